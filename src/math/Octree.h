@@ -1,0 +1,147 @@
+#pragma once
+
+#include "math/BBox3d.h"
+#include "math/Mat4d.h"
+#include "math/OInternal.h"
+#include "math/OLeaf.h"
+#include "math/OSphere.h"
+#include "math/OctreeLattice.h"
+#include "math/Pnt3d.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// One value of type T per point of a regular lattice over a box, stored only where used.
+// Lattice coordinates run from 0 to size on each axis; the tree below the root indexes them
+// bit by bit, so a look-up costs one step per bit of size. Resetting the lattice (build,
+// setGrid) deletes every leaf.
+template <class T>
+class Octree {
+public:
+    using Leaf = OLeaf<T>;
+
+    explicit Octree(uint32_t size = 15)
+        : size_(size), gridToWorld_(Mat4d::identity()), worldToGrid_(Mat4d::identity()) {}
+    Octree(const Octree&) = delete;
+    Octree& operator=(const Octree&) = delete;
+
+    // Lays an empty cubic lattice over bounds (grown to a cube about its centre) with cells
+    // of about cellSize. A cell size that is not positive and finite, a box that is not
+    // finite, or a lattice of more than 2^30 cells per side is refused with an "Error: " line
+    // and false: the previous lattice stays, emptied all the same, since every user refills
+    // the octree after building it and would otherwise pile its items onto the old leaves.
+    bool build(BBox3d bounds, double cellSize) {
+        OctreeLattice::makeCubic(bounds);
+        uint32_t size = 0;
+        if (!OctreeLattice::sizeFor(bounds, cellSize, size)) {
+            root_.deleteChildren();
+            return false;
+        }
+        setGrid(bounds, size);
+        return true;
+    }
+
+    // Lays an empty lattice of the given size over bounds as they are. A box with a zero
+    // extent keeps the previous world-to-lattice transform, having none of its own.
+    void setGrid(const BBox3d& bounds, uint32_t size) {
+        size_ = size;
+        bounds_ = bounds;
+        gridToWorld_ = OctreeLattice::gridToWorld(bounds, size);
+        OctreeLattice::invertGrid(gridToWorld_, worldToGrid_);
+        root_.deleteChildren();
+    }
+
+    // The 8 lattice points around p (corner i toward +x when i & 1, +y for i & 2, +z for
+    // i & 4), clamped to the lattice. Missing leaves are created with their world positions;
+    // leaves[i] is the leaf created for corner i, or null where it existed already (or where
+    // an earlier corner clamped to the same point), so the caller fills new leaves only.
+    void insertCornerLeaves(const Pnt3d& p, Leaf* leaves[8]) {
+        Pnt3d corners[8];
+        if (!OctreeLattice::cornerPoints(toGrid(p), size_, corners)) return clear(leaves);
+        for (int i = 0; i < 8; ++i) {
+            leaves[i] = root_.insertAt(corners[i], size_);
+            if (leaves[i]) leaves[i]->position = OctreeLattice::worldPosition(gridToWorld_, corners[i]);
+        }
+    }
+
+    // The same 8 corners, looked up without creating anything: null where a leaf is missing.
+    void findCornerLeaves(const Pnt3d& p, Leaf* leaves[8]) const {
+        Pnt3d corners[8];
+        if (!OctreeLattice::cornerPoints(toGrid(p), size_, corners)) return clear(leaves);
+        for (int i = 0; i < 8; ++i) leaves[i] = root_.findAt(corners[i], size_);
+    }
+
+    // The leaf of the lattice point nearest to p; null when it has none or lies off the lattice.
+    Leaf* findLeaf(const Pnt3d& p) const {
+        Pnt3d rounded;
+        if (!OctreeLattice::nearestPointWithin(toGrid(p), size_, rounded)) return nullptr;
+        return root_.findAt(rounded, size_);
+    }
+
+    // Creates, with their world positions, the missing leaves of every lattice point whose
+    // cell comes closer to centre than radius (world units).
+    void touchSphere(const Pnt3d& centre, double radius) {
+        root_.touchSphere(sphere(centre, radius), OCell{0, 0, 0}, OctreeLattice::topLevel(size_));
+    }
+
+    // Appends to leaves every existing leaf that touchSphere with the same arguments reaches,
+    // depth first; creates and changes nothing.
+    void collectSphere(const Pnt3d& centre, double radius, std::vector<Leaf*>& leaves) const {
+        root_.collectSphere(sphere(centre, radius), OCell{0, 0, 0}, OctreeLattice::topLevel(size_),
+                            leaves);
+    }
+    // The name the noise and obstacle nodes know collectSphere by.
+    void insertSphere(const Pnt3d& centre, double radius, std::vector<Leaf*>& leaves) const {
+        collectSphere(centre, radius, leaves);
+    }
+
+    // The outline of the bounds in black, a yellow point and a blue cross at every leaf.
+    // Nothing for a lattice too fine to see.
+    void draw() const {
+        if (std::fabs(gridToWorld_.determinant()) < 1e-6) return;
+        glPushAttrib(GL_LIGHTING_BIT);
+        glDisable(GL_LIGHTING);
+        glColor3d(0.0, 0.0, 0.0);
+        OctreeLattice::drawOutline(bounds_);
+        glColor3d(1.0, 1.0, 0.0);
+        glBegin(GL_POINTS);
+        root_.drawPoints();
+        glEnd();
+        glColor3d(0.0, 0.0, 1.0);
+        glBegin(GL_LINES);
+        root_.drawCrosses();
+        glEnd();
+        glPopAttrib();
+    }
+
+    // p in lattice coordinates.
+    Pnt3d toGrid(const Pnt3d& p) const {
+        Pnt3d g = p;
+        worldToGrid_.apply(g);
+        return g;
+    }
+
+    uint32_t size() const { return size_; }
+    const BBox3d& bounds() const { return bounds_; }
+    const Mat4d& gridToWorld() const { return gridToWorld_; }
+    const Mat4d& worldToGrid() const { return worldToGrid_; }
+    const OInternal<T>& root() const { return root_; }
+
+private:
+    static void clear(Leaf* leaves[8]) {
+        for (int i = 0; i < 8; ++i) leaves[i] = nullptr;
+    }
+
+    OSphere sphere(const Pnt3d& centre, double radius) const {
+        return OSphere{toGrid(centre), radius * radius, &gridToWorld_, size_};
+    }
+
+    uint32_t size_;
+    BBox3d bounds_;
+    OInternal<T> root_;
+    Mat4d gridToWorld_;
+    Mat4d worldToGrid_;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "math/BBox3d.h"
+#include "math/Mat4d.h"
+#include "math/OCell.h"
+#include "math/Pnt3d.h"
+
+#include <cstdint>
+
+// The parts of Octree that do not depend on its value type: choosing the lattice, the
+// lattice transforms, rounding to lattice points, and the outline drawing.
+class OctreeLattice {
+public:
+    // Wider lattices are refused: lattice coordinates must stay far inside 32 bits, and no
+    // field cache or item grid needs a billion cells per side.
+    static constexpr double maxCellsPerSide = 1073741824.0;  // 2^30
+
+    // Grows the two shorter sides of bounds symmetrically to the longest one.
+    static void makeCubic(BBox3d& bounds);
+    // The lattice size for a cube of bounds' x extent and cells of cellSize: the least power
+    // of two t not below the number of whole cells, size = t - 1, at least 2. Writes an
+    // "Error: " line and returns false for a cell size that is not positive and finite, a box
+    // that is not finite, or a lattice wider than maxCellsPerSide.
+    static bool sizeFor(const BBox3d& cube, double cellSize, uint32_t& size);
+    // The first level bit of the descent: the least power of two b with 2b > size.
+    static uint32_t topLevel(uint32_t size);
+
+    // Lattice coordinates to world: scale by (max - min) / size, then translate to min.
+    static Mat4d gridToWorld(const BBox3d& bounds, uint32_t size);
+    // The exact inverse of such a matrix; false (out untouched) when a spacing is zero or
+    // the inverse would not be finite.
+    static bool invertGrid(const Mat4d& gridToWorld, Mat4d& worldToGrid);
+
+    // g rounded to its nearest lattice point, ties to even. g must lie within 0 .. 2^32 - 1.
+    static OCell nearestCell(const Pnt3d& g);
+    // g rounded to its nearest lattice point; false when that is not within 0 .. size (or g
+    // is not a number).
+    static bool nearestPointWithin(const Pnt3d& g, uint32_t size, Pnt3d& rounded);
+    // The 8 lattice points around g, corner i toward +x when i & 1, +y for i & 2, +z for
+    // i & 4: g moved half a cell each way, clamped to 0 .. size and rounded. False when g
+    // has a coordinate that is not a number, so it has no corners.
+    static bool cornerPoints(const Pnt3d& g, uint32_t size, Pnt3d corners[8]);
+    static Pnt3d worldPosition(const Mat4d& gridToWorld, const OCell& cell);
+    static Pnt3d worldPosition(const Mat4d& gridToWorld, const Pnt3d& latticePoint);
+
+    // The twelve edges of bounds, in the current colour.
+    static void drawOutline(const BBox3d& bounds);
+};

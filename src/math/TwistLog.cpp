@@ -1,0 +1,67 @@
+#include "math/TwistLog.h"
+
+namespace {
+
+// Below this squared angle the rotation is indistinguishable from none and the closed form's
+// divisions by theta^2 would lose everything.
+constexpr double PureTranslation = 1e-64;
+
+struct RodriguesCoefficients {
+    double cosTheta;
+    double a;  // sin(theta) / theta
+    double b;  // (1 - cos(theta)) / theta^2
+    double c;  // (theta - sin(theta)) / theta^3
+};
+
+RodriguesCoefficients coefficients(double theta2) {
+    const double theta = std::sqrt(theta2);
+    const double s = std::sin(theta);
+    const double co = std::cos(theta);
+    const double a = s / theta;
+    return {co, a, (1.0 - co) / theta2, (1.0 - a) / theta2};
+}
+
+}  // namespace
+
+Mat4d TwistLog::toMat4d() const {
+    const double wx = c[0], wy = c[1], wz = c[2];
+    const double vx = c[3], vy = c[4], vz = c[5];
+    const double theta2 = wx * wx + wy * wy + wz * wz;
+    if (theta2 < PureTranslation)
+        return Mat4d(1, 0, 0, vx, 0, 1, 0, vy, 0, 0, 1, vz, 0, 0, 0, 1);
+
+    const RodriguesCoefficients k = coefficients(theta2);
+    const Vec3d w(wx, wy, wz);
+    const Vec3d v(vx, vy, vz);
+    const Vec3d t = w.cross(v) * k.b + v * k.a + w * (k.c * w.dot(v));
+    return Mat4d(k.cosTheta + k.b * wx * wx, k.b * wx * wy - k.a * wz, k.b * wx * wz + k.a * wy, t.x,
+                 k.b * wx * wy + k.a * wz, k.cosTheta + k.b * wy * wy, k.b * wy * wz - k.a * wx, t.y,
+                 k.b * wx * wz - k.a * wy, k.b * wy * wz + k.a * wx, k.cosTheta + k.b * wz * wz, t.z,
+                 0, 0, 0, 1);
+}
+
+void TwistLog::apply(Pnt3d& p) const {
+    const double wx = c[0], wy = c[1], wz = c[2];
+    const double vx = c[3], vy = c[4], vz = c[5];
+    const double theta2 = wx * wx + wy * wy + wz * wz;
+    if (theta2 < PureTranslation) {
+        p.x += vx;
+        p.y += vy;
+        p.z += vz;
+        return;
+    }
+    const RodriguesCoefficients k = coefficients(theta2);
+    // U = c v + b p; Y = a p + b v + w x U; p' = p + v + w x Y.
+    const double ux = k.c * vx + k.b * p.x;
+    const double uy = k.c * vy + k.b * p.y;
+    const double uz = k.c * vz + k.b * p.z;
+    const double yx = k.a * p.x + k.b * vx + (wy * uz - wz * uy);
+    const double yy = k.a * p.y + k.b * vy + (wz * ux - wx * uz);
+    const double yz = k.a * p.z + k.b * vz + (wx * uy - wy * ux);
+    const double px = p.x + vx + (wy * yz - wz * yy);
+    const double py = p.y + vy + (wz * yx - wx * yz);
+    const double pz = p.z + vz + (wx * yy - wy * yx);
+    p.x = px;
+    p.y = py;
+    p.z = pz;
+}

@@ -1,0 +1,98 @@
+#include "NearMatrix.h"
+
+#include "math/Random.h"
+#include "math/TwistLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+double uniform(double lo, double hi) { return lo + (hi - lo) * Random::uniform(); }
+
+Pnt3d twisted(const TwistLog& t, Pnt3d p) {
+    t.apply(p);
+    return p;
+}
+
+}  // namespace
+
+TEST(TwistLog, ComponentsSumsAndVelocity) {
+    const TwistLog a(1, 2, 3, 4, 5, 6);
+    EXPECT_EQ(a.w(), Vec3d(1, 2, 3));
+    EXPECT_EQ(a.v(), Vec3d(4, 5, 6));
+    EXPECT_EQ(a[4], 5);
+    const TwistLog sum = a + TwistLog::zero() + a * 0.5;
+    EXPECT_EQ(sum, TwistLog(1.5, 3, 4.5, 6, 7.5, 9));
+    const Pnt3d x(1, 0, 0);
+    EXPECT_EQ(a.velocity(x), a.w().cross(Vec3d(1, 0, 0)) + a.v());
+}
+
+TEST(TwistLog, PureTranslation) {
+    const TwistLog t(0, 0, 0, 1, 2, 3);
+    EXPECT_EQ(t.toMat4d(), Mat4d::translation(Vec3d(1, 2, 3)));
+    EXPECT_EQ(twisted(t, Pnt3d(0, 0, 0)), Pnt3d(1, 2, 3));
+    // theta^2 = 1e-65 falls below the threshold: the rotation is dropped.
+    const TwistLog tiny(std::sqrt(1e-65), 0, 0, 1, 2, 3);
+    EXPECT_EQ(tiny.toMat4d(), Mat4d::translation(Vec3d(1, 2, 3)));
+    EXPECT_EQ(twisted(tiny, Pnt3d(5, 5, 5)), Pnt3d(6, 7, 8));
+}
+
+TEST(TwistLog, QuarterTurn) {
+    const TwistLog t(0, 0, M_PI / 2, 0, 0, 0);
+    EXPECT_TRUE(pointsNear(twisted(t, Pnt3d(1, 0, 0)), Pnt3d(0, 1, 0), 1e-15));
+}
+
+TEST(TwistLog, ScrewAlongParallelParts) {
+    const TwistLog t(0, 0, M_PI, 0, 0, 1);
+    EXPECT_TRUE(pointsNear(twisted(t, Pnt3d(1, 0, 0)), Pnt3d(-1, 0, 1), 1e-15));
+    EXPECT_TRUE(pointsNear(appliedBy(t.toMat4d(), Pnt3d(1, 0, 0)), Pnt3d(-1, 0, 1), 1e-15));
+}
+
+TEST(TwistLog, PerpendicularPartsRotateAboutAnOffsetAxis) {
+    const TwistLog t(0, 0, 1, 1, 0, 0);
+    EXPECT_TRUE(pointsNear(twisted(t, Pnt3d(0, 1, 0)), Pnt3d(0, 1, 0), 1e-15));
+    EXPECT_TRUE(pointsNear(twisted(t, Pnt3d(0, 1, 7)), Pnt3d(0, 1, 7), 1e-15));
+}
+
+// apply is the hot form of toMat4d: they must never drift apart, whatever the twist.
+TEST(TwistLog, ApplyEqualsTheMatrixForRandomTwists) {
+    Random::srand(1234);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const double scale = std::pow(10.0, uniform(-6, 1));
+        const TwistLog t(uniform(-4, 4) * scale, uniform(-4, 4) * scale, uniform(-4, 4) * scale,
+                         uniform(-5, 5), uniform(-5, 5), uniform(-5, 5));
+        const Pnt3d p(uniform(-10, 10), uniform(-10, 10), uniform(-10, 10));
+        EXPECT_TRUE(pointsNear(twisted(t, p), appliedBy(t.toMat4d(), p), 1e-12)) << trial;
+    }
+}
+
+TEST(TwistLog, MatrixIsARigidMotion) {
+    Random::srand(77);
+    for (int trial = 0; trial < 100; ++trial) {
+        const TwistLog t(uniform(-3, 3), uniform(-3, 3), uniform(-3, 3), uniform(-5, 5),
+                         uniform(-5, 5), uniform(-5, 5));
+        const Mat4d m = t.toMat4d();
+        EXPECT_NEAR(m.determinant(), 1.0, 1e-12);
+        EXPECT_EQ(m(3, 0), 0);
+        EXPECT_EQ(m(3, 3), 1);
+        Mat4d transposed = Mat4d::identity();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) transposed(r, c) = m(c, r);
+        Mat4d rotation = m;
+        rotation(0, 3) = rotation(1, 3) = rotation(2, 3) = 0;
+        EXPECT_TRUE(matricesNear(transposed * rotation, Mat4d::identity(), 1e-14));
+    }
+}
+
+TEST(TwistLog, HalfTheTwistTwiceIsTheWholeMotion) {
+    Random::srand(99);
+    for (int trial = 0; trial < 100; ++trial) {
+        const TwistLog t(uniform(-3, 3), uniform(-3, 3), uniform(-3, 3), uniform(-5, 5),
+                         uniform(-5, 5), uniform(-5, 5));
+        const Pnt3d p(uniform(-4, 4), uniform(-4, 4), uniform(-4, 4));
+        const TwistLog half = t * 0.5;
+        EXPECT_TRUE(pointsNear(twisted(half, twisted(half, p)), twisted(t, p), 1e-12)) << trial;
+    }
+}
