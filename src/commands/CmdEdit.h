@@ -1,0 +1,18 @@
+#pragma once
+
+#include "commands/Command.h"
+
+// "edit -path N": opens an attribute editor window on the node N (an attribute part is ignored).
+class CmdEdit : public Command {
+public:
+    static const int id = 70;
+    static const String& staticTypeName();
+    static Command* create();
+
+    CmdEdit();
+    ~CmdEdit() override;
+
+    int typeId() const override;
+    const String& typeName() const override;
+    DagNode* run(const String& args) override;
+};

@@ -1,0 +1,62 @@
+#include "commands/CmdNew.h"
+
+#include "graph/DagNode.h"
+
+#include <iostream>
+
+namespace {
+
+// The type of the scene root: the one root is made by the main window and must not be
+// replaced or duplicated by a command.
+const char* const rootTypeName = "Scene";
+
+DagNode::Creator creatorOf(const String& typeName) {
+    if (typeName == rootTypeName) return nullptr;
+    const auto& ids = DagNode::typeIdRegistry();
+    const auto id = ids.find(typeName);
+    if (id == ids.end() || id->second == 0) return nullptr;
+    const auto& creators = DagNode::creatorRegistry();
+    const auto creator = creators.find(id->second);
+    return creator == creators.end() ? nullptr : creator->second;
+}
+
+}  // namespace
+
+const String& CmdNew::staticTypeName() {
+    static const String name("new");
+    return name;
+}
+
+Command* CmdNew::create() { return new CmdNew(); }
+
+CmdNew::~CmdNew() = default;
+
+int CmdNew::typeId() const { return id; }
+
+const String& CmdNew::typeName() const { return staticTypeName(); }
+
+CmdNew::CmdNew() {
+    addStringParameter(":", "path", 0);
+    addStringParameter("type", 0);
+}
+
+DagNode* CmdNew::run(const String& args) {
+    if (!parseOrReport(args)) return nullptr;
+    const DagNode::Creator creator = creatorOf(stringParameter("type"));
+    if (creator == nullptr) {
+        std::cerr << "Error: invalid type" << std::endl;
+        return nullptr;
+    }
+    // The parent is found before the node is made, so a failed line leaves nothing behind and
+    // moves no name counter.
+    DagNode* parent = DagNode::findNodeByPath(stringParameter("path"));
+    if (parent == nullptr) {
+        std::cerr << "Error: invalid path" << std::endl;
+        return nullptr;
+    }
+    DagNode* node = creator();
+    parent->adopt(node);
+    DagNode::assignDefaultName(node);
+    node->init();
+    return node;
+}

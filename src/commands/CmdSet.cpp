@@ -1,0 +1,57 @@
+#include "commands/CmdSet.h"
+
+#include "commands/AttributePath.h"
+#include "commands/CommandNumber.h"
+#include "graph/DagNode.h"
+#include "graph/Plug.h"
+#include "graph/PlugDouble.h"
+#include "graph/PlugInt.h"
+
+#include <iostream>
+
+const String& CmdSet::staticTypeName() {
+    static const String name("set");
+    return name;
+}
+
+Command* CmdSet::create() { return new CmdSet(); }
+
+CmdSet::~CmdSet() = default;
+
+int CmdSet::typeId() const { return id; }
+
+const String& CmdSet::typeName() const { return staticTypeName(); }
+
+CmdSet::CmdSet() {
+    addStringParameter("path", 0);
+    addStringParameter("value", 0);
+}
+
+DagNode* CmdSet::run(const String& args) {
+    if (!parseOrReport(args)) return nullptr;
+    const AttributePath path(stringParameter("path"));
+    DagNode* node = DagNode::findNodeByPath(path.nodePart());
+    if (node == nullptr) {
+        std::cerr << "Error: node " << path.nodePart() << " does not exists" << std::endl;
+        return nullptr;
+    }
+    Plug* plug = node->plug(path.attributePart());
+    if (plug == nullptr) {
+        std::cerr << "Error: " << path.attributePart() << " unknown data attribute" << std::endl;
+        return nullptr;
+    }
+    const String value = stringParameter("value");
+    if (plug->typeId() == PlugInt::id) {
+        int number = 0;
+        if (!CommandNumber::leadingInt(value.c_str(), number)) {
+            std::cerr << "Error: " << value << " does not fit an Int." << std::endl;
+            return nullptr;
+        }
+        plug->setInt(number);
+    } else if (plug->typeId() == PlugDouble::id) {
+        plug->setDouble(CommandNumber::toDouble(value.c_str()));
+    } else {
+        std::cerr << "Error: data type cannot be set." << std::endl;
+    }
+    return nullptr;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "commands/Command.h"
+
+class Plug;
+
+// "setkey -path N.attr": keys the attribute at the current frame, making its curve the first
+// time. Without a usable path it keys the selection: selected point attributes, or else the
+// "tx", "ty", "tz" of the Transform above each selected node.
+class CmdSetKey : public Command {
+public:
+    static const int id = 68;
+    static const String& staticTypeName();
+    static Command* create();
+
+    CmdSetKey();
+    ~CmdSetKey() override;
+
+    int typeId() const override;
+    const String& typeName() const override;
+    DagNode* run(const String& args) override;
+
+    // Keys one Double plug at the current frame; false (with an "Error: " line) when it cannot.
+    static bool setKey(Plug* plug);
+};

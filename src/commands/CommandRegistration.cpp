@@ -1,0 +1,47 @@
+#include "commands/CommandRegistration.h"
+
+#include "commands/CmdConnect.h"
+#include "commands/CmdDelete.h"
+#include "commands/CmdDeselect.h"
+#include "commands/CmdEdit.h"
+#include "commands/CmdEditCurve.h"
+#include "commands/CmdLoad.h"
+#include "commands/CmdNew.h"
+#include "commands/CmdNewScene.h"
+#include "commands/CmdParent.h"
+#include "commands/CmdRemKey.h"
+#include "commands/CmdSave.h"
+#include "commands/CmdSelect.h"
+#include "commands/CmdSet.h"
+#include "commands/CmdSetKey.h"
+#include "commands/CmdTranslate.h"
+
+namespace {
+
+template <class C>
+void enter() {
+    Command::registerCommand(C::id, C::staticTypeName(), &C::create);
+}
+
+}  // namespace
+
+void CommandRegistration::registerAll() {
+    enter<CmdDeselect>();
+    enter<CmdSelect>();
+    enter<CmdNew>();
+    enter<CmdDelete>();
+    enter<CmdTranslate>();
+    enter<CmdSet>();
+    enter<CmdConnect>();
+    enter<CmdSave>();
+    enter<CmdLoad>();
+    enter<CmdNewScene>();
+    enter<CmdSetKey>();
+    enter<CmdRemKey>();
+    enter<CmdEdit>();
+    enter<CmdEditCurve>();
+    enter<CmdParent>();
+    // The assembly and wiring commands join here, in this order, as they are built:
+    // deformer 72, controlgenerator 73, bakeobstacle 74, bindvortexgenerator 75, passiton 76,
+    // newcamera 79, attachcontrol 80, newmesh 81, constraintcurves 77, newcoonspatch 78.
+}

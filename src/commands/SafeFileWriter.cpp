@@ -1,0 +1,69 @@
+#include "commands/SafeFileWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A name in the target's own directory, so that the rename stays on one file system.
+std::string temporaryNameFor(const std::string& path, int attempt) {
+    return path + ".~" + std::to_string(static_cast<long>(getpid())) + "." + std::to_string(attempt);
+}
+
+int createTemporary(const std::string& path, std::string& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporaryNameFor(path, attempt);
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const std::string& content) {
+    const char* p = content.data();
+    std::size_t left = content.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, p, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// An existing file keeps its permissions when it is replaced.
+void copyModeOfTarget(int fd, const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
+}
+
+}  // namespace
+
+bool SafeFileWriter::write(const std::string& path, const std::string& content, std::string& error) {
+    std::string temporary;
+    const int fd = createTemporary(path, temporary);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    copyModeOfTarget(fd, path);
+    bool ok = writeAll(fd, content) && fsync(fd) == 0;
+    if (!ok) error = std::strerror(errno);
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
+}

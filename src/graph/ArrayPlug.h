@@ -1,0 +1,136 @@
+#pragma once
+
+#include "graph/TPlug.h"
+#include "graph/ValuePlug.h"
+
+#include <algorithm>
+#include <iostream>
+#include <vector>
+
+// The array plugs: a growable sequence of items and an element count of their own (a connected
+// destination shares its source's sequence and keeps count 0 until written). Item i is element
+// plug i. Whenever the items may have moved (a whole write, a resize, an assignment), every plug
+// sharing the sequence re-derives its element plugs, so none designates a freed or missing item.
+template <class T>
+class ArrayPlug : public ValuePlug<std::vector<T>, TPlug> {
+    using Base = ValuePlug<std::vector<T>, TPlug>;
+
+public:
+    using Base::Base;
+
+    bool isArray() const override { return true; }
+    int numElements() const override { return elementCount_; }
+
+    void* elementData(int i) override {
+        if (!this->hasStorage() || i < 0 || i >= static_cast<int>(this->value().size()))
+            return nullptr;
+        return &this->value()[static_cast<std::size_t>(i)];
+    }
+
+    void freeData() override {
+        this->deleteAllElements();
+        Base::freeData();
+        elementCount_ = 0;
+    }
+
+    void allocData() override {
+        if (this->parent() == nullptr && !this->hasStorage()) {
+            Base::allocData();
+            elementCount_ = 0;
+        }
+        this->rederiveElements();
+    }
+
+    // Count n (a negative count is refused), appended items zero; with a fill every item
+    // becomes the fill. Notifies nothing.
+    void resize(int count, const void* fill) override {
+        if (count < 0) {
+            std::cerr << "Error: plug cannot be resized to " << count << " elements." << std::endl;
+            return;
+        }
+        std::vector<T>& items = this->value();
+        items.resize(static_cast<std::size_t>(count), T{});
+        elementCount_ = count;
+        if (fill != nullptr) std::fill(items.begin(), items.end(), *static_cast<const T*>(fill));
+        itemsChanged();
+    }
+
+    void assign(const void* value) override {
+        if (value == nullptr || !this->hasStorage()) return;
+        this->value() = *static_cast<const std::vector<T>*>(value);
+        itemsChanged();
+    }
+
+    void storageMoved() override {
+        clampCount();
+        TPlug::storageMoved();
+    }
+
+protected:
+    bool elementInRange(int i) const override {
+        return i >= 0 && i < elementCount_ && this->hasStorage()
+            && i < static_cast<int>(this->value().size());
+    }
+
+    void clampCount() override {
+        const int size = this->hasStorage() ? static_cast<int>(this->value().size()) : 0;
+        if (elementCount_ > size) elementCount_ = size;
+    }
+
+    // The whole typed read: the items, after every existing element plug was evaluated.
+    const std::vector<T>& pull(const std::vector<T>& (Plug::*read)()) {
+        if (this->pullInput()) {
+            this->value() = (this->input()->*read)();
+            this->clearDirty();
+            itemsChanged();
+        }
+        this->evaluateElements();
+        return this->value();
+    }
+
+    // The whole typed write: no change test, every write notifies.
+    void store(const std::vector<T>& items) {
+        this->value() = items;
+        elementCount_ = static_cast<int>(items.size());
+        itemsChanged();
+        this->setDirty();
+    }
+
+    // The items may have moved: every plug sharing the sequence re-derives its element plugs.
+    void itemsChanged() {
+        Plug* owner = this;
+        while (owner->parent() == nullptr && owner->input() != nullptr) owner = owner->input();
+        owner->storageMoved();
+    }
+
+    // Element i through its element plug; an index outside the items answers zero.
+    template <class Item>
+    const Item& itemAt(int i, const Item& (Plug::*read)(), const Item& zero) {
+        if (!elementInRange(i)) {
+            std::cerr << "Error: index over-estimates array capacity " << std::endl;
+            return zero;
+        }
+        this->createElement(i);
+        Plug* e = this->element(i);
+        return e != nullptr ? (e->*read)() : zero;
+    }
+
+    template <class Item>
+    void setItemAt(int i, const Item& v, void (Plug::*write)(const Item&)) {
+        if (!elementInRange(i)) {
+            std::cerr << "Error: index over-estimates array capacity " << std::endl;
+            return;
+        }
+        this->createElement(i);
+        if (Plug* e = this->element(i)) (e->*write)(v);
+        this->setDirty();
+    }
+
+    // The count that the value text carries: the items the element count covers.
+    int writtenCount() const {
+        const int size = this->hasStorage() ? static_cast<int>(this->value().size()) : 0;
+        return std::min(elementCount_, size);
+    }
+
+    int elementCount_ = 0;
+};

@@ -1,0 +1,891 @@
+#include "graph/Plug.h"
+
+#include "graph/DagNode.h"
+#include "graph/DataBlock.h"
+#include "graph/FixupMap.h"
+#include "graph/PlugBool.h"
+#include "graph/PlugDouble.h"
+#include "graph/PlugDoubleArray.h"
+#include "graph/PlugInt.h"
+#include "graph/PlugIntArray.h"
+#include "graph/PlugMat2i.h"
+#include "graph/PlugMat3d.h"
+#include "graph/PlugMat4d.h"
+#include "graph/PlugPnt2d.h"
+#include "graph/PlugPnt2dArray.h"
+#include "graph/PlugPnt2dList.h"
+#include "graph/PlugPnt3d.h"
+#include "graph/PlugPnt3dArray.h"
+#include "graph/PlugRgb3d.h"
+#include "graph/PlugSignal.h"
+#include "graph/PlugString.h"
+#include "graph/PlugText.h"
+#include "graph/PlugTwistLog.h"
+#include "graph/PlugTwistLogArray.h"
+#include "graph/PlugVec3d.h"
+#include "graph/PlugVec3dArray.h"
+#include "graph/PointerMap.h"
+#include "graph/SceneTokens.h"
+#include "graph/TPlug.h"
+#include "math/Mat2i.h"
+#include "math/Mat3d.h"
+#include "math/Mat4d.h"
+#include "math/Pnt2d.h"
+#include "math/Pnt3d.h"
+#include "math/Rgb3d.h"
+#include "math/TwistLog.h"
+#include "math/Vec3d.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <unordered_set>
+
+namespace {
+
+// The zero values that failed reads answer: made once, never changed.
+template <class T>
+const T& zeroOf()
+{
+    static const T zero{};
+    return zero;
+}
+
+template <>
+const Mat4d& zeroOf<Mat4d>()
+{
+    static const Mat4d zero = Mat4d::zero();
+    return zero;
+}
+
+template <>
+const TwistLog& zeroOf<TwistLog>()
+{
+    static const TwistLog zero = TwistLog::zero();
+    return zero;
+}
+
+template <>
+const Pnt3d& zeroOf<Pnt3d>()
+{
+    static const Pnt3d zero = Pnt3d::zero();
+    return zero;
+}
+
+bool registering = false;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+Plug::Plug(DataBlock* block)
+    : block_(block), parent_(nullptr), flags_(0), index_(block ? block->takePlugIndex() : 0),
+      input_(nullptr)
+{
+}
+
+Plug::Plug(DataBlock* block, const String& name, bool editable, bool stored, Plug* parent)
+    : block_(block), parent_(parent), name_(name), name2_(name),
+      flags_((editable ? Editable : 0u) | (stored ? Stored : 0u)),
+      index_(block ? block->takePlugIndex() : 0), input_(nullptr)
+{
+}
+
+Plug::~Plug()
+{
+    // Concrete types have detached already; this only guards a type that forgot to.
+    if (linksPending_) {
+        input_ = nullptr;
+        affected_.clear();
+        outputs_.clear();
+        return;
+    }
+    if (input_ != nullptr) {
+        input_->removeOutput(this);
+        input_ = nullptr;
+    }
+    while (!outputs_.empty()) disconnect(this, outputs_.front());
+}
+
+void Plug::setName(const String& name)
+{
+    name_ = name;
+    name2_ = name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Owner and utilities
+
+DagNode* Plug::node() const
+{
+    return block_ ? block_->owner() : nullptr;
+}
+
+DagNode* Plug::inputNode() const
+{
+    return input_ ? input_->node() : nullptr;
+}
+
+void Plug::outputNodes(std::vector<DagNode*>& nodes) const
+{
+    nodes.clear();
+    for (Plug* out : outputs_) {
+        DagNode* n = out->node();
+        if (nodes.empty() || nodes.back() != n) nodes.push_back(n);
+    }
+}
+
+int Plug::componentIndex(std::string_view text)
+{
+    if (text.size() == 1) {
+        switch (text[0]) {
+        case 'x': case 'r': return 0;
+        case 'y': case 'g': return 1;
+        case 'z': case 'b': return 2;
+        case 'w': case 'a': return 3;
+        default: break;
+        }
+    }
+    // As atoi reads it: blanks, an optional sign, then the leading digits.
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10 + (text[i++] - '0');
+        if (value > 2147483648LL) value = 2147483648LL;  // saturate; no caller has such indexes
+    }
+    if (negative) value = -value;
+    if (value > 2147483647LL) value = 2147483647LL;
+    return static_cast<int>(value);
+}
+
+int Plug::componentIndex(const String& text)
+{
+    return componentIndex(std::string_view(text.c_str()));
+}
+
+Plug* Plug::topPlug()
+{
+    Plug* p = this;
+    while (p->parent_ != nullptr) p = p->parent_;
+    return p;
+}
+
+String Plug::describe() const
+{
+    DagNode* n = node();
+    return (n ? n->path() : String("")) + "." + name_;
+}
+
+long long Plug::idOf(const void* object)
+{
+    return static_cast<long long>(reinterpret_cast<std::uintptr_t>(object));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flags and evaluation
+
+void Plug::setDirty()
+{
+    // Iterative, so that long chains cannot exhaust the stack; the work list keeps its capacity,
+    // so the writes of a simulation step allocate nothing. A plug already dirty is not visited
+    // again, which also ends propagation around a cycle of dependencies.
+    static std::vector<Plug*> work;
+    const std::size_t base = work.size();
+    work.push_back(this);
+    while (work.size() > base) {
+        Plug* q = work.back();
+        work.pop_back();
+        for (Plug* p : q->affected_) {
+            if (!p->isDirty()) {
+                p->markDirty();
+                work.push_back(p);
+            }
+        }
+        for (Plug* p : q->outputs_) {
+            if (!p->isDirty()) {
+                p->markDirty();
+                work.push_back(p);
+            }
+        }
+        // A changed element changes its compound: the compound's dependents are dirtied, not
+        // the compound itself.
+        if (q->parent_ != nullptr) work.push_back(q->parent_);
+    }
+}
+
+void Plug::setSelected(bool selected)
+{
+    if (selected)
+        flags_ |= Selected;
+    else
+        flags_ &= ~std::uint32_t(Selected);
+}
+
+void Plug::deselect()
+{
+    flags_ &= ~std::uint32_t(Selected);
+}
+
+bool Plug::isSelected() const
+{
+    return hasFlag(Selected);
+}
+
+bool Plug::isElementSelected(int)
+{
+    return isSelected();
+}
+
+void Plug::setEditable(bool editable)
+{
+    if (editable)
+        flags_ |= Editable;
+    else
+        flags_ &= ~std::uint32_t(Editable);
+}
+
+bool Plug::rawBool() const { return false; }
+int Plug::rawInt() const { return 0; }
+double Plug::rawDouble() const { return 0.0; }
+
+void Plug::computeNow()
+{
+    DagNode* n = node();
+    flags_ |= Computing;
+    if (n != nullptr) n->compute(this);
+    flags_ &= ~std::uint32_t(Computing);
+}
+
+void Plug::update()
+{
+    if (isComputing() || !isDirty()) return;
+    if (input_ != nullptr)
+        input_->update();
+    else
+        computeNow();
+    clearDirty();
+}
+
+void* Plug::data()
+{
+    if (!isComputing() && isDirty()) {
+        if (input_ != nullptr)
+            input_->data();
+        else
+            computeNow();
+        clearDirty();
+    }
+    return *dataRef();
+}
+
+bool Plug::pullInput()
+{
+    if (isComputing() || !isDirty()) return false;
+    if (input_ == nullptr) {
+        computeNow();
+    } else if (isDriven()) {
+        input_->evaluate();
+    } else {
+        return true;  // the caller copies the input's value into place, then clears Dirty
+    }
+    clearDirty();
+    return false;
+}
+
+bool Plug::isDriven() const
+{
+    const Plug* p = this;
+    while (p->parent_ != nullptr) p = p->parent_;
+    return p->input_ != nullptr;
+}
+
+bool Plug::isArray() const { return false; }
+int Plug::numElements() const { return 1; }
+
+void Plug::resize(int, const void*)
+{
+    std::cerr << "Error: plug cannot be resized." << std::endl;
+}
+
+void Plug::collectByType(int typeId, std::list<Plug*>& plugs)
+{
+    if (this->typeId() == typeId) plugs.push_back(this);
+}
+
+void Plug::shareData(Plug* source)
+{
+    *dataRef() = *source->dataRef();
+}
+
+void Plug::setData(const void* value)
+{
+    assign(value);
+    setDirty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The failing typed accessors of the base
+
+void Plug::reportReadError(const char* typeName) const
+{
+    std::cerr << "Error: Plug cannot be read as a " << typeName << "." << std::endl;
+}
+
+void Plug::reportWriteError(const char* typeName) const
+{
+    std::cerr << "Error: Plug cannot be written as a " << typeName << "." << std::endl;
+}
+
+void Plug::reportNamedReadError(const char* typeName) const
+{
+    std::cerr << "Error: Plug " << name_ << " cannot be read as a " << typeName << "." << std::endl;
+}
+
+void Plug::reportNamedWriteError(const char* typeName) const
+{
+    std::cerr << "Error: Plug " << name_ << " cannot be written as a " << typeName << "."
+              << std::endl;
+}
+
+bool Plug::getBool() { reportReadError("Bool"); return false; }
+int Plug::getInt() { reportNamedReadError("Int"); return 0; }
+double Plug::getDouble() { reportNamedReadError("Double"); return 0.0; }
+const String& Plug::getString() { reportNamedReadError("String"); return zeroOf<String>(); }
+
+const Pnt2d& Plug::getPnt2d()
+{
+    std::cerr << "Error: Plug cannot be read as a Pnt2d. " << typeId() << " " << std::endl;
+    return zeroOf<Pnt2d>();
+}
+
+const Mat2i& Plug::getMat2i() { reportReadError("Mat2i"); return zeroOf<Mat2i>(); }
+const Pnt3d& Plug::getPnt3d() { reportReadError("Pnt3d"); return zeroOf<Pnt3d>(); }
+const Vec3d& Plug::getVec3d() { reportReadError("Vec3d"); return zeroOf<Vec3d>(); }
+const Rgb3d& Plug::getRgb3d() { reportReadError("Rgb3d"); return zeroOf<Rgb3d>(); }
+const Mat3d& Plug::getMat3d() { reportReadError("Mat3d"); return zeroOf<Mat3d>(); }
+const TwistLog& Plug::getTwistLog() { reportReadError("TwistLog"); return zeroOf<TwistLog>(); }
+const Mat4d& Plug::getMat4d() { reportReadError("Mat4d"); return zeroOf<Mat4d>(); }
+
+const std::vector<int>& Plug::getIntArray()
+{
+    reportReadError("IntArray");
+    return zeroOf<std::vector<int>>();
+}
+
+const std::vector<double>& Plug::getDoubleArray()
+{
+    reportNamedReadError("DoubleArray");
+    return zeroOf<std::vector<double>>();
+}
+
+const std::vector<Pnt2d>& Plug::getPnt2dArray()
+{
+    reportReadError("Pnt2dArray");
+    return zeroOf<std::vector<Pnt2d>>();
+}
+
+const Pnt2d& Plug::getPnt2dArrayAt(int) { reportReadError("Pnt2dArray"); return zeroOf<Pnt2d>(); }
+
+const std::vector<Pnt3d>& Plug::getPnt3dArray()
+{
+    reportReadError("Pnt3dArray");
+    return zeroOf<std::vector<Pnt3d>>();
+}
+
+const Pnt3d& Plug::getPnt3dArrayAt(int) { reportReadError("Pnt3dArray"); return zeroOf<Pnt3d>(); }
+
+const std::vector<Vec3d>& Plug::getVec3dArray()
+{
+    reportReadError("Vec3dArray");
+    return zeroOf<std::vector<Vec3d>>();
+}
+
+const Vec3d& Plug::getVec3dArrayAt(int) { reportReadError("Vec3dArray"); return zeroOf<Vec3d>(); }
+
+const std::vector<TwistLog>& Plug::getTwistLogArray()
+{
+    reportReadError("TwistLogArray");
+    return zeroOf<std::vector<TwistLog>>();
+}
+
+const TwistLog& Plug::getTwistLogArrayAt(int)
+{
+    reportReadError("TwistLogArray");
+    return zeroOf<TwistLog>();
+}
+
+const std::list<Pnt2d>& Plug::getPnt2dList()
+{
+    reportReadError("Pnt2dList");
+    return zeroOf<std::list<Pnt2d>>();
+}
+
+void Plug::setSignal() { setDirty(); }
+void Plug::setBool(bool) { setDirty(); reportWriteError("Bool"); }
+void Plug::setInt(int) { setDirty(); reportNamedWriteError("Int"); }
+void Plug::setDouble(double) { setDirty(); reportWriteError("Double"); }
+void Plug::setString(const String&) { setDirty(); reportWriteError("String"); }
+void Plug::setPnt2d(const Pnt2d&) { setDirty(); reportWriteError("Pnt2d"); }
+void Plug::setMat2i(const Mat2i&) { setDirty(); reportWriteError("Mat2i"); }
+void Plug::setPnt3d(const Pnt3d&) { setDirty(); reportWriteError("Pnt3d"); }
+void Plug::setVec3d(const Vec3d&) { setDirty(); reportWriteError("Vec3d"); }
+void Plug::setRgb3d(const Rgb3d&) { setDirty(); reportWriteError("Rgb3d"); }
+void Plug::setMat3d(const Mat3d&) { setDirty(); reportWriteError("Mat3d"); }
+void Plug::setTwistLog(const TwistLog&) { setDirty(); reportWriteError("TwistLog"); }
+void Plug::setMat4d(const Mat4d&) { setDirty(); reportWriteError("Mat4d"); }
+void Plug::setIntArray(const std::vector<int>&) { setDirty(); reportWriteError("IntArray"); }
+
+void Plug::setDoubleArray(const std::vector<double>&)
+{
+    setDirty();
+    reportNamedWriteError("DoubleArray");
+}
+
+void Plug::setPnt2dArray(const std::vector<Pnt2d>&) { setDirty(); reportWriteError("Pnt2dArray"); }
+void Plug::setPnt2dArrayAt(int, const Pnt2d&) { setDirty(); reportWriteError("Pnt2dArray"); }
+void Plug::setPnt3dArray(const std::vector<Pnt3d>&) { setDirty(); reportWriteError("Pnt3dArray"); }
+void Plug::setPnt3dArrayAt(int, const Pnt3d&) { setDirty(); reportWriteError("Pnt3dArray"); }
+void Plug::setVec3dArray(const std::vector<Vec3d>&) { setDirty(); reportWriteError("Vec3dArray"); }
+void Plug::setVec3dArrayAt(int, const Vec3d&) { setDirty(); reportWriteError("Vec3dArray"); }
+
+void Plug::setTwistLogArray(const std::vector<TwistLog>&)
+{
+    setDirty();
+    reportWriteError("TwistLogArray");
+}
+
+void Plug::setTwistLogArrayAt(int, const TwistLog&)
+{
+    setDirty();
+    reportWriteError("TwistLogArray");
+}
+
+void Plug::setPnt2dList(const std::list<Pnt2d>&) { setDirty(); reportWriteError("Pnt2dList"); }
+
+// ---------------------------------------------------------------------------------------------
+// Connections
+
+bool Plug::wouldCycle(Plug* source, Plug* destination)
+{
+    if (source == destination) return true;
+    // A read of the destination would read the source; the source's reads follow its input and
+    // its element plugs. Reaching the destination that way would recurse without end.
+    std::vector<Plug*> todo{source};
+    std::unordered_set<Plug*> seen{source};
+    while (!todo.empty()) {
+        Plug* p = todo.back();
+        todo.pop_back();
+        auto visit = [&](Plug* next) {
+            if (next != nullptr && seen.insert(next).second) todo.push_back(next);
+        };
+        visit(p->input_);
+        if (p->isCompound())
+            for (const auto& entry : static_cast<TPlug*>(p)->elements()) visit(entry.second);
+        if (seen.count(destination)) return true;
+    }
+    return false;
+}
+
+bool Plug::connect(Plug* source, Plug* destination)
+{
+    if (source == nullptr || destination == nullptr) return false;
+    if (source == destination) {
+        std::cerr << "Error: cannot connect " << source->describe() << " to itself." << std::endl;
+        return false;
+    }
+    if (source->typeId() != destination->typeId()) {
+        std::cerr << "Error: cannot connect " << source->describe() << " ("
+                  << source->typeName() << ") to " << destination->describe() << " ("
+                  << destination->typeName() << "): the plug types differ." << std::endl;
+        return false;
+    }
+    if (source->linksPending_ || destination->linksPending_) {
+        std::cerr << "Error: cannot connect " << source->describe() << " to "
+                  << destination->describe() << " while its links are being loaded." << std::endl;
+        return false;
+    }
+    if (wouldCycle(source, destination)) {
+        std::cerr << "Error: cannot connect " << source->describe() << " to "
+                  << destination->describe() << ": the connection would close a cycle."
+                  << std::endl;
+        return false;
+    }
+    if (destination->input_ != nullptr) {
+        DagNode* n = destination->node();
+        std::cerr << "Warning: input of " << (n ? n->path() : String("")) << "."
+                  << destination->name_ << " was replaced." << std::endl;
+        disconnect(destination->input_, destination);
+    }
+    const bool topLevel = destination->parent_ == nullptr;
+    if (topLevel) {
+        destination->freeData();
+        destination->shareData(source);
+    }
+    source->outputs_.push_back(destination);
+    destination->markDirty();
+    destination->input_ = source;
+    // Whatever already shared the destination's old storage follows it to the source's.
+    if (topLevel) destination->storageMoved();
+    destination->setDirty();
+    return true;
+}
+
+void Plug::removeOutput(Plug* destination)
+{
+    outputs_.erase(std::remove(outputs_.begin(), outputs_.end(), destination), outputs_.end());
+}
+
+void Plug::disconnect(Plug* source, Plug* destination)
+{
+    if (source == nullptr || destination == nullptr || destination->input_ != source) return;
+    source->removeOutput(destination);
+    destination->input_ = nullptr;
+    if (destination->parent_ == nullptr) {
+        *destination->dataRef() = nullptr;
+        destination->allocData();
+        // Plugs downstream shared the source's storage through the destination: they follow.
+        destination->storageMoved();
+    }
+}
+
+void Plug::disconnectLinks()
+{
+    if (linksPending_) return;
+    if (input_ != nullptr) disconnect(input_, this);
+    while (!outputs_.empty()) disconnect(this, outputs_.front());
+}
+
+void Plug::disconnectAll()
+{
+    disconnectLinks();
+}
+
+void Plug::detachForDestruction()
+{
+    if (linksPending_) {
+        // Placeholders of a load that never finished: nothing to follow, storage still owned.
+        input_ = nullptr;
+        affected_.clear();
+        outputs_.clear();
+        linksPending_ = false;
+        return;
+    }
+    if (input_ != nullptr) {
+        input_->removeOutput(this);
+        input_ = nullptr;
+        if (parent_ == nullptr) *dataRef() = nullptr;  // the storage was the source's
+    }
+    while (!outputs_.empty()) disconnect(this, outputs_.front());
+}
+
+void Plug::storageMoved()
+{
+    for (std::size_t k = 0; k < outputs_.size(); ++k) {
+        Plug* out = outputs_[k];
+        if (out->parent_ != nullptr) continue;  // an element keeps its place in its compound
+        *out->dataRef() = *dataRef();
+        out->storageMoved();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pick names
+
+void Plug::pushPickName() const
+{
+    glPushName(1);
+    glPushName(static_cast<GLuint>(typeId()));
+    glPushName(static_cast<GLuint>(index_));
+}
+
+void Plug::popPickName() const
+{
+    glPopName();
+    glPopName();
+    glPopName();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Plug-type registry
+
+Plug::Registry& Plug::typeRegistry()
+{
+    static Registry registry;
+    static bool filled = false;
+    if (!filled && !registering) {
+        registering = true;
+        registerType(PlugSignal::staticTypeName(), &PlugSignal::create);
+        registerType(PlugBool::staticTypeName(), &PlugBool::create);
+        registerType(PlugInt::staticTypeName(), &PlugInt::create);
+        registerType(PlugDouble::staticTypeName(), &PlugDouble::create);
+        registerType(PlugString::staticTypeName(), &PlugString::create);
+        registerType(PlugPnt2d::staticTypeName(), &PlugPnt2d::create);
+        registerType(PlugMat2i::staticTypeName(), &PlugMat2i::create);
+        registerType(PlugPnt3d::staticTypeName(), &PlugPnt3d::create);
+        registerType(PlugVec3d::staticTypeName(), &PlugVec3d::create);
+        registerType(PlugRgb3d::staticTypeName(), &PlugRgb3d::create);
+        registerType(PlugMat3d::staticTypeName(), &PlugMat3d::create);
+        registerType(PlugTwistLog::staticTypeName(), &PlugTwistLog::create);
+        registerType(PlugMat4d::staticTypeName(), &PlugMat4d::create);
+        registerType(PlugIntArray::staticTypeName(), &PlugIntArray::create);
+        registerType(PlugDoubleArray::staticTypeName(), &PlugDoubleArray::create);
+        registerType(PlugPnt2dArray::staticTypeName(), &PlugPnt2dArray::create);
+        registerType(PlugPnt3dArray::staticTypeName(), &PlugPnt3dArray::create);
+        registerType(PlugVec3dArray::staticTypeName(), &PlugVec3dArray::create);
+        registerType(PlugTwistLogArray::staticTypeName(), &PlugTwistLogArray::create);
+        registerType(PlugPnt2dList::staticTypeName(), &PlugPnt2dList::create);
+        registering = false;
+        filled = true;
+    }
+    return registry;
+}
+
+void Plug::registerType(const String& typeName, Creator creator)
+{
+    typeRegistry()[typeName] = creator;
+}
+
+Plug::Creator Plug::creatorFor(std::string_view typeName)
+{
+    const Registry& registry = typeRegistry();
+    for (const auto& entry : registry)
+        if (std::string_view(entry.first.c_str()) == typeName) return entry.second;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scene-file record
+
+void Plug::writeHeader(std::ostream& out) const
+{
+    out << ' ' << name_ << ' ' << name2_ << ' ';
+    PlugText::writeInteger(out, flags_);
+    out << ' ';
+    PlugText::writeInteger(out, index_);
+    out << ' ';
+}
+
+namespace {
+
+void writeIdList(std::ostream& out, const std::vector<Plug*>& plugs)
+{
+    out << '[';
+    if (plugs.empty()) out << '0';
+    for (std::size_t i = 0; i < plugs.size(); ++i) {
+        if (i > 0) out << ',';
+        PlugText::writeInteger(out, Plug::idOf(plugs[i]));
+    }
+    out << ']';
+}
+
+}  // namespace
+
+void Plug::writeLinks(std::ostream& out)
+{
+    out << ' ';
+    PlugText::writeInteger(out, idOf(*dataRef()));
+    out << " [";
+    PlugText::writeInteger(out, idOf(input_));
+    out << ']';
+    writeIdList(out, affected_);
+    writeIdList(out, outputs_);
+}
+
+void Plug::write(std::ostream& out)
+{
+    out << typeName() << ' ';
+    PlugText::writeInteger(out, idOf(this));
+    out << ' ';
+    writeHeader(out);
+    if (isStored()) writeValue(out);
+    writeLinks(out);
+}
+
+bool Plug::readHeader(std::istream& in)
+{
+    String name;
+    String name2;
+    readToken(in, name);
+    readToken(in, name2);
+    int flags = 0;
+    int index = 0;
+    if (!PlugText::readInt(in, flags) || !PlugText::readInt(in, index)) return false;
+    if (name.empty() || name2.empty()) return SceneTokens::fail(in, "plug without a name.");
+    name_ = name;
+    name2_ = name2;
+    // Selection is not kept across a save; a plug is never being computed while it is read.
+    flags_ = static_cast<std::uint32_t>(flags) & ~std::uint32_t(Selected | Computing);
+    if (!isStored()) flags_ |= Dirty;
+    index_ = index;
+    return true;
+}
+
+namespace {
+
+bool expectToken(std::istream& in, const char* token)
+{
+    String t;
+    readToken(in, t);
+    if (!(t == token)) return SceneTokens::fail(in, (std::string("\"") + token + "\" expected in a plug record.").c_str());
+    return true;
+}
+
+// One bracket list of ids after its "[" was read: ids until "]", 0 entries skipped.
+bool readIdList(std::istream& in, std::vector<long long>& ids)
+{
+    for (;;) {
+        long long id = 0;
+        if (!SceneTokens::readId(in, id)) return SceneTokens::fail(in, "plug id expected.");
+        if (id != 0) ids.push_back(id);
+        String t;
+        readToken(in, t);
+        if (t == "]") return true;
+        if (!(t == ",")) return SceneTokens::fail(in, "\",\" or \"]\" expected in a plug's links.");
+    }
+}
+
+}  // namespace
+
+bool Plug::readConnections(std::istream& in, FixupMap& fixups)
+{
+    linksPending_ = true;
+    input_ = nullptr;
+    affected_.clear();
+    outputs_.clear();
+    long long inputId = 0;
+    if (!expectToken(in, "[")) return false;
+    if (!SceneTokens::readId(in, inputId)) return SceneTokens::fail(in, "input id expected.");
+    if (!expectToken(in, "]") || !expectToken(in, "[")) return false;
+    std::vector<long long> affectedIds;
+    std::vector<long long> outputIds;
+    if (!readIdList(in, affectedIds) || !expectToken(in, "[") || !readIdList(in, outputIds))
+        return false;
+    if (inputId != 0) {
+        input_ = this;  // placeholder until the fix-up pass
+        fixups.addPlugPlace(inputId, &input_);
+    }
+    affected_.assign(affectedIds.size(), nullptr);
+    for (std::size_t i = 0; i < affectedIds.size(); ++i)
+        fixups.addPlugListPlace(affectedIds[i], &affected_, i);
+    outputs_.assign(outputIds.size(), nullptr);
+    for (std::size_t i = 0; i < outputIds.size(); ++i)
+        fixups.addPlugListPlace(outputIds[i], &outputs_, i);
+    return true;
+}
+
+bool Plug::readLinks(std::istream& in, PointerMap&, FixupMap& fixups)
+{
+    // The value id is not needed: shared storage is rebuilt from the connections once the
+    // whole file is read (DataBlock::finishLoad), which also covers sources that were not
+    // stored and damaged ids.
+    long long valueId = 0;
+    if (!SceneTokens::readId(in, valueId)) return SceneTokens::fail(in, "value id expected.");
+    return readConnections(in, fixups);
+}
+
+bool Plug::read(std::istream& in, PointerMap& pointers, FixupMap& fixups)
+{
+    if (!readHeader(in)) return false;
+    if (isStored() && !readValue(in)) return false;
+    return readLinks(in, pointers, fixups);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Completing the links of a loaded plug (DataBlock::finishLoad)
+
+void Plug::forgetLinks()
+{
+    input_ = nullptr;
+    affected_.clear();
+    outputs_.clear();
+    linksPending_ = false;
+}
+
+bool Plug::dropUnresolvedLinks()
+{
+    if (input_ == this) input_ = nullptr;
+    affected_.erase(std::remove(affected_.begin(), affected_.end(), nullptr), affected_.end());
+    outputs_.erase(std::remove(outputs_.begin(), outputs_.end(), nullptr), outputs_.end());
+    // A dependency reaches only plugs of the same block, each once.
+    std::vector<Plug*> kept;
+    for (Plug* p : affected_) {
+        if (p == this || p->block_ != block_ || !p->linksPending_) continue;
+        if (std::find(kept.begin(), kept.end(), p) == kept.end()) kept.push_back(p);
+    }
+    bool sound = true;
+    if (kept.size() != affected_.size()) {
+        std::cerr << "Error: dependencies of plug " << name_ << " outside its node were dropped."
+                  << std::endl;
+        sound = false;
+    }
+    affected_.swap(kept);
+    // Each output once.
+    std::vector<Plug*> outs;
+    for (Plug* p : outputs_)
+        if (std::find(outs.begin(), outs.end(), p) == outs.end()) outs.push_back(p);
+    if (outs.size() != outputs_.size()) {
+        std::cerr << "Error: repeated outputs of plug " << name_ << " were dropped." << std::endl;
+        sound = false;
+    }
+    outputs_.swap(outs);
+    return sound;
+}
+
+bool Plug::checkLoadedInput()
+{
+    if (input_ == nullptr) return true;
+    Plug* source = input_;
+    const char* fault = nullptr;
+    if (!source->linksPending_)
+        fault = "its input is not part of the file";
+    else if (source->typeId() != typeId())
+        fault = "its input is of another plug type";
+    else if (std::find(source->outputs_.begin(), source->outputs_.end(), this)
+             == source->outputs_.end())
+        fault = "its input does not list it as an output";
+    if (fault == nullptr) {
+        input_ = nullptr;  // test the link as connect would make it
+        if (wouldCycle(source, this)) fault = "its input would close a cycle";
+        input_ = source;
+    }
+    if (fault != nullptr) {
+        std::cerr << "Error: input of plug " << name_ << " dropped: " << fault << "." << std::endl;
+        if (source->linksPending_) source->removeOutput(this);
+        input_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool Plug::dropForeignOutputs()
+{
+    // An output whose input is another plug (or none) contradicts the file.
+    bool sound = true;
+    std::vector<Plug*> kept;
+    for (Plug* p : outputs_) {
+        if (p->input_ == this)
+            kept.push_back(p);
+        else
+            sound = false;
+    }
+    if (!sound)
+        std::cerr << "Error: outputs of plug " << name_ << " that are fed by another plug were dropped."
+                  << std::endl;
+    outputs_.swap(kept);
+    return sound;
+}
+
+void Plug::resolveLoadedStorage()
+{
+    // Called on top-level plugs with an input: the storage their creator gave them goes, the
+    // source's comes with the propagation from the chain's start.
+    if (parent_ == nullptr && input_ != nullptr) freeData();
+}

@@ -1,0 +1,266 @@
+#pragma once
+
+#include "math/String.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <list>
+#include <map>
+#include <string_view>
+#include <vector>
+
+class DagNode;
+class DataBlock;
+class PointerMap;
+class FixupMap;
+struct Pnt2d;
+struct Pnt3d;
+struct Vec3d;
+struct Rgb3d;
+struct Mat2i;
+struct Mat3d;
+struct TwistLog;
+class Mat4d;
+
+// One typed attribute of a node, held in the node's DataBlock. Values are pulled (a dirty plug
+// is brought up to date when read, from its input or by its node's compute) and dirtiness is
+// pushed along declared dependencies and output connections. Connected plugs share one value
+// storage; every concrete type keeps a pointer to its value and hands out its address through
+// dataRef(), which is how storage is shared and re-pointed.
+//
+// Storage invariant kept by every operation that changes a connection or moves a value:
+// a top-level plug with an input always points at its input's current storage, and an element
+// plug at its component inside its compound's current storage, however long the chain.
+class Plug {
+public:
+    enum Flag : std::uint32_t {
+        Computing = 0x1,
+        Dirty = 0x2,
+        Editable = 0x4,
+        Selected = 0x8,
+        Stored = 0x10,
+    };
+
+    using Creator = Plug* (*)(DataBlock*);
+    using Registry = std::map<String, Creator>;
+
+    // Short form, used by the creators of the registry: no name, flags 0.
+    explicit Plug(DataBlock* block);
+    // Full form: both names set, Editable/Stored as asked, parent null for a top-level plug.
+    Plug(DataBlock* block, const String& name, bool editable, bool stored, Plug* parent);
+    virtual ~Plug();
+
+    Plug(const Plug&) = delete;
+    Plug& operator=(const Plug&) = delete;
+
+    // --- fields -------------------------------------------------------------------------
+    DataBlock* block() const { return block_; }
+    Plug* parent() const { return parent_; }
+    void setParent(Plug* parent) { parent_ = parent; }
+    const String& name() const { return name_; }
+    const String& name2() const { return name2_; }
+    // Sets the name and the second name together.
+    void setName(const String& name);
+    std::uint32_t flags() const { return flags_; }
+    // Replaces the whole flag word (declaration and scene reading only).
+    void setFlags(std::uint32_t flags) { flags_ = flags; }
+    bool hasFlag(std::uint32_t flag) const { return (flags_ & flag) != 0; }
+    bool isDirty() const { return hasFlag(Dirty); }
+    bool isComputing() const { return hasFlag(Computing); }
+    bool isEditable() const { return hasFlag(Editable); }
+    bool isStored() const { return hasFlag(Stored); }
+    void markDirty() { flags_ |= Dirty; }
+    void clearDirty() { flags_ &= ~std::uint32_t(Dirty); }
+    int index() const { return index_; }
+    void setIndex(int index) { index_ = index; }
+    Plug* input() const { return input_; }
+    const std::vector<Plug*>& affected() const { return affected_; }
+    const std::vector<Plug*>& outputs() const { return outputs_; }
+    // Appends to the affected list without any test (DataBlock::addAffected does the tests).
+    void appendAffected(Plug* plug) { affected_.push_back(plug); }
+
+    // --- owner and utilities ------------------------------------------------------------
+    DagNode* node() const;
+    DagNode* inputNode() const;
+    // The owner nodes of the outputs; a run of outputs of one node gives one entry.
+    void outputNodes(std::vector<DagNode*>& nodes) const;
+    // "x"/"r" 0, "y"/"g" 1, "z"/"b" 2, "w"/"a" 3, else the leading decimal number (atoi).
+    static int componentIndex(const String& text);
+    static int componentIndex(std::string_view text);
+    // The topmost plug of the parent chain (the plug itself when it has no parent).
+    Plug* topPlug();
+
+    // --- virtual operations -------------------------------------------------------------
+    virtual void setDirty();
+    virtual void disconnectAll();
+    virtual void setSelected(bool selected);
+    virtual void deselect();
+    virtual bool isSelected() const;
+    virtual bool isElementSelected(int i);
+    virtual void setEditable(bool editable);
+    virtual bool rawBool() const;
+    virtual int rawInt() const;
+    virtual double rawDouble() const;
+    virtual void update();
+
+    virtual bool getBool();
+    virtual int getInt();
+    virtual double getDouble();
+    virtual const String& getString();
+    virtual const Pnt2d& getPnt2d();
+    virtual const Mat2i& getMat2i();
+    virtual const Pnt3d& getPnt3d();
+    virtual const Vec3d& getVec3d();
+    virtual const Rgb3d& getRgb3d();
+    virtual const Mat3d& getMat3d();
+    virtual const TwistLog& getTwistLog();
+    virtual const Mat4d& getMat4d();
+    virtual const std::vector<int>& getIntArray();
+    virtual const std::vector<double>& getDoubleArray();
+    virtual const std::vector<Pnt2d>& getPnt2dArray();
+    virtual const Pnt2d& getPnt2dArrayAt(int i);
+    virtual const std::vector<Pnt3d>& getPnt3dArray();
+    virtual const Pnt3d& getPnt3dArrayAt(int i);
+    virtual const std::vector<Vec3d>& getVec3dArray();
+    virtual const Vec3d& getVec3dArrayAt(int i);
+    virtual const std::vector<TwistLog>& getTwistLogArray();
+    virtual const TwistLog& getTwistLogArrayAt(int i);
+    virtual const std::list<Pnt2d>& getPnt2dList();
+    // Brings the plug up to date like update() and returns the address of its value.
+    virtual void* data();
+
+    virtual void setSignal();
+    virtual void setBool(bool value);
+    virtual void setInt(int value);
+    virtual void setDouble(double value);
+    virtual void setString(const String& value);
+    virtual void setPnt2d(const Pnt2d& value);
+    virtual void setMat2i(const Mat2i& value);
+    virtual void setPnt3d(const Pnt3d& value);
+    virtual void setVec3d(const Vec3d& value);
+    virtual void setRgb3d(const Rgb3d& value);
+    virtual void setMat3d(const Mat3d& value);
+    virtual void setTwistLog(const TwistLog& value);
+    virtual void setMat4d(const Mat4d& value);
+    virtual void setIntArray(const std::vector<int>& value);
+    virtual void setDoubleArray(const std::vector<double>& value);
+    virtual void setPnt2dArray(const std::vector<Pnt2d>& value);
+    virtual void setPnt2dArrayAt(int i, const Pnt2d& value);
+    virtual void setPnt3dArray(const std::vector<Pnt3d>& value);
+    virtual void setPnt3dArrayAt(int i, const Pnt3d& value);
+    virtual void setVec3dArray(const std::vector<Vec3d>& value);
+    virtual void setVec3dArrayAt(int i, const Vec3d& value);
+    virtual void setTwistLogArray(const std::vector<TwistLog>& value);
+    virtual void setTwistLogArrayAt(int i, const TwistLog& value);
+    virtual void setPnt2dList(const std::list<Pnt2d>& value);
+    // assign() of the value, then setDirty(); no comparison with the old value.
+    virtual void setData(const void* value);
+
+    virtual bool isDriven() const;
+    virtual bool isArray() const;
+    virtual int numElements() const;
+    virtual void resize(int count, const void* fill);
+    virtual void collectByType(int typeId, std::list<Plug*>& plugs);
+    virtual bool isCompound() const { return false; }
+    // Evaluates the plug through its own typed read, ignoring the result (update() for types
+    // without one).
+    virtual void evaluate() { update(); }
+
+    virtual int typeId() const = 0;
+    virtual const String& typeName() const = 0;
+    // Releases the storage the plug owns (none for an element plug) and empties the reference.
+    virtual void freeData() = 0;
+    // Gives a plug whose reference is empty fresh storage of its type, value unset.
+    virtual void allocData() = 0;
+    // The address of the value reference.
+    virtual void** dataRef() = 0;
+    // This plug's value reference becomes the source's.
+    virtual void shareData(Plug* source);
+    // Copies a value of the plug's type in, without change test or notification.
+    virtual void assign(const void* value) = 0;
+
+    // Scene-file record (reading returns false, after an "Error: " line or a failed stream,
+    // when the record is damaged; the stream is then left failed).
+    virtual void writeHeader(std::ostream& out) const;
+    virtual void writeValue(std::ostream& out) const = 0;
+    virtual void writeLinks(std::ostream& out);
+    virtual bool readHeader(std::istream& in);
+    virtual bool readValue(std::istream& in) = 0;
+    virtual bool readLinks(std::istream& in, PointerMap& pointers, FixupMap& fixups);
+    virtual void write(std::ostream& out);
+    virtual bool read(std::istream& in, PointerMap& pointers, FixupMap& fixups);
+    bool readConnections(std::istream& in, FixupMap& fixups);
+
+    void pushPickName() const;
+    void popPickName() const;
+
+    // --- connections --------------------------------------------------------------------
+    // Refuses (with an "Error: " line, changing nothing) a plug to itself, plugs of different
+    // types and a connection that would close a cycle; returns whether the link was made.
+    static bool connect(Plug* source, Plug* destination);
+    // Whether linking source -> destination would let a read recurse without end (the source
+    // reaches the destination through inputs and element plugs), or is a plug to itself.
+    static bool wouldCycle(Plug* source, Plug* destination);
+    static void disconnect(Plug* source, Plug* destination);
+    // Input and outputs of this plug only (not those of element plugs).
+    void disconnectLinks();
+
+    // The value storage of this plug has moved or been replaced: re-derive element places and
+    // re-point every top-level plug downstream that shares it.
+    virtual void storageMoved();
+
+    // --- plug-type registry -------------------------------------------------------------
+    static Registry& typeRegistry();
+    static void registerType(const String& typeName, Creator creator);
+    static Creator creatorFor(std::string_view typeName);
+
+    // The id under which an object is written to scene files (its address, 0 for null).
+    static long long idOf(const void* object);
+
+    // Load bookkeeping: between reading a record and DataBlock::finishLoad the links hold
+    // placeholders and must not be followed.
+    bool linksPending() const { return linksPending_; }
+    // Drops input, dependencies and outputs without touching any other plug (a record of a
+    // damaged file that was left out).
+    void forgetLinks();
+
+protected:
+    // Evaluation step shared by every typed read: brings a dirty plug up to date. Returns true
+    // when the plug is an element with an input of its own inside an undriven compound, in
+    // which case the caller copies its input's value into place (after reading it).
+    bool pullInput();
+    // Runs the owner's compute for this plug, flagged Computing meanwhile.
+    void computeNow();
+    void reportReadError(const char* typeName) const;
+    void reportWriteError(const char* typeName) const;
+    void reportNamedReadError(const char* typeName) const;
+    void reportNamedWriteError(const char* typeName) const;
+    // Links of a plug read from a file, resolved and checked after the fix-up pass.
+    friend class DataBlock;
+    // Each returns false when it dropped a link that only a damaged file holds.
+    bool dropUnresolvedLinks();
+    bool checkLoadedInput();
+    bool dropForeignOutputs();
+    void resolveLoadedStorage();
+
+    // Drops every link before the storage is released: never re-allocates this plug's own
+    // storage and never follows placeholders of a plug still being loaded. Every concrete
+    // destructor calls it before releasing its storage; ~Plug calls it again (a no-op then).
+    virtual void detachForDestruction();
+    // "<node path>.<name>" for messages.
+    String describe() const;
+
+private:
+    void removeOutput(Plug* destination);
+
+    DataBlock* block_;
+    Plug* parent_;
+    String name_;
+    String name2_;
+    std::uint32_t flags_;
+    int index_;
+    Plug* input_;
+    std::vector<Plug*> affected_;
+    std::vector<Plug*> outputs_;
+    bool linksPending_ = false;
+};

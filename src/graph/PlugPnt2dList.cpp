@@ -1,0 +1,191 @@
+#include "graph/PlugPnt2dList.h"
+
+#include "graph/PlugText.h"
+
+#include <iostream>
+#include <iterator>
+
+const String& PlugPnt2dList::staticTypeName()
+{
+    static const String name("Pnt2dList");
+    return name;
+}
+
+Plug* PlugPnt2dList::create(DataBlock* block)
+{
+    PlugPnt2dList* plug = new PlugPnt2dList(block);
+    plug->allocData();
+    return plug;
+}
+
+const String& PlugPnt2dList::elementTypeName() const
+{
+    static const String name("Pnt2d");
+    return name;
+}
+
+const std::list<Pnt2d>& PlugPnt2dList::getPnt2dList()
+{
+    if (pullInput()) {
+        value() = input()->getPnt2dList();
+        clearDirty();
+        keysChanged();
+    }
+    evaluateElements();
+    return value();
+}
+
+void PlugPnt2dList::setPnt2dList(const std::list<Pnt2d>& keys)
+{
+    value() = keys;
+    elementCount_ = static_cast<int>(keys.size());
+    keysChanged();
+    setDirty();
+}
+
+void PlugPnt2dList::resize(int count, const void*)
+{
+    if (count < 0) {
+        std::cerr << "Error: plug cannot be resized to " << count << " elements." << std::endl;
+        return;
+    }
+    elementCount_ = count;
+}
+
+bool PlugPnt2dList::elementInRange(int i) const
+{
+    return i >= 0 && i < elementCount_ && hasStorage()
+        && i < static_cast<int>(value().size());
+}
+
+void* PlugPnt2dList::elementData(int i)
+{
+    if (!hasStorage() || i < 0) return nullptr;
+    std::list<Pnt2d>& keys = value();
+    auto it = keys.begin();
+    for (int k = 0; k < i && it != keys.end(); ++k) ++it;
+    if (it == keys.end()) {
+        std::cerr << "ERROR: " << " index overflows data." << std::endl;
+        return nullptr;
+    }
+    return &*it;
+}
+
+void PlugPnt2dList::freeData()
+{
+    deleteAllElements();
+    ValuePlug::freeData();
+    elementCount_ = 0;
+}
+
+void PlugPnt2dList::allocData()
+{
+    if (parent() == nullptr && !hasStorage()) {
+        ValuePlug::allocData();
+        elementCount_ = 0;
+    }
+    rederiveElements();
+}
+
+void PlugPnt2dList::assign(const void* keys)
+{
+    if (keys == nullptr || !hasStorage()) return;
+    value() = *static_cast<const std::list<Pnt2d>*>(keys);
+    keysChanged();
+}
+
+void PlugPnt2dList::storageMoved()
+{
+    TPlug::storageMoved();
+}
+
+void PlugPnt2dList::keysChanged()
+{
+    Plug* owner = this;
+    while (owner->parent() == nullptr && owner->input() != nullptr) owner = owner->input();
+    owner->storageMoved();
+}
+
+void PlugPnt2dList::placeNewKey(int k, const Pnt2d& key)
+{
+    // The new key is already in the list; the element map entry k is free.
+    const int saved = elementCount_;
+    if (elementCount_ <= k) elementCount_ = k + 1;  // let createElement reach the new key
+    createElement(k);
+    elementCount_ = saved + 1;
+    if (Plug* e = element(k)) e->setPnt2d(key);
+}
+
+void PlugPnt2dList::pushBack(const Pnt2d& key)
+{
+    const int c = elementCount_;
+    value().push_back(Pnt2d(0.0, 0.0));
+    deleteElement(static_cast<std::uint32_t>(c));
+    placeNewKey(c, key);
+}
+
+void PlugPnt2dList::pushFront(const Pnt2d& key)
+{
+    const int c = elementCount_;
+    value().push_front(Pnt2d(0.0, 0.0));
+    for (int i = c - 1; i >= 0; --i)
+        moveElement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1));
+    deleteElement(0);
+    placeNewKey(0, key);
+}
+
+void PlugPnt2dList::insert(const ElementIterator& position, const Pnt2d& key)
+{
+    const int c = elementCount_;
+    const int k = position.index;
+    if (k < 0) return;
+    value().insert(position.key, Pnt2d(0.0, 0.0));
+    if (c > k) {
+        for (int i = c - 1; i >= k; --i)
+            moveElement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1));
+    }
+    deleteElement(static_cast<std::uint32_t>(k));
+    placeNewKey(k, key);
+}
+
+void PlugPnt2dList::erase(const ElementIterator& position)
+{
+    const int c = elementCount_;
+    const int k = position.index;
+    if (c == 0 || k < 0 || position.key == value().end()) return;
+    value().erase(position.key);
+    deleteElement(static_cast<std::uint32_t>(k));
+    for (int i = k + 1; i <= c - 1; ++i)
+        moveElement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i - 1));
+    deleteElement(static_cast<std::uint32_t>(c - 1));
+    elementCount_ = c - 1;
+}
+
+void PlugPnt2dList::writeValue(std::ostream& out) const
+{
+    const std::list<Pnt2d>& keys = value();
+    PlugText::writeInteger(out, static_cast<long long>(keys.size()));
+    out << ' ';
+    for (const Pnt2d& k : keys) {
+        PlugText::writeNumber(out, k.x);
+        out << ' ';
+        PlugText::writeNumber(out, k.y);
+        out << ' ';
+    }
+}
+
+bool PlugPnt2dList::readValue(std::istream& in)
+{
+    value().clear();
+    elementCount_ = 0;
+    int count = 0;
+    if (!PlugText::readCount(in, count, 4)) return false;
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        double n[2];
+        ok = PlugText::readNumbers(in, n, 2);
+        if (ok) value().push_back(Pnt2d(n[0], n[1]));
+    }
+    elementCount_ = static_cast<int>(value().size());
+    return ok;
+}

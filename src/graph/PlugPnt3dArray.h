@@ -1,0 +1,27 @@
+#pragma once
+
+#include "graph/ArrayPlug.h"
+#include "math/Pnt3d.h"
+
+// "Pnt3dArray" plug (type id 17): a sequence of Pnt3d; item i is a "Pnt3d" element plug.
+class PlugPnt3dArray : public ArrayPlug<Pnt3d> {
+public:
+    static constexpr int id = 17;
+    static const String& staticTypeName();
+    static Plug* create(DataBlock* block);
+
+    explicit PlugPnt3dArray(DataBlock* block) : ArrayPlug(block) {}
+    PlugPnt3dArray(DataBlock* block, const String& name, bool editable, bool stored, Plug* parent)
+        : ArrayPlug(block, name, editable, stored, parent) {}
+
+    const std::vector<Pnt3d>& getPnt3dArray() override { return pull(&Plug::getPnt3dArray); }
+    void setPnt3dArray(const std::vector<Pnt3d>& value) override { store(value); }
+    const Pnt3d& getPnt3dArrayAt(int i) override;
+    void setPnt3dArrayAt(int i, const Pnt3d& value) override;
+    void evaluate() override { getPnt3dArray(); }
+    int typeId() const override { return id; }
+    const String& typeName() const override { return staticTypeName(); }
+    const String& elementTypeName() const override;
+    void writeValue(std::ostream& out) const override;
+    bool readValue(std::istream& in) override;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <iosfwd>
+#include <list>
+
+class DagNode;
+class Plug;
+
+// Whole scene files: the version line and the root's node record. Reading never builds into
+// the live scene directly: the root's record is read into a detached stand-in of the root,
+// its links are fixed up and checked, and only a sound result replaces the root's plugs, name
+// and children (the root keeps its identity). Any failure leaves the scene and the node-type
+// counters exactly as they were.
+class SceneFile {
+public:
+    static const char* const version;  // "4.17a"
+
+    // The version line and root's record with the whole tree below it.
+    static void write(std::ostream& out, DagNode* root);
+
+    // Reads a whole file from in into root: the version token ("Error: cannot read version
+    // <token> format." when it is not exactly "4.17a"), the root record's type name (not
+    // tested) and id, then readInto. Returns whether the scene was replaced.
+    static bool load(std::istream& in, DagNode* root);
+
+    // The reading steps for a caller that reads the version token and the root record's type
+    // name and id itself: prepare reads everything into the stand-in and fixes up its links
+    // (false after an "Error: " line: the live scene is untouched and nothing more is to be
+    // done), commit then replaces root's content and dirties what depends on the plugs whose
+    // values were not stored. An instance serves one load.
+    SceneFile();
+    ~SceneFile();
+    SceneFile(const SceneFile&) = delete;
+    SceneFile& operator=(const SceneFile&) = delete;
+    bool prepare(std::istream& in, DagNode* root, long long rootId);
+    void commit();
+
+    // prepare then commit.
+    static bool readInto(DagNode* root, long long rootId, std::istream& in);
+
+private:
+    class Impl;
+    Impl* impl_;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "graph/DagNode.h"
+
+#include <vector>
+
+// The root of the node tree, at path ":". Its initialisation makes it the global root and
+// builds the default scene through command lines. Pulling "update" steps every simulated node
+// in a fixed order of types; pulling "renderOut" draws the root's children in a fixed order
+// with a few special places (sky first, particles near the end, the manipulator and the front
+// image layer last).
+class NScene : public DagNode {
+public:
+    static const int id = 43;
+    static const String& staticTypeName();  // "Scene"
+    static DagNode* create();
+
+    void init() override;
+    int typeId() const override { return id; }
+    const String& typeName() const override { return staticTypeName(); }
+    void compute(Plug* plug) override;
+
+    void buildDefaultScene();
+    // One simulation step: "update" of every node of the update order's types.
+    void step();
+    // One draw: "renderOut" of the children in drawOrder.
+    void renderPass();
+
+    // The type names whose nodes a step updates, in order; "RingSource" names no type.
+    static const std::vector<const char*>& updateOrder();
+    // The nodes a step updates: for each type of updateOrder, its nodes below the root in
+    // pre-order.
+    std::vector<DagNode*> updateList();
+    // The children in the order renderPass draws them.
+    std::vector<DagNode*> drawOrder();
+};

@@ -1,0 +1,23 @@
+#include "scene/SceneRegistration.h"
+
+#include "scene/NCamera.h"
+#include "scene/NClock.h"
+#include "scene/NConstraintAim.h"
+#include "scene/NCurve.h"
+#include "scene/NGizmo.h"
+#include "scene/NLocator.h"
+#include "scene/NScene.h"
+#include "scene/NTransform.h"
+#include "scene/PlugFrustum.h"
+
+void SceneRegistration::registerAll() {
+    DagNode::registerNode(NScene::id, NScene::staticTypeName(), NScene::create);
+    DagNode::registerNode(NClock::id, NClock::staticTypeName(), NClock::create);
+    DagNode::registerNode(NCurve::id, NCurve::staticTypeName(), NCurve::create);
+    DagNode::registerNode(NTransform::id, NTransform::staticTypeName(), NTransform::create);
+    DagNode::registerNode(NCamera::id, NCamera::staticTypeName(), NCamera::create);
+    DagNode::registerNode(NConstraintAim::id, NConstraintAim::staticTypeName(), NConstraintAim::create);
+    DagNode::registerNode(NLocator::id, NLocator::staticTypeName(), NLocator::create);
+    DagNode::registerNode(NGizmo::id, NGizmo::staticTypeName(), NGizmo::create);
+    Plug::registerType(PlugFrustum::staticTypeName(), PlugFrustum::create);
+}

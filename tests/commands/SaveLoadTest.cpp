@@ -1,0 +1,254 @@
+#include "CommandFixture.h"
+
+#include "graph/DataBlock.h"
+#include "graph/Plug.h"
+#include "graph/TPlug.h"
+
+#include <clocale>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string linkOf(const Plug* plug) {
+    const Plug* input = plug->input();
+    if (input == nullptr) return "-";
+    std::string name = input->name().c_str();
+    if (input->parent() != nullptr) name = std::string(input->parent()->name().c_str()) + "." + name;
+    return std::string(input->node()->path().c_str()) + "." + name;
+}
+
+void describePlug(Plug* plug, std::ostream& out) {
+    const std::uint32_t kept = plug->flags() & (Plug::Editable | Plug::Stored);
+    out << "  " << plug->name() << " " << plug->typeName() << " " << kept << " <- " << linkOf(plug);
+    // A driven plug shows its source's value, which the file need not hold.
+    if (plug->isStored() && plug->input() == nullptr) {
+        out << " = ";
+        plug->writeValue(out);
+    }
+    out << "\n";
+    if (auto* compound = dynamic_cast<TPlug*>(plug)) {
+        for (const auto& element : compound->elements()) {
+            if (element.second != nullptr && element.second->input() != nullptr) {
+                out << "   [" << element.first << "] <- " << linkOf(element.second) << "\n";
+            }
+        }
+    }
+}
+
+// What a scene file must carry over: the tree with names, types and instance numbers, and for
+// every plug its type, kept flags, input and stored value (addresses and counters differ).
+void describe(DagNode* node, std::ostream& out) {
+    out << node->path() << " " << node->typeName() << " " << node->name() << " " << node->index() << "\n";
+    for (Plug* plug : node->dataBlock()->plugs()) describePlug(plug, out);
+    for (DagNode* child : node->children()) describe(child, out);
+}
+
+class SaveLoadTest : public CommandFixture {
+protected:
+    void SetUp() override {
+        CommandFixture::SetUp();
+        char pattern[] = "/tmp/crv-saveload-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        const int removed = std::system(("rm -rf " + dir).c_str());
+        (void)removed;
+        CommandFixture::TearDown();
+    }
+
+    static std::string structure() {
+        std::ostringstream out;
+        describe(DagNode::root(), out);
+        return out.str();
+    }
+
+    // A scene with a hierarchy, values, a keyed attribute, connections and a selection.
+    static void buildScene() {
+        run("new -type Transform");
+        run("new -type Thing -path :Transform0");
+        run("new -type Thing");
+        run("set -path :Transform0.tx -value 0.123456789");
+        run("set -path :Thing1.n -value -42");
+        run("set -path :Thing1.pos.z -value 1e-7");
+        run("connect -src :Thing1.w -dst :Transform0:Thing0.w");
+        run("set -path :Clock0.f -value 5");
+        run("setkey -path :Transform0.ty");
+        run("select -path :Thing1");
+        run("select -level 1 -path :Thing1.pos");
+    }
+
+    std::string file(const char* name) const { return dir + "/" + name; }
+
+    std::string dir;
+};
+
+TEST_F(SaveLoadTest, SaveLoadSaveRoundTrip) {
+    testing::internal::CaptureStdout();
+    buildScene();
+    testing::internal::GetCapturedStdout();
+    const std::string saved = structure();
+    const std::string a = file("a.crv");
+    EXPECT_EQ(errorsOf("save -file " + a), "");
+    EXPECT_EQ(readFile(a).rfind("4.17a\nScene ", 0), 0u);
+    EXPECT_EQ(ui.calls, std::vector<std::string>{"title: " + a});
+
+    run("newscene");
+    DagNode* root = DagNode::root();
+    EXPECT_EQ(errorsOf("load -file " + a), "");
+    EXPECT_EQ(DagNode::root(), root);
+    EXPECT_EQ(structure(), saved);
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"title: " + a, "title: " + a, "clock"}));
+    // The loaded values are live: the keyed attribute follows its curve, links share values.
+    EXPECT_DOUBLE_EQ(node(":Transform0")->getDouble("tx"), 0.123457);
+    run("set -path :Thing1.w -value 8");
+    EXPECT_DOUBLE_EQ(node(":Transform0:Thing0")->getDouble("w"), 8.0);
+    run("set -path :Thing1.w -value 0.5");
+    EXPECT_EQ(node(":Thing1")->getInt("sel"), 1);
+    EXPECT_FALSE(node(":Thing1")->plug("pos")->isSelected());  // plug selection is not kept
+
+    const std::string b = file("b.crv");
+    run("save -file " + b);
+    run("load -file " + b);
+    EXPECT_EQ(structure(), saved);
+    // Counters were raised past the loaded names.
+    EXPECT_TRUE(run("new -type Thing")->name() == "Thing2");
+    EXPECT_TRUE(run("new -type Curve")->name() == "Curve1");
+}
+
+TEST_F(SaveLoadTest, LoadingTwiceGivesTheSameScene) {
+    testing::internal::CaptureStdout();
+    buildScene();
+    testing::internal::GetCapturedStdout();
+    const std::string a = file("a.crv");
+    run("save -file " + a);
+    run("load -file " + a);
+    const std::string once = structure();
+    run("load -file " + a);
+    EXPECT_EQ(structure(), once);
+}
+
+TEST_F(SaveLoadTest, ScenesAreWrittenAndReadTheSameInEveryLocale) {
+    run("set -path :Clock0.dt -value 0.25");
+    const std::string saved = structure();
+    const char* locale = useDecimalCommaLocale();
+    const std::string a = file("a.crv");
+    run("save -file " + a);
+    run("newscene");
+    EXPECT_EQ(errorsOf("load -file " + a), "");
+    const std::string loaded = structure();
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_NE(readFile(a).find(" 0.25 "), std::string::npos);
+    EXPECT_EQ(loaded, saved);
+    if (locale == nullptr) GTEST_SKIP() << "no decimal-comma locale available";
+}
+
+TEST_F(SaveLoadTest, AFileNameEndsAtTheFirstBlank) {
+    run("save -file " + file("with blank.crv"));
+    EXPECT_EQ(access(file("with").c_str(), F_OK), 0);
+    EXPECT_NE(access(file("with blank.crv").c_str(), F_OK), 0);
+}
+
+class FailedLoadTest : public SaveLoadTest {
+protected:
+    // Loads path and checks that it failed with an error line and changed nothing at all.
+    void expectRefused(const std::string& path, const std::string& expectedError = "") {
+        const std::string before = sceneText();
+        const std::map<int, int> counters = DagNode::counterRegistry();
+        const std::string errors = errorsOf("load -file " + path);
+        if (expectedError.empty()) {
+            EXPECT_EQ(errors.rfind("Error: ", 0), 0u) << errors;
+        } else {
+            EXPECT_EQ(errors, expectedError);
+        }
+        EXPECT_EQ(sceneText(), before);
+        EXPECT_TRUE(ui.calls.empty());
+        // The type counters were not raised by the part that was read.
+        EXPECT_EQ(DagNode::counterRegistry(), counters);
+    }
+
+    std::string goodFile() {
+        run("new -type Thing");
+        const std::string path = file("good.crv");
+        run("save -file " + path);
+        ui.calls.clear();
+        return readFile(path);
+    }
+};
+
+TEST_F(FailedLoadTest, MissingFileOrWrongVersion) {
+    const std::string good = goodFile();
+    expectRefused(file("missing.crv"), "Error: cannot read version  format.\n");
+    writeFile(file("v.crv"), "4.17b" + good.substr(5));
+    expectRefused(file("v.crv"), "Error: cannot read version 4.17b format.\n");
+    writeFile(file("empty.crv"), "");
+    expectRefused(file("empty.crv"), "Error: cannot read version  format.\n");
+    expectRefused(dir, "Error: cannot read version  format.\n");
+}
+
+TEST_F(FailedLoadTest, DamagedFilesAnywhere) {
+    const std::string good = goodFile();
+    // Cut off at many places: every prefix that ends inside the tree must be refused.
+    for (std::size_t cut = 6; cut + 10 < good.size(); cut += good.size() / 23) {
+        SCOPED_TRACE(cut);
+        writeFile(file("cut.crv"), good.substr(0, cut));
+        expectRefused(file("cut.crv"));
+    }
+    std::string unknownType = good;
+    unknownType.replace(unknownType.find("Thing "), 5, "Thong");
+    writeFile(file("type.crv"), unknownType);
+    expectRefused(file("type.crv"));
+
+    std::string badNumber = good;
+    badNumber.replace(badNumber.find("Thing "), 6, "Thing x");
+    writeFile(file("number.crv"), badNumber);
+    expectRefused(file("number.crv"));
+}
+
+TEST_F(SaveLoadTest, UnopenableTargetIsReportedAndTheTitleKept) {
+    const std::string errors = errorsOf("save -file " + file("no/such/dir.crv"));
+    EXPECT_EQ(errors.rfind("Error: cannot write " + file("no/such/dir.crv"), 0), 0u) << errors;
+    EXPECT_TRUE(ui.calls.empty());
+    // A directory cannot be replaced by a file either; nothing is left behind.
+    const std::string onDir = errorsOf("save -file " + dir);
+    EXPECT_EQ(onDir.rfind("Error: cannot write ", 0), 0u) << onDir;
+    EXPECT_TRUE(ui.calls.empty());
+}
+
+TEST_F(SaveLoadTest, FailedWriteKeepsTheOldFile) {
+    for (int i = 0; i < 20; ++i) run("new -type Thing");
+    const std::string target = file("kept.crv");
+    writeFile(target, "the user's old scene\n");
+
+    // Make every write beyond 1 KiB fail (as a full disk would); the scene text is longer.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    run("save -file " + target);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(readFile(target), "the user's old scene\n");
+    EXPECT_TRUE(ui.calls.empty());
+    EXPECT_EQ(std::system(("test $(ls -A " + dir + " | wc -l) -eq 1").c_str()), 0);  // no leftovers
+}
+
+}  // namespace

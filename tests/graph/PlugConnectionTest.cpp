@@ -1,0 +1,204 @@
+// Connections share storage: every plug downstream keeps valid storage and sees its source's
+// value whatever order links are made and unmade in (run under AddressSanitizer), and links
+// that would break that are refused.
+
+#include "TestNode.h"
+
+#include "graph/Plug.h"
+#include "graph/TPlug.h"
+#include "math/Mat4d.h"
+#include "math/Pnt3d.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using plugtest::TestNode;
+
+namespace {
+
+// Three nodes A, B, C, each with Double "d", Pnt3d "p", IntArray "ia", Mat4d "m", Signal "s".
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (TestNode* n : {a, b, c}) {
+            DataBlock& blk = n->block();
+            blk.addDouble(0.0, -1e9, 1e9, "d", true, true);
+            blk.addPnt3d(Pnt3d(0, 0, 0), "p", true, true);
+            blk.addIntArray(0, 0, "ia", true, true);
+            blk.addMat4d(Mat4d::identity(), "m", true, true);
+            blk.addSignal("s", false, false);
+        }
+        a->setDouble("d", 1.0);
+        b->setDouble("d", 2.0);
+        c->setDouble("d", 3.0);
+    }
+    void TearDown() override
+    {
+        delete a;
+        delete b;
+        delete c;
+    }
+    static Plug* at(TestNode* n, const char* name) { return n->block().plug(name); }
+
+    TestNode* a = new TestNode("A");
+    TestNode* b = new TestNode("B");
+    TestNode* c = new TestNode("C");
+};
+
+TEST_F(ConnectionTest, ChainBuiltDownstreamFirstSharesTheHeadsStorage)
+{
+    ASSERT_TRUE(Plug::connect(at(b, "d"), at(c, "d")));
+    EXPECT_EQ(c->getDouble("d"), 2.0);
+    ASSERT_TRUE(Plug::connect(at(a, "d"), at(b, "d")));  // B's old storage is freed here
+    EXPECT_EQ(c->getDouble("d"), 1.0);
+    c->setDouble("d", 9.0);  // writes into the shared storage
+    EXPECT_EQ(a->getDouble("d"), 9.0);
+    EXPECT_EQ(*at(a, "d")->dataRef(), *at(c, "d")->dataRef());
+}
+
+TEST_F(ConnectionTest, DeletingTheHeadOrDisconnectingTheMiddleLeavesValidStorage)
+{
+    ASSERT_TRUE(Plug::connect(at(a, "d"), at(b, "d")));
+    ASSERT_TRUE(Plug::connect(at(b, "d"), at(c, "d")));
+    ASSERT_TRUE(Plug::connect(at(a, "p"), at(b, "p")));
+    ASSERT_TRUE(Plug::connect(at(b, "p"), at(c, "p")));
+    Plug* cx = c->block().plug("p.x");
+    ASSERT_NE(cx, nullptr);
+    delete a;
+    a = nullptr;
+    EXPECT_EQ(at(b, "d")->input(), nullptr);
+    EXPECT_EQ(at(c, "d")->input(), at(b, "d"));
+    // B owns fresh storage and C follows it.
+    EXPECT_EQ(*at(b, "d")->dataRef(), *at(c, "d")->dataRef());
+    b->setDouble("d", 4.0);
+    EXPECT_EQ(c->getDouble("d"), 4.0);
+    b->setPnt3d("p", Pnt3d(5, 6, 7));
+    EXPECT_EQ(c->getPnt3d("p"), Pnt3d(5, 6, 7));
+    EXPECT_EQ(cx->getDouble(), 5.0);  // C's element plug follows too
+
+    Plug::disconnect(at(b, "p"), at(c, "p"));
+    c->setPnt3d("p", Pnt3d(1, 1, 1));
+    EXPECT_EQ(b->getPnt3d("p"), Pnt3d(5, 6, 7));
+    EXPECT_EQ(cx->getDouble(), 1.0);
+}
+
+TEST_F(ConnectionTest, ElementSourcesFollowTheirCompoundsStorage)
+{
+    // C.d reads A.p.y; when A.p is made to share B.p's storage, C.d follows.
+    ASSERT_TRUE(Plug::connect(a->block().plug("p.y"), at(c, "d")));
+    a->setPnt3d("p", Pnt3d(0, 8, 0));
+    EXPECT_EQ(c->getDouble("d"), 8.0);
+    b->setPnt3d("p", Pnt3d(0, 3, 0));
+    ASSERT_TRUE(Plug::connect(at(b, "p"), at(a, "p")));
+    EXPECT_EQ(c->getDouble("d"), 3.0);
+    delete b;
+    b = nullptr;
+    a->setPnt3d("p", Pnt3d(0, 2, 0));
+    EXPECT_EQ(c->getDouble("d"), 2.0);
+}
+
+TEST_F(ConnectionTest, ArrayWrittenThroughADestinationKeepsElementPlugsInside)
+{
+    a->block().setIntArray("ia", {1, 2, 3, 4});
+    Plug* a3 = a->block().plug("ia[3]");
+    ASSERT_NE(a3, nullptr);
+    ASSERT_TRUE(Plug::connect(at(a, "ia"), at(b, "ia")));
+    EXPECT_EQ(at(b, "ia")->numElements(), 0);
+    EXPECT_EQ(b->getIntArray("ia").size(), 4u);
+    // Writing one item through B shrinks the shared sequence under A's element plug 3.
+    b->setIntArray("ia", {7});
+    EXPECT_EQ(at(a, "ia")->numElements(), 1);
+    EXPECT_EQ(a->block().plug("ia[0]")->getInt(), 7);
+    a->setIntArray("ia", std::vector<int>(100, 5));  // reallocates the items
+    EXPECT_EQ(a->block().plug("ia[50]")->getInt(), 5);
+    EXPECT_EQ(b->getIntArray("ia").size(), 100u);
+}
+
+TEST_F(ConnectionTest, RefusesSelfLinksCyclesAndTypeMismatches)
+{
+    ASSERT_TRUE(Plug::connect(at(a, "d"), at(b, "d")));
+    struct Case {
+        Plug* src;
+        Plug* dst;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {at(a, "d"), at(a, "d"), "to itself"},
+        {at(b, "d"), at(a, "d"), "cycle"},
+        {at(a, "p"), at(b, "m"), "types differ"},
+        {at(a, "d"), at(b, "s"), "types differ"},
+        {at(a, "p"), a->block().plug("p.x"), "types differ"},
+    };
+    for (const Case& k : cases) {
+        Plug* oldInput = k.dst->input();
+        void* oldValue = *k.dst->dataRef();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Plug::connect(k.src, k.dst));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
+        EXPECT_NE(err.find(k.message), std::string::npos) << err;
+        EXPECT_EQ(k.dst->input(), oldInput);
+        EXPECT_EQ(*k.dst->dataRef(), oldValue);
+    }
+    // Through element plugs: Q is read from pts, so pts[0] may not read from Q.
+    a->block().addPnt3dArray(2, Pnt3d(1, 1, 1), "pts", true, true);
+    ASSERT_TRUE(Plug::connect(a->block().plug("pts[0]"), at(c, "p")));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Plug::connect(at(c, "p"), a->block().plug("pts[0]")));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cycle"), std::string::npos);
+}
+
+TEST_F(ConnectionTest, ReplacingAnInputWarnsAndReadsTheNewSource)
+{
+    ASSERT_TRUE(Plug::connect(at(a, "d"), at(c, "d")));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Plug::connect(at(b, "d"), at(c, "d")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: input of .d was replaced.\n");
+    EXPECT_TRUE(at(a, "d")->outputs().empty());
+    EXPECT_EQ(c->getDouble("d"), 2.0);
+    EXPECT_EQ(at(c, "d")->inputNode(), b);
+}
+
+TEST_F(ConnectionTest, OutputNodesCollapseRunsOfOneNode)
+{
+    TestNode* extra = new TestNode("E");
+    extra->block().addDouble(0, 0, 1, "d", false, false);
+    extra->block().addDouble(0, 0, 1, "e", false, false);
+    b->block().addDouble(0, 0, 1, "e", false, false);
+    Plug::connect(at(a, "d"), at(b, "d"));
+    Plug::connect(at(a, "d"), at(b, "e"));
+    Plug::connect(at(a, "d"), at(extra, "d"));
+    Plug::connect(at(a, "d"), at(extra, "e"));
+    std::vector<DagNode*> nodes;
+    at(a, "d")->outputNodes(nodes);
+    EXPECT_EQ(nodes, (std::vector<DagNode*>{b, extra}));
+    Plug::disconnect(at(a, "d"), at(extra, "e"));
+    Plug::connect(at(a, "d"), at(c, "d"));
+    Plug::connect(at(a, "d"), at(extra, "e"));
+    at(a, "d")->outputNodes(nodes);
+    EXPECT_EQ(nodes, (std::vector<DagNode*>{b, extra, c, extra}));
+    delete extra;
+}
+
+TEST_F(ConnectionTest, ConnectingCompoundsSharesElementByElement)
+{
+    Plug::connect(at(a, "p"), at(b, "p"));
+    TPlug* pa = static_cast<TPlug*>(at(a, "p"));
+    TPlug* pb = static_cast<TPlug*>(at(b, "p"));
+    ASSERT_NE(pa->element(2), nullptr);
+    ASSERT_NE(pb->element(1), nullptr);
+    EXPECT_EQ(*pb->element(1)->dataRef(), *pa->element(1)->dataRef());
+    // An array destination gives up its element plugs and keeps count 0.
+    a->block().setIntArray("ia", {1, 2, 3});
+    b->block().setIntArray("ia", {4, 5});
+    ASSERT_NE(b->block().plug("ia[1]"), nullptr);
+    Plug::connect(at(a, "ia"), at(b, "ia"));
+    EXPECT_TRUE(static_cast<TPlug*>(at(b, "ia"))->isEmpty());
+    EXPECT_TRUE(static_cast<TPlug*>(at(b, "ia"))->elements().empty());
+    EXPECT_EQ(b->getIntArray("ia"), (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "SceneTestSupport.h"
+
+#include "GLTestContext.h"
+
+#include "graph/Plug.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class SceneRoot : public SceneTest {};
+
+TEST_F(SceneRoot, DefaultSceneChildrenAndLinks) {
+    EXPECT_EQ(DagNode::root(), root);
+    EXPECT_EQ(std::string(root->name().c_str()), "Scene0");
+    EXPECT_EQ(childNames(root), (Names{"Clock0", "VortexSet0", "SmokeParticles0", "SmokeGPUParticles0", "Transform0",
+                                      "Gizmo0", "Sky0", "ImageLayer0", "ImageLayer1"}));
+    EXPECT_EQ(childNames(node(":Transform0")), Names{"Camera0"});
+    EXPECT_DOUBLE_EQ(node(":ImageLayer0")->getDouble("depth"), 0.0001);
+    EXPECT_DOUBLE_EQ(node(":ImageLayer1")->getDouble("depth"), 0.9999);
+    EXPECT_TRUE(node(":Transform0:Camera0")->getBool("rendering"));
+
+    DagNode* camera = node(":Transform0:Camera0");
+    const std::pair<const char*, DagNode*> inputs[] = {
+        {":SmokeParticles0.eye", camera},
+        {":SmokeGPUParticles0.eye", camera},
+        {":Gizmo0.model", camera},
+        {":VortexSet0.sp", node(":SmokeParticles0")},
+        {":VortexSet0.spGPU", node(":SmokeGPUParticles0")},
+    };
+    for (const auto& link : inputs) {
+        Plug* plug = DagNode::findPlugByPath(link.first);
+        ASSERT_NE(plug, nullptr) << link.first;
+        EXPECT_EQ(plug->inputNode(), link.second) << link.first;
+    }
+    // the clock drives the root's frame
+    EXPECT_EQ(root->plug("f")->inputNode(), node(":Clock0"));
+    node(":Clock0")->setInt("f", 12);
+    EXPECT_EQ(root->getInt("f"), 12);
+}
+
+TEST_F(SceneRoot, DefaultSceneIsBuiltFromTheTypesThatExist) {
+    HiddenNodeTypes later({"VortexSet", "SmokeParticles", "SmokeGPUParticles", "Sky", "ImageLayer"});
+    rebuildScene();
+    EXPECT_EQ(childNames(root), (Names{"Clock0", "Transform0", "Gizmo0"}));
+    std::string errors = lastErrors;
+    int invalid = 0;
+    for (size_t at = errors.find("Error: invalid type"); at != std::string::npos;
+         at = errors.find("Error: invalid type", at + 1))
+        ++invalid;
+    EXPECT_EQ(invalid, 6) << errors;
+    EXPECT_TRUE(node(":Transform0:Camera0")->getBool("rendering"));
+    EXPECT_EQ(node(":Gizmo0")->plug("model")->inputNode(), node(":Transform0:Camera0"));
+    EXPECT_EQ(root->plug("f")->inputNode(), node(":Clock0"));
+}
+
+TEST_F(SceneRoot, DrawOrderPutsTheSpecialChildrenInTheirPlaces) {
+    EXPECT_EQ(namesOf(root->drawOrder()), (Names{"Sky0", "ImageLayer1", "Clock0", "VortexSet0", "Transform0",
+                                                 "SmokeParticles0", "SmokeGPUParticles0", "Gizmo0", "ImageLayer0"}));
+}
+
+TEST_F(SceneRoot, RenderPassPullsTheChildrenInDrawOrder) {
+    SKIP_WITHOUT_GL();
+    GLTestContext::resetMatrices();
+    run("new -type Recorder -path :");
+    stubLog().clear();
+    root->setInt("renderIn", 0);
+    root->setSignal("renderIn");
+    GLTestContext::pickHits([&] { root->update("renderOut"); });
+    EXPECT_EQ(logged("draw "), (Names{"Sky0", "ImageLayer1", "VortexSet0", "Recorder0", "SmokeParticles0",
+                                      "SmokeGPUParticles0", "ImageLayer0"}));
+    // a clean "renderOut" draws nothing until the mode is marked changed again
+    stubLog().clear();
+    root->update("renderOut");
+    EXPECT_TRUE(stubLog().empty());
+}
+
+TEST_F(SceneRoot, OnlyTheLastObstacleTransformIsDrawnInItsPlace) {
+    run("new -type Obstacle -path :");   // Transform1 holding Obstacle0
+    run("new -type Transform -path :");  // Transform2, no obstacle
+    run("new -type Obstacle -path :");   // Transform3 holding Obstacle1
+    EXPECT_EQ(namesOf(root->drawOrder()),
+              (Names{"Sky0", "ImageLayer1", "Clock0", "VortexSet0", "Transform0", "Transform2", "Transform3",
+                     "SmokeParticles0", "SmokeGPUParticles0", "Gizmo0", "ImageLayer0"}));
+}
+
+TEST_F(SceneRoot, RootWithoutSpecialChildrenDrawsInChildOrder) {
+    for (const char* path : {":Sky0", ":ImageLayer0", ":ImageLayer1", ":SmokeParticles0", ":SmokeGPUParticles0", ":Gizmo0"})
+        run(std::string("delete -path ") + path);
+    run("new -type Recorder -path :");
+    EXPECT_EQ(namesOf(root->drawOrder()), (Names{"Clock0", "VortexSet0", "Transform0", "Recorder0"}));
+}
+
+TEST_F(SceneRoot, StepUpdatesByTypeInPreOrder) {
+    run("new -type SmokeGenerator -path :");          // Transform1 > SmokeGenerator0
+    run("new -type Transform -path :");               // Transform2
+    run("new -type SmokeGenerator -path :Transform2");  // Transform2 > Transform3 > SmokeGenerator1
+    run("new -type CurrentGenerator -path :");        // Transform4 > CurrentGenerator0
+    run("new -type Turbulence -path :");
+    run("new -type Noise -path :Transform2");
+    EXPECT_EQ(childNames(node(":Transform2:Transform3")), Names{"SmokeGenerator1"});
+
+    stubLog().clear();
+    node(":Clock0")->setInt("f", 1);
+    root->update("update");
+    EXPECT_EQ(logged("update "), (Names{"CurrentGenerator0", "SmokeGenerator0", "SmokeGenerator1", "VortexSet0",
+                                        "SmokeParticles0", "SmokeGPUParticles0", "Noise0", "Turbulence0"}));
+
+    // the same frame again steps nothing; a jump steps everything once
+    stubLog().clear();
+    node(":Clock0")->setInt("f", 1);
+    root->update("update");
+    EXPECT_TRUE(stubLog().empty());
+    node(":Clock0")->setInt("f", 40);
+    root->update("update");
+    EXPECT_EQ(logged("update ").size(), 8u);
+}
+
+TEST_F(SceneRoot, StepAndDrawListsWithoutClockOrCamera) {
+    run("delete -path :Clock0");
+    run("delete -path :Transform0");
+    EXPECT_EQ(root->plug("f")->input(), nullptr);
+    root->setInt("f", 3);
+    root->update("update");  // no crash, nothing to pull a frame from
+    EXPECT_EQ(namesOf(root->drawOrder()), (Names{"Sky0", "ImageLayer1", "VortexSet0", "SmokeParticles0",
+                                                 "SmokeGPUParticles0", "Gizmo0", "ImageLayer0"}));
+}
+
+TEST_F(SceneRoot, NewSceneBuildsTheDefaultSceneAgain) {
+    run("new -type Transform -path :");
+    run("new -type Recorder -path :Transform1");
+    run("newscene");
+    EXPECT_EQ(DagNode::root(), root);
+    EXPECT_EQ(std::string(root->name().c_str()), "Scene0");
+    EXPECT_EQ(childNames(root), (Names{"Clock0", "VortexSet0", "SmokeParticles0", "SmokeGPUParticles0", "Transform0",
+                                      "Gizmo0", "Sky0", "ImageLayer0", "ImageLayer1"}));
+    EXPECT_EQ(root->plug("f")->inputNode(), node(":Clock0"));
+    node(":Clock0")->setInt("f", 5);
+    EXPECT_EQ(root->getInt("f"), 5);
+}
+
+}  // namespace
