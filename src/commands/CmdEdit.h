@@ -1,9 +1,9 @@
 #pragma once
 
-#include "commands/Command.h"
+#include "commands/EditorCommand.h"
 
 // "edit -path N": opens an attribute editor window on the node N (an attribute part is ignored).
-class CmdEdit : public Command {
+class CmdEdit : public EditorCommand {
 public:
     static const int id = 70;
     static const String& staticTypeName();
@@ -14,5 +14,7 @@ public:
 
     int typeId() const override;
     const String& typeName() const override;
-    DagNode* run(const String& args) override;
+
+protected:
+    void openEditor(DagNode* node) override;
 };

@@ -1,10 +1,6 @@
 #include "commands/CmdEditCurve.h"
 
-#include "commands/AttributePath.h"
 #include "commands/UserInterface.h"
-#include "graph/DagNode.h"
-
-#include <iostream>
 
 const String& CmdEditCurve::staticTypeName() {
     static const String name("editcurve");
@@ -19,16 +15,6 @@ int CmdEditCurve::typeId() const { return id; }
 
 const String& CmdEditCurve::typeName() const { return staticTypeName(); }
 
-CmdEditCurve::CmdEditCurve() { addStringParameter("path", 0); }
+CmdEditCurve::CmdEditCurve() = default;
 
-DagNode* CmdEditCurve::run(const String& args) {
-    if (!parseOrReport(args)) return nullptr;
-    const String path = stringParameter("path");
-    DagNode* node = DagNode::findNodeByPath(AttributePath(path).nodePart());
-    if (node == nullptr) {
-        std::cerr << "Error: " << path << " does not exist." << std::endl;
-        return nullptr;
-    }
-    UserInterface::editCurves(node);
-    return nullptr;
-}
+void CmdEditCurve::openEditor(DagNode* node) { UserInterface::editCurves(node); }

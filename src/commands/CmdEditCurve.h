@@ -1,9 +1,9 @@
 #pragma once
 
-#include "commands/Command.h"
+#include "commands/EditorCommand.h"
 
 // "editcurve -path N": opens a curve editor window on the node N.
-class CmdEditCurve : public Command {
+class CmdEditCurve : public EditorCommand {
 public:
     static const int id = 82;
     static const String& staticTypeName();
@@ -14,5 +14,7 @@ public:
 
     int typeId() const override;
     const String& typeName() const override;
-    DagNode* run(const String& args) override;
+
+protected:
+    void openEditor(DagNode* node) override;
 };

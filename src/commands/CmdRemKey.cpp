@@ -5,7 +5,6 @@
 #include "graph/DagNode.h"
 #include "graph/Plug.h"
 
-#include <iostream>
 
 const String& CmdRemKey::staticTypeName() {
     static const String name("remkey");
@@ -20,21 +19,11 @@ int CmdRemKey::typeId() const { return id; }
 
 const String& CmdRemKey::typeName() const { return staticTypeName(); }
 
-CmdRemKey::CmdRemKey() { addStringParameter("path", 0); }
+CmdRemKey::CmdRemKey() = default;
 
-DagNode* CmdRemKey::run(const String& args) {
-    String message("");
-    if (!parseParameters(args, message)) {
-        for (Plug* plug : KeyTargets::fromSelection()) removeKey(plug);
-        return nullptr;
-    }
-    const String path = stringParameter("path");
-    std::vector<Plug*> targets;
-    if (!KeyTargets::fromPath(path, targets)) return nullptr;
-    std::cout << "Deleting key to " << path << std::endl;
-    for (Plug* plug : targets) removeKey(plug);
-    return nullptr;
-}
+const char* CmdRemKey::announcement() const { return "Deleting key to"; }
+
+void CmdRemKey::applyTo(Plug* plug) const { removeKey(plug); }
 
 bool CmdRemKey::removeKey(Plug* plug) {
     if (!KeyTargets::checkKeyable(plug)) return false;

@@ -46,21 +46,11 @@ int CmdSetKey::typeId() const { return id; }
 
 const String& CmdSetKey::typeName() const { return staticTypeName(); }
 
-CmdSetKey::CmdSetKey() { addStringParameter("path", 0); }
+CmdSetKey::CmdSetKey() = default;
 
-DagNode* CmdSetKey::run(const String& args) {
-    String message("");
-    if (!parseParameters(args, message)) {
-        for (Plug* plug : KeyTargets::fromSelection()) setKey(plug);
-        return nullptr;
-    }
-    const String path = stringParameter("path");
-    std::vector<Plug*> targets;
-    if (!KeyTargets::fromPath(path, targets)) return nullptr;
-    std::cout << "Setting key to " << path << std::endl;
-    for (Plug* plug : targets) setKey(plug);
-    return nullptr;
-}
+const char* CmdSetKey::announcement() const { return "Setting key to"; }
+
+void CmdSetKey::applyTo(Plug* plug) const { setKey(plug); }
 
 bool CmdSetKey::setKey(Plug* plug) {
     if (!KeyTargets::checkKeyable(plug)) return false;

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "commands/Command.h"
-
-class Plug;
+#include "commands/KeyCommand.h"
 
 // "setkey -path N.attr": keys the attribute at the current frame, making its curve the first
 // time. Without a usable path it keys the selection: selected point attributes, or else the
 // "tx", "ty", "tz" of the Transform above each selected node.
-class CmdSetKey : public Command {
+class CmdSetKey : public KeyCommand {
 public:
     static const int id = 68;
     static const String& staticTypeName();
@@ -18,8 +16,11 @@ public:
 
     int typeId() const override;
     const String& typeName() const override;
-    DagNode* run(const String& args) override;
 
     // Keys one Double plug at the current frame; false (with an "Error: " line) when it cannot.
     static bool setKey(Plug* plug);
+
+protected:
+    const char* announcement() const override;
+    void applyTo(Plug* plug) const override;
 };

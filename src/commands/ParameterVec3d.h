@@ -1,19 +1,13 @@
 #pragma once
 
-#include "commands/Parameter.h"
+#include "commands/ParameterTriple.h"
 
 // "-name x y z": a vector given as three numbers of the command language's form.
-class ParameterVec3d : public Parameter {
+class ParameterVec3d : public ParameterTriple<Vec3d> {
 public:
     explicit ParameterVec3d(const String& name);
     ParameterVec3d(const Vec3d& defaultValue, const String& name);
     ~ParameterVec3d() override;
 
-    bool parse(const String& args, String& message) override;
     const Vec3d& getVec3d() const override;
-    String usageHint() const override;
-
-private:
-    Vec3d default_{0.0, 0.0, 0.0};
-    Vec3d value_{0.0, 0.0, 0.0};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graph/ItemText.h"
 #include "graph/TPlug.h"
 #include "graph/ValuePlug.h"
 
@@ -11,7 +12,8 @@
 // destination shares its source's sequence and keeps count 0 until written). Item i is element
 // plug i. Whenever the items may have moved (a whole write, a resize, an assignment), every plug
 // sharing the sequence re-derives its element plugs, so none designates a freed or missing item.
-template <class T>
+// An item has N components in the value text (one for int and double items).
+template <class T, int N = 1>
 class ArrayPlug : public ValuePlug<std::vector<T>, TPlug> {
     using Base = ValuePlug<std::vector<T>, TPlug>;
 
@@ -66,6 +68,19 @@ public:
         TPlug::storageMoved();
     }
 
+    // The count that the element count covers, then those items.
+    void writeValue(std::ostream& out) const override {
+        ItemText<T, N>::writeAll(out, this->value(), writtenCount());
+    }
+
+    bool readValue(std::istream& in) override {
+        this->value().clear();
+        elementCount_ = 0;
+        const bool ok = ItemText<T, N>::readAll(in, this->value());
+        elementCount_ = static_cast<int>(this->value().size());
+        return ok;
+    }
+
 protected:
     bool elementInRange(int i) const override {
         return i >= 0 && i < elementCount_ && this->hasStorage()
@@ -104,8 +119,8 @@ protected:
     }
 
     // Element i through its element plug; an index outside the items answers zero.
-    template <class Item>
-    const Item& itemAt(int i, const Item& (Plug::*read)(), const Item& zero) {
+    const T& itemAt(int i, const T& (Plug::*read)()) {
+        static const T zero{};
         if (!elementInRange(i)) {
             std::cerr << "Error: index over-estimates array capacity " << std::endl;
             return zero;
@@ -115,8 +130,7 @@ protected:
         return e != nullptr ? (e->*read)() : zero;
     }
 
-    template <class Item>
-    void setItemAt(int i, const Item& v, void (Plug::*write)(const Item&)) {
+    void setItemAt(int i, const T& v, void (Plug::*write)(const T&)) {
         if (!elementInRange(i)) {
             std::cerr << "Error: index over-estimates array capacity " << std::endl;
             return;

@@ -2,11 +2,10 @@
 
 #include "graph/DataBlock.h"
 #include "graph/FixupMap.h"
+#include "graph/PickNameRecord.h"
 #include "graph/Plug.h"
 #include "graph/PointerMap.h"
 #include "graph/SceneTokens.h"
-
-#include <GL/gl.h>
 
 #include <climits>
 #include <cstdint>
@@ -225,43 +224,37 @@ String DagNode::path() const
     return parent_->path() + String(":") + name_;
 }
 
-// The part of an absolute path after its first ":", or null when the path names the root
-// (rootOnly set) or nothing.
-static const char* pathAfterRoot(const String& path, bool& rootOnly)
+// The part of an absolute path after its first ":" (empty when the path is ":" alone, the
+// root); false when the path names nothing.
+static bool pathAfterRoot(const String& path, String& rest)
 {
-    rootOnly = false;
     const char* colon = std::strchr(path.c_str(), ':');
     if (!colon)
-        return nullptr;
+        return false;
     if (colon[1] == '\0') {
-        rootOnly = std::strcmp(path.c_str(), ":") == 0;
-        return nullptr;
+        rest = String();
+        return std::strcmp(path.c_str(), ":") == 0;
     }
-    return colon + 1;
+    rest = String(colon + 1);
+    return true;
 }
 
 DagNode* DagNode::findNodeByPath(const String& path)
 {
     DagNode* r = root();
-    if (!r)
+    String rest;
+    if (!r || !pathAfterRoot(path, rest))
         return nullptr;
-    bool rootOnly = false;
-    const char* rest = pathAfterRoot(path, rootOnly);
-    if (!rest)
-        return rootOnly ? r : nullptr;
-    return r->findNode(String(rest));
+    return rest.empty() ? r : r->findNode(rest);
 }
 
 Plug* DagNode::findPlugByPath(const String& path)
 {
     DagNode* r = root();
-    if (!r)
+    String rest;
+    if (!r || !pathAfterRoot(path, rest))
         return nullptr;
-    bool rootOnly = false;
-    const char* rest = pathAfterRoot(path, rootOnly);
-    if (!rest)
-        return rootOnly ? r->findPlug(String("")) : nullptr;
-    return r->findPlug(String(rest));
+    return r->findPlug(rest);
 }
 
 Plug* DagNode::findPlugByIndex(DagNode* node, int plugIndex)
@@ -477,16 +470,12 @@ void DagNode::clearSelection(DagNode* node)
 
 void DagNode::pushPickName() const
 {
-    glPushName(0);
-    glPushName(static_cast<GLuint>(typeId()));
-    glPushName(static_cast<GLuint>(index_));
+    PickNameRecord::push(PickNameRecord::ForNode, typeId(), index_);
 }
 
 void DagNode::popPickName() const
 {
-    glPopName();
-    glPopName();
-    glPopName();
+    PickNameRecord::pop();
 }
 
 // ---- typed access by plug name -----------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graph/PlugText.h"
 #include "graph/TPlug.h"
 #include "graph/ValuePlug.h"
 #include "math/Mat2i.h"
@@ -10,6 +11,10 @@
 #include "math/Rgb3d.h"
 #include "math/TwistLog.h"
 #include "math/Vec3d.h"
+
+#include <ostream>
+#include <type_traits>
+#include <utility>
 
 // Where component i of a fixed-size value lies (the element plugs designate these places).
 inline double* componentOf(Pnt2d& v, int i) { return &v[i]; }
@@ -65,4 +70,29 @@ protected:
         this->value() = v;
         this->setDirty();
     }
+
+    // Where the value text puts blanks: after every component (the matrices and the values of
+    // three doubles), or only between components (points in the plane and twists).
+    enum class Blanks { AfterEach, Between };
+
+    // The components in the value text.
+    void writeComponents(std::ostream& out, Blanks blanks) const {
+        T& v = const_cast<T&>(this->value());
+        for (int i = 0; i < N; ++i) {
+            if (blanks == Blanks::Between && i > 0) out << ' ';
+            PlugText::writeComponent(out, *componentOf(v, i));
+            if (blanks == Blanks::AfterEach) out << ' ';
+        }
+    }
+
+    // Reads all N components before storing any: a damaged value text changes nothing.
+    bool readComponents(std::istream& in) {
+        Component n[N];
+        if (!PlugText::readComponents(in, n, N)) return false;
+        for (int i = 0; i < N; ++i) *componentOf(this->value(), i) = n[i];
+        return true;
+    }
+
+private:
+    using Component = std::remove_pointer_t<decltype(componentOf(std::declval<T&>(), 0))>;
 };

@@ -3,6 +3,7 @@
 #include "graph/DagNode.h"
 #include "graph/DataBlock.h"
 #include "graph/FixupMap.h"
+#include "graph/PickNameRecord.h"
 #include "graph/PlugBool.h"
 #include "graph/PlugDouble.h"
 #include "graph/PlugDoubleArray.h"
@@ -35,8 +36,6 @@
 #include "math/Rgb3d.h"
 #include "math/TwistLog.h"
 #include "math/Vec3d.h"
-
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -601,16 +600,12 @@ void Plug::storageMoved()
 
 void Plug::pushPickName() const
 {
-    glPushName(1);
-    glPushName(static_cast<GLuint>(typeId()));
-    glPushName(static_cast<GLuint>(index_));
+    PickNameRecord::push(PickNameRecord::ForPlug, typeId(), index_);
 }
 
 void Plug::popPickName() const
 {
-    glPopName();
-    glPopName();
-    glPopName();
+    PickNameRecord::pop();
 }
 
 // ---------------------------------------------------------------------------------------------

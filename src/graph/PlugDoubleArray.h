@@ -19,6 +19,4 @@ public:
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
     const String& elementTypeName() const override;
-    void writeValue(std::ostream& out) const override;
-    bool readValue(std::istream& in) override;
 };

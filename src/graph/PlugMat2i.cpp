@@ -1,9 +1,5 @@
 #include "graph/PlugMat2i.h"
 
-#include "graph/PlugText.h"
-
-#include <ostream>
-
 const String& PlugMat2i::staticTypeName()
 {
     static const String name("Mat2i");
@@ -25,16 +21,10 @@ const String& PlugMat2i::elementTypeName() const
 
 void PlugMat2i::writeValue(std::ostream& out) const
 {
-    for (int i = 0; i < 4; ++i) {
-        PlugText::writeInteger(out, value().v[i]);
-        out << ' ';
-    }
+    writeComponents(out, Blanks::AfterEach);
 }
 
 bool PlugMat2i::readValue(std::istream& in)
 {
-    Mat2i v;
-    if (!PlugText::readInts(in, v.v, 4)) return false;
-    value() = v;
-    return true;
+    return readComponents(in);
 }

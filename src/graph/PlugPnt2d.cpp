@@ -1,9 +1,5 @@
 #include "graph/PlugPnt2d.h"
 
-#include "graph/PlugText.h"
-
-#include <ostream>
-
 const String& PlugPnt2d::staticTypeName()
 {
     static const String name("Pnt2d");
@@ -25,17 +21,10 @@ const String& PlugPnt2d::elementTypeName() const
 
 void PlugPnt2d::writeValue(std::ostream& out) const
 {
-    Pnt2d& v = const_cast<Pnt2d&>(value());
-    for (int i = 0; i < 2; ++i) {
-        if (i > 0) out << ' ';
-        PlugText::writeNumber(out, *componentOf(v, i));
-    }
+    writeComponents(out, Blanks::Between);
 }
 
 bool PlugPnt2d::readValue(std::istream& in)
 {
-    double n[2];
-    if (!PlugText::readNumbers(in, n, 2)) return false;
-    for (int i = 0; i < 2; ++i) *componentOf(value(), i) = n[i];
-    return true;
+    return readComponents(in);
 }

@@ -4,7 +4,7 @@
 #include "math/Pnt2d.h"
 
 // "Pnt2dArray" plug (type id 16): a sequence of Pnt2d; item i is a "Pnt2d" element plug.
-class PlugPnt2dArray : public ArrayPlug<Pnt2d> {
+class PlugPnt2dArray : public ArrayPlug<Pnt2d, 2> {
 public:
     static constexpr int id = 16;
     static const String& staticTypeName();
@@ -16,12 +16,12 @@ public:
 
     const std::vector<Pnt2d>& getPnt2dArray() override { return pull(&Plug::getPnt2dArray); }
     void setPnt2dArray(const std::vector<Pnt2d>& value) override { store(value); }
-    const Pnt2d& getPnt2dArrayAt(int i) override;
-    void setPnt2dArrayAt(int i, const Pnt2d& value) override;
+    const Pnt2d& getPnt2dArrayAt(int i) override { return itemAt(i, &Plug::getPnt2d); }
+    void setPnt2dArrayAt(int i, const Pnt2d& value) override {
+        setItemAt(i, value, &Plug::setPnt2d);
+    }
     void evaluate() override { getPnt2dArray(); }
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
     const String& elementTypeName() const override;
-    void writeValue(std::ostream& out) const override;
-    bool readValue(std::istream& in) override;
 };

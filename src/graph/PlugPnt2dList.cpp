@@ -1,6 +1,6 @@
 #include "graph/PlugPnt2dList.h"
 
-#include "graph/PlugText.h"
+#include "graph/ItemText.h"
 
 #include <iostream>
 #include <iterator>
@@ -164,28 +164,14 @@ void PlugPnt2dList::erase(const ElementIterator& position)
 void PlugPnt2dList::writeValue(std::ostream& out) const
 {
     const std::list<Pnt2d>& keys = value();
-    PlugText::writeInteger(out, static_cast<long long>(keys.size()));
-    out << ' ';
-    for (const Pnt2d& k : keys) {
-        PlugText::writeNumber(out, k.x);
-        out << ' ';
-        PlugText::writeNumber(out, k.y);
-        out << ' ';
-    }
+    ItemText<Pnt2d, 2>::writeAll(out, keys, static_cast<int>(keys.size()));
 }
 
 bool PlugPnt2dList::readValue(std::istream& in)
 {
     value().clear();
     elementCount_ = 0;
-    int count = 0;
-    if (!PlugText::readCount(in, count, 4)) return false;
-    bool ok = true;
-    for (int i = 0; i < count && ok; ++i) {
-        double n[2];
-        ok = PlugText::readNumbers(in, n, 2);
-        if (ok) value().push_back(Pnt2d(n[0], n[1]));
-    }
+    const bool ok = ItemText<Pnt2d, 2>::readAll(in, value());
     elementCount_ = static_cast<int>(value().size());
     return ok;
 }

@@ -4,7 +4,7 @@
 #include "math/Pnt3d.h"
 
 // "Pnt3dArray" plug (type id 17): a sequence of Pnt3d; item i is a "Pnt3d" element plug.
-class PlugPnt3dArray : public ArrayPlug<Pnt3d> {
+class PlugPnt3dArray : public ArrayPlug<Pnt3d, 3> {
 public:
     static constexpr int id = 17;
     static const String& staticTypeName();
@@ -16,12 +16,12 @@ public:
 
     const std::vector<Pnt3d>& getPnt3dArray() override { return pull(&Plug::getPnt3dArray); }
     void setPnt3dArray(const std::vector<Pnt3d>& value) override { store(value); }
-    const Pnt3d& getPnt3dArrayAt(int i) override;
-    void setPnt3dArrayAt(int i, const Pnt3d& value) override;
+    const Pnt3d& getPnt3dArrayAt(int i) override { return itemAt(i, &Plug::getPnt3d); }
+    void setPnt3dArrayAt(int i, const Pnt3d& value) override {
+        setItemAt(i, value, &Plug::setPnt3d);
+    }
     void evaluate() override { getPnt3dArray(); }
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
     const String& elementTypeName() const override;
-    void writeValue(std::ostream& out) const override;
-    bool readValue(std::istream& in) override;
 };

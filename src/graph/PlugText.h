@@ -19,6 +19,15 @@ public:
     // Reads n numbers into values.
     static bool readNumbers(std::istream& in, double* values, int n);
     static bool readInts(std::istream& in, int* values, int n);
+    // The components of plug values, by their kind: ints as integers, doubles as numbers.
+    static void writeComponent(std::ostream& out, int value) { writeInteger(out, value); }
+    static void writeComponent(std::ostream& out, double value) { writeNumber(out, value); }
+    static bool readComponents(std::istream& in, int* values, int n) {
+        return readInts(in, values, n);
+    }
+    static bool readComponents(std::istream& in, double* values, int n) {
+        return readNumbers(in, values, n);
+    }
     // The length, one blank, then exactly that many characters.
     static void writeText(std::ostream& out, const String& text);
     static bool readText(std::istream& in, String& text);
