@@ -316,6 +316,7 @@ void NGizmo::rotateTargets(const std::vector<DagNode*>& nodes, const DragStep& s
 
 std::vector<int> NGizmo::shownHandles(bool isEasy, bool translate, bool rotate, bool scale) {
     std::vector<int> handles;
+    handles.reserve(12);
     if (translate) {
         if (!isEasy) handles.insert(handles.end(), {TranslateZ, TranslateY, TranslateX});
         handles.push_back(TranslateScreen);
