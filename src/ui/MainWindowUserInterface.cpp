@@ -1,0 +1,38 @@
+#include "ui/MainWindowUserInterface.h"
+
+#include "ui/ClockEditor.h"
+#include "ui/MainWindow.h"
+
+#include <QFileDialog>
+
+MainWindowUserInterface::MainWindowUserInterface(MainWindow* window) : window_(window) {}
+
+MainWindowUserInterface::~MainWindowUserInterface() = default;
+
+void MainWindowUserInterface::setWindowTitle(const String& text) {
+    window_->setWindowTitle(QString::fromLocal8Bit(text.c_str()));
+}
+
+void MainWindowUserInterface::updateFromClock() {
+    // A scene read while the window is still being built has no playback bar to refresh yet;
+    // the bar reads the clock when it is made.
+    if (ClockEditor* bar = window_->clockEditor()) bar->updateFromClock();
+}
+
+// The attribute and curve editors are windows of their own that are not part of the program
+// yet; asking for one opens nothing.
+void MainWindowUserInterface::openAttributeEditor(DagNode*) {}
+
+void MainWindowUserInterface::openCurveEditor(DagNode*) {}
+
+String MainWindowUserInterface::askSaveFileName(const String& caption, const String& filter) {
+    const QString file = QFileDialog::getSaveFileName(window_, QString::fromLocal8Bit(caption.c_str()),
+                                                      ".", QString::fromLocal8Bit(filter.c_str()));
+    return String(file.toLocal8Bit().constData());
+}
+
+void MainWindowUserInterface::freeze() { window_->freeze(); }
+
+void MainWindowUserInterface::warmup() { window_->warmup(); }
+
+bool MainWindowUserInterface::isFrozen() const { return window_->isFrozen(); }

@@ -1,0 +1,15 @@
+#include "ui/SanitizerSupport.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#endif
+
+void SanitizerSupport::keepOpenGLDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+    static const char* const drivers[] = {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                          "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
+                                          "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"};
+    for (const char* driver : drivers)
+        if (dlopen(driver, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) != nullptr) return;
+#endif
+}

@@ -1,0 +1,58 @@
+#include "ui/StartupRegistration.h"
+
+#include "commands/CommandRegistration.h"
+#include "graph/DagNode.h"
+#include "graph/Plug.h"
+#include "graph/PlugBBox3d.h"
+#include "graph/PlugNodeList.h"
+#include "scene/NCamera.h"
+#include "scene/NClock.h"
+#include "scene/NConstraintAim.h"
+#include "scene/NCurve.h"
+#include "scene/NGizmo.h"
+#include "scene/NLocator.h"
+#include "scene/NScene.h"
+#include "scene/NTransform.h"
+#include "scene/PlugFrustum.h"
+
+namespace {
+
+template <class N>
+void node() {
+    DagNode::registerNode(N::id, N::staticTypeName(), N::create);
+}
+
+template <class P>
+void plug() {
+    Plug::registerType(P::staticTypeName(), P::create);
+}
+
+}  // namespace
+
+void StartupRegistration::registerAll() {
+    CommandRegistration::registerAll();
+
+    // Node types in table order; the places of the types still to come are noted.
+    node<NScene>();
+    // Sky, ImageLayer
+    node<NCamera>();
+    node<NGizmo>();
+    // VortexRing, Wind, VortexSet, CurrentGenerator, Noise
+    node<NClock>();
+    // SmokeGrid, SmokeParticles, SmokeGPUParticles, SmokeGenerator, SmokeGPUGenerator
+    node<NCurve>();
+    node<NTransform>();
+    // Deformer, SwirlingSweeper, Control, Obstacle, CurrentControl, Bezier3d, VelocityPlot,
+    // Mesh, Water
+    node<NConstraintAim>();
+    node<NLocator>();
+    // Plane, Turbulence, RingCheckpoint, ExtrudedShape, CurveConstraint, CoonsPatch
+
+    // Plug types in table order: SmokeParticles, SmokeGPUParticles, NoiseVortices, PlugSky come
+    // first, then:
+    plug<PlugFrustum>();
+    plug<PlugBBox3d>();
+    // PlugOctree, PlugMatMNd, PlugMesh
+    plug<PlugNodeList>();
+    // PlugOctreeVortex, PlugObstacleVortex, PlugWater, PlugOctreeNoise, PlugTurbulence
+}

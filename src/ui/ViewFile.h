@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+class Trackball;
+
+// A saved viewport camera: one line of fifteen numbers, the orbit camera's orientation x, y, z,
+// w, centre x, y, z, roll, distance, zNear, zFar, scale, extentX, extentY and pointerRadius,
+// with one blank between every two and no line end. Scene files do not hold the view.
+//
+// Reading accepts only a complete, sound view: a short or damaged file, or one whose numbers
+// could not make a picture (not finite, a clipping range that is empty or starts at or behind
+// the eye, an empty window scale, a zero orientation), is refused as a whole and the orbit
+// camera keeps its view.
+class ViewFile {
+public:
+    static const int valueCount = 15;
+    using Values = std::array<double, valueCount>;
+
+    static Values values(const Trackball& view);
+    static void assign(const Values& values, Trackball& view);
+
+    // Each number as a standard stream writes a double: 6 significant digits, %g style.
+    static std::string format(const Trackball& view);
+    // False (the view untouched) with a reason in error when text is not a sound view.
+    static bool parse(const std::string& text, Trackball& view, std::string& error);
+
+    // The name the view is saved under: ".vu" is appended unless the name holds it anywhere.
+    static std::string withExtension(const std::string& name);
+
+    // Write through a temporary file renamed over the target; a failure writes an "Error: "
+    // line and leaves any old file as it was.
+    static bool save(const std::string& path, const Trackball& view);
+    // False without a message when the file cannot be opened; false after an "Error: " line
+    // when its content is refused.
+    static bool load(const std::string& path, Trackball& view);
+
+    // Longest file taken for a view; fifteen numbers written by hand fit many times over.
+    static const std::size_t maximumSize = 4096;
+
+private:
+    static bool check(const Values& values, std::string& error);
+};

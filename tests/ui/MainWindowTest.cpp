@@ -1,0 +1,233 @@
+#include "ui/MainWindow.h"
+
+#include "commands/Command.h"
+#include "commands/UserInterface.h"
+#include "graph/DagNode.h"
+#include "ui/ClockEditor.h"
+#include "ui/CommandEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <fstream>
+#include <list>
+#include <sstream>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    ~MainWindowTest() override {
+        delete window;
+        DagNode::counterRegistry().clear();
+    }
+
+    // Answers the next question box with the button of that label, from inside its event loop.
+    static void answerNextQuestion(const QString& label) {
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer, label] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            timer->stop();
+            timer->deleteLater();
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == label) button->click();
+        });
+        timer->start(10);
+    }
+
+    static std::string fileText(const QString& path) {
+        std::ifstream in(path.toLocal8Bit().constData(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static int nodeCount() {
+        std::list<DagNode*> nodes;
+        DagNode::root()->collectTree(1 << 30, nodes);
+        return static_cast<int>(nodes.size());
+    }
+
+    QStringList menuEntries(const QString& title) const {
+        QStringList entries;
+        for (QAction* menu : window->menuBar()->actions()) {
+            if (menu->text() != title) continue;
+            for (QAction* entry : menu->menu()->actions())
+                entries << (entry->isSeparator() ? QString("--") : entry->text());
+        }
+        return entries;
+    }
+
+    MainWindow* window = new MainWindow;
+    QTemporaryDir dir;
+};
+
+TEST_F(MainWindowTest, BuildingTheWindowBuildsTheScene) {
+    EXPECT_EQ(MainWindow::instance(), window);
+    EXPECT_EQ(window->windowTitle(), "Cirrovane 4.17a ");
+    ASSERT_NE(DagNode::root(), nullptr);
+    EXPECT_EQ(DagNode::root()->name(), "Scene0");
+    EXPECT_NE(DagNode::findNodeByPath(":Clock0"), nullptr);
+    EXPECT_NE(DagNode::findNodeByPath(":Gizmo0"), nullptr);
+    EXPECT_EQ(window->clockEditor()->currentFrame(), 0);
+    EXPECT_EQ(UserInterface::current() != nullptr, true);
+}
+
+TEST_F(MainWindowTest, TheMenusHoldTheirEntriesInOrder) {
+    EXPECT_EQ(menuEntries("&File"),
+              (QStringList{"&New", "&Open", "--", "&Save As", "&Fix Scene", "--", "&Exit"}));
+    EXPECT_EQ(menuEntries("&New").last(), "&Camera");
+    EXPECT_TRUE(menuEntries("&New").contains("&Ring Checkpoint "));
+    EXPECT_EQ(menuEntries("&Obstacle"), (QStringList{"&New Obstacle", "&Bake"}));
+    QStringList titles;
+    for (QAction* menu : window->menuBar()->actions()) titles << menu->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&View", "&New", "&Edit", "&Shading", "&Obstacle"}));
+    EXPECT_EQ(window->easyGizmoAction()->shortcut(), QKeySequence("Ctrl+E"));
+}
+
+TEST_F(MainWindowTest, SaveAsWritesExactlyThePathChosenBlanksIncluded) {
+    const QString path = dir.filePath("my scenes/first try.crv");
+    QDir().mkpath(dir.filePath("my scenes"));
+    window->saveScenePath(path);
+    EXPECT_EQ(fileText(path).rfind("4.17a\n", 0), 0u);
+    EXPECT_FALSE(QFile::exists(dir.filePath("my")));
+    EXPECT_EQ(window->windowTitle(), "Cirrovane 4.17a : " + path);
+}
+
+TEST_F(MainWindowTest, OpenReadsThePathWholeAndAddsTheExtensionOnlyWhenMissing) {
+    QDir().mkpath(dir.filePath("a b"));
+    window->clockEditor()->endBox()->setValue(42);
+    window->saveScenePath(dir.filePath("a b/scene"));
+    ASSERT_TRUE(QFile::exists(dir.filePath("a b/scene.crv")));
+    window->clockEditor()->endBox()->setValue(7);
+    window->setWindowTitle("");
+
+    window->openScenePath(dir.filePath("a b/scene"));
+    EXPECT_EQ(window->windowTitle(), "Cirrovane 4.17a : " + dir.filePath("a b/scene.crv"));
+    // Loading refreshes the playback bar from the clock it read.
+    EXPECT_EQ(window->clockEditor()->endFrame(), 42);
+
+    QFile::copy(dir.filePath("a b/scene.crv"), dir.filePath("a b/scene.crv.bak"));
+    window->openScenePath(dir.filePath("a b/scene.crv.bak"));
+    EXPECT_EQ(window->windowTitle(), "Cirrovane 4.17a : " + dir.filePath("a b/scene.crv.bak"));
+}
+
+TEST_F(MainWindowTest, FixSceneLeavesASoundSceneExactlyAsItWas) {
+    Command::execute("new -type Curve -path :");
+    Command::execute("new -type Locator -path :Transform0");
+    const QString before = dir.filePath("before.crv");
+    const QString after = dir.filePath("after.crv");
+    window->saveScenePath(before);
+    const int nodes = nodeCount();
+    window->fixScene();
+    EXPECT_EQ(nodeCount(), nodes);
+    window->saveScenePath(after);
+    EXPECT_EQ(fileText(before), fileText(after));
+    EXPECT_EQ(DagNode::findNodeByPath(":Clock1"), nullptr);
+}
+
+TEST_F(MainWindowTest, FixSceneGivesANodeThePlugsItsTypeDeclaresAndCreatesNothing) {
+    // A node read from an old file: right type and name, none of today's plugs.
+    DagNode* bare = DagNode::createByTypeName("Transform");
+    DagNode::root()->adopt(bare);
+    DagNode::assignDefaultName(bare);
+    ASSERT_EQ(bare->plug("tx"), nullptr);
+    const int nodes = nodeCount();
+    window->fixScene();
+    EXPECT_NE(bare->plug("tx"), nullptr);
+    EXPECT_EQ(nodeCount(), nodes);
+    EXPECT_EQ(DagNode::root(), window->rootNode());
+    // The names go on from where they were: nothing was made on the side.
+    EXPECT_NE(Command::execute("new -type Clock -path :"), nullptr);
+    EXPECT_NE(DagNode::findNodeByPath(":Clock1"), nullptr);
+}
+
+TEST_F(MainWindowTest, NewSceneAsksFirstAndRebuildsOnlyOnYes) {
+    Command::execute("new -type Curve -path :");
+    answerNextQuestion("&Cancel");
+    window->newScene();
+    EXPECT_NE(DagNode::findNodeByPath(":Curve0"), nullptr);
+    answerNextQuestion("&Yes");
+    window->newScene();
+    EXPECT_EQ(DagNode::findNodeByPath(":Curve0"), nullptr);
+    EXPECT_NE(DagNode::findNodeByPath(":Clock0"), nullptr);
+}
+
+TEST_F(MainWindowTest, CancellingExitKeepsTheProgramRunningAndTheWindowActive) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    bool quitting = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&quitting] { quitting = true; });
+    answerNextQuestion("&Cancel");
+    window->quit();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(quitting);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+TEST_F(MainWindowTest, EasyGizmoWritesTheCheckMarkIntoTheManipulator) {
+    DagNode* gizmo = DagNode::findNodeByPath(":Gizmo0");
+    ASSERT_NE(gizmo, nullptr);
+    window->easyGizmoAction()->trigger();
+    EXPECT_TRUE(gizmo->getBool("isEasy"));
+    window->easyGizmoAction()->trigger();
+    EXPECT_FALSE(gizmo->getBool("isEasy"));
+}
+
+TEST_F(MainWindowTest, MenuEntriesForMissingNodesOrCommandsChangeNothing) {
+    const int nodes = nodeCount();
+    for (QAction* menu : window->menuBar()->actions()) {
+        if (menu->text() != "&New" && menu->text() != "&Edit" && menu->text() != "&Obstacle") continue;
+        for (QAction* entry : menu->menu()->actions())
+            if (!entry->isSeparator() && entry->text() != "&Easy Gizmo") entry->trigger();
+    }
+    EXPECT_EQ(nodeCount(), nodes);
+}
+
+TEST_F(MainWindowTest, TicksDoNothingWhileTheWindowIsFrozen) {
+    ClockEditor* bar = window->clockEditor();
+    bar->cmdPlay();
+    auto tick = [bar] {
+        QTimerEvent event(bar->playbackTimerId());
+        QCoreApplication::sendEvent(bar, &event);
+    };
+    UserInterface::freezeWindow();
+    EXPECT_TRUE(window->isFrozen());
+    EXPECT_TRUE(UserInterface::windowFrozen());
+    tick();
+    EXPECT_EQ(bar->currentFrame(), 0);
+    UserInterface::warmupWindow();
+    tick();
+    EXPECT_EQ(bar->currentFrame(), 1);
+}
+
+TEST_F(MainWindowTest, TheCommandLineRunsTypedLines) {
+    window->commandEditor()->setFocus();
+    QTest::keyClicks(window->commandEditor(), "new -type Curve -path :");
+    QTest::keyClick(window->commandEditor(), Qt::Key_Return);
+    EXPECT_NE(DagNode::findNodeByPath(":Curve0"), nullptr);
+}
+
+TEST_F(MainWindowTest, TheWindowGoesAwayCleanly) {
+    delete window;
+    window = nullptr;
+    EXPECT_EQ(MainWindow::instance(), nullptr);
+    EXPECT_EQ(DagNode::root(), nullptr);
+    EXPECT_EQ(UserInterface::current(), nullptr);
+}
+
+}  // namespace

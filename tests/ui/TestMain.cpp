@@ -1,0 +1,33 @@
+// The user-interface tests need one QApplication for the whole program, made the way the
+// editor makes it: a compatibility OpenGL context shared between widgets, the C numeric locale,
+// and every command, node and plug type registered.
+#include "ui/SanitizerSupport.h"
+#include "ui/StartupRegistration.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSurfaceFormat>
+
+#include <clocale>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (as the build does to discover them) needs no display.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    StartupRegistration::registerAll();
+    SanitizerSupport::keepOpenGLDriverLoaded();
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(2, 1);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    QSurfaceFormat::setDefaultFormat(format);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    return RUN_ALL_TESTS();
+}
+
+// See the editor's main: a buffer of the desktop bus library that lives as long as the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
