@@ -5,6 +5,11 @@ class Stopwatch {
 public:
     enum Mode { ProcessorTime, RealTime };
 
+    // Where real time is read, in milliseconds of a monotonic clock. Tests put a clock of their
+    // own here to make measured rates predictable; null restores the system clock.
+    using MillisecondSource = long long (*)();
+    static void setRealTimeSource(MillisecondSource source);
+
     explicit Stopwatch(Mode mode);
 
     // Seconds since the previous lap, or since creation for the first; added to the total.

@@ -4,7 +4,7 @@
 #include "ui/FrameSlider.h"
 #include "ui/MainWindow.h"
 #include "ui/PlaybackRate.h"
-#include "ui/Stopwatch.h"
+#include "math/Stopwatch.h"
 #include "ui/UiResources.h"
 
 #include <QHBoxLayout>

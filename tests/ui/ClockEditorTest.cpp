@@ -4,7 +4,7 @@
 
 #include "ui/FrameSlider.h"
 #include "ui/PlaybackRate.h"
-#include "ui/Stopwatch.h"
+#include "math/Stopwatch.h"
 
 #include "UiTestScene.h"
 
