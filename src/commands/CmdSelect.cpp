@@ -84,7 +84,9 @@ void CmdSelect::selectNode(DagNode* node, bool multiple) {
     }
     DagNode::clearSelection(node);
     currentSelection();  // renumbers the rest 1..n
-    --selectionCounter;
+    // A selection that came from a scene file or a "set" was not counted; the counter stays at
+    // 0 or above so that a later attribute selection still gives its node a positive "sel".
+    if (selectionCounter > 0) --selectionCounter;
     detachGizmo(node);
 }
 

@@ -59,6 +59,12 @@ bool CmdSetKey::setKey(Plug* plug) {
     if (refused) return false;
     DagNode* clock = KeyTargets::findClock();
     if (clock == nullptr) return false;
+    // A curve on the clock's own time would read its time from its own output: the clock, and
+    // with it every animation, would stop.
+    if (plug == clock->plug("fd")) {
+        std::cerr << "Error: " << KeyTargets::label(plug) << " cannot be keyed." << std::endl;
+        return false;
+    }
     const double time = clock->getDouble("fd");
     // The value held now, without pulling the curve that may drive the plug.
     const double value = plug->rawDouble();

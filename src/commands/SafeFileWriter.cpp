@@ -1,7 +1,9 @@
 #include "commands/SafeFileWriter.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,9 +46,19 @@ void copyModeOfTarget(int fd, const std::string& path) {
     if (stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
 }
 
+// Saving over a symbolic link writes the file it points to, as an in-place save would, instead of
+// replacing the link by a file of its own.
+std::string replacedFile(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
 }  // namespace
 
-bool SafeFileWriter::write(const std::string& path, const std::string& content, std::string& error) {
+bool SafeFileWriter::write(const std::string& target, const std::string& content, std::string& error) {
+    const std::string path = replacedFile(target);
     std::string temporary;
     const int fd = createTemporary(path, temporary);
     if (fd < 0) {

@@ -280,7 +280,11 @@ DagNode*& DagNode::root()
 void DagNode::initAll(DagNode* node)
 {
     node->init();
-    for (DagNode* child : node->children_)
+    // A child's initialisation may move the child under a new node of its own (emitters place
+    // themselves under a transform): walk the children as they were, so that neither the moved
+    // child's list entry nor the nodes made meanwhile derail (or endlessly extend) the walk.
+    const std::vector<DagNode*> children(node->children_.begin(), node->children_.end());
+    for (DagNode* child : children)
         initAll(child);
 }
 

@@ -3,6 +3,7 @@
 #include "graph/PlugNameLess.h"
 #include "math/String.h"
 
+#include <climits>
 #include <iosfwd>
 #include <list>
 #include <map>
@@ -40,8 +41,9 @@ public:
     const std::vector<Plug*>& plugs() const { return plugs_; }
     int plugCounter() const { return plugCounter_; }
     void setPlugCounter(int counter) { plugCounter_ = counter; }
-    // The index for a plug being constructed on this block; advances the counter.
-    int takePlugIndex() { return plugCounter_++; }
+    // The index for a plug being constructed on this block; advances the counter. A counter
+    // read from a file may stand at the top of the int range: it then stays there.
+    int takePlugIndex() { return plugCounter_ == INT_MAX ? INT_MAX : plugCounter_++; }
 
     // --- whole block ----------------------------------------------------------------------
     void clear();

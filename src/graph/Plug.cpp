@@ -710,14 +710,16 @@ bool Plug::readHeader(std::istream& in)
     String name2;
     readToken(in, name);
     readToken(in, name2);
-    int flags = 0;
+    // The flag word is read as the unsigned word it is written as: a signed read would accept
+    // "-1" and leave a word that the next save writes in a form no reader takes back.
+    std::uint32_t flags = 0;
     int index = 0;
-    if (!PlugText::readInt(in, flags) || !PlugText::readInt(in, index)) return false;
+    if (!PlugText::readFlags(in, flags) || !PlugText::readInt(in, index)) return false;
     if (name.empty() || name2.empty()) return SceneTokens::fail(in, "plug without a name.");
     name_ = name;
     name2_ = name2;
     // Selection is not kept across a save; a plug is never being computed while it is read.
-    flags_ = static_cast<std::uint32_t>(flags) & ~std::uint32_t(Selected | Computing);
+    flags_ = flags & ~std::uint32_t(Selected | Computing);
     if (!isStored()) flags_ |= Dirty;
     index_ = index;
     return true;

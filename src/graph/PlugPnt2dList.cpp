@@ -159,6 +159,9 @@ void PlugPnt2dList::erase(const ElementIterator& position)
         moveElement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i - 1));
     deleteElement(static_cast<std::uint32_t>(c - 1));
     elementCount_ = c - 1;
+    // Other plugs sharing these keys (through a connection) may have element plugs on the key
+    // just freed: they re-derive theirs. This plug's own already designate their keys.
+    keysChanged();
 }
 
 void PlugPnt2dList::writeValue(std::ostream& out) const

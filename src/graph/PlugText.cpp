@@ -103,6 +103,20 @@ bool PlugText::readInt(std::istream& in, int& value)
     return true;
 }
 
+bool PlugText::readFlags(std::istream& in, std::uint32_t& value)
+{
+    value = 0;
+    char text[64];
+    int length = 0;
+    if (!readWord(in, text, sizeof text, length)) return false;
+    const std::from_chars_result r = std::from_chars(text, text + length, value);
+    if (r.ec != std::errc() || r.ptr != text + length) {
+        value = 0;
+        return SceneTokens::fail(in, "cannot read the flags of a plug in scene file.");
+    }
+    return true;
+}
+
 bool PlugText::readBool(std::istream& in, bool& value)
 {
     int number = 0;

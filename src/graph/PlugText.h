@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 
 class String;
@@ -15,6 +16,8 @@ public:
     // A number word: up to the next blank, line end, tab or punctuation of the scene file.
     static bool readNumber(std::istream& in, double& value);
     static bool readInt(std::istream& in, int& value);
+    // The flag word of a plug: an unsigned 32-bit integer, as it is written (no sign).
+    static bool readFlags(std::istream& in, std::uint32_t& value);
     static bool readBool(std::istream& in, bool& value);
     // Reads n numbers into values.
     static bool readNumbers(std::istream& in, double* values, int n);

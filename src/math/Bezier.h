@@ -16,6 +16,9 @@ inline double intPower(double x, int n) {
 // The Bernstein weight n! / (i! j!) * u^i * v^j. Exact integer factorials up to degree 12,
 // a floating-point coefficient beyond (curves may carry up to 256 control points).
 double bernstein(int i, int j, double u, double v, int n);
+// The weight of exponents (i, j) on a curve of degree i + j at parameter t: t^i (1 - t)^j
+// times (i + j)! / (i! j!), the form the curve nodes evaluate.
+inline double bernstein(int i, int j, double t) { return bernstein(i, j, t, 1.0 - t, i + j); }
 
 // Walks the exponent pairs (0, n), (1, n - 1), ..., (n, 0) level by level; the k-th pair
 // met weights control point P[k] into sum. exps holds the pair being assigned.

@@ -4,7 +4,6 @@
 #include <GL/glu.h>
 
 #include <cmath>
-#include <iostream>
 
 Rgb3d GlyphDrawing::selectionColour(int sel) {
     if (sel == 0) return Rgb3d(0.0, 0.25, 1.0);
@@ -26,6 +25,6 @@ GLUquadric* GlyphDrawing::quadric() {
 
 bool GlyphDrawing::invertUserMatrix(const Mat4d& m, Mat4d& inverse) {
     if (m.tryInverse(inverse)) return true;
-    std::cerr << "Singular matrix" << std::endl;
+    Mat4d::reportSingular();
     return false;
 }

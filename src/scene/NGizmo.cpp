@@ -391,7 +391,10 @@ bool NGizmo::prepareDraw(DrawState& state) {
     state.F = state.frame.matrix();
     Mat4d modelView = Mat4d::identity();
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView.data());
-    if (!handleSize(modelView, state.frame.c, state.size)) return false;
+    if (!handleSize(modelView, state.frame.c, state.size)) {
+        Mat4d::reportSingular();
+        return false;
+    }
     setDouble("size", state.size);
     screenRightUp(getMat4d("model"), state.R, state.U);
     state.axis = getInt("axis");
@@ -400,8 +403,8 @@ bool NGizmo::prepareDraw(DrawState& state) {
 
     // The eye seen from the target's own frame tells which half of each circle faces the viewer.
     Mat4d toTarget;
-    DagNode* camera = dragCamera();
-    if (camera != nullptr && M.tryInverse(toTarget)) {
+    DagNode* camera = state.rotate ? dragCamera() : nullptr;
+    if (camera != nullptr && GlyphDrawing::invertUserMatrix(M, toTarget)) {
         Pnt3d eye = unproject(camera, Pnt3d(0, 0, 0));
         toTarget.apply(eye);
         state.n = eye.toVec3d();

@@ -13,3 +13,9 @@ void SanitizerSupport::keepOpenGLDriverLoaded() {
         if (dlopen(driver, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) != nullptr) return;
 #endif
 }
+
+const char* SanitizerSupport::leakSuppressions() { return "leak:libdbus-1.so\nleak:swrast_dri.so\n"; }
+
+// Read by the leak check of the sanitizer builds, in the editor and in its tests alike (this
+// file is part of both, since both keep the driver loaded); unused in other builds.
+extern "C" const char* __lsan_default_suppressions() { return SanitizerSupport::leakSuppressions(); }

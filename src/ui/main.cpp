@@ -52,7 +52,3 @@ int main(int argc, char** argv) {
 
     return application.exec();
 }
-
-// The sanitizer builds check for leaks at exit; the desktop bus library keeps a buffer for the
-// life of the process that the check would report. (Unused in other builds.)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

@@ -111,6 +111,7 @@ TEST_F(KeyCommandsTest, Refusals) {
         {"remkey -path :Thing1.label", "Error: :Thing1.label is neither a Double nor a Rgb3d attribute.\n"},
         {"setkey -path :Thing1.w", "Error: :Thing1.w is not driven by a curve.\n"},
         {"remkey -path :Thing1.w", "Error: :Thing1.w is not driven by a curve.\n"},
+        {"setkey -path :Clock0.fd", "Error: :Clock0.fd cannot be keyed.\n"},  // would feed itself
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);

@@ -199,6 +199,12 @@ TEST_F(FailedLoadTest, MissingFileOrWrongVersion) {
     writeFile(file("empty.crv"), "");
     expectRefused(file("empty.crv"), "Error: cannot read version  format.\n");
     expectRefused(dir, "Error: cannot read version  format.\n");
+    writeFile(file("short.crv"), "4.17" + good.substr(5));
+    expectRefused(file("short.crv"), "Error: cannot read version 4.17 format.\n");
+    // Blanks, line feeds and tabs before the version are passed over.
+    writeFile(file("blanks.crv"), " \n\t" + good);
+    EXPECT_EQ(errorsOf("load -file " + file("blanks.crv")), "");
+    EXPECT_NE(node(":Thing0"), nullptr);
 }
 
 TEST_F(FailedLoadTest, DamagedFilesAnywhere) {
@@ -249,6 +255,19 @@ TEST_F(SaveLoadTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(readFile(target), "the user's old scene\n");
     EXPECT_TRUE(ui.calls.empty());
     EXPECT_EQ(std::system(("test $(ls -A " + dir + " | wc -l) -eq 1").c_str()), 0);  // no leftovers
+}
+
+TEST_F(SaveLoadTest, SavingThroughALinkReplacesTheLinkedFileAndKeepsTheLink) {
+    const std::string real = file("real.crv");
+    const std::string link = file("link.crv");
+    writeFile(real, "old\n");
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    run("save -file " + link);
+    char target[4096];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    ASSERT_GT(length, 0) << "the link was replaced by a file";
+    EXPECT_EQ(std::string(target, static_cast<std::size_t>(length)), real);
+    EXPECT_EQ(readFile(real).rfind("4.17a\n", 0), 0u);
 }
 
 }  // namespace

@@ -82,6 +82,12 @@ TEST_F(SelectionCommandsTest, MultipleAddsTheNewestLast) {
     EXPECT_EQ(sel(":Transform0:Thing1"), 1);
     EXPECT_EQ(CmdSelect::selectionCounter, 2);
     EXPECT_TRUE(gizmoTargets().empty());
+
+    // A plain select of an unselected node makes it the only one again.
+    run("select -path :Transform0:Thing0");
+    EXPECT_EQ(selection(), std::list<DagNode*>{node(":Transform0:Thing0")});
+    EXPECT_EQ(sel(":Transform0:Thing0"), 1);
+    EXPECT_EQ(CmdSelect::selectionCounter, 1);
 }
 
 TEST_F(SelectionCommandsTest, LevelOneSelectsAttributes) {
@@ -102,6 +108,16 @@ TEST_F(SelectionCommandsTest, LevelOneSelectsAttributes) {
     EXPECT_EQ(sel(":Transform0:Thing1"), 0);
     EXPECT_EQ(errorsOf("select -level 1 -path :Transform0:Thing1.nope"), "Error: no such data as nope\n");
     EXPECT_EQ(sel(":Transform0:Thing1"), 3);  // selected although the attribute is missing
+}
+
+TEST_F(SelectionCommandsTest, UncountedSelectionNeverLeadsToANonPositiveNumber) {
+    // Selected as a scene file leaves nodes: "sel" set, the counter still 0.
+    run("set -path :Thing2.sel -value 1");
+    run("set -path :Transform0:Thing1.sel -value 2");
+    run("select -multiple -path :Thing2");
+    EXPECT_EQ(CmdSelect::selectionCounter, 0);
+    run("select -level 1 -path :Transform0:Thing0.pos");
+    EXPECT_GT(sel(":Transform0:Thing0"), 0);
 }
 
 TEST_F(SelectionCommandsTest, IgnoredTargets) {

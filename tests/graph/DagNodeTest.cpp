@@ -201,6 +201,39 @@ TEST_F(DagNodeTreeTest, InitAllRunsPreOrderAndPlugIndexSearchGoesDepthFirst)
     EXPECT_EQ(DagNode::findPlugByIndex(plain0, in->index()), in);
 }
 
+// Initialisations that place their node under a new node of their own (as emitters do with
+// their transform) move it out of the child list that initAll is walking.
+class SelfWrapping : public DagNode {
+public:
+    int typeId() const override { return 904; }
+    const String& typeName() const override { static const String n("SelfWrapping"); return n; }
+    void init() override
+    {
+        ++inits;
+        DagNode* wrapper = new TestPlain;
+        parent()->adopt(wrapper);
+        wrapper->adopt(this);
+    }
+    int inits = 0;
+};
+
+TEST_F(DagNodeTreeTest, InitAllSurvivesInitialisationsThatMoveTheirNode)
+{
+    auto* first = new SelfWrapping;
+    auto* second = new SelfWrapping;
+    root->adopt(first);
+    root->adopt(second);
+    const std::size_t before = root->children().size();
+    testing::internal::CaptureStderr();
+    DagNode::initAll(root);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first->inits, 1);
+    EXPECT_EQ(second->inits, 1);
+    EXPECT_EQ(root->children().size(), before);  // each moved into its own new wrapper
+    EXPECT_EQ(first->parent()->parent(), root);
+    EXPECT_EQ(second->parent()->parent(), root);
+}
+
 // ---- connections between nodes ---------------------------------------------------------
 
 class DagNodeLinkTest : public SceneFixture {

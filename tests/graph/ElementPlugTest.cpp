@@ -189,4 +189,29 @@ TEST_F(ElementPlugTest, KeyListNotifiesOnlyThroughChangedKeys)
     EXPECT_FALSE(block().plug("y")->isDirty());
 }
 
+
+// A connected key list shares its source's keys; element plugs made on it designate those keys.
+// Erasing a key through the source must not leave them on the freed key.
+TEST_F(ElementPlugTest, ErasingASharedKeyMovesTheSharersElementPlugsOff)
+{
+    block().addPnt2dList("copy", false, true);
+    auto* ci = static_cast<PlugPnt2dList*>(block().plug("ci"));
+    Plug* copy = block().plug("copy");
+    ci->pushBack(Pnt2d(0, 1));
+    ci->pushBack(Pnt2d(5, 2));
+    ci->pushBack(Pnt2d(10, 3));
+    ASSERT_TRUE(Plug::connect(ci, copy));
+    copy->resize(3, nullptr);
+    Plug* second = block().plug("copy[1]");
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(block().plug("copy[2]"), nullptr);
+
+    TPlug::ElementIterator it = ci->iteratorBegin();
+    ++it;
+    ci->erase(it);
+    EXPECT_EQ(copy->getPnt2dList(), (std::list<Pnt2d>{{0, 1}, {10, 3}}));
+    EXPECT_EQ(second->getPnt2d(), Pnt2d(10, 3));
+    EXPECT_EQ(static_cast<TPlug*>(copy)->element(2), nullptr);
+}
+
 }  // namespace

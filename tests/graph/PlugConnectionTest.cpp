@@ -160,6 +160,12 @@ TEST_F(ConnectionTest, ReplacingAnInputWarnsAndReadsTheNewSource)
     EXPECT_TRUE(at(a, "d")->outputs().empty());
     EXPECT_EQ(c->getDouble("d"), 2.0);
     EXPECT_EQ(at(c, "d")->inputNode(), b);
+    // The same source again is a replacement too: one link, listed once.
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Plug::connect(at(b, "d"), at(c, "d")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: input of .d was replaced.\n");
+    EXPECT_EQ(at(b, "d")->outputs().size(), 1u);
+    EXPECT_EQ(c->getDouble("d"), 2.0);
 }
 
 TEST_F(ConnectionTest, OutputNodesCollapseRunsOfOneNode)

@@ -3,12 +3,21 @@
 #include "TestNode.h"
 
 #include "graph/Plug.h"
+#include "math/Mat2i.h"
+#include "math/Mat3d.h"
+#include "math/Mat4d.h"
+#include "math/Pnt2d.h"
 #include "math/Pnt3d.h"
+#include "math/Rgb3d.h"
+#include "math/TwistLog.h"
+#include "math/Vec3d.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 using plugtest::TestNode;
 
@@ -159,6 +168,82 @@ TEST_F(EvaluationTest, WrongTypeAccessReportsAndLeavesThePlug)
     EXPECT_EQ(node.getDouble("in"), 1.0);
     // A failed write still notifies.
     EXPECT_TRUE(node.block().plug("out")->isDirty());
+}
+
+
+// The base accessors name the plug in some messages and not in others; a signal plug has no
+// typed value, so every access below reaches the base.
+TEST_F(EvaluationTest, EveryWrongTypeAccessWritesItsOwnMessage)
+{
+    node.block().addSignal("s", false, false);
+    Plug* s = node.block().plug("s");
+    ASSERT_NE(s, nullptr);
+    struct Case {
+        std::function<void(Plug*)> access;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {[](Plug* p) { p->getBool(); }, "Error: Plug cannot be read as a Bool.\n"},
+        {[](Plug* p) { p->getInt(); }, "Error: Plug s cannot be read as a Int.\n"},
+        {[](Plug* p) { p->getDouble(); }, "Error: Plug s cannot be read as a Double.\n"},
+        {[](Plug* p) { p->getString(); }, "Error: Plug s cannot be read as a String.\n"},
+        {[](Plug* p) { p->getPnt2d(); }, "Error: Plug cannot be read as a Pnt2d. 1 \n"},
+        {[](Plug* p) { p->getMat2i(); }, "Error: Plug cannot be read as a Mat2i.\n"},
+        {[](Plug* p) { p->getPnt3d(); }, "Error: Plug cannot be read as a Pnt3d.\n"},
+        {[](Plug* p) { p->getVec3d(); }, "Error: Plug cannot be read as a Vec3d.\n"},
+        {[](Plug* p) { p->getRgb3d(); }, "Error: Plug cannot be read as a Rgb3d.\n"},
+        {[](Plug* p) { p->getMat3d(); }, "Error: Plug cannot be read as a Mat3d.\n"},
+        {[](Plug* p) { p->getTwistLog(); }, "Error: Plug cannot be read as a TwistLog.\n"},
+        {[](Plug* p) { p->getMat4d(); }, "Error: Plug cannot be read as a Mat4d.\n"},
+        {[](Plug* p) { p->getIntArray(); }, "Error: Plug cannot be read as a IntArray.\n"},
+        {[](Plug* p) { p->getDoubleArray(); }, "Error: Plug s cannot be read as a DoubleArray.\n"},
+        {[](Plug* p) { p->getPnt2dArray(); }, "Error: Plug cannot be read as a Pnt2dArray.\n"},
+        {[](Plug* p) { p->getPnt2dArrayAt(0); }, "Error: Plug cannot be read as a Pnt2dArray.\n"},
+        {[](Plug* p) { p->getPnt3dArray(); }, "Error: Plug cannot be read as a Pnt3dArray.\n"},
+        {[](Plug* p) { p->getPnt3dArrayAt(0); }, "Error: Plug cannot be read as a Pnt3dArray.\n"},
+        {[](Plug* p) { p->getVec3dArray(); }, "Error: Plug cannot be read as a Vec3dArray.\n"},
+        {[](Plug* p) { p->getVec3dArrayAt(0); }, "Error: Plug cannot be read as a Vec3dArray.\n"},
+        {[](Plug* p) { p->getTwistLogArray(); }, "Error: Plug cannot be read as a TwistLogArray.\n"},
+        {[](Plug* p) { p->getTwistLogArrayAt(0); },
+         "Error: Plug cannot be read as a TwistLogArray.\n"},
+        {[](Plug* p) { p->getPnt2dList(); }, "Error: Plug cannot be read as a Pnt2dList.\n"},
+        {[](Plug* p) { p->setBool(true); }, "Error: Plug cannot be written as a Bool.\n"},
+        {[](Plug* p) { p->setInt(1); }, "Error: Plug s cannot be written as a Int.\n"},
+        {[](Plug* p) { p->setDouble(1); }, "Error: Plug cannot be written as a Double.\n"},
+        {[](Plug* p) { p->setString(String("t")); }, "Error: Plug cannot be written as a String.\n"},
+        {[](Plug* p) { p->setPnt2d(Pnt2d()); }, "Error: Plug cannot be written as a Pnt2d.\n"},
+        {[](Plug* p) { p->setMat2i(Mat2i()); }, "Error: Plug cannot be written as a Mat2i.\n"},
+        {[](Plug* p) { p->setPnt3d(Pnt3d()); }, "Error: Plug cannot be written as a Pnt3d.\n"},
+        {[](Plug* p) { p->setVec3d(Vec3d()); }, "Error: Plug cannot be written as a Vec3d.\n"},
+        {[](Plug* p) { p->setRgb3d(Rgb3d()); }, "Error: Plug cannot be written as a Rgb3d.\n"},
+        {[](Plug* p) { p->setMat3d(Mat3d()); }, "Error: Plug cannot be written as a Mat3d.\n"},
+        {[](Plug* p) { p->setTwistLog(TwistLog::zero()); },
+         "Error: Plug cannot be written as a TwistLog.\n"},
+        {[](Plug* p) { p->setMat4d(Mat4d::zero()); }, "Error: Plug cannot be written as a Mat4d.\n"},
+        {[](Plug* p) { p->setIntArray({}); }, "Error: Plug cannot be written as a IntArray.\n"},
+        {[](Plug* p) { p->setDoubleArray({}); },
+         "Error: Plug s cannot be written as a DoubleArray.\n"},
+        {[](Plug* p) { p->setPnt2dArray({}); }, "Error: Plug cannot be written as a Pnt2dArray.\n"},
+        {[](Plug* p) { p->setPnt2dArrayAt(0, Pnt2d()); },
+         "Error: Plug cannot be written as a Pnt2dArray.\n"},
+        {[](Plug* p) { p->setPnt3dArray({}); }, "Error: Plug cannot be written as a Pnt3dArray.\n"},
+        {[](Plug* p) { p->setPnt3dArrayAt(0, Pnt3d()); },
+         "Error: Plug cannot be written as a Pnt3dArray.\n"},
+        {[](Plug* p) { p->setVec3dArray({}); }, "Error: Plug cannot be written as a Vec3dArray.\n"},
+        {[](Plug* p) { p->setVec3dArrayAt(0, Vec3d()); },
+         "Error: Plug cannot be written as a Vec3dArray.\n"},
+        {[](Plug* p) { p->setTwistLogArray({}); },
+         "Error: Plug cannot be written as a TwistLogArray.\n"},
+        {[](Plug* p) { p->setTwistLogArrayAt(0, TwistLog::zero()); },
+         "Error: Plug cannot be written as a TwistLogArray.\n"},
+        {[](Plug* p) { p->setPnt2dList({}); }, "Error: Plug cannot be written as a Pnt2dList.\n"},
+        {[](Plug* p) { p->resize(3, nullptr); }, "Error: plug cannot be resized.\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        c.access(s);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    }
 }
 
 }  // namespace

@@ -150,6 +150,22 @@ TEST_F(SceneFileTest, SaveLoadSaveGivesTheSameTextUpToIdsAndCounters)
     EXPECT_EQ(normalized(save(root)), normalized(first));
 }
 
+TEST_F(SceneFileTest, ABlockCounterAtTheTopOfTheIntRangeStaysThere)
+{
+    // Every plug record and every element plug made later takes a number from the counter: a
+    // file may set it to the largest int, which must not overflow.
+    buildScene();
+    const std::string text = std::regex_replace(save(root), std::regex("\\{\\n[0-9]+\\n"),
+                                                "{\n2147483647\n");
+    std::string err;
+    ASSERT_TRUE(load(text, &err)) << err;
+    DagNode* loaded = DagNode::findNodeByPath(String(":TestShape0"));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->plug(String("p.z")), nullptr);
+    EXPECT_EQ(loaded->dataBlock()->plugCounter(), 2147483647);
+    expectSound(root);
+}
+
 TEST_F(SceneFileTest, LoadedSceneHasValuesLinksAndDirtyComputedPlugs)
 {
     buildScene();
@@ -395,6 +411,11 @@ TEST_F(SceneFileTest, DamagedFilesAreRefusedWithAnErrorAndChangeNothing)
         {"plug linked to a node", replaced(inputOfPlain0, "[" + idText(root) + "]")},
         {"plug linked to a plug of another type", replaced(inputOfPlain0, "[" + idText(shape0->plug(String("p"))) + "]")},
         {"unreadable number", replaced(" 3.5 ", " x3.5 ")},
+        // A signed flag word would be kept and then saved as a number no load reads back.
+        {"negative flag word", std::regex_replace(good, std::regex("  a a [0-9]+ "), "  a a -1 ",
+                                                  std::regex_constants::format_first_only)},
+        {"flag word over 32 bits", std::regex_replace(good, std::regex("  a a [0-9]+ "), "  a a 4294967312 ",
+                                                      std::regex_constants::format_first_only)},
         {"too deep", deep},
         {"endless token", "4.17a\nTestRoot 1 " + std::string(100000, 'n') + " 0\n"},
         {"no root record", "4.17a\n"},

@@ -137,6 +137,10 @@ TEST(Bezier, BernsteinWeightsOfLowDegree) {
     EXPECT_DOUBLE_EQ(bernstein(1, 2, 0.5, 0.5, 3), 3.0 / 8.0);
     EXPECT_DOUBLE_EQ(bernstein(6, 6, 1.0, 1.0, 12), 924.0);
     EXPECT_DOUBLE_EQ(bernstein(0, 12, 1.0, 1.0, 12), 1.0);
+    // The curve form: degree i + j at (t, 1 - t).
+    EXPECT_DOUBLE_EQ(bernstein(1, 2, 0.25), 3.0 * 0.25 * 0.75 * 0.75);
+    EXPECT_DOUBLE_EQ(bernstein(0, 3, 0.0), 1.0);
+    EXPECT_DOUBLE_EQ(bernstein(10, 10, 0.5), bernstein(10, 10, 0.5, 0.5, 20));
 }
 
 // Above degree 12 the factorials leave the table and 32-bit integers; the weights must still

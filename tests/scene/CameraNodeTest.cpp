@@ -31,6 +31,32 @@ TEST_F(CameraNode, ModelAndEyeFollowTheTransform) {
     expectMatNear(camera->getMat4d("imatParent"), model, 0);
 }
 
+// "model" is computed from the transform and overwritten by the viewport on every paint; the
+// viewport brings it up to date before writing, so its matrix is what later reads find until
+// the transform moves again.
+TEST_F(CameraNode, ViewportModelStandsUntilTheTransformMoves) {
+    DagNode* camera = node(":Transform0:Camera0");
+    const Mat4d written = Mat4d::translation(Vec3d(1, 2, -10));
+    auto writeAsTheViewport = [&] {
+        camera->update("model");
+        camera->setMat4d("model", written);
+    };
+    writeAsTheViewport();
+    expectMatNear(camera->getMat4d("model"), written, 0);
+    expectMatNear(node(":Gizmo0")->getMat4d("model"), written, 0);
+    EXPECT_EQ(camera->getPnt3d("eye"), Pnt3d(-1, -2, 10));
+
+    camera->parent()->setDouble("ty", 5);
+    EXPECT_EQ(camera->getMat4d("model")[13], -5.0);
+    EXPECT_EQ(node(":Gizmo0")->getMat4d("model")[13], -5.0);
+    EXPECT_EQ(camera->getPnt3d("eye"), Pnt3d(0, 5, 0));
+
+    camera->parent()->setDouble("ty", 6);
+    writeAsTheViewport();
+    expectMatNear(camera->getMat4d("model"), written, 0);
+    EXPECT_EQ(camera->getPnt3d("eye"), Pnt3d(-1, -2, 10));
+}
+
 TEST_F(CameraNode, ZeroScaleKeepsThePreviousPlacement) {
     DagNode* camera = run("new -type Camera -path :");
     camera->parent()->setDouble("tx", 2);

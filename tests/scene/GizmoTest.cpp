@@ -281,9 +281,25 @@ TEST_F(GizmoDrawing, SingularTargetOrMissingCameraStillDraws) {
     DagNode* target = selectNewTarget();
     gizmo->setBool("isEasy", false);
     target->setDouble("sx", 0);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(pickedHandles().count(11), 1u);
+    // only the rotation circles need the target's inverse
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Singular matrix\n");
+    gizmo->setBool("rotate", false);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(pickedHandles().count(21), 1u);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    gizmo->setBool("rotate", true);
     run("delete -path :Transform0");
     EXPECT_EQ(pickedHandles().count(12), 1u);
+}
+
+TEST_F(GizmoDrawing, SingularModelViewDrawsNothing) {
+    selectNewTarget();
+    glLoadMatrixd(Mat4d::zero().data());
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(pickedHandles().empty());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Singular matrix\n");
 }
 
 TEST_F(GizmoDrawing, SceneWithoutClockGizmoOrCameraDraws) {

@@ -235,6 +235,10 @@ TEST(EndToEndTest, TypedLinesBuildAndSaveASceneAndExitAsksAndLeaves) {
     EXPECT_TRUE(text.contains(" Clock0 "));
     EXPECT_TRUE(text.contains(QRegularExpression(" ef ef \\d+ \\d+ 48 "))) << "end frame not set";
 
+    // A click into the viewport picks: the OpenGL driver's selection pass must not keep the
+    // editor from leaving cleanly (the sanitizer build fails the exit on a leak report).
+    ASSERT_TRUE(user.click(window, QPoint(size.width() / 2, size.height() / 3)));
+
     // File > Exit asks first; "&Yes" leaves.
     ASSERT_TRUE(user.key("ctrl+q"));
     const QString question = user.waitForShownWindow(exitQuestionTitle);

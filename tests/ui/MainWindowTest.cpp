@@ -99,6 +99,38 @@ TEST_F(MainWindowTest, TheMenusHoldTheirEntriesInOrder) {
     EXPECT_EQ(window->easyGizmoAction()->shortcut(), QKeySequence("Ctrl+E"));
 }
 
+// Every entry of every menu: its label, then its shortcut after a bar where it has one.
+TEST_F(MainWindowTest, EveryEntryHasItsLabelSeparatorAndShortcut) {
+    const auto entriesWithShortcuts = [this](const QString& title) {
+        QStringList entries;
+        for (QAction* menu : window->menuBar()->actions()) {
+            if (menu->text() != title) continue;
+            for (QAction* entry : menu->menu()->actions()) {
+                QString text = entry->isSeparator() ? QString("--") : entry->text();
+                if (!entry->shortcut().isEmpty()) text += "|" + entry->shortcut().toString();
+                entries << text;
+            }
+        }
+        return entries;
+    };
+    EXPECT_EQ(entriesWithShortcuts("&File"),
+              (QStringList{"&New|Ctrl+N", "&Open|Ctrl+O", "--", "&Save As|Ctrl+S", "&Fix Scene", "--",
+                           "&Exit|Ctrl+Q"}));
+    EXPECT_EQ(entriesWithShortcuts("&View"), (QStringList{"&Save", "&Load", "--", "&Reset|Ctrl+V"}));
+    EXPECT_EQ(entriesWithShortcuts("&New"),
+              (QStringList{"&Smoke Generator", "&SmokeGPU Generator", "--", "&Current Generator",
+                           "&Noise Generator", "&Turbulence", "&Wind", "--", "&Current Control",
+                           "&Ring Checkpoint ", "--", "&Camera"}));
+    EXPECT_EQ(entriesWithShortcuts("&Edit"),
+              (QStringList{"&Render|Ctrl+R", "--", "&Insert Key|S", "&Delete Key|D", "--", "&Parent",
+                           "&Bind to Control", "&Attach Controls", "&Sway CurrentGenerator",
+                           "&Easy Gizmo|Ctrl+E", "--", "&Edit SmokeParticles", "&Edit SmokeGPUParticles",
+                           "&Edit VortexSet", "--", "&Edit Sky", "&Edit FrontLayer", "&Edit BackLayer"}));
+    EXPECT_EQ(entriesWithShortcuts("&Shading"), (QStringList{"&Smooth|Ctrl+G", "&Wires|Ctrl+W"}));
+    EXPECT_TRUE(window->easyGizmoAction()->isCheckable());
+    EXPECT_FALSE(window->easyGizmoAction()->isChecked());
+}
+
 TEST_F(MainWindowTest, SaveAsWritesExactlyThePathChosenBlanksIncluded) {
     const QString path = dir.filePath("my scenes/first try.crv");
     QDir().mkpath(dir.filePath("my scenes"));

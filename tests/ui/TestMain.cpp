@@ -28,6 +28,3 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }
-
-// See the editor's main: a buffer of the desktop bus library that lives as long as the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
