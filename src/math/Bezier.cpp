@@ -43,10 +43,16 @@ void bezierSum(int level, int exps[2], double u, double v, const Pnt3d* P, int n
         sum.z += w * p.z;
         return;
     }
-    const int used = level == 0 ? 0 : exps[0];
-    for (int e = 0; used + e <= n; ++e) {
-        exps[level] = e;
-        bezierSum(level + 1, exps, u, v, P, n, k, sum);
+    if (level == 1) {
+        // Only the pair whose exponents add up to the degree contributes, so go straight to it:
+        // a curve of 256 points would otherwise walk some 33000 pairs per point.
+        exps[1] = n - exps[0];
+        bezierSum(2, exps, u, v, P, n, k, sum);
+        return;
+    }
+    for (int e = 0; e <= n; ++e) {
+        exps[0] = e;
+        bezierSum(1, exps, u, v, P, n, k, sum);
     }
 }
 
