@@ -1,12 +1,16 @@
 #include "commands/CommandRegistration.h"
 
 #include "commands/CmdConnect.h"
+#include "commands/CmdConstraintCurves.h"
 #include "commands/CmdDelete.h"
 #include "commands/CmdDeselect.h"
 #include "commands/CmdEdit.h"
 #include "commands/CmdEditCurve.h"
 #include "commands/CmdLoad.h"
 #include "commands/CmdNew.h"
+#include "commands/CmdNewCamera.h"
+#include "commands/CmdNewCoonsPatch.h"
+#include "commands/CmdNewMesh.h"
 #include "commands/CmdNewScene.h"
 #include "commands/CmdParent.h"
 #include "commands/CmdRemKey.h"
@@ -44,4 +48,8 @@ void CommandRegistration::registerAll() {
     // The assembly and wiring commands join here, in this order, as they are built:
     // deformer 72, controlgenerator 73, bakeobstacle 74, bindvortexgenerator 75, passiton 76,
     // newcamera 79, attachcontrol 80, newmesh 81, constraintcurves 77, newcoonspatch 78.
+    enter<CmdNewCamera>();
+    enter<CmdNewMesh>();
+    enter<CmdConstraintCurves>();
+    enter<CmdNewCoonsPatch>();
 }

@@ -25,6 +25,16 @@ TPlug::ElementIterator findKey(PlugPnt2dList* keys, Stop stop) {
     return it;
 }
 
+// The list that holds the keys. A key list fed by a connection shares its source's keys but
+// keeps an element count of its own (0 after the connection), and the key operations place a
+// new key by that count: run on the fed list they would overwrite the first key and leave a
+// stray key behind. Edits therefore go to the top of the input chain, which counts the keys.
+PlugPnt2dList* keyHolder(PlugPnt2dList* keys) {
+    Plug* holder = keys;
+    while (holder->input() != nullptr) holder = holder->input();
+    return holder->typeId() == PlugPnt2dList::id ? static_cast<PlugPnt2dList*>(holder) : keys;
+}
+
 }  // namespace
 
 PlugPnt2dList* CurveKeys::keyList(DagNode* node) {
@@ -37,6 +47,7 @@ PlugPnt2dList* CurveKeys::keyList(DagNode* node) {
 void CurveKeys::setKey(DagNode* curve, const Pnt2d& key) {
     PlugPnt2dList* keys = keyList(curve);
     if (keys == nullptr) return;
+    keys = keyHolder(keys);
     const std::list<Pnt2d>& list = keys->getPnt2dList();
     if (list.empty() || key.x <= list.front().x) {
         keys->pushFront(key);
@@ -50,6 +61,7 @@ void CurveKeys::setKey(DagNode* curve, const Pnt2d& key) {
 void CurveKeys::removeKey(DagNode* curve, double x) {
     PlugPnt2dList* keys = keyList(curve);
     if (keys == nullptr) return;
+    keys = keyHolder(keys);
     const TPlug::ElementIterator found = findKey(keys, [&](const Pnt2d& k) { return k.x == x; });
     if (found != keys->iteratorEnd()) keys->erase(found);
 }

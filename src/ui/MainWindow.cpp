@@ -9,6 +9,8 @@
 #include "ui/ClockEditor.h"
 #include "ui/CommandEditor.h"
 #include "ui/MainWindowUserInterface.h"
+#include "ui/RenderEditor.h"
+#include "ui/RenderWidget.h"
 #include "ui/SceneGLWidget.h"
 #include "ui/SceneRepair.h"
 
@@ -38,6 +40,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     viewport_ = central->viewport();
     clockEditor_ = central->clockEditor();
     commandEditor_ = central->commandEditor();
+    renderEditor_ = std::make_unique<RenderEditor>();
     buildMenus();
     setCentralWidget(central);
     viewport_->setFocus();
@@ -45,6 +48,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
 MainWindow::~MainWindow() {
     // The widgets go before the scene they show; the scene goes before the core forgets it.
+    renderEditor_.reset();
     delete takeCentralWidget();
     viewport_ = nullptr;
     clockEditor_ = nullptr;
@@ -170,7 +174,7 @@ void MainWindow::saveScenePath(QString path) {
 
 void MainWindow::quit() {
     if (askYesOrCancel("Exit?", "Do you really want to exit?")) {
-        // The off-screen renderer's framebuffer is released here once the renderer exists.
+        renderEditor_->renderWidget()->releaseFramebuffer();
         QApplication::quit();
     }
     setFocus();
@@ -179,8 +183,11 @@ void MainWindow::quit() {
 
 void MainWindow::fixScene() { SceneRepair::repair(DagNode::root()); }
 
-// The render window is not part of the program yet: the entry does nothing.
-void MainWindow::render() {}
+void MainWindow::render() {
+    renderEditor_->show();
+    renderEditor_->raise();
+    renderEditor_->activateWindow();
+}
 
 void MainWindow::setKey() { run("setkey"); }
 void MainWindow::remKey() { run("remkey"); }

@@ -10,6 +10,7 @@ class DagNode;
 class MainWindowUserInterface;
 class QAction;
 class QMenu;
+class RenderEditor;
 class SceneGLWidget;
 
 // The application's one main window. Building it builds the running system: the root scene
@@ -32,6 +33,7 @@ public:
     CommandEditor* commandEditor() const { return commandEditor_; }
     QAction* easyGizmoAction() const { return easyGizmoAction_; }
     DagNode* rootNode() const { return root_; }
+    RenderEditor* renderEditor() const { return renderEditor_.get(); }
 
     // What Open and Save As do with the path the file chooser gave: the whole path reaches the
     // load or save command as one argument, blanks included.
@@ -94,4 +96,6 @@ private:
     QMenu* editMenu_ = nullptr;
     QMenu* shadingMenu_ = nullptr;
     QAction* easyGizmoAction_ = nullptr;
+    // A window of its own, hidden until Render shows it.
+    std::unique_ptr<RenderEditor> renderEditor_;
 };

@@ -1,6 +1,8 @@
 #include "ui/MainWindowUserInterface.h"
 
+#include "ui/AttributeEditor.h"
 #include "ui/ClockEditor.h"
+#include "ui/CurveEditor.h"
 #include "ui/MainWindow.h"
 
 #include <QFileDialog>
@@ -19,11 +21,9 @@ void MainWindowUserInterface::updateFromClock() {
     if (ClockEditor* bar = window_->clockEditor()) bar->updateFromClock();
 }
 
-// The attribute and curve editors are windows of their own that are not part of the program
-// yet; asking for one opens nothing.
-void MainWindowUserInterface::openAttributeEditor(DagNode*) {}
+void MainWindowUserInterface::openAttributeEditor(DagNode* node) { AttributeEditor::open(node); }
 
-void MainWindowUserInterface::openCurveEditor(DagNode*) {}
+void MainWindowUserInterface::openCurveEditor(DagNode* node) { CurveEditor::open(node); }
 
 String MainWindowUserInterface::askSaveFileName(const String& caption, const String& filter) {
     const QString file = QFileDialog::getSaveFileName(window_, QString::fromLocal8Bit(caption.c_str()),

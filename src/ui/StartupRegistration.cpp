@@ -5,15 +5,23 @@
 #include "graph/Plug.h"
 #include "graph/PlugBBox3d.h"
 #include "graph/PlugNodeList.h"
+#include "scene/MeshTexture.h"
+#include "scene/NBezier3d.h"
 #include "scene/NCamera.h"
 #include "scene/NClock.h"
 #include "scene/NConstraintAim.h"
+#include "scene/NCoonsPatch.h"
 #include "scene/NCurve.h"
+#include "scene/NCurveConstraint.h"
+#include "scene/NExtrudedShape.h"
 #include "scene/NGizmo.h"
 #include "scene/NLocator.h"
+#include "scene/NMesh.h"
 #include "scene/NScene.h"
 #include "scene/NTransform.h"
 #include "scene/PlugFrustum.h"
+#include "scene/PlugMesh.h"
+#include "ui/QtTextureImage.h"
 
 namespace {
 
@@ -42,17 +50,25 @@ void StartupRegistration::registerAll() {
     // SmokeGrid, SmokeParticles, SmokeGPUParticles, SmokeGenerator, SmokeGPUGenerator
     node<NCurve>();
     node<NTransform>();
-    // Deformer, SwirlingSweeper, Control, Obstacle, CurrentControl, Bezier3d, VelocityPlot,
-    // Mesh, Water
+    // Deformer, SwirlingSweeper, Control, Obstacle, CurrentControl
+    node<NBezier3d>();
+    // VelocityPlot
+    node<NMesh>();
+    MeshTexture::setImageReader(QtTextureImage::read);
+    // Water
     node<NConstraintAim>();
     node<NLocator>();
-    // Plane, Turbulence, RingCheckpoint, ExtrudedShape, CurveConstraint, CoonsPatch
+    // Plane, Turbulence, RingCheckpoint
+    node<NExtrudedShape>();
+    node<NCurveConstraint>();
+    node<NCoonsPatch>();
 
     // Plug types in table order: SmokeParticles, SmokeGPUParticles, NoiseVortices, PlugSky come
     // first, then:
     plug<PlugFrustum>();
     plug<PlugBBox3d>();
-    // PlugOctree, PlugMatMNd, PlugMesh
+    // PlugOctree, PlugMatMNd
+    plug<PlugMesh>();
     plug<PlugNodeList>();
     // PlugOctreeVortex, PlugObstacleVortex, PlugWater, PlugOctreeNoise, PlugTurbulence
 }

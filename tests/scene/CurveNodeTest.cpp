@@ -79,6 +79,22 @@ TEST_F(CurveNode, RemoveKeyTakesTheFirstExactMatchOnly) {
     EXPECT_EQ(keysOf(curve), (Keys{{0, 0}, {5, 2}, {10, 0}}));
 }
 
+TEST_F(CurveNode, KeysSetOnCurvesSharingOneKeyListLandInOrder) {
+    // A key list fed by a connection shares its source's keys but counts none of its own:
+    // keys set through either curve go into the one list in time order, none overwritten.
+    DagNode* source = makeCurve({{0, 7}});
+    DagNode* fed = makeCurve({});
+    ASSERT_TRUE(DagNode::connect(source, "ci", fed, "ci"));
+    NCurve::setKey(fed, Pnt2d(10, 3));
+    NCurve::setKey(fed, Pnt2d(5, 4));
+    NCurve::setKey(source, Pnt2d(-5, 1));
+    NCurve::removeKey(fed, 5.0);
+    EXPECT_EQ(keysOf(source), (Keys{{-5, 1}, {0, 7}, {10, 3}}));
+    EXPECT_EQ(keysOf(fed), keysOf(source));
+    EXPECT_EQ(yAt(fed, 0), 7.0);
+    EXPECT_EQ(yAt(fed, 10), 3.0);
+}
+
 // Keying from the command line: the curve is made once, fed by the clock and driving the plug.
 class KeyCommands : public SceneTest {
 protected:

@@ -22,7 +22,7 @@ const StubType StubTypes[] = {
     {9101, "VortexSet", false},       {9102, "SmokeParticles", false}, {9103, "SmokeGPUParticles", false},
     {9104, "Sky", false},             {9105, "ImageLayer", false},     {9106, "SmokeGenerator", true},
     {9107, "CurrentGenerator", true}, {9108, "Obstacle", true},        {9109, "Noise", true},
-    {9110, "Turbulence", true},       {9111, "Water", false},          {9112, "CurveConstraint", false},
+    {9110, "Turbulence", true},       {9111, "Water", false},
     {9113, "SmokeGPUGenerator", true}, {9114, "Recorder", false},
 };
 

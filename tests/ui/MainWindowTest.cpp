@@ -224,10 +224,24 @@ TEST_F(MainWindowTest, MenuEntriesForMissingNodesOrCommandsChangeNothing) {
     const int nodes = nodeCount();
     for (QAction* menu : window->menuBar()->actions()) {
         if (menu->text() != "&New" && menu->text() != "&Edit" && menu->text() != "&Obstacle") continue;
-        for (QAction* entry : menu->menu()->actions())
-            if (!entry->isSeparator() && entry->text() != "&Easy Gizmo") entry->trigger();
+        for (QAction* entry : menu->menu()->actions()) {
+            // The camera rig's command exists: its entry builds nodes (checked below).
+            if (entry->isSeparator() || entry->text() == "&Easy Gizmo" || entry->text() == "&Camera") continue;
+            entry->trigger();
+        }
     }
     EXPECT_EQ(nodeCount(), nodes);
+}
+
+TEST_F(MainWindowTest, TheCameraEntryBuildsACameraRig) {
+    const int nodes = nodeCount();
+    for (QAction* menu : window->menuBar()->actions()) {
+        if (menu->text() != "&New") continue;
+        for (QAction* entry : menu->menu()->actions())
+            if (entry->text() == "&Camera") entry->trigger();
+    }
+    EXPECT_GT(nodeCount(), nodes);
+    EXPECT_NE(DagNode::findNodeByPath(":Transform1:Camera1"), nullptr);
 }
 
 TEST_F(MainWindowTest, TicksDoNothingWhileTheWindowIsFrozen) {

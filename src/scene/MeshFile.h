@@ -1,0 +1,26 @@
+#pragma once
+
+#include "math/String.h"
+
+#include <iosfwd>
+
+struct MeshData;
+
+// Readers of the two mesh file formats, told apart by their first line: "OBS" anywhere in it
+// selects the native format (which may name a texture image), otherwise "VRML" the VRML-like
+// text with "point", "vector" and "coordIndex" blocks.
+//
+// Mesh files come from outside: a text that is damaged, truncated or absurd (a count larger
+// than the text can hold, an index beyond the vertices, a coordinate that is not a finite
+// number, a block that never closes) writes one "Error: " line naming source, leaves the
+// stream failed and the mesh exactly as it was. Nothing is allocated beyond what the text holds.
+
+// Reads line 1 and dispatches to readObsMesh or readVrmlMesh.
+std::istream& readMesh(std::istream& in, MeshData& mesh, const String& source = "mesh");
+// The body of an OBS file (after line 1); true when the mesh was replaced.
+bool readObsMesh(MeshData& mesh, std::istream& in, const String& source = "mesh");
+// A VRML-like text, searched from the start of the stream for each block; true when the mesh
+// was replaced. Prints "creating normals", "creating triangles" and "creating edge" as it goes.
+bool readVrmlMesh(MeshData& mesh, std::istream& in, const String& source = "mesh");
+// Opens and reads a mesh file; a file that cannot be opened is reported like a damaged one.
+bool readMeshFile(const String& path, MeshData& mesh);

@@ -1,0 +1,293 @@
+#include "scene/NBezier3d.h"
+
+#include "graph/DataBlock.h"
+#include "graph/Plug.h"
+#include "math/Bezier.h"
+#include "scene/GlyphDrawing.h"
+#include "scene/PlugBounds.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+// The forward step of the tangent's difference quotient.
+constexpr double TangentStep = 0.000001;
+
+const Pnt3d InitialPoints[5] = {Pnt3d(0, 0, 0), Pnt3d(0, 0, 2.5), Pnt3d(0, 0, 5), Pnt3d(0, 0, 7.5),
+                                Pnt3d(0, 0, 10)};
+
+Rgb3d curveColour(int sel) {
+    if (sel == 1) return Rgb3d(1.0, 0.0, 0.5);
+    if (sel == 0) return Rgb3d(0.0, 0.0, 1.0);
+    return Rgb3d(1.0, 0.0, 0.0);
+}
+
+void drawPoint(const Pnt3d& p, const Rgb3d& colour) {
+    glPushAttrib(GL_CURRENT_BIT);
+    glColor3d(colour.r, colour.g, colour.b);
+    glBegin(GL_POINTS);
+    glVertex3d(p.x, p.y, p.z);
+    glEnd();
+    glPopAttrib();
+}
+
+const Rgb3d Highlight(1.0, 1.0, 0.0);
+
+}  // namespace
+
+const String& NBezier3d::staticTypeName() {
+    static const String name("Bezier3d");
+    return name;
+}
+
+DagNode* NBezier3d::create() { return new NBezier3d(); }
+
+void NBezier3d::init() {
+    NShape::init();
+    DataBlock* block = dataBlock();
+    block->addMat4d(Mat4d::identity(), "matParent", false, true);
+    block->addInt(5, MinPoints, MaxPoints, "n", true, true);
+    block->addPnt3d(Pnt3d(0, 0, 0), "front", true, true);
+    block->addPnt3d(Pnt3d(0, 0, 2.5), "following", true, true);
+    block->addPnt3d(Pnt3d(0, 0, 7.5), "preceding", true, true);
+    block->addPnt3d(Pnt3d(0, 0, 10), "back", true, true);
+    block->addPnt3d(Pnt3d(0, 0, 12.5), "extrapolate", true, true);
+    block->addPnt3dArray(5, Pnt3d(0, 0, 0), "ci", false, true);
+    for (const char* scalar : {"u", "l", "ul"}) block->addDouble(0.0, 0.0, DoubleBound, scalar, false, true);
+    block->addPnt3d(Pnt3d(0, 0, 0), "pu", false, true);
+    block->addPnt3d(Pnt3d(0, 0, 0), "pl", false, true);
+    block->addVec3d(Vec3d(0, 0, 0), "tu", false, true);
+    block->addVec3d(Vec3d(0, 0, 0), "tl", false, true);
+    block->addDouble(0.0, 0.0, DoubleBound, "ltot", false, true);
+    block->addSignal("signal", false, true);
+
+    for (const char* source : {"n", "front", "following", "preceding", "back"}) block->affects(source, "ci");
+    for (const char* handle : {"front", "following", "preceding", "back"}) block->affects("matParent", handle);
+    block->affects("preceding", "extrapolate");
+    block->affects("back", "extrapolate");
+    block->affects("l", "ul");
+    block->affects("ci", "ul");
+    block->affects("ci", "pu");
+    block->affects("u", "pu");
+    block->affects("ci", "pl");
+    block->affects("l", "pl");
+    block->affects("ci", "tu");
+    block->affects("u", "tu");
+    block->affects("pl", "tl");
+    block->affects("ci", "tl");
+    block->affects("l", "tl");
+    block->affects("ci", "ltot");
+
+    for (int i = 0; i < 5; ++i) setPnt3dArrayAt("ci", i, InitialPoints[i]);
+    connectDefaults();
+}
+
+void NBezier3d::connectDefaults() {
+    if (parent() != nullptr && parent()->plug("renderIn") != nullptr) connect(parent(), "renderIn", this, "renderIn");
+}
+
+void NBezier3d::compute(Plug* plug) {
+    const String& name = plug->name();
+    if (name == "pu") {
+        const std::vector<Pnt3d>& points = getPnt3dArray("ci");
+        setPnt3d("pu", pointAt(points, getDouble("u")));
+    } else if (name == "pl") {
+        const std::vector<Pnt3d>& points = getPnt3dArray("ci");
+        setPnt3d("pl", pointAt(points, getDouble("ul")));
+    } else if (name == "ul") {
+        const double l = getDouble("l");
+        setDouble("ul", parameterAtLength(getPnt3dArray("ci"), l));
+    } else if (name == "tu") {
+        const std::vector<Pnt3d>& points = getPnt3dArray("ci");
+        const double u = getDouble("u");
+        const Pnt3d at = getPnt3d("pu");
+        setVec3d("tu", tangentAt(points, u, at));
+    } else if (name == "tl") {
+        const std::vector<Pnt3d>& points = getPnt3dArray("ci");
+        const double u = getDouble("ul");
+        const Pnt3d at = getPnt3d("pl");
+        setVec3d("tl", tangentAt(points, u, at));
+    } else if (name == "renderOut") {
+        draw();
+    } else if (name == "ltot") {
+        computeLength();
+    } else if (name == "ci") {
+        computeControlPoints();
+    } else if (name == "front") {
+        computeHandle("front", 0);
+    } else if (name == "following") {
+        computeHandle("following", 1);
+    } else if (name == "preceding") {
+        computeHandle("preceding", -2);
+    } else if (name == "back") {
+        computeHandle("back", -1);
+    } else if (name == "extrapolate") {
+        const Pnt3d back = getPnt3d("back");
+        const Pnt3d preceding = getPnt3d("preceding");
+        setPnt3d("extrapolate", back + (back - preceding));
+    }
+}
+
+Pnt3d NBezier3d::pointAt(const std::vector<Pnt3d>& points, double t) {
+    if (points.empty()) return Pnt3d::zero();
+    return bezierPoint(t, 1.0 - t, points.data(), static_cast<int>(points.size()) - 1);
+}
+
+Vec3d NBezier3d::tangentAt(const std::vector<Pnt3d>& points, double t, const Pnt3d& atT) {
+    return (pointAt(points, t + TangentStep) - atT).normalized();
+}
+
+double NBezier3d::parameterAtLength(const std::vector<Pnt3d>& points, double l) {
+    const double step = 1.0 / LengthChords;
+    // The Bernstein weights sum to 1 only up to rounding, so a curve standing still wobbles by
+    // a few ulps of its coordinates: chords no longer than that are empty.
+    double largest = 0.0;
+    for (const Pnt3d& p : points) largest = std::max({largest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+    const double noise = 1e-12 * largest;
+    double walked = 0.0;
+    double tPrev = 0.0;
+    Pnt3d qPrev = pointAt(points, 0.0);
+    double lastChord = 0.0;
+    double walkedBeforeLast = 0.0;
+    for (int i = 0; i <= LengthChords; ++i) {
+        const double t = double(i) / LengthChords;
+        const Pnt3d q = pointAt(points, t);
+        const double chord = (q - qPrev).length();
+        // An empty chord spans no parameter: it cannot place l (a negative l falls to the
+        // first chord with a length, continuing the curve backwards).
+        if (chord > noise && walked + chord > l) return tPrev + (l - walked) * (t - tPrev) / chord;
+        walkedBeforeLast = walked;
+        lastChord = chord;
+        walked += chord;
+        tPrev = t;
+        qPrev = q;
+    }
+    // l lies at or past the end: the last chord carries on. A curve that stands still at its
+    // end (or everywhere) gives no rate: its end, or its start for a length not above 0.
+    if (lastChord > noise) return 1.0 - step + (l - walkedBeforeLast) * step / lastChord;
+    return l > 0.0 ? 1.0 : 0.0;
+}
+
+int NBezier3d::usableCount() {
+    const int n = getInt("n");
+    const int usable = std::clamp(n, int(MinPoints), int(MaxPoints));
+    if (usable != n)
+        std::cerr << "Error: " << path().c_str() << ".n must lie between " << MinPoints << " and " << MaxPoints
+                  << "; " << usable << " control points are used." << std::endl;
+    return usable;
+}
+
+void NBezier3d::computeControlPoints() {
+    const int n = usableCount();
+    const std::vector<Pnt3d> old = getPnt3dArray("ci");  // the stored points: "ci" is being computed
+    const Pnt3d front = getPnt3d("front");
+    const Pnt3d back = getPnt3d("back");
+    const Pnt3d following = getPnt3d("following");
+    const Pnt3d preceding = getPnt3d("preceding");
+    const Mat4d m = getMat4d("matParent");
+    Mat4d inverse;
+    // Without an inverse the handles cannot be brought into the curve's frame: the points stay.
+    const bool invertible = GlyphDrawing::invertUserMatrix(m, inverse);
+
+    if (static_cast<int>(old.size()) != n) {
+        // The new inner shape is sampled on the old curve, so a change of n keeps the shape.
+        std::vector<Pnt3d> resampled(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) resampled[static_cast<std::size_t>(k)] = pointAt(old, double(k) / (n - 1));
+        setPnt3dArray("ci", resampled);
+    }
+    if (invertible) {
+        const struct {
+            int element;
+            const Pnt3d& world;
+        } handles[] = {{0, front}, {1, following}, {n - 2, preceding}, {n - 1, back}};
+        for (const auto& h : handles) {
+            Pnt3d local = h.world;
+            inverse.apply(local);
+            setPnt3dArrayAt("ci", h.element, local);
+        }
+    }
+    plug("ci")->setSignal();
+}
+
+// fromEnd >= 0 counts from the first control point, < 0 from past the last one.
+void NBezier3d::computeHandle(const char* handle, int fromEnd) {
+    const std::vector<Pnt3d>& points = getPnt3dArray("ci");
+    const int count = static_cast<int>(points.size());
+    const int element = fromEnd >= 0 ? fromEnd : count + fromEnd;
+    if (element < 0 || element >= count) return;  // a curve without that point keeps the handle
+    Pnt3d world = points[static_cast<std::size_t>(element)];
+    const Mat4d m = getMat4d("matParent");
+    m.apply(world);
+    setPnt3d(handle, world);
+}
+
+void NBezier3d::computeLength() {
+    Plug* u = plug("u");
+    Plug* pu = plug("pu");
+    double length = 0.0;
+    Pnt3d previous;
+    for (int k = 0; k <= LengthChords; ++k) {
+        u->setDouble(double(k) / LengthChords);
+        const Pnt3d p = pu->getPnt3d();
+        if (k > 0) length += (p - previous).length();
+        previous = p;
+    }
+    setDouble("ltot", length);
+}
+
+void NBezier3d::draw() {
+    static const int StripVertices = 17;
+    const int mode = getInt("renderIn");
+    setSignal("renderOut");
+    const int sel = getInt("sel");
+    const Rgb3d colour = curveColour(sel);
+
+    pushPickName();
+    glPushAttrib(GL_LIGHTING_BIT);
+    glDisable(GL_LIGHTING);
+    glPushMatrix();
+    const Mat4d m = getMat4d("matParent");
+    glMultMatrixd(m.data());
+
+    Plug* ci = plug("ci");
+    ci->pushPickName();
+    glColor3d(colour.r, colour.g, colour.b);
+    // A selected curve offers only its points to picking, so they can be grabbed on the line.
+    if (!(mode == 1 && sel != 0)) {
+        Plug* u = plug("u");
+        Plug* pu = plug("pu");
+        glBegin(GL_LINE_STRIP);
+        for (int i = 0; i < StripVertices; ++i) {
+            u->setDouble(double(i) / (StripVertices - 1));
+            const Pnt3d& p = pu->getPnt3d();
+            glVertex3d(p.x, p.y, p.z);
+        }
+        glEnd();
+    }
+    // The first two and last two points are drawn as the handles below.
+    const std::vector<Pnt3d>& points = ci->getPnt3dArray();
+    const int count = static_cast<int>(points.size());
+    for (int k = 2; k <= count - 3; ++k) {
+        glPushName(static_cast<GLuint>(k));
+        drawPoint(points[static_cast<std::size_t>(k)], ci->isElementSelected(k) ? Highlight : colour);
+        glPopName();
+    }
+    ci->popPickName();
+    glPopMatrix();
+
+    for (const char* handle : {"front", "back", "following", "preceding"}) drawHandle(handle, colour);
+    glPopAttrib();
+    popPickName();
+}
+
+void NBezier3d::drawHandle(const char* handle, const Rgb3d& colour) {
+    Plug* p = plug(handle);
+    p->pushPickName();
+    const Pnt3d world = p->getPnt3d();
+    drawPoint(world, p->isSelected() ? Highlight : colour);
+    p->popPickName();
+}

@@ -1,0 +1,107 @@
+#include "ui/RenderFramebuffer.h"
+
+#include <QOpenGLContext>
+
+#include <iostream>
+
+namespace {
+
+const GLenum framebufferTarget = 0x8D40;    // GL_FRAMEBUFFER_EXT
+const GLenum colorAttachment0 = 0x8CE0;     // GL_COLOR_ATTACHMENT0_EXT
+const GLenum rectangleTexture = 0x84F5;     // GL_TEXTURE_RECTANGLE (ARB / NV)
+const GLenum packedPixels = 0x8367;         // GL_UNSIGNED_INT_8_8_8_8_REV
+const GLenum clampToEdge = 0x812F;          // GL_CLAMP_TO_EDGE
+const GLenum textureUnit0 = 0x84C0;         // GL_TEXTURE0_ARB
+
+bool pretendUnavailable_ = false;
+
+// GLX may hand out an address for a name the driver does not support: the extension decides.
+template <class Function>
+Function entryPoint(QOpenGLContext* context, const char* extension, const char* name) {
+    if (context == nullptr || !context->hasExtension(extension)) return nullptr;
+    return reinterpret_cast<Function>(context->getProcAddress(name));
+}
+
+}  // namespace
+
+void RenderFramebuffer::setPretendUnavailable(bool pretend) { pretendUnavailable_ = pretend; }
+bool RenderFramebuffer::pretendUnavailable() { return pretendUnavailable_; }
+
+bool RenderFramebuffer::loadEntryPoints(QOpenGLContext* context) {
+    if (pretendUnavailable_) return false;
+    const char* fbo = "GL_EXT_framebuffer_object";
+    genFramebuffers_ = entryPoint<GenNames>(context, fbo, "glGenFramebuffersEXT");
+    bindFramebuffer_ = entryPoint<BindName>(context, fbo, "glBindFramebufferEXT");
+    genRenderbuffers_ = entryPoint<GenNames>(context, fbo, "glGenRenderbuffersEXT");
+    isFramebuffer_ = entryPoint<IsName>(context, fbo, "glIsFramebufferEXT");
+    framebufferTexture2D_ = entryPoint<AttachTexture>(context, fbo, "glFramebufferTexture2DEXT");
+    activeTexture_ = entryPoint<SelectUnit>(context, "GL_ARB_multitexture", "glActiveTextureARB");
+    return genFramebuffers_ && bindFramebuffer_ && genRenderbuffers_ && isFramebuffer_ &&
+           framebufferTexture2D_ && activeTexture_;
+}
+
+bool RenderFramebuffer::setUp(int w, int h, GLuint windowFramebuffer) {
+    if (w != cachedWidth_ || h != cachedHeight_) setUpDone_ = false;
+    cachedWidth_ = w;
+    cachedHeight_ = h;
+    if (setUpDone_) return available_;
+
+    const bool hadTexture = texture_ != 0;
+    if (hadTexture) glDeleteTextures(1, &texture_);
+    setUpDone_ = true;
+    texture_ = 0;
+    available_ = false;
+    if (!loadEntryPoints(QOpenGLContext::currentContext())) return false;
+
+    // A new size gets a new framebuffer object; the driver frees the old one with the context.
+    genFramebuffers_(1, &framebuffer_);
+    bindFramebuffer_(framebufferTarget, framebuffer_);
+    if (!isFramebuffer_(framebuffer_)) {
+        std::cerr << "'glIsFramebufferEXT' failed." << std::endl;
+        bindFramebuffer_(framebufferTarget, windowFramebuffer);
+        return false;
+    }
+    makeTexture(w, h);
+    if (hadTexture) framebufferTexture2D_(framebufferTarget, colorAttachment0, rectangleTexture, 0, 0);
+    framebufferTexture2D_(framebufferTarget, colorAttachment0, rectangleTexture, texture_, 0);
+
+    glBindTexture(rectangleTexture, 0);
+    activeTexture_(textureUnit0);
+    bindFramebuffer_(framebufferTarget, windowFramebuffer);
+    available_ = true;
+    return true;
+}
+
+void RenderFramebuffer::makeTexture(int w, int h) {
+    glGenTextures(1, &texture_);
+    glBindTexture(rectangleTexture, texture_);
+    glTexImage2D(rectangleTexture, 0, GL_RGBA, w, h, 0, GL_RGBA, packedPixels, nullptr);
+    glTexParameteri(rectangleTexture, GL_TEXTURE_WRAP_S, clampToEdge);
+    glTexParameteri(rectangleTexture, GL_TEXTURE_WRAP_T, clampToEdge);
+    glTexParameteri(rectangleTexture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(rectangleTexture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void RenderFramebuffer::bindAsTarget() {
+    glBindTexture(rectangleTexture, 0);
+    bindFramebuffer_(framebufferTarget, framebuffer_);
+    glDrawBuffer(colorAttachment0);
+    glReadBuffer(colorAttachment0);
+}
+
+void RenderFramebuffer::bindWindow(GLuint windowFramebuffer) {
+    if (bindFramebuffer_ != nullptr) bindFramebuffer_(framebufferTarget, windowFramebuffer);
+}
+
+void RenderFramebuffer::release() {
+    if (texture_ != 0) glDeleteTextures(1, &texture_);
+    texture_ = 0;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    DeleteNames deleteFramebuffers =
+        pretendUnavailable_ ? nullptr
+                            : entryPoint<DeleteNames>(context, "GL_EXT_framebuffer_object", "glDeleteFramebuffersEXT");
+    if (deleteFramebuffers != nullptr && framebuffer_ != 0) deleteFramebuffers(1, &framebuffer_);
+    framebuffer_ = 0;
+    setUpDone_ = false;
+    available_ = false;
+}

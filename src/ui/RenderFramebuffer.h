@@ -1,0 +1,53 @@
+#pragma once
+
+#include <GL/gl.h>
+
+class QOpenGLContext;
+
+// The off-screen target of the render window: a framebuffer object whose colour attachment is
+// a rectangle texture of the picture's size. It is set up again only when the size changes, so
+// a failed set-up is not retried at every frame. Framebuffer objects belong to one context:
+// every call expects the render widget's context to be current.
+class RenderFramebuffer {
+public:
+    // Sets up or reuses the framebuffer for w x h; true when framebuffer objects are available.
+    // windowFramebuffer is the framebuffer the widget itself draws into, bound again at the end.
+    bool setUp(int w, int h, GLuint windowFramebuffer);
+    // Deletes the texture, and the framebuffer object when the driver can delete it.
+    void release();
+
+    // Draws into / reads from the colour attachment.
+    void bindAsTarget();
+    // Back to the framebuffer the widget itself draws into (never 0 under this toolkit).
+    void bindWindow(GLuint windowFramebuffer);
+    GLuint texture() const { return texture_; }
+
+    // Tests use this to take the path of a driver without framebuffer objects.
+    static void setPretendUnavailable(bool pretend);
+    static bool pretendUnavailable();
+
+private:
+    using GenNames = void (*)(GLsizei, GLuint*);
+    using BindName = void (*)(GLenum, GLuint);
+    using IsName = GLboolean (*)(GLuint);
+    using AttachTexture = void (*)(GLenum, GLenum, GLenum, GLuint, GLint);
+    using SelectUnit = void (*)(GLenum);
+    using DeleteNames = void (*)(GLsizei, const GLuint*);
+
+    bool loadEntryPoints(QOpenGLContext* context);
+    void makeTexture(int w, int h);
+
+    int cachedWidth_ = -1;
+    int cachedHeight_ = -1;
+    bool setUpDone_ = false;
+    bool available_ = false;
+    GLuint texture_ = 0;
+    GLuint framebuffer_ = 0;
+
+    GenNames genFramebuffers_ = nullptr;
+    BindName bindFramebuffer_ = nullptr;
+    GenNames genRenderbuffers_ = nullptr;
+    IsName isFramebuffer_ = nullptr;
+    AttachTexture framebufferTexture2D_ = nullptr;
+    SelectUnit activeTexture_ = nullptr;
+};

@@ -1,0 +1,349 @@
+#include "UiTestScene.h"
+
+#include "commands/Command.h"
+#include "graph/DagNode.h"
+#include "math/Mat2i.h"
+#include "math/Mat4d.h"
+#include "math/Vec3d.h"
+#include "ui/MainWindow.h"
+#include "ui/RenderEditor.h"
+#include "ui/RenderFramebuffer.h"
+#include "ui/RenderPreferences.h"
+#include "ui/RenderWidget.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <list>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+std::string fileText(const QString& path) {
+    std::ifstream in(path.toLocal8Bit().constData(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool allOpaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 255) return false;
+    return true;
+}
+
+// A shown render window over the default scene, working in a directory of its own.
+class RenderEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(directory.isValid());
+        previousDirectory = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(directory.path()));
+    }
+    void TearDown() override {
+        RenderFramebuffer::setPretendUnavailable(false);
+        if (editor) {
+            editor->renderWidget()->preferences()->hide();
+            editor->hide();
+            // Kept until the program ends: the software GL driver loses track of some of a
+            // context's memory when the context is destroyed.
+            keptEditors().push_back(std::move(editor));
+        }
+        QDir::setCurrent(previousDirectory);
+    }
+    static std::vector<std::unique_ptr<RenderEditor>>& keptEditors() {
+        static auto* kept = new std::vector<std::unique_ptr<RenderEditor>>();
+        return *kept;
+    }
+    void show() {
+        editor = std::make_unique<RenderEditor>();
+        editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+        QTest::qWait(50);
+    }
+    RenderWidget* widget() const { return editor->renderWidget(); }
+    QString inDirectory(const QString& name) const { return directory.filePath(name); }
+    static DagNode* firstCamera() {
+        std::list<DagNode*> cameras;
+        DagNode::root()->findDescendantsByType("Camera", cameras);
+        return cameras.empty() ? nullptr : cameras.front();
+    }
+    static void removeCameras() {
+        while (DagNode* camera = firstCamera()) Command::execute(String("delete -path ") + camera->path());
+    }
+    static void setRange(int sf, int ef) {
+        UiTestScene::clock()->setInt("sf", sf);
+        UiTestScene::clock()->setInt("ef", ef);
+    }
+    std::string renderAnimation() {
+        testing::internal::CaptureStdout();
+        widget()->renderAnimation();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    UiTestScene scene;
+    QTemporaryDir directory;
+    QString previousDirectory;
+    std::unique_ptr<RenderEditor> editor;
+};
+
+TEST(RenderNames, AnimationFramesAreNumberedWithAtLeastFourDigits) {
+    const struct {
+        int frame;
+        const char* name;
+    } cases[] = {{0, "anim0000.jpg"}, {42, "anim0042.jpg"}, {1234, "anim1234.jpg"}, {12345, "anim12345.jpg"}};
+    for (const auto& c : cases) EXPECT_EQ(RenderWidget::animationFileName(c.frame).toStdString(), c.name);
+}
+
+TEST(RenderNames, SavedStillsGetTheExtensionOnlyWhenThePathLacksIt) {
+    EXPECT_EQ(RenderWidget::withImageExtension("shot").toStdString(), "shot.jpg");
+    EXPECT_EQ(RenderWidget::withImageExtension("shot.jpg").toStdString(), "shot.jpg");
+    EXPECT_EQ(RenderWidget::withImageExtension("a.jpg.d/shot").toStdString(), "a.jpg.d/shot");
+    EXPECT_EQ(RenderWidget::withImageExtension("shot.JPG").toStdString(), "shot.JPG.jpg");
+}
+
+TEST_F(RenderEditorTest, TheRenderingCameraIsTheFirstUnlessALaterOneIsFlagged) {
+    DagNode* first = firstCamera();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(RenderWidget::renderingCamera(), first);
+    DagNode* second = Command::execute("new -type Camera -path :");
+    DagNode* third = Command::execute("new -type Camera -path :");
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(RenderWidget::renderingCamera(), first);
+    third->setBool("rendering", true);
+    second->setBool("rendering", true);
+    EXPECT_EQ(RenderWidget::renderingCamera(), second);
+    removeCameras();
+    EXPECT_EQ(RenderWidget::renderingCamera(), nullptr);
+}
+
+TEST_F(RenderEditorTest, ASingleFrameIsReadBackAtTheCameraSizeAndSavedUpright) {
+    show();
+    EXPECT_EQ(editor->windowTitle().toStdString(), "RenderEditor");
+    widget()->renderFrame();
+    ASSERT_TRUE(widget()->lastFrameRendered());
+    const QImage& held = widget()->heldImage();
+    EXPECT_EQ(held.size(), QSize(320, 240));
+    EXPECT_TRUE(allOpaque(held));
+    EXPECT_FALSE(QFile::exists(inDirectory(RenderWidget::framebufferNoteFile)));
+
+    ASSERT_TRUE(widget()->saveImageTo(inDirectory("still.jpg")));
+    QImage saved(inDirectory("still.jpg"));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), held.size());
+}
+
+TEST_F(RenderEditorTest, TheFrameIsTakenThroughTheCamerasStoredModelAndWrittenBack) {
+    show();
+    DagNode* camera = firstCamera();
+    // A quarter turn about y: the camera then looks along +x.
+    Mat4d model = Mat4d::identity();
+    model[0] = 0.0;
+    model[2] = -1.0;
+    model[8] = 1.0;
+    model[10] = 0.0;
+    camera->update("model");
+    camera->setMat4d("model", model);
+    widget()->renderFrame();
+    ASSERT_TRUE(widget()->lastFrameRendered());
+    const Vec3d dir = camera->getVec3d("dir");
+    const Vec3d up = camera->getVec3d("up");
+    EXPECT_NEAR(dir.x, 1.0, 1e-9);
+    EXPECT_NEAR(dir.z, 0.0, 1e-9);
+    EXPECT_NEAR(up.y, 1.0, 1e-9);
+    EXPECT_EQ(camera->getMat2i("view"), Mat2i(0, 0, 320, 240));
+    EXPECT_TRUE(camera->getBool("isVisible"));
+    EXPECT_EQ(DagNode::root()->getInt("renderIn"), 2);
+}
+
+TEST_F(RenderEditorTest, ASavedImageIsUpsideDownOfTheHeldOne) {
+    show();
+    widget()->renderFrame();
+    // Mark the held image's first row (the picture's bottom) white, the rest stays as rendered.
+    QImage& held = const_cast<QImage&>(widget()->heldImage());
+    held.fill(qRgb(0, 0, 0));
+    for (int x = 0; x < held.width(); ++x) held.setPixel(x, 0, qRgb(255, 255, 255));
+    ASSERT_TRUE(widget()->saveImageTo(inDirectory("upright.jpg")));
+    QImage saved(inDirectory("upright.jpg"));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_GT(qGray(saved.pixel(10, saved.height() - 1)), 200);
+    EXPECT_LT(qGray(saved.pixel(10, 0)), 50);
+}
+
+TEST_F(RenderEditorTest, AFailedWriteSaysSoInsteadOfSucceeding) {
+    show();
+    widget()->renderFrame();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(widget()->saveImageTo(inDirectory("missing/dir/still.jpg")));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Error: "));
+}
+
+TEST_F(RenderEditorTest, AnAnimationWritesTheRangeWithoutItsEndFrame) {
+    show();
+    setRange(0, 3);
+    const std::string out = renderAnimation();
+    for (int frame = 0; frame < 3; ++frame) {
+        const QString name = RenderWidget::animationFileName(frame);
+        QImage image(inDirectory(name));
+        ASSERT_FALSE(image.isNull()) << name.toStdString();
+        EXPECT_EQ(image.size(), widget()->heldImage().size());
+    }
+    EXPECT_FALSE(QFile::exists(inDirectory("anim0003.jpg")));
+    EXPECT_THAT(out, HasSubstr("rendering frame 0 to 3\nTime is CPU:\nanim0000.jpg "));
+    EXPECT_THAT(out, HasSubstr("Average = "));
+    EXPECT_THAT(out, HasSubstr("% physics\n"));
+    EXPECT_THAT(out, HasSubstr("% rendering\n"));
+    EXPECT_EQ(UiTestScene::clock()->getInt("f"), 2);
+    EXPECT_EQ(editor->windowTitle().toStdString(), "RenderEditor: anim0002.jpg");
+}
+
+TEST_F(RenderEditorTest, AnEmptyRangeRendersNothing) {
+    show();
+    for (auto range : {std::pair<int, int>(5, 5), std::pair<int, int>(7, 2)}) {
+        setRange(range.first, range.second);
+        const std::string out = renderAnimation();
+        EXPECT_THAT(out, HasSubstr("rendering frame "));
+        EXPECT_THAT(out, Not(HasSubstr("Average")));
+        EXPECT_THAT(out, Not(HasSubstr("anim")));
+    }
+    EXPECT_TRUE(QDir(directory.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(RenderEditorTest, CancellingStopsBeforeTheNextFrame) {
+    show();
+    const std::vector<std::function<void(RenderEditor*)>> ways = {
+        [](RenderEditor* e) {
+            auto* progress = e->renderWidget()->findChild<QProgressDialog*>();
+            ASSERT_NE(progress, nullptr);
+            auto* button = progress->findChild<QPushButton*>();
+            ASSERT_NE(button, nullptr);
+            button->click();
+        },
+        [](RenderEditor* e) { QTest::keyClick(e, Qt::Key_Escape); },
+    };
+    for (const auto& cancel : ways) {
+        for (const QString& file : QDir(directory.path()).entryList(QDir::Files)) QFile::remove(inDirectory(file));
+        setRange(0, 5);
+        QMetaObject::Connection connection =
+            QObject::connect(widget(), &RenderWidget::animationFrameDone, [&](int frame) {
+                if (frame == 1) cancel(editor.get());
+            });
+        const std::string out = renderAnimation();
+        QObject::disconnect(connection);
+        EXPECT_TRUE(widget()->wasCanceled());
+        EXPECT_TRUE(QFile::exists(inDirectory("anim0001.jpg")));
+        EXPECT_FALSE(QFile::exists(inDirectory("anim0002.jpg")));
+        EXPECT_THAT(out, HasSubstr("Canceled\n"));
+        EXPECT_THAT(out, Not(HasSubstr("Average")));
+    }
+}
+
+TEST_F(RenderEditorTest, AnAnimationStartedDuringAnotherIsRefused) {
+    show();
+    setRange(0, 2);
+    std::string nested;
+    QMetaObject::Connection connection = QObject::connect(widget(), &RenderWidget::animationFrameDone, [&](int frame) {
+        if (frame != 0) return;
+        testing::internal::CaptureStderr();
+        widget()->renderAnimation();
+        nested = testing::internal::GetCapturedStderr();
+    });
+    const std::string out = renderAnimation();
+    QObject::disconnect(connection);
+    EXPECT_THAT(nested, HasSubstr("Error: an animation is already being rendered."));
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 7) << out;
+    EXPECT_THAT(out, HasSubstr("Average = "));
+}
+
+TEST_F(RenderEditorTest, WithoutACameraNothingIsRenderedAndTheProgramGoesOn) {
+    show();
+    removeCameras();
+    testing::internal::CaptureStderr();
+    widget()->renderFrame();
+    EXPECT_FALSE(widget()->lastFrameRendered());
+    setRange(0, 2);
+    const std::string out = renderAnimation();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(err, HasSubstr("Error: no camera defined.\n"));
+    EXPECT_THAT(out, Not(HasSubstr("anim")));
+    EXPECT_TRUE(QDir(directory.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(RenderEditorTest, WithoutFramebufferObjectsTheWindowBufferIsUsedAndANoteWritten) {
+    RenderFramebuffer::setPretendUnavailable(true);
+    show();
+    widget()->renderFrame();
+    ASSERT_TRUE(widget()->lastFrameRendered());
+    EXPECT_EQ(fileText(inDirectory(RenderWidget::framebufferNoteFile)),
+              "To get logs on Fbo, delete this file before running CRV.\n"
+              "Fbo are not available: plase install more recent drivers.\n");
+    EXPECT_EQ(widget()->heldImage().size(), QSize(320, 240));
+    EXPECT_TRUE(allOpaque(widget()->heldImage()));
+}
+
+TEST_F(RenderEditorTest, ThePreferencesChooseTheRenderingCamera) {
+    show();
+    DagNode* second = Command::execute("new -type Camera -path :");
+    ASSERT_NE(second, nullptr);
+    DagNode* first = firstCamera();
+    widget()->editPreferences();
+    RenderPreferences* preferences = widget()->preferences();
+    EXPECT_EQ(preferences->windowTitle().toStdString(), "RenderPreferences");
+    const std::vector<QRadioButton*>& buttons = preferences->buttons();
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0]->text().toStdString(), "Camera 0");
+    EXPECT_EQ(buttons[1]->text().toStdString(), "Camera 1");
+    EXPECT_TRUE(buttons[0]->isDown());
+    EXPECT_FALSE(buttons[0]->isChecked());
+
+    testing::internal::CaptureStdout();
+    buttons[1]->setChecked(true);
+    buttons[0]->setChecked(true);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string secondPath = second->path().c_str();
+    const std::string firstPath = first->path().c_str();
+    EXPECT_EQ(out, secondPath + ".rendering = 1\n" + secondPath + ".rendering = 0\n" + firstPath +
+                       ".rendering = 1\n");
+    EXPECT_FALSE(second->getBool("rendering"));
+
+    // A button whose camera has gone touches nothing; a rebuild drops it.
+    Command::execute(String("delete -path ") + second->path());
+    testing::internal::CaptureStderr();
+    buttons[1]->setChecked(true);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Error: "));
+    widget()->editPreferences();
+    EXPECT_EQ(preferences->buttons().size(), 1u);
+}
+
+TEST(RenderEntry, TheMainWindowsRenderEntryShowsTheHiddenRenderWindow) {
+    auto* window = new MainWindow;
+    RenderEditor* editor = window->renderEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->isVisible());
+    window->render();
+    EXPECT_TRUE(editor->isVisible());
+    editor->hide();
+    delete window;
+    DagNode::counterRegistry().clear();
+}
+
+}  // namespace
