@@ -45,9 +45,12 @@ bool splitAt(const char* s, char c, String& head, String& tail)
 
 // ---- construction and tree editing -------------------------------------------------------
 
+unsigned long long DagNode::structureVersion_ = 0;
+
 DagNode::DagNode(DagNode* parent)
     : parent_(nullptr), dataBlock_(nullptr), index_(0)
 {
+    ++structureVersion_;
     dataBlock_ = new DataBlock(this);
     if (parent)
         parent->adopt(this);
@@ -55,6 +58,7 @@ DagNode::DagNode(DagNode* parent)
 
 DagNode::~DagNode()
 {
+    ++structureVersion_;
     // Connections go first, so no plug anywhere is left pointing into this subtree.
     disconnectAll();
     if (parent_)
@@ -83,11 +87,13 @@ void DagNode::addChild(DagNode* child)
 {
     children_.push_back(child);
     child->parent_ = this;
+    ++structureVersion_;
 }
 
 void DagNode::removeChild(DagNode* child)
 {
     children_.remove(child);
+    ++structureVersion_;
 }
 
 bool DagNode::isInSubtreeOf(const DagNode* node) const
@@ -111,6 +117,7 @@ bool DagNode::adopt(DagNode* child)
         child->parent_->unlinkChild(child);
     children_.push_back(child);
     child->parent_ = this;
+    ++structureVersion_;
     return true;
 }
 
@@ -118,6 +125,7 @@ void DagNode::unlinkChild(DagNode* child)
 {
     children_.remove(child);
     child->parent_ = nullptr;
+    ++structureVersion_;
 }
 
 // ---- lookups -----------------------------------------------------------------------------

@@ -95,6 +95,9 @@ public:
     static void clearScene(DagNode* root);
     // Removes every connection of every plug of this node.
     void disconnectAll();
+    // Changes whenever a node is made or deleted or a child list changes, so that caches of
+    // nodes found in the tree (a field's sources) can tell at no cost that they must look again.
+    static unsigned long long structureVersion() { return structureVersion_; }
 
     // ---- lookups from the root -----------------------------------------------------------
     // ":" is the root, ":Clock0" a child of the root; text before the first ":" is ignored.
@@ -209,6 +212,7 @@ public:
     static long long fileId(const void* object);
 
 private:
+    static unsigned long long structureVersion_;
     void deleteChildren();
     bool readChildren(std::istream& in, PointerMap& pointers, FixupMap& fixups,
                       std::list<Plug*>& unstored);

@@ -228,6 +228,8 @@ void NBezier3d::computeHandle(const char* handle, int fromEnd) {
 void NBezier3d::computeLength() {
     Plug* u = plug("u");
     Plug* pu = plug("pu");
+    // A curve read from a damaged file may lack its query plugs: its length stays as it is.
+    if (u == nullptr || pu == nullptr) return;
     double length = 0.0;
     Pnt3d previous;
     for (int k = 0; k <= LengthChords; ++k) {
@@ -243,6 +245,10 @@ void NBezier3d::draw() {
     static const int StripVertices = 17;
     const int mode = getInt("renderIn");
     setSignal("renderOut");
+    // The plugs a drawing walks may be missing from a curve read from a damaged file: without
+    // its points the curve draws nothing, without a query plug or a handle it leaves that out.
+    Plug* ci = plug("ci");
+    if (ci == nullptr) return;
     const int sel = getInt("sel");
     const Rgb3d colour = curveColour(sel);
 
@@ -253,20 +259,21 @@ void NBezier3d::draw() {
     const Mat4d m = getMat4d("matParent");
     glMultMatrixd(m.data());
 
-    Plug* ci = plug("ci");
     ci->pushPickName();
     glColor3d(colour.r, colour.g, colour.b);
     // A selected curve offers only its points to picking, so they can be grabbed on the line.
     if (!(mode == 1 && sel != 0)) {
         Plug* u = plug("u");
         Plug* pu = plug("pu");
-        glBegin(GL_LINE_STRIP);
-        for (int i = 0; i < StripVertices; ++i) {
-            u->setDouble(double(i) / (StripVertices - 1));
-            const Pnt3d& p = pu->getPnt3d();
-            glVertex3d(p.x, p.y, p.z);
+        if (u != nullptr && pu != nullptr) {
+            glBegin(GL_LINE_STRIP);
+            for (int i = 0; i < StripVertices; ++i) {
+                u->setDouble(double(i) / (StripVertices - 1));
+                const Pnt3d& p = pu->getPnt3d();
+                glVertex3d(p.x, p.y, p.z);
+            }
+            glEnd();
         }
-        glEnd();
     }
     // The first two and last two points are drawn as the handles below.
     const std::vector<Pnt3d>& points = ci->getPnt3dArray();
@@ -286,6 +293,7 @@ void NBezier3d::draw() {
 
 void NBezier3d::drawHandle(const char* handle, const Rgb3d& colour) {
     Plug* p = plug(handle);
+    if (p == nullptr) return;
     p->pushPickName();
     const Pnt3d world = p->getPnt3d();
     drawPoint(world, p->isSelected() ? Highlight : colour);

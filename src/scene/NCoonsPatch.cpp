@@ -21,6 +21,7 @@ struct CurveQuery {
     Plug* tu;
 
     explicit CurveQuery(DagNode* curve) : u(curve->plug("u")), pu(curve->plug("pu")), tu(curve->plug("tu")) {}
+    bool complete() const { return u != nullptr && pu != nullptr && tu != nullptr; }
     Pnt3d pointAt(double t) {
         u->setDouble(t);
         return pu->getPnt3d();
@@ -66,9 +67,12 @@ void NCoonsPatch::compute(Plug* plug) {
 }
 
 bool NCoonsPatch::boundaryCurves(DagNode* curves[4]) {
+    // Nodes read from a damaged file may lack any of the plugs used here: no patch then.
     for (int k = 0; k < 4; ++k) {
-        curves[k] = plug(CurveInputs[k])->inputNode();
+        Plug* input = plug(CurveInputs[k]);
+        curves[k] = input != nullptr ? input->inputNode() : nullptr;
         if (curves[k] == nullptr || curves[k]->typeId() != NBezier3d::id) return false;
+        if (!CurveQuery(curves[k]).complete()) return false;
     }
     return true;
 }

@@ -37,7 +37,9 @@ void NCurveConstraint::compute(Plug* plug) {
 }
 
 DagNode* NCurveConstraint::curveOn(const char* input) {
-    DagNode* node = plug(input)->inputNode();
+    // A constraint read from a damaged file may lack the input plug.
+    Plug* link = plug(input);
+    DagNode* node = link != nullptr ? link->inputNode() : nullptr;
     return node != nullptr && node->typeId() == NBezier3d::id ? node : nullptr;
 }
 

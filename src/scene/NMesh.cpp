@@ -50,17 +50,27 @@ void NMesh::compute(Plug* plug) {
         computeTextureChange(plug);
 }
 
-// While "mesh" is being computed this hands out its record without computing it again.
-MeshData& NMesh::mesh() { return *static_cast<MeshData*>(data("mesh")); }
+// While "mesh" is being computed this hands out its record without computing it again. The
+// scene file decides a loaded node's plugs: only a Mesh plug holds a record to hand out.
+MeshData* NMesh::mesh() {
+    Plug* held = plug("mesh");
+    if (held == nullptr || held->typeId() != PlugMesh::id) return nullptr;
+    return static_cast<MeshData*>(held->data());
+}
 
 void NMesh::computeMesh(Plug* plug) {
-    readMeshFile(getString("meshFile"), mesh());
+    if (MeshData* m = mesh()) readMeshFile(getString("meshFile"), *m);
     update("textureChange");
     plug->setSignal();
 }
 
 void NMesh::computeTextureChange(Plug* plug) {
-    MeshData& m = mesh();
+    MeshData* held = mesh();
+    if (held == nullptr) {
+        plug->setSignal();
+        return;
+    }
+    MeshData& m = *held;
     m.loadTexture(getString("texFile"));
     const bool rotate = getBool("rotate");
     const bool mirrorU = getBool("mirroru");
@@ -86,7 +96,7 @@ void NMesh::draw(Plug* plug) {
     pushPickName();
     glPushMatrix();
     glMultMatrixd(getMat4d("matParent").data());
-    mesh().draw(flat);
+    if (MeshData* m = mesh()) m->draw(flat);
     glPopMatrix();
     popPickName();
     update("renderIn");

@@ -26,5 +26,7 @@ private:
     void computeMesh(Plug* plug);
     void computeTextureChange(Plug* plug);
     void draw(Plug* plug);
-    MeshData& mesh();
+    // The record held by "mesh"; null when the plug is missing or of another type (a node read
+    // from a damaged scene file).
+    MeshData* mesh();
 };

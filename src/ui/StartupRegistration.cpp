@@ -21,7 +21,17 @@
 #include "scene/NTransform.h"
 #include "scene/PlugFrustum.h"
 #include "scene/PlugMesh.h"
+#include "scenery/NImageLayer.h"
+#include "scenery/NPlane.h"
+#include "scenery/NSky.h"
+#include "scenery/NWater.h"
+#include "scenery/PlugSky.h"
+#include "scenery/PlugWater.h"
 #include "ui/QtTextureImage.h"
+#include "vortex/NVelocityPlot.h"
+#include "vortex/NVortexRing.h"
+#include "vortex/NVortexSet.h"
+#include "vortex/PlugOctree.h"
 
 namespace {
 
@@ -42,33 +52,42 @@ void StartupRegistration::registerAll() {
 
     // Node types in table order; the places of the types still to come are noted.
     node<NScene>();
-    // Sky, ImageLayer
+    node<NSky>();
+    node<NImageLayer>();
     node<NCamera>();
     node<NGizmo>();
-    // VortexRing, Wind, VortexSet, CurrentGenerator, Noise
+    node<NVortexRing>();
+    // Wind
+    node<NVortexSet>();
+    // CurrentGenerator, Noise
     node<NClock>();
     // SmokeGrid, SmokeParticles, SmokeGPUParticles, SmokeGenerator, SmokeGPUGenerator
     node<NCurve>();
     node<NTransform>();
     // Deformer, SwirlingSweeper, Control, Obstacle, CurrentControl
     node<NBezier3d>();
-    // VelocityPlot
+    node<NVelocityPlot>();
     node<NMesh>();
     MeshTexture::setImageReader(QtTextureImage::read);
-    // Water
+    node<NWater>();
     node<NConstraintAim>();
     node<NLocator>();
-    // Plane, Turbulence, RingCheckpoint
+    node<NPlane>();
+    // Turbulence, RingCheckpoint
     node<NExtrudedShape>();
     node<NCurveConstraint>();
     node<NCoonsPatch>();
 
-    // Plug types in table order: SmokeParticles, SmokeGPUParticles, NoiseVortices, PlugSky come
-    // first, then:
+    // Plug types in table order: SmokeParticles, SmokeGPUParticles, NoiseVortices come first,
+    // then:
+    plug<PlugSky>();
     plug<PlugFrustum>();
     plug<PlugBBox3d>();
-    // PlugOctree, PlugMatMNd
+    plug<PlugOctree>();
+    // PlugMatMNd
     plug<PlugMesh>();
     plug<PlugNodeList>();
-    // PlugOctreeVortex, PlugObstacleVortex, PlugWater, PlugOctreeNoise, PlugTurbulence
+    // PlugOctreeVortex, PlugObstacleVortex
+    plug<PlugWater>();
+    // PlugOctreeNoise, PlugTurbulence
 }

@@ -35,6 +35,22 @@ protected:
     DagNode* plain1 = nullptr;
 };
 
+TEST_F(DagNodeTreeTest, EveryChangeOfTheTreeChangesItsStructureVersion)
+{
+    auto changes = [](const auto& edit) {
+        const unsigned long long before = DagNode::structureVersion();
+        edit();
+        return DagNode::structureVersion() != before;
+    };
+    DagNode* detached = nullptr;
+    EXPECT_TRUE(changes([&] { detached = DagNode::createByTypeName(String("TestPlain")); }));
+    EXPECT_TRUE(changes([&] { shape1->adopt(detached); }));
+    EXPECT_TRUE(changes([&] { shape0->adopt(detached); }));
+    EXPECT_TRUE(changes([&] { delete detached; }));
+    EXPECT_FALSE(changes([&] { plain1->setDouble("in", 2.0); }));
+    EXPECT_FALSE(changes([&] { DagNode::findNodeByPath(String(":TestShape0")); }));
+}
+
 TEST_F(DagNodeTreeTest, NamesAndPathsFollowTypeCountersAndTheTree)
 {
     EXPECT_STREQ(root->name().c_str(), "TestRoot0");

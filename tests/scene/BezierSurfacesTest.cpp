@@ -390,4 +390,45 @@ TEST_F(CurveConstraint, WithoutAClockItIsMadeButNeverLinked) {
     EXPECT_TRUE(lastErrors.empty()) << lastErrors;
 }
 
+TEST_F(CoonsPatchDrawing, NodesReadWithoutPlugsTheyUseDrawAndStepWithoutThem) {
+    // The file decides a loaded node's plugs: a damaged one may lack any plug the curve, the
+    // patch or the constraint reads, and must still load, draw, pick and step.
+    DagNode* constraint = run("new -type CurveConstraint -path :");
+    DagNode::connect(loop[0], "signal", constraint, "curve0");
+    DagNode::connect(loop[1], "signal", constraint, "curve1");
+    const std::string file = ::testing::TempDir() + "bezier_without_plugs.crv";
+    run("save -file " + file);
+    std::string saved;
+    {
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) saved.append(buffer, got);
+        std::fclose(f);
+    }
+    const char* const renamings[][2] = {
+        {"  u u ", "  v v "}, {"  pu pu ", "  qu qu "}, {"  tu tu ", "  su su "},
+        {"  ci ci ", "  cj cj "}, {"  front front ", "  fr fr "}, {"  curve0 curve0 ", "  cx cx "},
+    };
+    for (const auto& r : renamings) {
+        std::string damaged = saved;
+        for (std::size_t at = damaged.find(r[0]); at != std::string::npos; at = damaged.find(r[0], at))
+            damaged.replace(at, std::string(r[0]).size(), r[1]);
+        ASSERT_NE(damaged, saved) << r[0];
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(damaged.data(), 1, damaged.size(), f);
+        std::fclose(f);
+        run("load -file " + file);
+        ASSERT_NE(node(":Bezier3d0"), nullptr) << r[0] << ": " << lastErrors;
+        drawIn(root, 0);
+        GLTestContext::pickHits([&] { drawIn(root, 1); });
+        node(":Clock0")->setInt("f", node(":Clock0")->getInt("f") + 1);
+        root->update("update");
+        node(":Bezier3d0")->getDouble("ltot");
+    }
+    std::remove(file.c_str());
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -151,6 +152,40 @@ TEST_F(MeshNode, DrawsUnderItsPickNamesInTheSelectionColour) {
     const auto none = GLTestContext::pickHits([&] { empty->parent()->update("renderOut"); });
     GetCapturedStderr();
     EXPECT_TRUE(none.empty());
+}
+
+TEST_F(MeshNode, AFileWhoseMeshPlugHasAnotherTypeLoadsAndDrawsNoMesh) {
+    // The file decides a loaded node's plugs: a "mesh" of another type holds no mesh record,
+    // and reading its storage as one would run past it.
+    SKIP_WITHOUT_GL();
+    mesh->setString("meshFile", writeFile("triangle.obs", Triangle).c_str());
+    pulled();
+    const std::string meshPath = mesh->path().c_str();
+    const std::string scene = writeFile("swapped.crv", "");
+    run("save -file " + scene);
+    std::ifstream in(scene);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The Mesh plug and the Rgb3d "color" swap their names.
+    auto rename = [&text](const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    rename("  mesh mesh ", "  swapped swapped ");
+    rename("  color color ", "  mesh mesh ");
+    rename("  swapped swapped ", "  color color ");
+    std::ofstream(scene) << text;
+    run("load -file " + scene);
+    DagNode* loaded = node(meshPath.c_str());
+    ASSERT_NE(loaded, nullptr) << lastErrors;
+    ASSERT_NE(loaded->plug("mesh"), nullptr);
+    ASSERT_NE(loaded->plug("mesh")->typeId(), PlugMesh::id);
+
+    GLTestContext::resetMatrices();
+    CaptureStderr();
+    const auto hits = GLTestContext::pickHits([&] { loaded->parent()->update("renderOut"); });
+    GetCapturedStderr();
+    EXPECT_TRUE(hits.empty());
 }
 
 }  // namespace

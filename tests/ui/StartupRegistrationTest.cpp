@@ -5,6 +5,8 @@
 #include "graph/DagNode.h"
 #include "graph/Plug.h"
 #include "scene/SceneRegistration.h"
+#include "scenery/SceneryRegistration.h"
+#include "vortex/VortexRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +34,12 @@ TEST(StartupRegistrationTest, NodesCreatedByTypeNameHaveTheListedClassAndId) {
     const struct {
         const char* name;
         int id;
-    } types[] = {{"Scene", 43},     {"Camera", 53},        {"Gizmo", 48},  {"Clock", 45},
-                 {"Curve", 51},     {"Transform", 52},     {"ConstraintAim", 78}, {"Locator", 79}};
+    } types[] = {{"Scene", 43},     {"Sky", 54},           {"ImageLayer", 86},
+                 {"Camera", 53},        {"Gizmo", 48},  {"Clock", 45},
+                 {"VortexSet", 46},
+                 {"Curve", 51},     {"Transform", 52},     {"ConstraintAim", 78}, {"Locator", 79},
+                 {"VortexRing", 60}, {"VelocityPlot", 66},
+                 {"Water", 76},     {"Plane", 80}};
     for (const auto& t : types) {
         std::unique_ptr<DagNode> node(DagNode::createByTypeName(t.name));
         ASSERT_NE(node, nullptr) << t.name;
@@ -41,7 +47,7 @@ TEST(StartupRegistrationTest, NodesCreatedByTypeNameHaveTheListedClassAndId) {
         EXPECT_EQ(node->typeName(), t.name);
     }
     EXPECT_EQ(DagNode::createByTypeName("Shape"), nullptr);
-    for (const char* plugType : {"PlugFrustum", "PlugBBox3d", "NodeList"})
+    for (const char* plugType : {"PlugSky", "PlugFrustum", "PlugBBox3d", "PlugOctree", "NodeList", "PlugWater"})
         EXPECT_NE(Plug::creatorFor(plugType), nullptr) << plugType;
 }
 
@@ -50,6 +56,8 @@ TEST(StartupRegistrationTest, NothingTheCoreCanRegisterIsLeftOut) {
     const auto commands = Command::idRegistry().size();
     // Registering the core's own lists again may only repeat what is there.
     SceneRegistration::registerAll();
+    SceneryRegistration::registerAll();
+    VortexRegistration::registerAll();
     CommandRegistration::registerAll();
     EXPECT_EQ(DagNode::typeIdRegistry().size(), nodeTypes);
     EXPECT_EQ(Command::idRegistry().size(), commands);

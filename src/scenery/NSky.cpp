@@ -1,0 +1,192 @@
+#include "scenery/NSky.h"
+
+#include "graph/DataBlock.h"
+#include "graph/Plug.h"
+#include "scenery/SceneryImage.h"
+#include "scenery/SceneryView.h"
+
+#include <GL/gl.h>
+
+#include <limits>
+
+namespace {
+
+const int IntMax = 2147483647;
+const double DoubleMax = std::numeric_limits<double>::max();
+const int LoresSide = 256;
+
+// One quad strip per column pair, bottom to top; the gradient carries a colour per vertex,
+// the image a texture coordinate per vertex under a white current colour.
+void emitStrips(const PlugSky::Table& table, const SkyGrid::Placement* image) {
+    const int n = table.width();
+    const double last = n - 1;
+    for (int i = 0; i + 1 < n; ++i) {
+        glBegin(GL_QUAD_STRIP);
+        for (int j = 0; j < n; ++j) {
+            for (int column : {i, i + 1}) {
+                const SkyRecord& r = table(column, j);
+                if (image != nullptr)
+                    glTexCoord2d(image->s(column / last), image->t(j / last));
+                else
+                    glColor3d(r.color.r, r.color.g, r.color.b);
+                glVertex3d(r.position.x, r.position.y, r.position.z);
+            }
+        }
+        glEnd();
+    }
+}
+
+}  // namespace
+
+const NSky::ListSet NSky::Lores = {"skyLores", "texnameLores"};
+const NSky::ListSet NSky::Hires = {"skyHires", "texnameHires"};
+
+const String& NSky::staticTypeName() {
+    static const String name("Sky");
+    return name;
+}
+
+DagNode* NSky::create() { return new NSky(); }
+
+void NSky::init() {
+    DataBlock* block = dataBlock();
+    block->addBool(false, "noSky", true, true);
+    block->addInt(0, 0, IntMax, "renderIn", false, true);
+    block->addSignal("renderOut", false, true);
+    block->addVec3d(Vec3d(0, 0, 1), "up", true, true);
+    block->addRgb3dRange(Rgb3d(0.78, 0.87, 0.92), 0.0, 1.0, "colorSkyUp", true, true);
+    block->addRgb3dRange(Rgb3d(0.56, 0.74, 0.84), 0.0, 1.0, "colorHorizon", true, true);
+    block->addRgb3dRange(Rgb3d(0.78, 0.87, 0.92), 0.0, 1.0, "colorSkyDown", true, true);
+    block->addDouble(2.0, 0.0, DoubleMax, "sizeHorizon", true, true);
+    block->addInt(8, 8, IntMax, "resolution", true, true);
+    for (const char* table : {"skyLores", "skyHires"}) {
+        Plug* plug = PlugSky::create(block);
+        if (!block->addPlug(plug, table, false, true)) delete plug;
+    }
+    block->addInt(0, -IntMax, IntMax, "listLores", false, true);
+    block->addInt(0, -IntMax, IntMax, "listHires", false, true);
+    block->addString("", "matteBg", true, true);
+    block->addInt(0, 0, IntMax, "texnameLores", false, false);
+    block->addInt(0, 0, IntMax, "texnameHires", false, false);
+    block->addBool(false, "scroll", true, true);
+    block->addDouble(0.5, 0.0, DoubleMax, "scalex", true, true);
+    block->addDouble(0.5, 0.0, DoubleMax, "scaley", true, true);
+    block->addSignal("camera", false, true);
+    block->affects("renderIn", "renderOut");
+    block->affects("camera", "texnameLores");
+    block->affects("matteBg", "texnameLores");
+    block->affects("texnameLores", "listLores");
+    block->affects("camera", "texnameHires");
+    block->affects("matteBg", "texnameHires");
+    block->affects("texnameHires", "listHires");
+    connectCamera();
+}
+
+void NSky::connectCamera() { SceneryView::connectCamera(this); }
+
+void NSky::compute(Plug* plug) {
+    const String& name = plug->name();
+    if (name == "listLores")
+        buildLoresList(plug);
+    else if (name == "listHires")
+        buildHiresList(plug);
+    else if (name == "texnameHires")
+        loadTexture(plug, false);
+    else if (name == "texnameLores")
+        loadTexture(plug, true);
+    else if (name == "renderOut")
+        draw(plug);
+}
+
+Pnt3d NSky::cameraEye() {
+    DagNode* camera = SceneryView::cameraOf(this);
+    return camera != nullptr ? camera->getPnt3d("eye") : Pnt3d(0, 0, 0);
+}
+
+Frustum NSky::cameraFrustum() {
+    DagNode* camera = SceneryView::cameraOf(this);
+    const void* planes = camera != nullptr ? camera->data("frustum") : nullptr;
+    return planes != nullptr ? *static_cast<const Frustum*>(planes) : Frustum();
+}
+
+Pnt3d NSky::cameraAimTarget() {
+    DagNode* camera = SceneryView::cameraOf(this);
+    Plug* aim = camera != nullptr ? camera->plug("constraintAim") : nullptr;
+    DagNode* constraint = aim != nullptr ? aim->inputNode() : nullptr;
+    return constraint != nullptr ? constraint->getPnt3d("target") : Pnt3d(0, 0, 0);
+}
+
+void NSky::loadTexture(Plug* texturePlug, bool lowResolution) {
+    // Reading the camera input leaves it clean, so that the camera's next signal reaches us.
+    update("camera");
+    SceneryImage::TextureOptions options;
+    options.repeat = getBool("scroll");
+    options.linear = !lowResolution;
+    options.side = lowResolution ? LoresSide : 0;
+    const unsigned previous = unsigned(texturePlug->rawInt());
+    texturePlug->setInt(int(SceneryImage::replace(previous, getString("matteBg"), options,
+                                                  reportedImage_)));
+}
+
+void NSky::buildLoresList(Plug* listPlug) { buildList(listPlug, Lores); }
+
+void NSky::buildHiresList(Plug* listPlug) { buildList(listPlug, Hires); }
+
+const PlugSky::Table& NSky::fillGrid(const ListSet& set) {
+    SkyGrid::Colors colors;
+    colors.up = getRgb3d("colorSkyUp");
+    colors.horizon = getRgb3d("colorHorizon");
+    colors.down = getRgb3d("colorSkyDown");
+    colors.sizeHorizon = getDouble("sizeHorizon");
+    PlugSky::Table& table = *static_cast<PlugSky::Table*>(data(set.table));
+    SkyGrid::fill(table, getInt("resolution"), SkyGrid::farFace(cameraFrustum()),
+                  getVec3d("up").normalized(), colors);
+    return table;
+}
+
+SkyGrid::Placement NSky::texturePlacement() {
+    return SkyGrid::placement(getBool("scroll"), cameraEye(), cameraAimTarget(), getVec3d("up"),
+                              getDouble("scalex"), getDouble("scaley"));
+}
+
+void NSky::buildList(Plug* listPlug, const ListSet& set) {
+    const PlugSky::Table& table = fillGrid(set);
+    const GLuint previous = GLuint(listPlug->rawInt());
+    if (previous != 0) glDeleteLists(previous, 1);
+    const GLuint list = glGenLists(1);
+    // Pulled before compiling starts: loading a texture cannot happen inside a list.
+    const GLuint texture = GLuint(getInt(set.texture));
+    if (list != 0) {
+        glNewList(list, GL_COMPILE);
+        if (texture == 0) {
+            emitStrips(table, nullptr);
+        } else {
+            const SkyGrid::Placement placement = texturePlacement();
+            glEnable(GL_TEXTURE_2D);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glColor3d(1.0, 1.0, 1.0);
+            emitStrips(table, &placement);
+            glDisable(GL_TEXTURE_2D);
+        }
+        glEndList();
+    }
+    listPlug->setInt(int(list));
+}
+
+void NSky::draw(Plug* plug) {
+    const int mode = getInt("renderIn");
+    if (!getBool("noSky")) {
+        SceneryView::beginScreenSpace();
+        // The backdrop is tested like anything else but never hides what is drawn after it.
+        glDepthMask(GL_FALSE);
+        const char* listName = mode == 0 ? "listLores" : mode == 2 ? "listHires" : nullptr;
+        if (listName != nullptr) {
+            const GLuint list = GLuint(getInt(listName));
+            if (list != 0) glCallList(list);
+        }
+        glDepthMask(GL_TRUE);
+        SceneryView::endScreenSpace();
+    }
+    plug->setSignal();
+}

@@ -1,0 +1,629 @@
+#include "vortex/NVortexRing.h"
+
+#include "commands/Command.h"
+#include "graph/DataBlock.h"
+#include "graph/Plug.h"
+#include "graph/PlugBBox3d.h"
+#include "math/BBox3d.h"
+#include "math/Mat3d.h"
+#include "math/Pnt2d.h"
+#include "math/SmoothKernel.h"
+#include "scene/GlyphDrawing.h"
+#include "scene/PlugBounds.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double TwoPi = 6.283185307179586;
+constexpr double TypeDefaultMin = -3.4028234663852886e38;
+constexpr double TypeDefaultMax = 3.4028234663852886e38;
+// A segment longer than this many kernel radii is still sampled at this many points: a bound
+// that keeps a hand-set tiny thickness from turning one query into an endless loop.
+constexpr double MaxSubdivision = 1.0e6;
+// The step of the finite differences that measure how the flow turns a cross-section.
+constexpr double JacobianStep = 1e-8;
+constexpr double StrengthCeiling = 20.0;
+
+// The offsets the pinch search tries around its current pair, in order of preference.
+const int StrangleOffsets[7][2] = {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}, {1, 0}, {0, 1}, {1, 1}};
+
+bool isFinite(const TwistLog& t) {
+    for (double c : t.c)
+        if (!std::isfinite(c)) return false;
+    return true;
+}
+
+int wrap(int i, int n) { return ((i % n) + n) % n; }
+
+// The coordinate axis along which t is smallest, the first ingredient of a frame about t.
+Vec3d leastAxis(const Vec3d& t) {
+    const double ax = std::fabs(t.x), ay = std::fabs(t.y), az = std::fabs(t.z);
+    if (ax < ay && ax < az) return Vec3d(1, 0, 0);
+    if (ay < az) return Vec3d(0, 1, 0);
+    return Vec3d(0, 0, 1);
+}
+
+bool hasPlug(DagNode* node, const char* name) { return node != nullptr && node->plug(name) != nullptr; }
+
+// Default links to nodes the scene may lack (a vortex set the user deleted): skipped quietly.
+void linkIfPresent(DagNode* src, const char* srcPlug, DagNode* dst, const char* dstPlug) {
+    if (hasPlug(src, srcPlug) && hasPlug(dst, dstPlug)) DagNode::connect(src, srcPlug, dst, dstPlug);
+}
+
+// Harmonic k of one axis, or nothing when the array (from a file, or resized by hand) is short.
+double harmonicOffset(const std::vector<Pnt2d>& c, int k, double theta) {
+    if (k > int(c.size())) return 0.0;
+    const Pnt2d& h = c[k - 1];
+    return 2.0 * h.y * std::cos(k * theta - h.x);
+}
+
+}  // namespace
+
+const String& NVortexRing::staticTypeName() {
+    static const String name("VortexRing");
+    return name;
+}
+
+DagNode* NVortexRing::create() { return new NVortexRing(); }
+
+void NVortexRing::init() {
+    NShape::init();
+    DataBlock* block = dataBlock();
+    const Pnt3d origin(0, 0, 0);
+    const Vec3d zero(0, 0, 0);
+    block->addInt(0, -IntBound, IntBound, "f", false, true);
+    block->addDouble(0.0, TypeDefaultMin, TypeDefaultMax, "dt", false, true);
+    block->addSignal("update", false, true);
+    block->addPnt3d(origin, "p", false, true);
+    block->addTwistLog(TwistLog::zero(), "rlog", false, true);
+    block->addBool(true, "displayTexture", false, true);
+    block->addBool(true, "split", false, true);
+    block->addDouble(1.0, 0.0, DoubleBound, "minStrangle", false, true);
+    block->addInt(2, 1, IntBound, "nbMotionHarmonics", true, true);
+    block->addInt(12, 3, IntBound, "nbMotionSamples", true, true);
+    block->addInt(24, 3, IntBound, "nbTextureSamples", true, true);
+    block->addPnt3dArray(12, origin, "motionSamples", false, true);
+    block->addPnt3dArray(12, origin, "textureSamples", false, true);
+    block->addPnt3d(origin, "center", false, true);
+    block->addPnt3d(origin, "centerPrev", false, true);
+    block->addVec3d(zero, "ex", false, true);
+    block->addVec3d(zero, "ey", false, true);
+    block->addVec3d(zero, "ez", false, true);
+    block->addPnt2dArray(2, Pnt2d(0, 0), "cx", false, true);
+    block->addPnt2dArray(2, Pnt2d(0, 0), "cy", false, true);
+    block->addPnt2dArray(2, Pnt2d(0, 0), "cz", false, true);
+    PlugBBox3d* bbox = new PlugBBox3d(block);
+    bbox->allocData();
+    if (!block->addPlug(bbox, "bbox", false, true)) delete bbox;
+    block->addDouble(0.0, TypeDefaultMin, TypeDefaultMax, "spin", false, true);
+    block->addVec3d(zero, "dir", false, true);
+    block->addVec3d(zero, "g", false, true);
+    block->addDouble(1.0, 0.0, DoubleBound, "strength", true, true);
+    block->addDouble(0.0, -DoubleBound, DoubleBound, "twist", true, true);
+    block->addDouble(0.0, 0.0, DoubleBound, "temperature", true, true);
+    block->addDouble(5.0, 0.0, DoubleBound, "thickness", true, true);
+    block->addDouble(0.2, 0.0, DoubleBound, "ttb", true, true);
+    block->addDouble(7.0, 0.0, DoubleBound, "ttl", true, true);
+    block->addDouble(8.0, 0.0, DoubleBound, "ttd", true, true);
+    block->addDouble(0.0, 0.0, DoubleBound, "t", true, true);
+    block->addDouble(0.0, 0.0, 1.0, "presence", true, true);
+    block->addDouble(0.0, 0.0, DoubleBound, "l", false, true);
+    block->addInt(-1, -1, IntBound, "m", false, true);
+    block->addDouble(0.0, 0.0, DoubleBound, "oldLength", false, true);
+    block->addInt(0, 0, IntBound, "fakeHarmonic", true, true);
+    block->addDouble(0.0, 0.0, DoubleBound, "fakeStrength", true, true);
+    block->addIntArray(2, 0, "strangling", false, true);
+    block->addVec3d(zero, "paddle", false, true);
+    block->addDouble(0.0, TypeDefaultMin, TypeDefaultMax, "paddleAmount", true, true);
+
+    block->affects("f", "update");
+    for (const char* shape : {"nbMotionSamples", "center", "ex", "ey", "ez", "cx", "cy", "cz"})
+        block->affects(shape, "motionSamples");
+    block->affects("motionSamples", "strangling");
+    for (const char* shape : {"nbTextureSamples", "center", "ex", "ey", "ez", "cx", "cy", "cz"})
+        block->affects(shape, "textureSamples");
+    block->affects("motionSamples", "bbox");
+    block->affects("p", "rlog");
+    block->affects("t", "presence");
+    connectDefaults();
+}
+
+void NVortexRing::connectDefaults() {
+    DagNode* clock = findNodeByPath(":Clock0");
+    DagNode* vortexSet = findNodeByPath(":VortexSet0");
+    linkIfPresent(clock, "f", this, "f");
+    linkIfPresent(clock, "dt", this, "dt");
+    linkIfPresent(parent(), "renderIn", this, "renderIn");
+    linkIfPresent(vortexSet, "g", this, "g");
+}
+
+void NVortexRing::compute(Plug* plug) {
+    const String& name = plug->name();
+    if (name == "rlog")
+        computeRlog();
+    else if (name == "update")
+        step();
+    else if (name == "renderOut")
+        draw();
+    else if (name == "motionSamples")
+        computeMotionSamples();
+    else if (name == "textureSamples")
+        computeTextureSamples();
+    else if (name == "bbox")
+        computeBBox();
+    else if (name == "presence")
+        computePresence();
+    else if (name == "strangling")
+        computeStrangling();
+}
+
+// ---- shape -----------------------------------------------------------------------------------
+
+Pnt3d NVortexRing::shapePoint(double theta) {
+    Pnt3d q = getPnt3d("center");
+    const Vec3d ex = getVec3d("ex"), ey = getVec3d("ey"), ez = getVec3d("ez");
+    const std::vector<Pnt2d>& cx = getPnt2dArray("cx");
+    const std::vector<Pnt2d>& cy = getPnt2dArray("cy");
+    const std::vector<Pnt2d>& cz = getPnt2dArray("cz");
+    const int harmonics = getInt("nbMotionHarmonics");
+    for (int k = 1; k <= harmonics; ++k) {
+        // Past every array's end nothing more can contribute (a huge count from a file).
+        if (k > int(cx.size()) && k > int(cy.size()) && k > int(cz.size())) break;
+        q += ex * harmonicOffset(cx, k, theta) + ey * harmonicOffset(cy, k, theta)
+           + ez * harmonicOffset(cz, k, theta);
+    }
+    return q;
+}
+
+Pnt3d NVortexRing::texturePoint(double theta) {
+    Pnt3d q = shapePoint(theta);
+    const int order = getInt("fakeHarmonic");
+    const double strength = getDouble("fakeStrength");
+    const Vec3d dir = getVec3d("dir");
+    const double spin = getDouble("spin");
+    const double m = dir.length();
+    if (order == 0 || !(m > 1e-6)) return q;
+    const Vec3d u = dir / m;
+    const Vec3d r = (q - getPnt3d("center")).normalized();
+    const double a = -spin;
+    q += (std::cos(a) * r + std::sin(a) * u) * (m * strength * 2.0 * std::cos((order + 1.0) * theta));
+    return q;
+}
+
+void NVortexRing::computeMotionSamples() {
+    const int n = std::max(0, getInt("nbMotionSamples"));
+    std::vector<Pnt3d> samples(n);
+    for (int i = 0; i < n; ++i) samples[i] = shapePoint(TwoPi * i / n);
+    setPnt3dArray("motionSamples", samples);
+}
+
+void NVortexRing::computeTextureSamples() {
+    const int n = std::max(0, getInt("nbTextureSamples"));
+    std::vector<Pnt3d> samples(n);
+    for (int i = 0; i < n; ++i) samples[i] = texturePoint(TwoPi * i / n);
+    setPnt3dArray("textureSamples", samples);
+}
+
+void NVortexRing::computePresence() {
+    const double t = getDouble("t"), ttb = getDouble("ttb"), ttl = getDouble("ttl"), ttd = getDouble("ttd");
+    double presence = 1.0;
+    if (t <= 0.0 || t >= ttd) {
+        presence = 0.0;
+    } else if (t > ttl) {
+        const double x = (t - ttl) / (ttd - ttl);
+        presence = 1.0 - x * x * (3.0 - 2.0 * x);
+    } else if (t < ttb) {
+        const double x = t / ttb;
+        presence = x * x * (3.0 - 2.0 * x);
+    }
+    setDouble("presence", presence);
+}
+
+void NVortexRing::computeBBox() {
+    const std::vector<Pnt3d>& samples = getPnt3dArray("motionSamples");
+    BBox3d box;
+    if (!samples.empty()) {
+        box = BBox3d(samples.front(), samples.front());
+        for (const Pnt3d& s : samples)
+            for (int a = 0; a < 3; ++a) {
+                box.lo[a] = std::min(box.lo[a], s[a]);
+                box.hi[a] = std::max(box.hi[a], s[a]);
+            }
+        const double grow = getDouble("thickness");
+        box.lo -= Vec3d(grow, grow, grow);
+        box.hi += Vec3d(grow, grow, grow);
+    }
+    plug("bbox")->assign(&box);
+}
+
+double NVortexRing::length() {
+    const std::vector<Pnt3d>& s = getPnt3dArray("motionSamples");
+    const std::size_t n = s.size();
+    double total = 0.0;
+    for (std::size_t i = 0; i < n; ++i) total += (s[(i + 1) % n] - s[i]).length();
+    return total;
+}
+
+// ---- field -----------------------------------------------------------------------------------
+
+void NVortexRing::computeRlog() {
+    const Pnt3d p = getPnt3d("p");
+    const BBox3d& box = *static_cast<const BBox3d*>(data("bbox"));
+    if (!box.contains(p)) {
+        setTwistLog("rlog", TwistLog::zero());
+        return;
+    }
+    const std::vector<Pnt3d>& a = getPnt3dArray("textureSamples");
+    const double strength = getDouble("strength");
+    const double twist = getDouble("twist");
+    const double paddleAmount = getDouble("paddleAmount");
+    const Vec3d paddle = getVec3d("paddle");
+    const double thickness = getDouble("thickness");
+    const double R2 = thickness * thickness;
+    const Vec3d dir = getVec3d("dir");
+    const std::size_t n = a.size();
+    TwistLog sum = TwistLog::zero();
+    // A ring without reach (thickness 0, or not a number) induces nothing.
+    const bool reaches = R2 > 0.0;
+    for (std::size_t i = 0; reaches && i < n; ++i) {
+        const Pnt3d& A = a[i];
+        const Pnt3d& B = a[(i + 1) % n];
+        const Vec3d d = B - A;
+        const double d2 = d.length2();
+        Vec3d delta = p - A;
+        if (d2 >= 1e-12) {
+            const double tau = (p - A).dot(d) / d2;
+            if (tau >= 1.0)
+                delta = p - B;
+            else if (tau > 0.0)
+                delta = p - (A + d * tau);
+        }
+        if (!(delta.length2() < R2)) continue;
+        if (twist != 0.0 && paddleAmount != 0.0) continue;
+        const double reach = std::sqrt(d2 / R2);  // not a number for a broken sample: k = 1
+        const int k = reach >= 1.0 ? int(std::min(reach, MaxSubdivision)) : 1;
+        const int m = 2 * k;
+        const double paddleFactor = paddleAmount != 0.0 ? 1.0 + paddleAmount * paddle.dot(d) : 1.0;
+        double acc = 0.0;
+        for (int j = 0; j < m; ++j) {
+            const Pnt3d S = A + d * (double(j) / (m - 1));
+            const double K = smoothKernel((S - p).length2(), R2);
+            acc += paddleFactor * K;
+            if (twist != 0.0) {
+                const double c = twist * K / m;
+                sum += TwistLog(dir * c, S.cross(dir) * c);
+            }
+        }
+        const double c = strength * acc / m;
+        sum += TwistLog(d * c, A.cross(B) * c);
+    }
+    sum *= getDouble("presence");
+    // One broken sample or setting must not poison the total field of the whole scene.
+    setTwistLog("rlog", isFinite(sum) ? sum : TwistLog::zero());
+}
+
+// ---- step ------------------------------------------------------------------------------------
+
+void NVortexRing::step() {
+    const double tNew = getDouble("t") + getDouble("dt");
+    getInt("f");
+    if (getBool("split")) {
+        if (NVortexRing* born = dynamic_cast<NVortexRing*>(splitIfStrangled())) {
+            born->refit();
+            born->applyTemperature();
+            born->setDouble("t", tNew);
+            born->setSignal("update");
+            // The new ring has had its step for this frame: a vortex set walking its children
+            // must not step (and split) it again before the frame changes.
+            born->getInt("f");
+            born->plug("update")->clearDirty();
+        }
+    }
+    const Vec3d d0 = getVec3d("dir").normalized();
+    advect();
+    refit();
+    applyTemperature();
+    setDouble("t", tNew);
+    turnPaddle(d0);
+    setDouble("paddleAmount", 0.95 * getDouble("paddleAmount"));
+    setSignal("update");
+}
+
+void NVortexRing::advect() {
+    std::vector<Pnt3d> X = getPnt3dArray("motionSamples");
+    const int n = int(X.size());
+    DagNode* vortexSet = findNodeByPath(":VortexSet0");
+    Plug* query = vortexSet != nullptr ? vortexSet->plug("ptotal") : nullptr;
+    Plug* field = vortexSet != nullptr ? vortexSet->plug("rlogTotal") : nullptr;
+    const double dt = getDouble("dt");
+    setDouble("oldLength", length());
+    if (n == 0) return;
+
+    // Without a total field (no vortex set) or with a broken value there, the point stays.
+    auto move = [query, field, dt](Pnt3d& q) {
+        if (query == nullptr || field == nullptr) return;
+        query->setPnt3d(q);
+        const TwistLog motion = field->getTwistLog() * dt;
+        if (isFinite(motion)) motion.apply(q);
+    };
+
+    double spinSum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const Vec3d t = (X[(i + 1) % n] - X[i]).normalized();
+        const Vec3d e = leastAxis(t);
+        const Vec3d u = (e - t * e.dot(t)).normalized();
+        const Vec3d v = u.cross(t);
+        Pnt3d q[4] = {X[i], X[i] + Vec3d(JacobianStep, 0, 0), X[i] + Vec3d(0, JacobianStep, 0),
+                      X[i] + Vec3d(0, 0, JacobianStep)};
+        for (Pnt3d& point : q) move(point);
+        X[i] = q[0];
+        const Mat3d J = Mat3d::fromColumns((q[1] - q[0]) / JacobianStep, (q[2] - q[0]) / JacobianStep,
+                                           (q[3] - q[0]) / JacobianStep);
+        const Vec3d u1 = (J * u).normalized();
+        const Vec3d v1 = (J * v).normalized();
+        // Rounding may carry the sine a hair past 1.
+        const double s = std::min(1.0, 0.5 * (u.cross(u1) + v.cross(v1)).length());
+        spinSum += std::asin(s);
+    }
+    setDouble("spin", getDouble("spin") + spinSum / n);
+    setPnt3dArray("motionSamples", X);
+}
+
+void NVortexRing::refit() {
+    const Pnt3d oldCenter = getPnt3d("center");
+    const std::vector<Pnt3d> X = getPnt3dArray("motionSamples");
+    const int n = int(X.size());
+    // Harmonic k + n samples exactly like harmonic k: more than n harmonics add nothing a fit
+    // could tell apart, and a count from a damaged file must not exhaust the memory.
+    const int H = std::min(std::max(0, getInt("nbMotionHarmonics")), std::max(n, 1));
+
+    std::vector<double> l(n), s(n);
+    double L = 0.0;
+    for (int i = 0; i < n; ++i) {
+        s[i] = L;
+        l[i] = (X[(i + 1) % n] - X[i]).length();
+        L += l[i];
+    }
+    if (!std::isfinite(L)) {
+        // Broken samples (from a file): forget them and resample the shape as it stands.
+        Plug* samples = plug("motionSamples");
+        samples->markDirty();
+        samples->setDirty();
+        return;
+    }
+    if (!(L > 0.0)) {
+        // A ring shrunk to one point has no frame or harmonics to fit: it moves as a point.
+        if (n > 0) {
+            setPnt3d("centerPrev", oldCenter);
+            setPnt3d("center", X.front());
+        }
+        return;
+    }
+
+    Vec3d weighted;
+    for (int i = 0; i < n; ++i) weighted += X[i].toVec3d() * ((l[wrap(i - 1, n)] + l[i]) * 0.5);
+    const Pnt3d c(weighted / L);
+
+    Mat3d Q;
+    Vec3d dir;
+    for (int i = 0; i < n; ++i) {
+        const double w = (l[wrap(i - 1, n)] + l[i]) * 0.5 / L;
+        const Vec3d r = X[i] - c;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) Q(row, col) += w * r[row] * r[col];
+        dir += (r.cross(X[(i + 1) % n] - c)).normalized() * (l[i] / L);
+    }
+    Vec3d values;
+    Vec3d axes[3];
+    Q.eigen(values, axes);
+    for (Vec3d& e : axes) e.normalize();
+
+    std::vector<Pnt2d> harmonics[3];
+    for (int a = 0; a < 3; ++a) harmonics[a].assign(H, Pnt2d(0, 0));
+    for (int k = 1; k <= H; ++k)
+        for (int a = 0; a < 3; ++a) {
+            double ca = 0.0, sb = 0.0;
+            for (int i = 0; i < n; ++i) {
+                const double w = (l[wrap(i - 1, n)] + l[i]) * 0.5;
+                const double x = (X[i] - c).dot(axes[a]);
+                const double theta = TwoPi * s[i] / L;
+                ca += w * x * std::cos(k * theta);
+                sb += w * x * std::sin(k * theta);
+            }
+            ca /= L;
+            sb /= L;
+            harmonics[a][k - 1] = Pnt2d(std::atan2(sb, ca), std::sqrt(ca * ca + sb * sb));
+        }
+
+    setVec3d("dir", dir);
+    setPnt3d("centerPrev", oldCenter);
+    setPnt3d("center", c);
+    setVec3d("ex", axes[0]);
+    setVec3d("ey", axes[1]);
+    setVec3d("ez", axes[2]);
+    setPnt2dArray("cx", harmonics[0]);
+    setPnt2dArray("cy", harmonics[1]);
+    setPnt2dArray("cz", harmonics[2]);
+}
+
+void NVortexRing::applyTemperature() {
+    const double T = getDouble("temperature");
+    if (T == 0.0) return;
+    const Vec3d g = getVec3d("g");
+    const Pnt3d center = getPnt3d("center");
+    const std::vector<Pnt3d> X = getPnt3dArray("motionSamples");
+    const double strength = getDouble("strength");
+    const std::size_t n = X.size();
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3d r = (X[i] - center).normalized();
+        const Vec3d t = (X[(i + 1) % n] - X[i]).normalized();
+        sum += T * t.dot(r.cross(g));
+    }
+    if (n > 0 && std::isfinite(sum)) setDouble("strength", std::min(strength + sum / n, StrengthCeiling));
+    setDouble("temperature", 0.9 * T);
+}
+
+void NVortexRing::turnPaddle(const Vec3d& d0) {
+    const Vec3d dirNew = getVec3d("dir");
+    const Vec3d d1 = dirNew.normalized();
+    const double angle = std::acos(std::max(-1.0, std::min(1.0, d1.dot(d0))));
+    const Vec3d w = d0.cross(d1).normalized() * angle;
+    const Pnt3d center = getPnt3d("center");
+    const Mat4d M = TwistLog(w, center.cross(w)).toMat4d();
+    Vec3d paddle = getVec3d("paddle");
+    M.applyVector(paddle);
+    setVec3d("paddle", paddle * dirNew.length());
+}
+
+// ---- splitting -------------------------------------------------------------------------------
+
+void NVortexRing::computeStrangling() {
+    const std::vector<Pnt3d>& X = getPnt3dArray("motionSamples");
+    const int n = int(X.size());
+    int i = n / 4, j = (3 * n) / 4;
+    double best = 1.7976931e308;
+    int bi = 0, bj = 0;
+    for (int round = 0; round < n / 4; ++round) {
+        for (const auto& offset : StrangleOffsets) {
+            const int i1 = wrap(i + offset[0], n), j1 = wrap(j + offset[1], n);
+            const double d2 = (X[i1] - X[j1]).length2();
+            if (d2 < best) {
+                best = d2;
+                bi = i1;
+                bj = j1;
+            }
+        }
+        i = bi;
+        j = bj;
+    }
+    setIntArray("strangling", std::vector<int>{bi, bj});
+}
+
+DagNode* NVortexRing::splitIfStrangled() {
+    const int n = int(getPnt3dArray("motionSamples").size());
+    const std::vector<int> pinch = getIntArray("strangling");
+    // A pair read from a damaged file may name samples that do not exist.
+    if (n == 0 || pinch.size() < 2 || pinch[0] < 0 || pinch[0] >= n || pinch[1] < 0 || pinch[1] >= n)
+        return nullptr;
+    const double theta1 = TwoPi * pinch[0] / n, theta2 = TwoPi * pinch[1] / n;
+    const double d2 = (shapePoint(theta2) - shapePoint(theta1)).length2();
+    const double thickness = getDouble("thickness");
+    const double reach = 2.0 * getDouble("minStrangle") / thickness;
+    if (!(reach * reach > d2 && length() > thickness)) return nullptr;
+
+    DagNode* owner = parent();
+    if (owner == nullptr) return nullptr;
+    const String ownerPath = owner->parent() == nullptr ? String(":") : owner->path();
+    NVortexRing* born = dynamic_cast<NVortexRing*>(Command::execute("new -type VortexRing -path " + ownerPath));
+    if (born == nullptr) return nullptr;
+
+    const int N = std::max(0, getInt("nbTextureSamples"));
+    std::vector<Pnt3d> motion(n), bornMotion(n), texture(N), bornTexture(N);
+    for (int i = 0; i < n; ++i) {
+        motion[i] = shapePoint(theta1 + (theta2 - theta1) * i / n);
+        bornMotion[i] = shapePoint(theta2 + (theta1 + TwoPi - theta2) * i / n);
+    }
+    for (int i = 0; i < N; ++i) {
+        texture[i] = texturePoint(theta1 + (theta2 - theta1) * i / N);
+        bornTexture[i] = texturePoint(theta2 + (theta1 + TwoPi - theta2) * i / N);
+    }
+    setPnt3dArray("motionSamples", motion);
+    setPnt3dArray("textureSamples", texture);
+    born->setPnt3dArray("motionSamples", bornMotion);
+    born->setPnt3dArray("textureSamples", bornTexture);
+    copyInto(born);
+    born->setDouble("oldLength", born->length());
+    return born;
+}
+
+// The parent's parameters for a ring split off; its shape comes from its arc at the next refit.
+void NVortexRing::copyInto(NVortexRing* ring) {
+    ring->setBool("displayTexture", getBool("displayTexture"));
+    for (const char* count : {"nbMotionHarmonics", "nbMotionSamples", "nbTextureSamples"})
+        ring->setInt(count, getInt(count));
+    ring->plug("motionSamples")->clearDirty();
+    ring->plug("textureSamples")->clearDirty();
+    ring->setDouble("spin", getDouble("spin"));
+    ring->setVec3d("dir", getVec3d("dir"));
+    ring->setDouble("strength", getDouble("strength"));
+    ring->setBool("split", getBool("split"));
+    for (const char* linked : {"twist", "displayTexture"}) {
+        DagNode* source = plug(linked)->inputNode();
+        if (hasPlug(source, linked)) connect(source, linked, ring, linked);
+    }
+    for (const char* value : {"temperature", "thickness", "ttb", "ttl", "ttd", "l"})
+        ring->setDouble(value, getDouble(value));
+    ring->setInt("m", getInt("m"));
+    ring->setInt("fakeHarmonic", getInt("fakeHarmonic"));
+    ring->setDouble("fakeStrength", getDouble("fakeStrength"));
+}
+
+// ---- drawing ---------------------------------------------------------------------------------
+
+void NVortexRing::draw() {
+    if (getInt("renderIn") != 2) {
+        pushPickName();
+        const Rgb3d colour = GlyphDrawing::selectionColour(getInt("sel"));
+        const double alpha = getDouble("presence");
+        glColor4d(colour.r, colour.g, colour.b, alpha);
+        if (getBool("displayTexture"))
+            drawLoop(getPnt3dArray("textureSamples"), 2.0f, false);
+        else
+            drawLoop(getPnt3dArray("motionSamples"), 1.0f, true);
+        if (getBool("split")) drawStrangling(alpha);
+        popPickName();
+    }
+    setSignal("renderOut");
+}
+
+void NVortexRing::drawLoop(const std::vector<Pnt3d>& samples, float width, bool points) {
+    const Pnt3d center = getPnt3d("center");
+    glPushAttrib(GL_LINE_BIT | GL_LIGHTING_BIT | GL_ENABLE_BIT);
+    glLineWidth(width);
+    glBegin(GL_LINE_LOOP);
+    for (const Pnt3d& s : samples) {
+        const Vec3d normal = s - center;
+        glNormal3d(normal.x, normal.y, normal.z);
+        glVertex3d(s.x, s.y, s.z);
+    }
+    glEnd();
+    if (points) {
+        glDisable(GL_LIGHTING);
+        glBegin(GL_POINTS);
+        for (const Pnt3d& s : samples) glVertex3d(s.x, s.y, s.z);
+        glEnd();
+    }
+    glPopAttrib();
+}
+
+void NVortexRing::drawStrangling(double alpha) {
+    const std::vector<Pnt3d>& samples = getPnt3dArray("motionSamples");
+    const std::vector<int> pinch = getIntArray("strangling");
+    const int n = int(samples.size());
+    glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    if (pinch.size() >= 2 && pinch[0] >= 0 && pinch[0] < n && pinch[1] >= 0 && pinch[1] < n) {
+        const Pnt3d& a = samples[pinch[0]];
+        const Pnt3d& b = samples[pinch[1]];
+        glColor4d(1.0, 0.0, 0.0, alpha);
+        glBegin(GL_LINES);
+        glVertex3d(a.x, a.y, a.z);
+        glVertex3d(b.x, b.y, b.z);
+        glEnd();
+    }
+    if (getDouble("paddleAmount") > 1e-6) {
+        const Pnt3d c = getPnt3d("center");
+        const Pnt3d tip = c + getVec3d("paddle");
+        glColor3d(0.0, 0.0, 0.0);
+        glBegin(GL_LINES);
+        glVertex3d(c.x, c.y, c.z);
+        glVertex3d(tip.x, tip.y, tip.z);
+        glEnd();
+    }
+    glPopAttrib();
+}

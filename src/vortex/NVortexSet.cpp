@@ -1,0 +1,510 @@
+#include "vortex/NVortexSet.h"
+
+#include "commands/Command.h"
+#include "graph/DataBlock.h"
+#include "graph/Plug.h"
+#include "graph/PlugBBox3d.h"
+#include "graph/PlugBool.h"
+#include "graph/PlugDouble.h"
+#include "graph/PlugInt.h"
+#include "graph/PlugMat3d.h"
+#include "graph/PlugNodeList.h"
+#include "graph/PlugPnt3d.h"
+#include "graph/PlugPnt3dArray.h"
+#include "graph/PlugSignal.h"
+#include "graph/PlugTwistLog.h"
+#include "scene/MeshData.h"
+#include "scene/PlugBounds.h"
+#include "vortex/SiteList.h"
+
+#include <utility>
+
+namespace {
+
+// The finite-difference step of the Jacobians, and the offsets at which the cache samples
+// around a particle so that those Jacobians find their leaves.
+constexpr double JacobianStep = 1e-8;
+constexpr double InverseJacobianStep = 1e8;
+
+const Pnt3d Origin(0.0, 0.0, 0.0);
+
+BBox3d& boxOf(Plug* plug) { return static_cast<PlugBBox3d*>(plug)->value(); }
+
+// The box of points, grown from start; the zero box stays the start when there are none.
+void extend(BBox3d& box, const Pnt3d& p) {
+    box.unite(BBox3d(p, p));
+}
+
+void storeBox(Plug* plug, const BBox3d& box) {
+    plug->setData(&box);
+}
+
+Pnt3d offset(const Pnt3d& x, int axis, double h) {
+    Pnt3d q = x;
+    q[axis] += h;
+    return q;
+}
+
+void collectChildrenByType(DagNode* node, const char* typeName, std::vector<DagNode*>& nodes) {
+    std::list<DagNode*> found;
+    node->findChildrenByType(typeName, found);
+    nodes.assign(found.begin(), found.end());
+}
+
+void collectDescendantsByType(DagNode* node, const char* typeName, std::vector<DagNode*>& nodes) {
+    std::list<DagNode*> found;
+    node->findDescendantsByType(typeName, found);
+    nodes.assign(found.begin(), found.end());
+}
+
+Plug* typedPlug(DagNode* node, const char* name, int typeId) {
+    Plug* plug = node->plug(name);
+    return plug && plug->typeId() == typeId ? plug : nullptr;
+}
+
+}  // namespace
+
+const String& NVortexSet::staticTypeName() {
+    static const String name("VortexSet");
+    return name;
+}
+
+DagNode* NVortexSet::create() { return new NVortexSet(); }
+
+void NVortexSet::init() {
+    DataBlock* block = dataBlock();
+    block->addInt(0, 0, IntBound, "renderIn", false, true);
+    block->addSignal("renderOut", false, true);
+    block->addInt(0, -IntBound, IntBound, "f", false, true);
+    block->addDouble(0.0, 0.0, DoubleBound, "dt", false, true);
+    block->addInt(0, -IntBound, IntBound, "fPrev", false, true);
+    block->addSignal("update", false, true);
+    for (const char* point : {"p", "poctree", "ptotal", "pnoisy"})
+        block->addPnt3d(Origin, point, false, true);
+    for (const char* twist : {"rlog", "rlogOctree", "rlogTotal", "rlogNoisy"})
+        block->addTwistLog(TwistLog::zero(), twist, false, true);
+    for (const char* jacobian : {"jac", "jacOctree", "jacTotal", "jacNoisy"})
+        block->addMat3d(Mat3d::identity(), jacobian, false, true);
+    block->addSignal("signal", false, true);
+    // The particle lists belong to the smoke subsystem: without their plug types there are
+    // no particles to bound or sample.
+    for (const auto& list : {std::pair<const char*, const char*>{"SmokeParticles", "sp"},
+                             std::pair<const char*, const char*>{"SmokeGPUParticles", "spGPU"}})
+        if (Plug::Creator creator = Plug::creatorFor(list.first)) {
+            Plug* plug = creator(block);
+            if (!block->addPlug(plug, list.second, false, true)) delete plug;
+        }
+    for (const char* box : {"bboxRings", "bboxSmoke", "bboxSmokeGPU", "bboxNoise", "bboxOctree"}) {
+        Plug* plug = PlugBBox3d::create(block);
+        if (!block->addPlug(plug, box, false, true)) delete plug;
+    }
+    Plug* octree = PlugOctree::create(block);
+    if (!block->addPlug(octree, "octree", false, true)) delete octree;
+    Plug* nodeList = PlugNodeList::create(block);
+    if (!block->addPlug(nodeList, "nodeList", false, false)) delete nodeList;
+    block->addBool(false, "renderOctree", true, true);
+    block->addDouble(0.25, 0.0001, DoubleBound, "octreeResolution", true, true);
+    block->addVec3dRange(Vec3d(0.0, 0.0, -9.8), -DoubleBound, DoubleBound, "g", true, true);
+
+    block->affects("f", "update");
+    block->affects("renderIn", "renderOut");
+    for (const char* output : {"nodeList", "bboxRings", "bboxSmoke", "bboxSmokeGPU", "bboxNoise"})
+        block->affects("f", output);
+    for (const char* box : {"bboxRings", "bboxSmoke", "bboxSmokeGPU", "bboxNoise"})
+        block->affects(box, "bboxOctree");
+    block->affects("bboxOctree", "octree");
+    block->affects("p", "rlog");
+    block->affects("p", "jac");
+    block->affects("octree", "rlogOctree");
+    block->affects("octree", "jacOctree");
+    block->affects("poctree", "rlogOctree");
+    block->affects("poctree", "jacOctree");
+    block->affects("ptotal", "rlogTotal");
+    block->affects("ptotal", "jacTotal");
+    block->affects("pnoisy", "rlogNoisy");
+    block->affects("pnoisy", "jacNoisy");
+    connectDefaults();
+    cachePlugs();
+}
+
+void NVortexSet::connectDefaults() {
+    // Without a clock (deleted by hand) the set simply stands still at frame 0.
+    if (DagNode* clock = DagNode::findNodeByPath(":Clock0")) {
+        DagNode::connect(clock, "f", this, "f");
+        DagNode::connect(clock, "dt", this, "dt");
+    }
+    if (parent() && parent()->plug("renderIn")) DagNode::connect(parent(), "renderIn", this, "renderIn");
+}
+
+// A set read from a scene file was never initialised: its plugs are found on first use. A
+// record that lacks one of them leaves the set inert rather than half working.
+void NVortexSet::cachePlugs() {
+    renderIn_ = typedPlug(this, "renderIn", PlugInt::id);
+    f_ = typedPlug(this, "f", PlugInt::id);
+    dt_ = typedPlug(this, "dt", PlugDouble::id);
+    fPrev_ = typedPlug(this, "fPrev", PlugInt::id);
+    p_ = typedPlug(this, "p", PlugPnt3d::id);
+    poctree_ = typedPlug(this, "poctree", PlugPnt3d::id);
+    ptotal_ = typedPlug(this, "ptotal", PlugPnt3d::id);
+    pnoisy_ = typedPlug(this, "pnoisy", PlugPnt3d::id);
+    rlog_ = typedPlug(this, "rlog", PlugTwistLog::id);
+    rlogOctree_ = typedPlug(this, "rlogOctree", PlugTwistLog::id);
+    rlogTotal_ = typedPlug(this, "rlogTotal", PlugTwistLog::id);
+    rlogNoisy_ = typedPlug(this, "rlogNoisy", PlugTwistLog::id);
+    sp_ = plug("sp");
+    spGPU_ = plug("spGPU");
+    bboxRings_ = typedPlug(this, "bboxRings", PlugBBox3d::id);
+    bboxSmoke_ = typedPlug(this, "bboxSmoke", PlugBBox3d::id);
+    bboxSmokeGPU_ = typedPlug(this, "bboxSmokeGPU", PlugBBox3d::id);
+    bboxNoise_ = typedPlug(this, "bboxNoise", PlugBBox3d::id);
+    bboxOctree_ = typedPlug(this, "bboxOctree", PlugBBox3d::id);
+    octree_ = typedPlug(this, "octree", PlugOctree::id);
+    nodeList_ = typedPlug(this, "nodeList", PlugNodeList::id);
+    renderOctree_ = typedPlug(this, "renderOctree", PlugBool::id);
+    octreeResolution_ = typedPlug(this, "octreeResolution", PlugDouble::id);
+}
+
+bool NVortexSet::plugsReady() {
+    if (!octreeResolution_) cachePlugs();
+    for (Plug* plug : {renderIn_, f_, dt_, fPrev_, p_, poctree_, ptotal_, pnoisy_, rlog_, rlogOctree_,
+                       rlogTotal_, rlogNoisy_, bboxRings_, bboxSmoke_, bboxSmokeGPU_, bboxNoise_,
+                       bboxOctree_, octree_, nodeList_, renderOctree_, octreeResolution_})
+        if (!plug) return false;
+    return true;
+}
+
+// The query plugs are told apart by address: they are computed for every particle.
+void NVortexSet::compute(Plug* plug) {
+    if (!plugsReady()) return;
+    if (plug == rlogOctree_) return computeRlogOctree();
+    if (plug == rlogNoisy_) return computeRlogNoisy();
+    if (plug == rlog_) return computeRlog();
+    if (plug == rlogTotal_) return computeRlogTotal();
+    if (plug == octree_) return buildOctree();
+    if (plug == bboxRings_) return computeBBoxRings();
+    if (plug == bboxSmoke_) return computeBBoxSmoke();
+    if (plug == bboxSmokeGPU_) return computeBBoxSmokeGPU();
+    if (plug == bboxNoise_) return computeBBoxNoise();
+    if (plug == bboxOctree_) return computeBBoxOctree();
+    if (plug == nodeList_) return computeNodeList();
+    const String& name = plug->name();
+    if (name == "jacOctree")
+        computeJacobian(plug, poctree_, rlogOctree_);
+    else if (name == "jacNoisy")
+        computeJacobian(plug, pnoisy_, rlogNoisy_);
+    else if (name == "jac")
+        computeJacobian(plug, p_, rlog_);
+    else if (name == "jacTotal")
+        computeJacobian(plug, ptotal_, rlogTotal_);
+    else if (name == "renderOut")
+        draw();
+    else if (name == "update")
+        update();
+}
+
+// ---- node list and sources ------------------------------------------------------------------
+
+void NVortexSet::collectNodeList(std::list<DagNode*>& nodes) {
+    nodes.clear();
+    findChildrenByType("VortexRing", nodes);
+    findDescendantsByType("CurrentControl", nodes);
+    if (DagNode* top = DagNode::root()) top->findDescendantsByType("Wind", nodes);
+}
+
+void NVortexSet::storeNodeList() {
+    std::list<DagNode*> nodes;
+    collectNodeList(nodes);
+    nodeList_->setData(&nodes);
+    ++nodeListBuilds_;
+}
+
+void NVortexSet::computeNodeList() {
+    f_->getInt();
+    storeNodeList();
+}
+
+// The node list is rebuilt lazily after a frame change; a node created or deleted in between
+// (by a command while playback stands still) would leave it naming nodes that are gone, so a
+// change of the scene's population rebuilds it at once.
+const FieldSources& NVortexSet::sources() {
+    nodeList_->data();
+    const FieldSources::Stamp stamp = FieldSources::stampOf(DagNode::root());
+    if (sources_.current(stamp, nodeListBuilds_)) return sources_;
+    if (sources_.stampDiffers(stamp)) {
+        storeNodeList();
+        nodeList_->clearDirty();
+    }
+    const auto& nodes = *static_cast<const std::list<DagNode*>*>(nodeList_->data());
+    sources_.rebuild(nodes, DagNode::root(), stamp, nodeListBuilds_);
+    return sources_;
+}
+
+// ---- queries ---------------------------------------------------------------------------------
+
+TwistLog NVortexSet::directSum(const Pnt3d& x) {
+    TwistLog sum = TwistLog::zero();
+    for (const FieldSources::Source& source : sources().direct()) {
+        source.p->setPnt3d(x);
+        sum += source.rlog->getTwistLog();
+    }
+    return sum;
+}
+
+void NVortexSet::computeRlog() {
+    const Pnt3d x = p_->getPnt3d();
+    rlog_->setTwistLog(directSum(x));
+}
+
+TwistLog NVortexSet::interpolate(const Pnt3d& x) {
+    const TwistOctree* octree = static_cast<const TwistOctree*>(octree_->data());
+    if (!octree) return TwistLog::zero();
+    TwistOctree::Leaf* leaves[8];
+    octree->findCornerLeaves(x, leaves);
+    for (TwistOctree::Leaf* leaf : leaves)
+        if (!leaf) return TwistLog::zero();
+    double f[3];
+    const int upper[3] = {1, 2, 4};
+    for (int axis = 0; axis < 3; ++axis) {
+        const double lo = leaves[0]->position[axis], hi = leaves[upper[axis]]->position[axis];
+        f[axis] = hi == lo ? 0.0 : (x[axis] - lo) / (hi - lo);
+    }
+    TwistLog alongX[4];
+    for (int k = 0; k < 4; ++k)
+        alongX[k] = leaves[2 * k]->value * (1.0 - f[0]) + leaves[2 * k + 1]->value * f[0];
+    const TwistLog e = alongX[0] * (1.0 - f[1]) + alongX[1] * f[1];
+    const TwistLog g = alongX[2] * (1.0 - f[1]) + alongX[3] * f[1];
+    return e * (1.0 - f[2]) + g * f[2];
+}
+
+void NVortexSet::computeRlogOctree() {
+    const Pnt3d x = poctree_->getPnt3d();
+    rlogOctree_->setTwistLog(interpolate(x));
+}
+
+void NVortexSet::computeRlogTotal() {
+    const Pnt3d x = ptotal_->getPnt3d();
+    const FieldSources::Obstacle& obstacle = sources().obstacle();
+    if (!obstacle.node) {
+        poctree_->setPnt3d(x);
+        rlogTotal_->setTwistLog(rlogOctree_->getTwistLog());
+        return;
+    }
+    Pnt3d local = x;
+    obstacle.imatParent->getMat4d().apply(local);
+    const MeshData& mesh = *static_cast<const MeshData*>(obstacle.mesh->data());
+    const double e = mesh.proximityWeight(local, obstacle.safeZone->getDouble(),
+                                          obstacle.smoothZone->getDouble());
+    if (e == 1.0) {
+        rlogTotal_->setTwistLog(TwistLog::zero());
+        return;
+    }
+    poctree_->setPnt3d(x);
+    obstacle.p->setPnt3d(x);
+    const TwistLog cached = rlogOctree_->getTwistLog();
+    const TwistLog own = obstacle.rlog->getTwistLog();
+    rlogTotal_->setTwistLog((own + cached) * (1.0 - e));
+}
+
+void NVortexSet::computeRlogNoisy() {
+    const Pnt3d x = pnoisy_->getPnt3d();
+    ptotal_->setPnt3d(x);
+    TwistLog sum = rlogTotal_->getTwistLog();
+    for (const FieldSources::Source& source : sources().turbulence()) {
+        source.p->setPnt3d(x);
+        sum += source.rlog->getTwistLog();
+    }
+    rlogNoisy_->setTwistLog(sum);
+}
+
+void NVortexSet::computeJacobian(Plug* jacobian, Plug* point, Plug* value) {
+    const double dt = dt_->getDouble();
+    const Pnt3d x = point->getPnt3d();
+    Pnt3d moved[4];
+    for (int i = 0; i < 4; ++i) {
+        moved[i] = i == 0 ? x : offset(x, i - 1, JacobianStep);
+        point->setPnt3d(moved[i]);
+        (value->getTwistLog() * dt).apply(moved[i]);
+    }
+    Mat3d jac;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int k = 0; k < 3; ++k) jac(k, axis) = (moved[axis + 1][k] - moved[0][k]) * InverseJacobianStep;
+    jacobian->setMat3d(jac);
+}
+
+// ---- field cache -----------------------------------------------------------------------------
+
+void NVortexSet::collectSites(Plug* list, std::vector<Pnt3d>& sites) {
+    sites.clear();
+    const SiteList* records = list ? dynamic_cast<const SiteList*>(list) : nullptr;
+    if (!records) return;
+    list->update();
+    records->appendSites(sites);
+}
+
+void NVortexSet::computeParticleBox(Plug* list, Plug* box) {
+    f_->getInt();
+    collectSites(list, sites_);
+    BBox3d b;
+    if (!sites_.empty()) b = BBox3d(sites_.front(), sites_.front());
+    for (const Pnt3d& p : sites_) extend(b, p);
+    storeBox(box, b);
+}
+
+void NVortexSet::computeBBoxSmoke() { computeParticleBox(sp_, bboxSmoke_); }
+
+void NVortexSet::computeBBoxSmokeGPU() { computeParticleBox(spGPU_, bboxSmokeGPU_); }
+
+// Rings without motion samples have no place to bound and add nothing.
+void NVortexSet::collectRingSamples(std::vector<Pnt3d>& samples) {
+    samples.clear();
+    std::vector<DagNode*> rings;
+    collectDescendantsByType(this, "VortexRing", rings);
+    for (DagNode* ring : rings)
+        if (Plug* plug = typedPlug(ring, "motionSamples", PlugPnt3dArray::id)) {
+            const std::vector<Pnt3d>& points = plug->getPnt3dArray();
+            samples.insert(samples.end(), points.begin(), points.end());
+        }
+}
+
+void NVortexSet::computeBBoxRings() {
+    f_->getInt();
+    collectRingSamples(sites_);
+    BBox3d b;
+    if (!sites_.empty()) b = BBox3d(sites_.front(), sites_.front());
+    for (const Pnt3d& p : sites_) extend(b, p);
+    storeBox(bboxRings_, b);
+}
+
+void NVortexSet::computeBBoxNoise() {
+    f_->getInt();
+    std::vector<DagNode*> noises;
+    if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Noise", noises);
+    BBox3d b;
+    for (std::size_t i = 0; i < noises.size(); ++i) {
+        collectSites(noises[i]->plug("nv"), sites_);
+        if (i == 0 && !sites_.empty()) b = BBox3d(sites_.front(), sites_.front());
+        for (const Pnt3d& p : sites_) extend(b, p);
+    }
+    storeBox(bboxNoise_, b);
+}
+
+void NVortexSet::computeBBoxOctree() {
+    bboxSmoke_->update();
+    bboxSmokeGPU_->update();
+    bboxRings_->update();
+    bboxNoise_->update();
+    BBox3d b = boxOf(bboxSmoke_).united(boxOf(bboxSmokeGPU_)).united(boxOf(bboxRings_)).united(boxOf(bboxNoise_));
+    std::vector<DagNode*> obstacles;
+    if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Obstacle", obstacles);
+    if (!obstacles.empty())
+        if (Plug* box = typedPlug(obstacles.front(), "bbox", PlugBBox3d::id)) {
+            box->update();
+            b.unite(boxOf(box));
+        }
+    storeBox(bboxOctree_, b);
+}
+
+void NVortexSet::sampleOctreeAt(TwistOctree& octree, const Pnt3d& point) {
+    TwistOctree::Leaf* leaves[8];
+    octree.insertCornerLeaves(point, leaves);
+    for (TwistOctree::Leaf* leaf : leaves) {
+        if (!leaf) continue;
+        p_->setPnt3d(leaf->position);
+        // A leaf at the point asked last would otherwise get the sum of an earlier frame.
+        rlog_->markDirty();
+        leaf->value = rlog_->getTwistLog();
+    }
+}
+
+void NVortexSet::sampleOctreeAtParticle(TwistOctree& octree, const Pnt3d& point) {
+    sampleOctreeAt(octree, point);
+    for (int axis = 0; axis < 3; ++axis) sampleOctreeAt(octree, offset(point, axis, JacobianStep));
+}
+
+void NVortexSet::buildOctree() {
+    TwistOctree* octree = static_cast<PlugOctree*>(octree_)->octree();
+    bboxOctree_->update();
+    const BBox3d box = boxOf(bboxOctree_);
+    const double resolution = octreeResolution_->getDouble();
+    if (!octree) return;
+    // A box that is one point has no lattice spacing: the cache stays empty and every cached
+    // query answers the zero twist.
+    const bool laid = octree->build(box, resolution) && octree->gridToWorld()(0, 0) != 0.0;
+    if (laid) {
+        std::vector<Pnt3d> sites;
+        collectSites(sp_, sites);
+        for (const Pnt3d& p : sites) sampleOctreeAtParticle(*octree, p);
+        collectSites(spGPU_, sites);
+        for (const Pnt3d& p : sites) sampleOctreeAtParticle(*octree, p);
+        collectRingSamples(sites);
+        for (const Pnt3d& p : sites) sampleOctreeAt(*octree, p);
+        std::vector<DagNode*> found;
+        if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Obstacle", found);
+        if (!found.empty()) {
+            if (Plug* samples = typedPlug(found.front(), "ssamplesWorld", PlugPnt3dArray::id))
+                for (const Pnt3d& p : samples->getPnt3dArray()) sampleOctreeAt(*octree, p);
+            collectSites(found.front()->plug("ovortex"), sites);
+            for (const Pnt3d& p : sites) sampleOctreeAt(*octree, p);
+        }
+        if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Noise", found);
+        for (DagNode* noise : found) {
+            collectSites(noise->plug("nv"), sites);
+            for (const Pnt3d& p : sites) sampleOctreeAtParticle(*octree, p);
+        }
+    }
+    octree_->setSignal();
+}
+
+// ---- per-frame step --------------------------------------------------------------------------
+
+void NVortexSet::deleteDirectRings() {
+    std::vector<DagNode*> rings;
+    collectChildrenByType(this, "VortexRing", rings);
+    for (DagNode* ring : rings) Command::execute("delete -path " + ring->path());
+}
+
+void NVortexSet::stepDirectRings() {
+    std::vector<DagNode*> rings;
+    collectChildrenByType(this, "VortexRing", rings);
+    for (DagNode* ring : rings)
+        if (ring->plug("update")) ring->update("update");
+    for (DagNode* ring : rings) {
+        Plug* age = typedPlug(ring, "t", PlugDouble::id);
+        Plug* timeToDie = typedPlug(ring, "ttd", PlugDouble::id);
+        if (age && timeToDie && age->getDouble() > timeToDie->getDouble())
+            Command::execute("delete -path " + ring->path());
+    }
+}
+
+void NVortexSet::updateDescendants(const char* typeName) {
+    std::vector<DagNode*> nodes;
+    collectDescendantsByType(this, typeName, nodes);
+    for (DagNode* node : nodes)
+        if (node->plug("update")) node->update("update");
+}
+
+void NVortexSet::update() {
+    const int old = fPrev_->getInt();
+    const int f = f_->getInt();
+    fPrev_->setInt(f);
+    if (f == 0 && f < old)
+        deleteDirectRings();
+    else
+        stepDirectRings();
+    storeNodeList();
+    nodeList_->clearDirty();
+    updateDescendants("CurrentControl");
+    updateDescendants("RingCheckpoint");
+    plug("update")->setSignal();
+}
+
+void NVortexSet::draw() {
+    renderIn_->getInt();
+    pushPickName();
+    if (renderOctree_->getBool())
+        if (const TwistOctree* octree = static_cast<const TwistOctree*>(octree_->data())) octree->draw();
+    for (DagNode* child : children())
+        if (child->plug("renderOut")) child->update("renderOut");
+    popPickName();
+    plug("renderOut")->setSignal();
+}

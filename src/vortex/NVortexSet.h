@@ -1,0 +1,106 @@
+#pragma once
+
+#include "graph/DagNode.h"
+#include "math/BBox3d.h"
+#include "math/Pnt3d.h"
+#include "math/TwistLog.h"
+#include "vortex/FieldSources.h"
+#include "vortex/PlugOctree.h"
+
+#include <list>
+#include <vector>
+
+// The one node through which the scene's velocity field is asked for (":VortexSet0"). It sums
+// its sources' twists at a point (direct query "p"/"rlog"), keeps that sum on a sparse lattice
+// around every place the field will be asked for (the cache "octree", rebuilt once per frame),
+// answers cached, obstacle-blended and turbulent queries with their one-step Jacobians, and
+// once per frame steps and retires the vortex rings that are its direct children.
+//
+// All state is in plugs; the members only remember where the plugs and the sources are, so a
+// query looks no name up.
+class NVortexSet : public DagNode {
+public:
+    static constexpr int id = 46;
+    static const String& staticTypeName();  // "VortexSet"
+    static DagNode* create();
+
+    void init() override;
+    int typeId() const override { return id; }
+    const String& typeName() const override { return staticTypeName(); }
+    void compute(Plug* plug) override;
+    using DagNode::update;
+
+    void connectDefaults();
+
+    // Queries.
+    void computeRlog();
+    void computeRlogOctree();
+    void computeRlogTotal();
+    void computeRlogNoisy();
+    void computeJacobian(Plug* jacobian, Plug* point, Plug* value);
+
+    // Field cache.
+    void computeBBoxSmoke();
+    void computeBBoxSmokeGPU();
+    void computeBBoxRings();
+    void computeBBoxNoise();
+    void computeBBoxOctree();
+    void buildOctree();
+    void sampleOctreeAt(TwistOctree& octree, const Pnt3d& point);
+    void sampleOctreeAtParticle(TwistOctree& octree, const Pnt3d& point);
+
+    // Per-frame step.
+    void update();
+    void draw();
+
+    // The summed sources: direct "VortexRing" children, then "CurrentControl" descendants,
+    // then every "Wind" node of the scene.
+    void collectNodeList(std::list<DagNode*>& nodes);
+
+private:
+    void cachePlugs();
+    // Whether every plug of the set is there (a damaged scene file may lack some).
+    bool plugsReady();
+    void computeNodeList();
+    void storeNodeList();
+    // The sources, brought up to date with the scene first.
+    const FieldSources& sources();
+    TwistLog directSum(const Pnt3d& x);
+    TwistLog interpolate(const Pnt3d& x);
+    void computeParticleBox(Plug* list, Plug* box);
+    // Positions of a plug whose value is a list of placed records; nothing for a plug that is
+    // absent or of another kind.
+    void collectSites(Plug* list, std::vector<Pnt3d>& sites);
+    void collectRingSamples(std::vector<Pnt3d>& samples);
+    void deleteDirectRings();
+    void stepDirectRings();
+    void updateDescendants(const char* typeName);
+
+    Plug* renderIn_ = nullptr;
+    Plug* f_ = nullptr;
+    Plug* dt_ = nullptr;
+    Plug* fPrev_ = nullptr;
+    Plug* p_ = nullptr;
+    Plug* poctree_ = nullptr;
+    Plug* ptotal_ = nullptr;
+    Plug* pnoisy_ = nullptr;
+    Plug* rlog_ = nullptr;
+    Plug* rlogOctree_ = nullptr;
+    Plug* rlogTotal_ = nullptr;
+    Plug* rlogNoisy_ = nullptr;
+    Plug* sp_ = nullptr;
+    Plug* spGPU_ = nullptr;
+    Plug* bboxRings_ = nullptr;
+    Plug* bboxSmoke_ = nullptr;
+    Plug* bboxSmokeGPU_ = nullptr;
+    Plug* bboxNoise_ = nullptr;
+    Plug* bboxOctree_ = nullptr;
+    Plug* octree_ = nullptr;
+    Plug* nodeList_ = nullptr;
+    Plug* renderOctree_ = nullptr;
+    Plug* octreeResolution_ = nullptr;
+
+    FieldSources sources_;
+    unsigned nodeListBuilds_ = 0;
+    std::vector<Pnt3d> sites_;
+};

@@ -1,0 +1,70 @@
+#include "RingFixture.h"
+
+#include "graph/Plug.h"
+#include "graph/PlugBBox3d.h"
+#include "graph/SceneFile.h"
+#include "math/Pnt2d.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+class RingFileTest : public RingTest {
+protected:
+    void SetUp() override {
+        RingTest::SetUp();
+        Plug::registerType(PlugBBox3d::staticTypeName(), PlugBBox3d::create);
+    }
+    // Rewrites the value of an array plug in a scene text, with its per-element link list.
+    static void replaceArray(std::string& text, const std::string& name, const std::string& value,
+                             const std::string& elements) {
+        const std::size_t header = text.find(" " + name + " " + name + " ");
+        ASSERT_NE(header, std::string::npos) << name;
+        std::size_t begin = header + 2 * name.size() + 3;
+        for (int field = 0; field < 2; ++field) begin = text.find(' ', begin) + 1;  // flags, index
+        const std::size_t end = text.find("  ", begin);
+        text.replace(begin, end - begin, value);
+        const std::size_t open = text.find('{', begin);
+        const std::size_t close = text.find('}', open);
+        text.replace(open, close - open + 1, elements);
+    }
+};
+
+TEST_F(RingFileTest, HarmonicsAndPinchOfBadSizesFromAFileAreHandledSafely) {
+    NVortexRing* ring = newRing();
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    ring->getIntArray("strangling");
+    std::ostringstream out;
+    SceneFile::write(out, root);
+    std::string text = out.str();
+    replaceArray(text, "cx", "0", "{}");
+    replaceArray(text, "cy", "3 1.5707963267948966 0.5 0 0 0 0", "{0,\n0,\n0}");
+    replaceArray(text, "strangling", "2 0 77", "{0,\n0}");
+    std::istringstream in(text);
+    ::testing::internal::CaptureStderr();
+    const bool loaded = SceneFile::load(in, root);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded) << errors;
+
+    NVortexRing* read = dynamic_cast<NVortexRing*>(node(":VortexSet0:VortexRing0"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->getPnt2dArray("cx").empty());
+    EXPECT_EQ(read->getPnt2dArray("cy").size(), 3u);
+    read->setInt("nbMotionHarmonics", 3);
+    expectPointNear(read->shapePoint(1.5707963267948966), Pnt3d(0, 1, 0), 1e-12);
+    EXPECT_EQ(read->splitIfStrangled(), nullptr);
+    // The next step refits the shape with arrays of the declared size.
+    node(":Clock0")->setInt("f", 1);  // the loaded clock, not the one the fixture made
+    read->update("update");
+    for (const char* axis : {"cx", "cy", "cz"}) EXPECT_EQ(read->getPnt2dArray(axis).size(), 3u) << axis;
+    // A harmonic count no ring could use is fitted only as far as the samples tell harmonics apart.
+    read->setInt("nbMotionHarmonics", 2147483647);
+    node(":Clock0")->setInt("f", 2);
+    read->update("update");
+    EXPECT_EQ(read->getPnt2dArray("cx").size(), 12u);
+    for (const Pnt3d& s : read->getPnt3dArray("motionSamples"))
+        EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z));
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "RingFixture.h"
+
+#include "graph/Plug.h"
+#include "math/Pnt2d.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class RingStepTest : public RingTest {
+protected:
+    void SetUp() override {
+        RingTest::SetUp();
+        clock->setDouble("dt", 0.5);
+        ring = newRing();
+        ring->setBool("split", false);
+    }
+    void stepToFrame(int f) {
+        clock->setInt("f", f);
+        ring->update("update");
+    }
+    static void expectOnCircle(NVortexRing* r, const Pnt3d& center, double radius, double tolerance) {
+        for (const Pnt3d& s : r->getPnt3dArray("motionSamples")) {
+            EXPECT_NEAR((s - center).length(), radius, tolerance);
+            EXPECT_NEAR(s.z, center.z, tolerance);
+        }
+    }
+
+    NVortexRing* ring = nullptr;
+};
+
+TEST_F(RingStepTest, UniformWindCarriesAStrengthlessRingUnchanged) {
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    ring->setDouble("strength", 0.0);
+    ring->setVec3d("dir", Vec3d(0, 0, 1));
+    ring->setVec3d("paddle", Vec3d(0.5, 0, 0));
+    ring->setDouble("paddleAmount", 1.0);
+    field->setTwistLog("uniform", TwistLog(0, 0, 0, 1, 2, 0));
+    const double lengthBefore = ring->length();
+    stepToFrame(1);
+
+    EXPECT_EQ(fieldQueries(), 48);  // four queries per motion sample
+    expectPointNear(ring->getPnt3d("center"), Pnt3d(0.5, 1.0, 0), 1e-9);
+    EXPECT_EQ(ring->getPnt3d("centerPrev"), Pnt3d(0, 0, 0));
+    expectOnCircle(ring, Pnt3d(0.5, 1.0, 0), 1.0, 1e-9);
+    for (const char* axis : {"cx", "cy", "cz"}) {
+        ASSERT_EQ(ring->getPnt2dArray(axis).size(), 2u);
+        EXPECT_NEAR(ring->getPnt2dArray(axis)[1].y, 0.0, 1e-9) << axis;
+    }
+    EXPECT_NEAR(ring->getVec3d("dir").z, 1.0, 1e-9);
+    EXPECT_NEAR(ring->getDouble("spin"), 0.0, 1e-6);
+    EXPECT_NEAR(ring->getDouble("oldLength"), lengthBefore, 1e-12);
+    EXPECT_EQ(ring->getDouble("t"), 1.5);
+    EXPECT_DOUBLE_EQ(ring->getDouble("paddleAmount"), 0.95);
+    expectPointNear(Pnt3d(ring->getVec3d("paddle")), Pnt3d(0.5, 0, 0), 1e-9);
+
+    // A second pull in the same frame does nothing; a jump of several frames is one step.
+    ring->update("update");
+    EXPECT_EQ(ring->getDouble("t"), 1.5);
+    stepToFrame(7);
+    EXPECT_EQ(ring->getDouble("t"), 2.0);
+    expectPointNear(ring->getPnt3d("center"), Pnt3d(1.0, 2.0, 0), 1e-9);
+}
+
+TEST_F(RingStepTest, ARingCarriesItselfAlongItsAxis) {
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    stepToFrame(1);
+    const Pnt3d c = ring->getPnt3d("center");
+    EXPECT_NEAR(c.x, 0.0, 1e-9);
+    EXPECT_NEAR(c.y, 0.0, 1e-9);
+    EXPECT_GT(c.z, 0.1);
+    const Vec3d dir = ring->getVec3d("dir");
+    EXPECT_NEAR(dir.z, 1.0, 1e-9);
+    expectOnCircle(ring, c, (ring->getPnt3dArray("motionSamples")[0] - c).length(), 1e-6);
+    // Samples run the other way round: the ring travels the other way.
+    NVortexRing* reversed = newRing();
+    reversed->setBool("split", false);
+    makeCircle(reversed, Pnt3d(0, 0, 40), 1.0, Vec3d(0, 1, 0), Vec3d(1, 0, 0));
+    clock->setInt("f", 2);
+    reversed->update("update");
+    EXPECT_LT(reversed->getPnt3d("center").z, 40.0 - 0.1);
+}
+
+TEST_F(RingStepTest, RefitRecoversCentreFrameNormalAndHarmonicsOfATiltedCircle) {
+    const double a = 0.6;
+    const Vec3d ey(0, std::cos(a), std::sin(a));
+    makeCircle(ring, Pnt3d(1, 2, 3), 2.0, Vec3d(1, 0, 0), ey);
+    ring->setInt("nbMotionHarmonics", 3);
+    ring->refit();
+    expectPointNear(ring->getPnt3d("center"), Pnt3d(1, 2, 3), 1e-12);
+    const Vec3d normal = Vec3d(1, 0, 0).cross(ey);
+    EXPECT_NEAR(std::fabs(ring->getVec3d("ez").dot(normal)), 1.0, 1e-9);
+    EXPECT_NEAR(ring->getVec3d("ex").length(), 1.0, 1e-12);
+    expectPointNear(Pnt3d(ring->getVec3d("dir")), Pnt3d(normal), 1e-9);
+    for (const char* axis : {"cx", "cy"}) {
+        ASSERT_EQ(ring->getPnt2dArray(axis).size(), 3u);
+        EXPECT_NEAR(ring->getPnt2dArray(axis)[0].y, 1.0, 1e-9) << axis;
+    }
+    EXPECT_NEAR(ring->getPnt2dArray("cz")[0].y, 0.0, 1e-9);
+    // Resampling the fitted curve gives the same circle back.
+    expectPointNear(ring->getPnt3dArray("motionSamples")[0], Pnt3d(3, 2, 3), 1e-9);
+}
+
+TEST_F(RingStepTest, BuoyancyStrengthensARisingRingAndCoolsGeometrically) {
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    ring->setDouble("temperature", 10.0);
+    stepToFrame(1);
+    EXPECT_DOUBLE_EQ(ring->getDouble("temperature"), 9.0);
+    EXPECT_GT(ring->getDouble("strength"), 1.0);
+    stepToFrame(2);
+    EXPECT_DOUBLE_EQ(ring->getDouble("temperature"), 8.1);
+
+    ring->setDouble("strength", 25.0);
+    stepToFrame(3);
+    EXPECT_EQ(ring->getDouble("strength"), 20.0);
+
+    ring->setDouble("temperature", 0.0);
+    ring->setDouble("strength", 3.0);
+    stepToFrame(4);
+    EXPECT_EQ(ring->getDouble("strength"), 3.0);
+    EXPECT_EQ(ring->getDouble("temperature"), 0.0);
+}
+
+TEST_F(RingStepTest, PaddleTurnsWithTheRingsNormal) {
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    ring->setDouble("strength", 0.0);
+    ring->setVec3d("dir", Vec3d(2, 0, 0));  // stale: the refit finds +z
+    ring->setVec3d("paddle", Vec3d(1, 0, 0));
+    stepToFrame(1);
+    expectPointNear(Pnt3d(ring->getVec3d("paddle")), Pnt3d(0, 0, 1), 1e-9);
+}
+
+TEST_F(RingStepTest, ARingOfRadiusZeroMovesAsAPointWithoutNaN) {
+    field->setTwistLog("uniform", TwistLog(0, 0, 0, 0, 0, 2));
+    ring->setDouble("t", 1.0);
+    ring->setDouble("temperature", 5.0);
+    stepToFrame(1);
+    expectPointNear(ring->getPnt3d("center"), Pnt3d(0, 0, 1), 1e-12);
+    for (const Pnt3d& s : ring->getPnt3dArray("motionSamples")) expectPointNear(s, Pnt3d(0, 0, 1), 1e-12);
+    EXPECT_EQ(ring->getVec3d("dir"), Vec3d(0, 0, 0));
+    EXPECT_EQ(ring->getDouble("strength"), 1.0);
+    EXPECT_DOUBLE_EQ(ring->getDouble("temperature"), 4.5);
+    EXPECT_TRUE(std::isfinite(ring->getDouble("spin")));
+}
+
+TEST_F(RingStepTest, ANonFiniteFieldLeavesTheRingWhereItIs) {
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    ring->setDouble("strength", 0.0);
+    ring->setVec3d("paddle", Vec3d(1, 0, 0));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    field->setTwistLog("uniform", TwistLog(0, 0, 0, nan, 0, std::numeric_limits<double>::infinity()));
+    stepToFrame(1);
+    expectPointNear(ring->getPnt3d("center"), Pnt3d(0, 0, 0), 1e-12);
+    expectOnCircle(ring, Pnt3d(0, 0, 0), 1.0, 1e-9);
+    EXPECT_TRUE(std::isfinite(ring->getDouble("spin")));
+    const Vec3d paddle = ring->getVec3d("paddle");
+    EXPECT_TRUE(std::isfinite(paddle.x) && std::isfinite(paddle.y) && std::isfinite(paddle.z));
+}
+
+TEST_F(RingStepTest, BrokenSamplesFromAFileAreReplacedByTheShape) {
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    ring->getPnt3dArray("motionSamples");
+    std::vector<Pnt3d> broken(12, Pnt3d(0, 0, 0));
+    broken[4] = Pnt3d(std::numeric_limits<double>::quiet_NaN(), 0, 0);
+    ring->setPnt3dArray("motionSamples", broken);
+    ring->refit();
+    EXPECT_EQ(ring->getPnt3d("center"), Pnt3d(0, 0, 0));
+    expectOnCircle(ring, Pnt3d(0, 0, 0), 1.0, 1e-12);
+}
+
+TEST_F(RingStepTest, WithoutAVortexSetTheRingStaysPut) {
+    NVortexRing* alone = newRing(":");
+    run("delete -path :VortexSet0");
+    makeCircle(alone, Pnt3d(0, 0, 2), 1.0);
+    alone->setBool("split", false);
+    clock->setInt("f", 1);
+    alone->update("update");
+    expectPointNear(alone->getPnt3d("center"), Pnt3d(0, 0, 2), 1e-12);
+    EXPECT_EQ(alone->getDouble("t"), 1.5);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include "VortexSetFixture.h"
+
+#include "graph/DataBlock.h"
+#include "graph/PlugBBox3d.h"
+#include "vortex/PlugOctree.h"
+
+namespace {
+
+const Vec3d Zero(0, 0, 0);
+
+class VortexSetCacheTest : public VortexSetTest {
+protected:
+    const TwistOctree& octree() { return *static_cast<const TwistOctree*>(set->data("octree")); }
+    BBox3d box(const char* name) { return *static_cast<const BBox3d*>(set->data(name)); }
+    TwistLog cached(const Pnt3d& x) {
+        set->setPnt3d("poctree", x);
+        return set->getTwistLog("rlogOctree");
+    }
+};
+
+TEST_F(VortexSetCacheTest, LatticeFollowsTheUnionBoxAndTheResolution) {
+    const struct {
+        std::vector<Pnt3d> particles;
+        double resolution;
+        unsigned size;
+        BBox3d bounds;
+    } cases[] = {
+        // side 10: n = 40, t = 64, size 63; the box grows to a cube about its centre
+        {{Pnt3d(10, 1, 1), Pnt3d(2, 0.5, 0.5)}, 0.25, 63, BBox3d(0, -4.5, -4.5, 10, 5.5, 5.5)},
+        // side below three cells: size 2; the empty list still adds the origin
+        {{Pnt3d(0.5, 0.5, 0.25)}, 0.25, 2, BBox3d(0, 0, -0.125, 0.5, 0.5, 0.375)},
+        {{Pnt3d(-3, -1, -2)}, 1.0, 3, BBox3d(-3, -2, -2.5, 0, 1, 0.5)},
+    };
+    int frame = 1;
+    for (const auto& c : cases) {
+        setParticles(c.particles);
+        set->setDouble("octreeResolution", c.resolution);
+        setFrame(frame++);
+        EXPECT_EQ(octree().size(), c.size);
+        EXPECT_EQ(octree().bounds(), c.bounds);
+    }
+    EXPECT_EQ(box("bboxSmoke"), BBox3d(-3, -1, -2, -3, -1, -2));
+    EXPECT_EQ(box("bboxRings"), BBox3d());
+    EXPECT_EQ(box("bboxOctree"), BBox3d(-3, -1, -2, 0, 0, 0));
+}
+
+TEST_F(VortexSetCacheTest, UniformAndLinearFieldsAreReproducedAroundEverySite) {
+    const Mat3d grad(0.5, -1, 0.25, 2, 0.25, -0.5, 0, 3, -1);
+    DagNode* wind = source("Wind", ":", Vec3d(0.1, -0.2, 0.3), Vec3d(1, 2, 3));
+    DagNode* ring = source("VortexRing", ":VortexSet0", Zero, Zero);
+    ASSERT_TRUE(wind && ring);
+    ring->setPnt3dArray("motionSamples", {Pnt3d(2, 2.2, 2.4)});
+    const std::vector<Pnt3d> particles = {Pnt3d(0.3, 0.7, 1.1), Pnt3d(1.234, -0.5, 0.01), Pnt3d(3, 3, 3)};
+    setParticles(particles);
+    std::vector<Pnt3d> sites = particles;
+    sites.push_back(Pnt3d(2, 2.2, 2.4));
+
+    setFrame(1);
+    for (const Pnt3d& x : sites)
+        expectTwistNear(cached(x), TwistLog(0.1, -0.2, 0.3, 1, 2, 3), 1e-14, "uniform");
+
+    // A field linear in the point is reproduced by the trilinear weights; the cache is made
+    // again only after the frame changes.
+    wind->setMat3d("grad", grad);
+    expectTwistNear(cached(Pnt3d(0.31, 0.7, 1.1)), TwistLog(0.1, -0.2, 0.3, 1, 2, 3), 1e-14, "same frame");
+    setFrame(2);
+    for (const Pnt3d& x : sites) {
+        expectTwistNear(cached(x), affine(Vec3d(0.1, -0.2, 0.3), Vec3d(1, 2, 3), grad, x), 1e-12, "linear");
+        // The cached Jacobian finds the leaves of its offset points.
+        set->setPnt3d("poctree", x);
+        set->getTwistLog("rlogOctree");
+        const Mat3d jac = set->getMat3d("jacOctree");
+        EXPECT_GT(std::fabs(jac(0, 0)), 0.5);
+    }
+    // Far from every site a cell lacks leaves: zero.
+    EXPECT_EQ(cached(Pnt3d(-2, 3, -2)), TwistLog::zero());
+}
+
+TEST_F(VortexSetCacheTest, CachedJacobianOfALinearFlowIsTheIdentityPlusDtTimesTheGradient) {
+    const Mat3d grad(0.5, -1, 0.25, 2, 0.25, -0.5, 0, 3, -1);
+    source("Wind", ":", Zero, Vec3d(1, 2, 3), grad);
+    const Pnt3d x(0.3, 0.7, 1.1);
+    setParticles({x, Pnt3d(2, 2, 2)});
+    clock->setDouble("dt", 0.1);
+    setFrame(1);
+    set->setPnt3d("pnoisy", x);
+    set->getTwistLog("rlogNoisy");
+    const Mat3d jac = set->getMat3d("jacNoisy");
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(jac(r, c), (r == c ? 1.0 : 0.0) + 0.1 * grad(r, c), 1e-6);
+}
+
+TEST_F(VortexSetCacheTest, CachedQueriesOfOneFrameSumTheSourcesOnlyWhileBuilding) {
+    source("Wind", ":", Zero, Vec3d(1, 0, 0));
+    setParticles({Pnt3d(0.5, 0.5, 0.5), Pnt3d(1, 2, 3)});
+    setFrame(1);
+    set->setPnt3d("pnoisy", Pnt3d(0.5, 0.5, 0.5));
+    set->getMat3d("jacNoisy");
+    EXPECT_FALSE(logged("rlog ").empty());
+    log().clear();
+    for (const Pnt3d& x : {Pnt3d(1, 2, 3), Pnt3d(0.5, 0.5, 0.5)}) {
+        set->setPnt3d("pnoisy", x);
+        expectTwistNear(set->getTwistLog("rlogNoisy"), TwistLog(0, 0, 0, 1, 0, 0), 1e-15);
+        set->getMat3d("jacNoisy");
+    }
+    EXPECT_EQ(logged("rlog ").size(), 0u);
+}
+
+TEST_F(VortexSetCacheTest, ResolutionAloneDirtiesNothingAndASinglePointBoxLeavesTheCacheEmpty) {
+    source("Wind", ":", Zero, Vec3d(1, 0, 0));
+    setParticles({Pnt3d(0, 0, 0)});
+    testing::internal::CaptureStderr();
+    setFrame(1);
+    EXPECT_EQ(cached(Pnt3d(0, 0, 0)), TwistLog::zero());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(octree().root().child(0), nullptr);
+
+    setParticles({Pnt3d(1, 1, 1)});
+    setFrame(2);
+    const unsigned size = octree().size();
+    set->setDouble("octreeResolution", 0.01);
+    EXPECT_FALSE(set->plug("octree")->isDirty());
+    EXPECT_EQ(octree().size(), size);
+    setFrame(3);
+    EXPECT_EQ(octree().size(), 127u);
+}
+
+TEST(PlugOctreeTest, AssignmentCopiesTheTreeAndTheTextIsEmpty) {
+    DataBlock block(nullptr);
+    PlugOctree* a = static_cast<PlugOctree*>(PlugOctree::create(&block));
+    PlugOctree* b = static_cast<PlugOctree*>(PlugOctree::create(&block));
+    EXPECT_EQ(a->octree()->size(), 15u);
+    a->octree()->build(BBox3d(0, 0, 0, 4, 4, 4), 1.0);
+    TwistOctree::Leaf* leaves[8];
+    a->octree()->insertCornerLeaves(Pnt3d(1.2, 1.2, 1.2), leaves);
+    for (TwistOctree::Leaf* leaf : leaves) leaf->value = TwistLog(1, 2, 3, 4, 5, 6);
+    b->assign(a->octree());
+    a->octree()->build(BBox3d(0, 0, 0, 4, 4, 4), 1.0);  // empties a, b keeps its copy
+    TwistOctree::Leaf* copied[8];
+    b->octree()->findCornerLeaves(Pnt3d(1.2, 1.2, 1.2), copied);
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_NE(copied[i], nullptr);
+        EXPECT_NE(copied[i], leaves[i]);
+        EXPECT_EQ(copied[i]->value, TwistLog(1, 2, 3, 4, 5, 6));
+    }
+    EXPECT_EQ(b->octree()->size(), a->octree()->size());
+    std::ostringstream text;
+    b->writeValue(text);
+    EXPECT_EQ(text.str(), "");
+    delete a;
+    delete b;
+}
+
+}  // namespace

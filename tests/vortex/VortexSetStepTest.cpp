@@ -1,0 +1,78 @@
+#include "VortexSetFixture.h"
+
+#include <list>
+
+namespace {
+
+const Vec3d Zero(0, 0, 0);
+
+std::vector<std::string> childNames(DagNode* n) {
+    std::vector<std::string> names;
+    for (DagNode* child : n->children()) names.push_back(child->name().c_str());
+    return names;
+}
+
+class VortexSetStepTest : public VortexSetTest {
+protected:
+    void SetUp() override {
+        VortexSetTest::SetUp();
+        for (int i = 0; i < 2; ++i) source("VortexRing", ":VortexSet0", Zero, Zero);
+        source("CurrentControl", ":VortexSet0", Zero, Zero);
+        source("VortexRing", ":VortexSet0:CurrentControl0", Zero, Zero);
+        source("RingCheckpoint", ":VortexSet0", Zero, Zero);
+        log().clear();
+    }
+    std::vector<std::string> listed() {
+        std::vector<std::string> names;
+        for (DagNode* n : *static_cast<std::list<DagNode*>*>(set->data("nodeList"))) names.push_back(n->name().c_str());
+        return names;
+    }
+};
+
+TEST_F(VortexSetStepTest, StepsDirectRingsThenRetiresThemThenControlsAndCheckpoints) {
+    node(":VortexSet0:VortexRing0")->setDouble("ttd", 1.0);
+    setFrame(1);
+    EXPECT_EQ(logged("update "), (std::vector<std::string>{"VortexRing0", "VortexRing1", "CurrentControl0",
+                                                            "RingCheckpoint0"}));
+    EXPECT_NE(node(":VortexSet0:VortexRing0"), nullptr);  // t == ttd survives
+    setFrame(2);
+    EXPECT_EQ(node(":VortexSet0:VortexRing0"), nullptr);  // t > ttd: deleted in the step
+    EXPECT_EQ(listed(), (std::vector<std::string>{"VortexRing1", "CurrentControl0"}));
+    EXPECT_EQ(set->getInt("fPrev"), 2);
+    EXPECT_EQ(node(":VortexSet0:CurrentControl0:VortexRing2")->getDouble("t"), 0.0);
+}
+
+TEST_F(VortexSetStepTest, OnlyAJumpBackToFrameZeroRemovesTheDirectRings) {
+    const struct {
+        int from, to;
+        bool rewinds;
+    } cases[] = {{40, 0, true}, {40, 25, false}, {-5, 0, false}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        setFrame(c.from);
+        log().clear();
+        setFrame(c.to);
+        const bool ringsLeft = node(":VortexSet0:VortexRing0") && node(":VortexSet0:VortexRing1");
+        EXPECT_EQ(ringsLeft, !c.rewinds) << c.from << " -> " << c.to;
+        const std::vector<std::string> updated = logged("update ");
+        const std::vector<std::string> expected =
+            c.rewinds ? std::vector<std::string>{"CurrentControl0", "RingCheckpoint0"}
+                      : std::vector<std::string>{"VortexRing0", "VortexRing1", "CurrentControl0", "RingCheckpoint0"};
+        EXPECT_EQ(updated, expected) << c.from << " -> " << c.to;
+        EXPECT_NE(node(":VortexSet0:CurrentControl0:VortexRing2"), nullptr);
+    }
+    EXPECT_EQ(childNames(set), (std::vector<std::string>{"VortexRing0", "VortexRing1", "CurrentControl0",
+                                                          "RingCheckpoint0"}));
+}
+
+TEST_F(VortexSetStepTest, ARingSplitOffDuringTheStepIsListedButNotStepped) {
+    node(":VortexSet0:VortexRing0")->setBool("split", true);
+    setFrame(1);
+    DagNode* born = node(":VortexSet0:VortexRing3");
+    ASSERT_NE(born, nullptr);
+    EXPECT_EQ(born->getDouble("t"), 0.0);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"VortexRing0", "VortexRing1", "VortexRing3", "CurrentControl0"}));
+}
+
+}  // namespace
