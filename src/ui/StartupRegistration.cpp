@@ -27,6 +27,11 @@
 #include "scenery/NWater.h"
 #include "scenery/PlugSky.h"
 #include "scenery/PlugWater.h"
+#include "sources/NControl.h"
+#include "sources/NRingCheckpoint.h"
+#include "sources/NTurbulence.h"
+#include "sources/NWind.h"
+#include "sources/PlugTurbulence.h"
 #include "ui/QtTextureImage.h"
 #include "vortex/NVelocityPlot.h"
 #include "vortex/NVortexRing.h"
@@ -57,14 +62,16 @@ void StartupRegistration::registerAll() {
     node<NCamera>();
     node<NGizmo>();
     node<NVortexRing>();
-    // Wind
+    node<NWind>();
     node<NVortexSet>();
     // CurrentGenerator, Noise
     node<NClock>();
     // SmokeGrid, SmokeParticles, SmokeGPUParticles, SmokeGenerator, SmokeGPUGenerator
     node<NCurve>();
     node<NTransform>();
-    // Deformer, SwirlingSweeper, Control, Obstacle, CurrentControl
+    // Deformer, SwirlingSweeper
+    node<NControl>();
+    // Obstacle, CurrentControl
     node<NBezier3d>();
     node<NVelocityPlot>();
     node<NMesh>();
@@ -73,7 +80,8 @@ void StartupRegistration::registerAll() {
     node<NConstraintAim>();
     node<NLocator>();
     node<NPlane>();
-    // Turbulence, RingCheckpoint
+    node<NTurbulence>();
+    node<NRingCheckpoint>();
     node<NExtrudedShape>();
     node<NCurveConstraint>();
     node<NCoonsPatch>();
@@ -89,5 +97,6 @@ void StartupRegistration::registerAll() {
     plug<PlugNodeList>();
     // PlugOctreeVortex, PlugObstacleVortex
     plug<PlugWater>();
-    // PlugOctreeNoise, PlugTurbulence
+    // PlugOctreeNoise
+    plug<PlugTurbulence>();
 }

@@ -226,11 +226,54 @@ TEST_F(MainWindowTest, MenuEntriesForMissingNodesOrCommandsChangeNothing) {
         if (menu->text() != "&New" && menu->text() != "&Edit" && menu->text() != "&Obstacle") continue;
         for (QAction* entry : menu->menu()->actions()) {
             // The camera rig's command exists: its entry builds nodes (checked below).
-            if (entry->isSeparator() || entry->text() == "&Easy Gizmo" || entry->text() == "&Camera") continue;
+            if (entry->isSeparator() || entry->text() == "&Easy Gizmo" || entry->text() == "&Camera" ||
+                entry->text() == "&Wind" ||
+                entry->text() == "&Ring Checkpoint " ||
+                entry->text() == "&Turbulence")
+                continue;
             entry->trigger();
         }
     }
     EXPECT_EQ(nodeCount(), nodes);
+}
+
+TEST_F(MainWindowTest, TheRingCheckpointEntryMakesAGateUnderTheVortexSet) {
+    for (QAction* menu : window->menuBar()->actions()) {
+        if (menu->text() != "&New") continue;
+        for (QAction* entry : menu->menu()->actions())
+            if (entry->text() == "&Ring Checkpoint ") entry->trigger();
+    }
+    DagNode* set = DagNode::findNodeByPath(":VortexSet0");
+    ASSERT_NE(set, nullptr);
+    std::list<DagNode*> gates;
+    set->findDescendantsByType("RingCheckpoint", gates);
+    ASSERT_EQ(gates.size(), 1u);
+    EXPECT_EQ(gates.front()->parent()->typeName(), "Transform");
+}
+
+TEST_F(MainWindowTest, TheTurbulenceEntryMakesABoxUnderItsOwnTransform) {
+    for (QAction* menu : window->menuBar()->actions()) {
+        if (menu->text() != "&New") continue;
+        for (QAction* entry : menu->menu()->actions())
+            if (entry->text() == "&Turbulence") entry->trigger();
+    }
+    std::list<DagNode*> boxes;
+    DagNode::root()->findDescendantsByType("Turbulence", boxes);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front()->parent()->typeName(), "Transform");
+}
+
+TEST_F(MainWindowTest, TheWindEntryMakesAWindUnderItsOwnTransform) {
+    for (QAction* menu : window->menuBar()->actions()) {
+        if (menu->text() != "&New") continue;
+        for (QAction* entry : menu->menu()->actions())
+            if (entry->text() == "&Wind") entry->trigger();
+    }
+    std::list<DagNode*> winds;
+    DagNode::root()->findDescendantsByType("Wind", winds);
+    ASSERT_EQ(winds.size(), 1u);
+    EXPECT_EQ(winds.front()->parent()->typeName(), "Transform");
+    EXPECT_EQ(winds.front()->parent()->parent(), DagNode::root());
 }
 
 TEST_F(MainWindowTest, TheCameraEntryBuildsACameraRig) {

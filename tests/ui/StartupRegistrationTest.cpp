@@ -6,6 +6,7 @@
 #include "graph/Plug.h"
 #include "scene/SceneRegistration.h"
 #include "scenery/SceneryRegistration.h"
+#include "sources/SourcesRegistration.h"
 #include "vortex/VortexRegistration.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,8 @@ TEST(StartupRegistrationTest, NodesCreatedByTypeNameHaveTheListedClassAndId) {
                  {"VortexSet", 46},
                  {"Curve", 51},     {"Transform", 52},     {"ConstraintAim", 78}, {"Locator", 79},
                  {"VortexRing", 60}, {"VelocityPlot", 66},
-                 {"Water", 76},     {"Plane", 80}};
+                 {"Water", 76},     {"Plane", 80}, {"Turbulence", 84}, {"RingCheckpoint", 85},
+                 {"Wind", 58},      {"Control", 61}};
     for (const auto& t : types) {
         std::unique_ptr<DagNode> node(DagNode::createByTypeName(t.name));
         ASSERT_NE(node, nullptr) << t.name;
@@ -47,7 +49,7 @@ TEST(StartupRegistrationTest, NodesCreatedByTypeNameHaveTheListedClassAndId) {
         EXPECT_EQ(node->typeName(), t.name);
     }
     EXPECT_EQ(DagNode::createByTypeName("Shape"), nullptr);
-    for (const char* plugType : {"PlugSky", "PlugFrustum", "PlugBBox3d", "PlugOctree", "NodeList", "PlugWater"})
+    for (const char* plugType : {"PlugSky", "PlugFrustum", "PlugBBox3d", "PlugOctree", "NodeList", "PlugWater", "PlugTurbulence"})
         EXPECT_NE(Plug::creatorFor(plugType), nullptr) << plugType;
 }
 
@@ -58,6 +60,7 @@ TEST(StartupRegistrationTest, NothingTheCoreCanRegisterIsLeftOut) {
     SceneRegistration::registerAll();
     SceneryRegistration::registerAll();
     VortexRegistration::registerAll();
+    SourcesRegistration::registerAll();
     CommandRegistration::registerAll();
     EXPECT_EQ(DagNode::typeIdRegistry().size(), nodeTypes);
     EXPECT_EQ(Command::idRegistry().size(), commands);

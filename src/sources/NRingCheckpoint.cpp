@@ -1,0 +1,193 @@
+#include "sources/NRingCheckpoint.h"
+
+#include "graph/DataBlock.h"
+#include "graph/Plug.h"
+#include "scene/NTransform.h"
+#include "scene/PlugBounds.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <iostream>
+#include <list>
+
+namespace {
+
+Vec3d unit(const Vec3d& v) { return v.normalized(); }
+
+double clampUnit(double x) {
+    if (x <= 0.0) return 0.0;
+    if (x >= 1.0) return 1.0;
+    return x;
+}
+
+Vec3d column(const Mat4d& m, int c) { return Vec3d(m(0, c), m(1, c), m(2, c)); }
+
+// The rigid rotation of v by angle about the unit axis (right-handed); a zero axis leaves v.
+Vec3d rotated(const Vec3d& v, const Vec3d& axis, double angle) {
+    if (axis.length2() == 0.0) return v;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    return v * c + axis.cross(v) * s + axis * (axis.dot(v) * (1.0 - c));
+}
+
+struct Turn {
+    Vec3d axis;
+    double angle = 0.0;
+};
+
+// Which way a ring inside the outer sphere is steered: r runs from the gate's centre to the
+// ring's, v is the ring's travel, d the gate's direction.
+Turn turnFor(const Vec3d& r, const Vec3d& v, const Vec3d& d, double strength) {
+    Turn turn;
+    if (d.dot(r) > 0.0) return turn;  // already past the gate's plane: leave its course alone
+    const Vec3d travel = unit(v);
+    const Vec3d toCentre = unit(-r);
+    if (d.dot(v) > 0.0) {
+        turn.angle = std::acos(clampUnit(toCentre.dot(travel))) * d.dot(toCentre) * d.dot(v) * strength;
+        turn.axis = unit(travel.cross(toCentre));
+    } else {
+        const Vec3d aside = unit(v - toCentre * v.dot(toCentre));
+        turn.angle = std::acos(clampUnit(aside.dot(travel))) * (-d.dot(v)) * strength;
+        turn.axis = unit(travel.cross(aside));
+    }
+    return turn;
+}
+
+void colourBySelection(int sel, double alpha) {
+    if (sel == 0)
+        glColor4d(0.0, 0.5, 1.0, alpha);
+    else if (sel == 1)
+        glColor4d(1.0, 0.0, 5.0, alpha);
+    else
+        glColor4d(1.0, 0.5, 0.0, alpha);
+}
+
+GLUquadric* quadric() {
+    static GLUquadric* shared = gluNewQuadric();
+    return shared;
+}
+
+}  // namespace
+
+const String& NRingCheckpoint::staticTypeName() {
+    static const String name("RingCheckpoint");
+    return name;
+}
+
+DagNode* NRingCheckpoint::create() { return new NRingCheckpoint(); }
+
+void NRingCheckpoint::init() {
+    NShape::init();
+    DataBlock* block = dataBlock();
+    block->addInt(0, -IntBound, IntBound, "f", false, true);
+    block->addDouble(0.0, 0.0, DoubleBound, "dt", false, true);
+    block->addMat4d(Mat4d::identity(), "matParent", false, true);
+    block->addDouble(0.75, 0.0, DoubleBound, "inner", true, true);
+    block->addDouble(2.0, 0.0, DoubleBound, "outer", true, true);
+    block->addDouble(1.0, -DoubleBound, DoubleBound, "strength", true, true);
+    block->addPnt3d(Pnt3d(0, 0, 0), "center", false, true);
+    block->addVec3d(Vec3d(0, 0, 0), "dir", false, true);
+    block->addSignal("update", false, true);
+    block->addSignal("passItOn", false, true);
+    block->affects("f", "update");
+    block->affects("matParent", "center");
+    block->affects("matParent", "dir");
+    connectDefaults();
+}
+
+void NRingCheckpoint::connectDefaults() { NTransform::insertTransformAbove(this, NTransform::ClockLinks::FrameAndStep); }
+
+void NRingCheckpoint::compute(Plug* plug) {
+    const String& name = plug->name();
+    if (name == "renderOut") {
+        draw();
+    } else if (name == "update") {
+        step();
+    } else if (name == "center") {
+        Pnt3d c(0, 0, 0);
+        getMat4d("matParent").apply(c);
+        setPnt3d("center", c);
+    } else if (name == "dir") {
+        setVec3d("dir", unit(column(getMat4d("matParent"), 2)));
+    }
+}
+
+void NRingCheckpoint::step() {
+    getInt("f");
+    const Mat4d m = getMat4d("matParent");
+    Pnt3d centre(0, 0, 0);
+    m.apply(centre);
+    const Vec3d gateDir = getVec3d("dir");
+    // Only the first column's length scales the gate: a sphere stays a sphere.
+    const double scale = column(m, 0).length();
+    const double inner = getDouble("inner") * scale;
+    const double outer = getDouble("outer") * scale;
+    const double strength = getDouble("strength");
+
+    std::list<DagNode*> rings;
+    if (DagNode* top = DagNode::root()) top->findDescendantsByType("VortexRing", rings);
+    for (DagNode* ring : rings) {
+        if (ring->getInt("m") == index()) continue;
+        const double d2 = (ring->getPnt3d("center") - centre).length2();
+        if (d2 < inner * inner)
+            capture(ring);
+        else if (d2 < outer * outer)
+            turn(ring, centre, gateDir, strength);
+    }
+    setSignal("update");
+}
+
+void NRingCheckpoint::capture(DagNode* ring) {
+    // Marked first, so a ring that cannot be handed on is not caught again every frame.
+    ring->setInt("m", index());
+    DagNode* receiver = plug("passItOn")->inputNode();
+    if (receiver == nullptr) {
+        std::cout << "no node to pass this onto.." << std::endl;
+        return;
+    }
+    // Adoption is refused when the receiver lies inside the ring's own subtree; then the
+    // ring keeps its render link as well as its place.
+    DagNode* former = ring->parent();
+    if (!receiver->adopt(ring)) return;
+    Plug* renderIn = ring->plug("renderIn");
+    Plug* source = renderIn->input();
+    if (source != nullptr && former != nullptr && source->node() == former) Plug::disconnect(source, renderIn);
+    DagNode::connect(receiver, "renderIn", ring, "renderIn");
+}
+
+void NRingCheckpoint::turn(DagNode* ring, const Pnt3d& centre, const Vec3d& gateDir, double strength) {
+    const Vec3d r = ring->getPnt3d("center") - centre;
+    const Turn t = turnFor(r, ring->getVec3d("dir"), gateDir, strength);
+    for (const char* axis : {"ex", "ey", "ez"}) ring->setVec3d(axis, unit(rotated(ring->getVec3d(axis), t.axis, t.angle)));
+}
+
+void NRingCheckpoint::draw() {
+    const int mode = getInt("renderIn");
+    if (mode != 2) {
+        const int sel = getInt("sel");
+        const double inner = getDouble("inner");
+        const double outer = getDouble("outer");
+        pushPickName();
+        glPushMatrix();
+        glMultMatrixd(getMat4d("matParent").data());
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT);
+        colourBySelection(sel, 1.0);
+        gluSphere(quadric(), inner, 16, 12);
+        glDisable(GL_LIGHTING);
+        glBegin(GL_LINES);
+        glVertex3d(0.0, 0.0, 0.0);
+        glVertex3d(0.0, 0.0, outer);
+        glEnd();
+        if (mode != 1) {
+            glDepthMask(GL_FALSE);
+            colourBySelection(sel, 0.2);
+            gluSphere(quadric(), outer, 16, 12);
+        }
+        glPopAttrib();
+        glPopMatrix();
+        popPickName();
+    }
+    setSignal("renderOut");
+}

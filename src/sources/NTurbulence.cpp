@@ -1,0 +1,160 @@
+#include "sources/NTurbulence.h"
+
+#include "graph/DataBlock.h"
+#include "graph/Plug.h"
+#include "math/BBox3d.h"
+#include "scene/GlyphDrawing.h"
+#include "scene/NTransform.h"
+#include "scene/PlugBounds.h"
+#include "sources/PlugTurbulence.h"
+#include "sources/TurbulenceField.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+namespace {
+
+// The determinant below which "matParent" is treated as singular, as its inverse does.
+constexpr double SingularDeterminant = 1e-20;
+
+Rgb3d boxColour(int sel) {
+    if (sel == 0) return Rgb3d(0.0, 0.5, 1.0);
+    // Blue 5 is beyond the range and drawn at full intensity: the box shows magenta.
+    if (sel == 1) return Rgb3d(1.0, 0.0, 5.0);
+    return Rgb3d(1.0, 0.5, 0.0);
+}
+
+bool insideOpenUnitCube(const Pnt3d& q) {
+    for (int a = 0; a < 3; ++a)
+        if (!(q[a] > 0.0 && q[a] < 1.0)) return false;
+    return true;
+}
+
+Vec3d column(const Mat4d& m, int c) { return Vec3d(m(0, c), m(1, c), m(2, c)); }
+
+// A tile-space twist carried into the world through m (tile space -> world), exact when m is
+// a rotation, a uniform scale and a translation: the world velocity at m y is the linear part
+// of m times the tile-space velocity at y.
+TwistLog toWorld(const TwistLog& tile, const Mat4d& m) {
+    const Vec3d c0 = column(m, 0), c1 = column(m, 1), c2 = column(m, 2), t = column(m, 3);
+    if (!(std::fabs(c0.dot(c1.cross(c2))) >= SingularDeterminant)) return TwistLog::zero();
+    const double s2 = c0.length2();
+    const Vec3d w = tile.w(), v = tile.v();
+    const Vec3d wWorld = (c1.cross(c2) * w.x + c2.cross(c0) * w.y + c0.cross(c1) * w.z) / s2;
+    const Vec3d tau = Vec3d(c0.dot(t), c1.dot(t), c2.dot(t)) / s2;
+    const Vec3d u = v + tau.cross(w);
+    return TwistLog(wWorld, c0 * u.x + c1 * u.y + c2 * u.z);
+}
+
+void drawTranslucentFaces(const Rgb3d& colour) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glPolygonOffset(1.0f, 1.0f);
+    glColor4d(colour.r, colour.g, colour.b, 0.2);
+    glDepthMask(GL_FALSE);
+    BBox3d(Pnt3d(0.0, 0.0, 0.0), Pnt3d(1.0, 1.0, 1.0)).draw();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_OFFSET_LINE);
+}
+
+}  // namespace
+
+const String& NTurbulence::staticTypeName() {
+    static const String name("Turbulence");
+    return name;
+}
+
+DagNode* NTurbulence::create() { return new NTurbulence(); }
+
+void NTurbulence::init() {
+    NShape::init();
+    DataBlock* block = dataBlock();
+    block->addInt(0, -IntBound, IntBound, "f", false, true);
+    block->addDouble(0.0, 0.0, DoubleBound, "dt", false, true);
+    block->addDouble(0.5, 0.0, 1.0, "radius", true, true);
+    block->addDouble(2.0, 0.0, DoubleBound, "strength", true, true);
+    block->addInt(32, 1, IntBound, "size", true, true);
+    block->addInt(2, 1, IntBound, "repeat", true, true);
+    block->addSignal("update", false, true);
+    block->addMat4d(Mat4d::identity(), "matParent", false, true);
+    block->addMat4d(Mat4d::identity(), "imatParent", false, true);
+    Plug* eddies = PlugTurbulence::create(block);
+    if (!block->addPlug(eddies, "dtl", false, true)) delete eddies;
+    block->addPnt3dRange(Pnt3d::zero(), -DoubleBound, DoubleBound, "p", false, true);
+    block->addTwistLog(TwistLog::zero(), "rlog", false, true);
+    block->affects("p", "rlog");
+    block->affects("matParent", "imatParent");
+    block->affects("f", "update");
+    NTransform::insertTransformAbove(this, NTransform::ClockLinks::FrameAndStep);
+}
+
+void NTurbulence::compute(Plug* plug) {
+    const String& name = plug->name();
+    if (name == "rlog") {
+        computeRlog();
+    } else if (name == "renderOut") {
+        draw();
+    } else if (name == "update") {
+        step();
+    } else if (name == "imatParent") {
+        // A box scaled to nothing keeps the last inverse it had; its field is zero meanwhile.
+        Mat4d inverse;
+        if (GlyphDrawing::invertUserMatrix(getMat4d("matParent"), inverse)) setMat4d("imatParent", inverse);
+    }
+}
+
+TurbulenceField& NTurbulence::field() { return *static_cast<TurbulenceField*>(plug("dtl")->data()); }
+
+void NTurbulence::step() {
+    const int f = getInt("f");
+    TurbulenceField& eddies = field();
+    if (f < 2) eddies.reset(getInt("size"));
+    eddies.strength = getDouble("strength");
+    const double radius = getDouble("radius");
+    eddies.radiusSquared = radius * radius;
+    eddies.advance(getDouble("dt"));
+    // The field moved under an unchanged "p": a reader of "rlog" must not get the old answer.
+    plug("p")->setDirty();
+    setSignal("update");
+}
+
+void NTurbulence::computeRlog() {
+    Pnt3d q = getPnt3d("p");
+    getMat4d("imatParent").apply(q);
+    if (!insideOpenUnitCube(q)) {
+        setTwistLog("rlog", TwistLog::zero());
+        return;
+    }
+    const int repeat = getInt("repeat");
+    const TwistLog tile = field().twistTiled(q * double(repeat), repeat);
+    Mat4d tileToWorld = getMat4d("matParent");
+    const double scale = 1.0 / double(repeat);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) tileToWorld(r, c) *= scale;
+    setTwistLog("rlog", toWorld(tile, tileToWorld));
+}
+
+void NTurbulence::draw() {
+    if (getInt("renderIn") != 2) {
+        const Rgb3d colour = boxColour(getInt("sel"));
+        const Mat4d m = getMat4d("matParent");
+        const int repeat = getInt("repeat");
+        pushPickName();
+        glPushMatrix();
+        glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_LIGHTING_BIT);
+        glDisable(GL_LIGHTING);
+        glMultMatrixd(m.m);
+        drawTranslucentFaces(colour);
+        glColor3d(colour.r, colour.g, colour.b);
+        TurbulenceField::drawUnitCubeEdges();
+        const double scale = 1.0 / double(repeat);
+        glScaled(scale, scale, scale);
+        field().draw();
+        glPopAttrib();
+        glPopMatrix();
+        popPickName();
+    }
+    setSignal("renderOut");
+}

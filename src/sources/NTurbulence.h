@@ -1,0 +1,27 @@
+#pragma once
+
+#include "graph/NShape.h"
+
+class TurbulenceField;
+
+// A box of small eddies, the unit cube of its own frame split into "repeat"^3 tiles that all
+// show the same periodic eddy field ("dtl"). Once per "update" the eddies drift in their own
+// field; "p" -> "rlog" answers the field at a world point, faded to zero at the cube's faces.
+// The vortex set adds it to its noisy query only.
+class NTurbulence : public NShape {
+public:
+    static constexpr int id = 84;
+    static const String& staticTypeName();  // "Turbulence"
+    static DagNode* create();
+
+    void init() override;
+    int typeId() const override { return id; }
+    const String& typeName() const override { return staticTypeName(); }
+    void compute(Plug* plug) override;
+
+private:
+    TurbulenceField& field();
+    void step();
+    void computeRlog();
+    void draw();
+};

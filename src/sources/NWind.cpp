@@ -1,0 +1,134 @@
+#include "sources/NWind.h"
+
+#include "graph/DataBlock.h"
+#include "graph/Plug.h"
+#include "math/Rgb3d.h"
+#include "math/TwistLog.h"
+#include "scene/GlyphDrawing.h"
+#include "scene/NTransform.h"
+#include "scene/PlugBounds.h"
+#include "sources/EmitterFrame.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+namespace {
+
+const int Slices = 16;
+
+// The colour of a handle: yellow while its plug is selected, else the node's.
+Rgb3d handleColour(const Plug* handle, const Rgb3d& colour) {
+    return handle->isSelected() ? Rgb3d(1.0, 1.0, 0.0) : colour;
+}
+
+}  // namespace
+
+const String& NWind::staticTypeName() {
+    static const String name("Wind");
+    return name;
+}
+
+DagNode* NWind::create() { return new NWind(); }
+
+void NWind::init() {
+    NShape::init();
+    DataBlock* block = dataBlock();
+    block->addPnt3d(Pnt3d(0, 0, 0), "p", false, true);
+    block->addPnt3d(Pnt3d(0, 0, 0), "src", true, true);
+    block->addPnt3d(Pnt3d(0, 0, 1), "dst", true, true);
+    block->addDouble(0.1, 0.0, DoubleBound, "radius", true, true);
+    block->addTwistLog(TwistLog::zero(), "rlog", true, true);
+    block->addMat4d(Mat4d::identity(), "matParent", false, true);
+    block->affects("src", "renderOut");
+    block->affects("dst", "renderOut");
+    // The field does not depend on the query point: moving "p" must not recompute it.
+    block->affects("src", "rlog");
+    block->affects("dst", "rlog");
+    insertTransformAbove();
+}
+
+void NWind::insertTransformAbove() { NTransform::insertTransformAbove(this, NTransform::ClockLinks::None); }
+
+void NWind::compute(Plug* plug) {
+    const String& name = plug->name();
+    if (name == "rlog")
+        setTwistLog("rlog", TwistLog(Vec3d(0, 0, 0), getPnt3d("dst") - getPnt3d("src")));
+    else if (name == "renderOut")
+        draw();
+}
+
+Rgb3d NWind::nodeColour(int sel) {
+    if (sel == 0) return Rgb3d(0.0, 0.0, 1.0);
+    if (sel == 1) return Rgb3d(1.0, 0.0, 0.5);
+    return Rgb3d(1.0, 0.0, 0.0);
+}
+
+void NWind::draw() {
+    if (getInt("renderIn") != 2) {
+        const Rgb3d colour = nodeColour(getInt("sel"));
+        pushPickName();
+        glPushAttrib(GL_CURRENT_BIT);
+        glPushMatrix();
+        glMultMatrixd(getMat4d("matParent").data());
+        drawArrow(colour);
+        glPopMatrix();
+        glPopAttrib();
+        popPickName();
+    }
+    setSignal("renderOut");
+}
+
+void NWind::drawArrow(const Rgb3d& colour) {
+    const Pnt3d src = getPnt3d("src");
+    const Pnt3d dst = getPnt3d("dst");
+    const double r = getDouble("radius");
+    const EmitterFrame frame = EmitterFrame::between(src, dst);
+    glColor3d(colour.r, colour.g, colour.b);
+    drawSourceHandle(frame, src, r, colour);
+    drawAimHandle(frame, dst, r, colour);
+    glBegin(GL_LINES);
+    glVertex3d(src.x, src.y, src.z);
+    glVertex3d(dst.x, dst.y, dst.z);
+    glEnd();
+}
+
+// A closed cylinder ending at src, its axis along the wind.
+void NWind::drawSourceHandle(const EmitterFrame& frame, const Pnt3d& src, double r, const Rgb3d& colour) {
+    Plug* handle = plug("src");
+    GLUquadric* q = GlyphDrawing::quadric();
+    handle->pushPickName();
+    glPushAttrib(GL_CURRENT_BIT);
+    const Rgb3d c = handleColour(handle, colour);
+    glColor3d(c.r, c.g, c.b);
+    glPushMatrix();
+    glMultMatrixd(frame.placedAt(src).data());
+    glPushMatrix();
+    glTranslated(0, 0, -r);
+    glRotated(180, 1, 0, 0);
+    gluDisk(q, 0, r, Slices, 1);
+    glPopMatrix();
+    gluDisk(q, 0, r, Slices, 1);
+    glTranslated(0, 0, -r);
+    gluCylinder(q, r, r, r, Slices, 1);
+    glPopMatrix();
+    glPopAttrib();
+    handle->popPickName();
+}
+
+// A closed cone at dst pointing along the wind.
+void NWind::drawAimHandle(const EmitterFrame& frame, const Pnt3d& dst, double r, const Rgb3d& colour) {
+    Plug* handle = plug("dst");
+    GLUquadric* q = GlyphDrawing::quadric();
+    handle->pushPickName();
+    glPushAttrib(GL_CURRENT_BIT);
+    const Rgb3d c = handleColour(handle, colour);
+    glColor3d(c.r, c.g, c.b);
+    glPushMatrix();
+    glMultMatrixd(frame.placedAt(dst).data());
+    gluCylinder(q, r, 0, 2.5 * r, Slices, 1);
+    glRotated(180, 1, 0, 0);
+    gluDisk(q, 0, r, Slices, 1);
+    glPopMatrix();
+    glPopAttrib();
+    handle->popPickName();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "graph/NShape.h"
+
+struct EmitterFrame;
+struct Pnt3d;
+struct Rgb3d;
+
+// A uniform wind: a field source whose twist is the same pure translation dst - src at every
+// query point. The vortex set finds every "Wind" of the scene and sums it like any source; the
+// vector is taken as stored, so a transform above the wind turns its arrow but not its blowing.
+class NWind : public NShape {
+public:
+    static const int id = 58;
+    static const String& staticTypeName();  // "Wind"
+    static DagNode* create();
+
+    void init() override;
+    int typeId() const override { return id; }
+    const String& typeName() const override { return staticTypeName(); }
+    void compute(Plug* plug) override;
+
+    // The arrow from "src" to "dst", placed by "matParent"; nothing in a final render.
+    virtual void draw();
+
+private:
+    void insertTransformAbove();
+    void drawArrow(const Rgb3d& colour);
+    void drawSourceHandle(const EmitterFrame& frame, const Pnt3d& src, double r, const Rgb3d& colour);
+    void drawAimHandle(const EmitterFrame& frame, const Pnt3d& dst, double r, const Rgb3d& colour);
+    static Rgb3d nodeColour(int sel);
+};

@@ -1,0 +1,252 @@
+#include "GLFeedback.h"
+#include "GLTestContext.h"
+
+#include "commands/Command.h"
+#include "commands/CommandRegistration.h"
+#include "graph/DataBlock.h"
+#include "graph/NShape.h"
+#include "graph/Plug.h"
+#include "math/Random.h"
+#include "scene/SceneRegistration.h"
+#include "sources/NTurbulence.h"
+#include "sources/SourcesRegistration.h"
+#include "sources/TurbulenceField.h"
+#include "vortex/VortexRegistration.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class TurbulenceTestRoot : public NShape {
+public:
+    static DagNode* create() { return new TurbulenceTestRoot(); }
+    int typeId() const override { return 9421; }
+    const String& typeName() const override {
+        static const String name("TurbulenceTestRoot");
+        return name;
+    }
+};
+
+void registerOnce() {
+    static const bool done = [] {
+        CommandRegistration::registerAll();
+        SceneRegistration::registerAll();
+        VortexRegistration::registerAll();
+        SourcesRegistration::registerAll();
+        DagNode::registerNode(9421, "TurbulenceTestRoot", TurbulenceTestRoot::create);
+        return true;
+    }();
+    (void)done;
+}
+
+void expectTwistNear(const TwistLog& actual, const TwistLog& expected, double tolerance = 1e-12) {
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
+}
+
+void expectSameEddies(const TurbulenceField& actual, const TurbulenceField& expected) {
+    ASSERT_EQ(actual.eddies.size(), expected.eddies.size());
+    for (size_t i = 0; i < actual.eddies.size(); ++i) {
+        EXPECT_EQ(actual.eddies[i].pos, expected.eddies[i].pos) << i;
+        EXPECT_EQ(actual.eddies[i].axis, expected.eddies[i].axis) << i;
+    }
+}
+
+// A root with ":Clock0", ":VortexSet0" and a turbulence node under its own transform.
+class TurbulenceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerOnce();
+        DagNode::counterRegistry().clear();
+        root = new TurbulenceTestRoot();
+        root->init();
+        DagNode::root() = root;
+        DagNode::assignDefaultName(root);
+        clock = run("new -type Clock -path :");
+        set = run("new -type VortexSet -path :");
+        turbulence = run("new -type Turbulence -path :");
+        ASSERT_NE(clock, nullptr);
+        ASSERT_NE(set, nullptr);
+        ASSERT_NE(turbulence, nullptr);
+    }
+    void TearDown() override {
+        delete root;
+        DagNode::root() = nullptr;
+    }
+
+    DagNode* run(const std::string& line) { return Command::execute(String(line.c_str())); }
+    const TurbulenceField& field() { return *static_cast<TurbulenceField*>(turbulence->plug("dtl")->data()); }
+    void updateAt(int f) {
+        clock->setInt("f", f);
+        turbulence->plug("update")->update();
+    }
+    TwistLog rlogAt(const Pnt3d& x) {
+        turbulence->setPnt3d("p", x);
+        return turbulence->getTwistLog("rlog");
+    }
+    // The field a node with default settings has after an update at frame 0 from this seed.
+    TurbulenceField freshFieldAdvanced(unsigned seed) {
+        Random::srand(seed);
+        TurbulenceField expected;
+        expected.reset(32);
+        expected.strength = 2.0;
+        expected.radiusSquared = 0.25;
+        expected.advance(clock->getDouble("dt"));
+        return expected;
+    }
+
+    DagNode* root = nullptr;
+    DagNode* clock = nullptr;
+    DagNode* set = nullptr;
+    DagNode* turbulence = nullptr;
+};
+
+TEST_F(TurbulenceTest, ANewNodeSitsUnderItsTransformWithItsPlugsInOrderAndTheClockLinked) {
+    EXPECT_EQ(turbulence->typeId(), 84);
+    EXPECT_EQ(turbulence->parent()->typeName(), "Transform");
+    EXPECT_EQ(turbulence->parent()->parent(), root);
+    const char* names[] = {"sel", "renderIn", "renderOut", "f", "dt", "radius", "strength", "size",
+                           "repeat", "update", "matParent", "imatParent", "dtl", "p", "rlog"};
+    const auto& plugs = turbulence->dataBlock()->plugs();
+    ASSERT_EQ(plugs.size(), std::size(names));
+    for (size_t i = 0; i < plugs.size(); ++i) EXPECT_EQ(plugs[i]->name(), names[i]) << i;
+    EXPECT_EQ(turbulence->plug("dtl")->typeName(), "PlugTurbulence");
+    EXPECT_EQ(turbulence->plug("dtl")->typeId(), 79);
+    EXPECT_EQ(field().eddies.size(), 64u);
+    clock->setInt("f", 7);
+    clock->setDouble("dt", 0.25);
+    EXPECT_EQ(turbulence->getInt("f"), 7);
+    EXPECT_EQ(turbulence->getDouble("dt"), 0.25);
+}
+
+TEST_F(TurbulenceTest, FramesBelowTwoResetTheEddiesAndLaterFramesAdvanceThem) {
+    const TurbulenceField fresh = freshFieldAdvanced(5);
+    Random::srand(5);
+    updateAt(0);
+    expectSameEddies(field(), fresh);
+    EXPECT_EQ(field().strength, 2.0);
+    EXPECT_EQ(field().radiusSquared, 0.25);
+
+    // Frame 2 and later advance from where the field is, whichever way the clock went.
+    TurbulenceField advanced = field();
+    advanced.advance(clock->getDouble("dt"));
+    updateAt(9);
+    expectSameEddies(field(), advanced);
+    advanced.advance(clock->getDouble("dt"));
+    updateAt(3);
+    expectSameEddies(field(), advanced);
+
+    // A return to frame 1 starts afresh.
+    Random::srand(5);
+    updateAt(1);
+    expectSameEddies(field(), fresh);
+
+    // "size", "strength" and "radius" take effect at the next update.
+    turbulence->setInt("size", 3);
+    turbulence->setDouble("radius", 0.2);
+    updateAt(0);
+    EXPECT_EQ(field().eddies.size(), 3u);
+    EXPECT_NEAR(field().radiusSquared, 0.04, 1e-15);
+}
+
+TEST_F(TurbulenceTest, TheFieldIsZeroOnAndOutsideTheCubeAndTheTiledFieldInside) {
+    updateAt(0);
+    // One tile, identity placement: the world field is the faded tile field.
+    turbulence->setInt("repeat", 1);
+    for (const Pnt3d& x : {Pnt3d(0.3, 0.4, 0.5), Pnt3d(0.9, 0.1, 0.6)})
+        expectTwistNear(rlogAt(x), field().twistTiled(x, 1));
+    for (const Pnt3d& x : {Pnt3d(0.0, 0.5, 0.5), Pnt3d(0.5, 1.0, 0.5), Pnt3d(0.5, 0.5, -0.1), Pnt3d(2, 2, 2)})
+        EXPECT_EQ(rlogAt(x), TwistLog::zero()) << x.x << " " << x.y << " " << x.z;
+}
+
+TEST_F(TurbulenceTest, AMovedTurnedAndScaledBoxCarriesTheTileVelocityIntoTheWorld) {
+    updateAt(0);
+    DagNode* transform = turbulence->parent();
+    transform->setDouble("tx", 1.0);
+    transform->setDouble("ty", -2.0);
+    transform->setDouble("tz", 0.5);
+    transform->setDouble("rz", 30.0);
+    transform->setDouble("rx", 20.0);
+    for (const char* s : {"sx", "sy", "sz"}) transform->setDouble(s, 3.0);
+    const Mat4d m = turbulence->getMat4d("matParent");
+    const int repeat = 2;
+    int nonZero = 0;
+    for (const Pnt3d& q : {Pnt3d(0.3, 0.4, 0.45), Pnt3d(0.7, 0.2, 0.6), Pnt3d(0.55, 0.8, 0.35)}) {
+        Pnt3d x = q;
+        m.apply(x);
+        const Pnt3d y = q * double(repeat);
+        const Vec3d tileVelocity = field().twistTiled(y, repeat).velocity(y);
+        // Tile space is the cube scaled by "repeat": its linear map is m's divided by repeat.
+        Vec3d expected = tileVelocity / double(repeat);
+        m.applyVector(expected);
+        const Vec3d world = rlogAt(x).velocity(x);
+        EXPECT_NEAR((world - expected).length(), 0.0, 1e-9);
+        if (expected.length() > 0.0) ++nonZero;
+    }
+    EXPECT_GT(nonZero, 0);
+}
+
+TEST_F(TurbulenceTest, ABoxScaledToNothingSaysSoAndHasNoField) {
+    updateAt(0);
+    turbulence->parent()->setDouble("sy", 0.0);
+    testing::internal::CaptureStderr();
+    const TwistLog twist = rlogAt(Pnt3d(0.3, 0.0, 0.45));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Singular matrix"), std::string::npos);
+    EXPECT_EQ(twist, TwistLog::zero());
+}
+
+TEST_F(TurbulenceTest, TheNoisyQueryOfTheVortexSetAddsTheTurbulence) {
+    updateAt(0);
+    const Pnt3d x(0.3, 0.4, 0.45);
+    set->setPnt3d("ptotal", x);
+    const TwistLog total = set->getTwistLog("rlogTotal");
+    set->setPnt3d("pnoisy", x);
+    const TwistLog noisy = set->getTwistLog("rlogNoisy");
+    const TwistLog own = rlogAt(x);
+    EXPECT_NE(own, TwistLog::zero());
+    expectTwistNear(noisy, total + own);
+    // Only the noisy query sees it.
+    set->setPnt3d("ptotal", Pnt3d(0.7, 0.2, 0.6));
+    set->setPnt3d("ptotal", x);
+    expectTwistNear(set->getTwistLog("rlogTotal"), total);
+}
+
+TEST_F(TurbulenceTest, AnUpdateRenewsTheFieldAtAnUnchangedPoint) {
+    updateAt(0);
+    const Pnt3d x(0.3, 0.4, 0.45);
+    const TwistLog before = rlogAt(x);
+    turbulence->setDouble("strength", 6.0);
+    EXPECT_EQ(turbulence->getTwistLog("rlog"), before);  // the field uses the last update's strength
+    updateAt(5);
+    EXPECT_NE(turbulence->getTwistLog("rlog"), before);
+}
+
+TEST_F(TurbulenceTest, DrawingShowsTheBoxAndTheEddiesOfOneTileExceptInRenderModeTwo) {
+    SKIP_WITHOUT_GL();
+    turbulence->setInt("size", 3);
+    updateAt(0);
+    turbulence->setInt("renderIn", 0);
+    turbulence->plug("renderOut")->markDirty();  // as every paint of the viewport does
+    const GLFeedback fb = GLFeedback::capture([&] { turbulence->update("renderOut"); });
+    ASSERT_EQ(fb.points.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const Pnt3d expected = field().eddies[i].pos * 0.5;  // "repeat" 2: the tile at the origin corner
+        EXPECT_NEAR((fb.points[i] - expected).length(), 0.0, 1e-5) << i;
+    }
+    // Twelve box edges in the unselected colour, then twelve tile edges in black.
+    ASSERT_EQ(fb.lines.size(), 24u);
+    EXPECT_NEAR(fb.lineColours[0].g, 0.5, 1e-3);
+    EXPECT_NEAR(fb.lineColours[0].b, 1.0, 1e-3);
+    EXPECT_NEAR(fb.lineColours[23].b, 0.0, 1e-3);
+    GLint depth = 0;
+    glGetIntegerv(GL_NAME_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 0);
+    turbulence->setInt("renderIn", 2);
+    const GLFeedback none = GLFeedback::capture([&] { turbulence->update("renderOut"); });
+    EXPECT_TRUE(none.lines.empty());
+    EXPECT_TRUE(none.points.empty());
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "WindSceneFixture.h"
+
+#include "commands/Command.h"
+#include "commands/CommandRegistration.h"
+#include "graph/DataBlock.h"
+#include "scene/PlugBounds.h"
+#include "scene/SceneRegistration.h"
+#include "sources/SourcesRegistration.h"
+#include "vortex/VortexRegistration.h"
+
+namespace {
+
+class WindTestRoot : public DagNode {
+public:
+    static DagNode* create() { return new WindTestRoot; }
+    int typeId() const override { return 9261; }
+    const String& typeName() const override {
+        static const String name("WindTestRoot");
+        return name;
+    }
+    void init() override { dataBlock()->addInt(0, 0, IntBound, "renderIn", false, true); }
+};
+
+void registerOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Other fixtures of this program may have registered some of them already.
+    if (Command::idRegistry().find(String("new")) == Command::idRegistry().end())
+        CommandRegistration::registerAll();
+    if (DagNode::typeIdOf("Clock") == 0) SceneRegistration::registerAll();
+    if (DagNode::typeIdOf("VortexSet") == 0) VortexRegistration::registerAll();
+    if (DagNode::typeIdOf("Wind") == 0) SourcesRegistration::registerAll();
+    DagNode::registerNode(9261, String("WindTestRoot"), WindTestRoot::create);
+}
+
+}  // namespace
+
+DagNode* WindSceneTest::run(const std::string& line) { return Command::execute(String(line.c_str())); }
+
+void WindSceneTest::SetUp() {
+    registerOnce();
+    // Paths name the first instances (":Clock0", ":VortexSet0") whatever ran before.
+    DagNode::counterRegistry().clear();
+    root = DagNode::createByTypeName("WindTestRoot");
+    DagNode::root() = root;
+    root->init();
+    DagNode::assignDefaultName(root);
+    ASSERT_NE(run("new -type Clock -path :"), nullptr);
+    ASSERT_NE(run("new -type VortexSet -path :"), nullptr);
+}
+
+void WindSceneTest::TearDown() {
+    delete root;
+    DagNode::root() = nullptr;
+    DagNode::counterRegistry().clear();
+}
