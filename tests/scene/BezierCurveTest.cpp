@@ -1,5 +1,5 @@
 #include "BezierFixture.h"
-#include "GLTestContext.h"
+#include "support/GLTestContext.h"
 #include "MatrixExpect.h"
 
 #include "graph/Plug.h"

@@ -1,6 +1,6 @@
 #include "SceneTestSupport.h"
 
-#include "GLTestContext.h"
+#include "support/GLTestContext.h"
 #include "MatrixExpect.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"

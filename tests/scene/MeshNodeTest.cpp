@@ -1,4 +1,4 @@
-#include "GLTestContext.h"
+#include "support/GLTestContext.h"
 #include "SceneTestSupport.h"
 
 #include "graph/DataBlock.h"

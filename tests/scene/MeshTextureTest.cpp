@@ -1,4 +1,4 @@
-#include "GLTestContext.h"
+#include "support/GLTestContext.h"
 #include "MeshTestShapes.h"
 
 #include "scene/MeshData.h"

@@ -1,6 +1,6 @@
 #include "SceneTestSupport.h"
 
-#include "GLTestContext.h"
+#include "support/GLTestContext.h"
 
 #include "graph/Plug.h"
 

@@ -1,6 +1,6 @@
 #include "SceneTestSupport.h"
 
-#include "GLTestContext.h"
+#include "support/GLTestContext.h"
 #include "MatrixExpect.h"
 #include "graph/Plug.h"
 #include "scene/EulerRotation.h"

@@ -1,5 +1,5 @@
 #include "SceneryTestScene.h"
-#include "scene/GLTestContext.h"
+#include "support/GLTestContext.h"
 
 #include "graph/Plug.h"
 #include "scene/Frustum.h"

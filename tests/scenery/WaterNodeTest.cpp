@@ -1,6 +1,6 @@
 #include "FeedbackPrimitives.h"
 #include "SceneryTestScene.h"
-#include "scene/GLTestContext.h"
+#include "support/GLTestContext.h"
 
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"

@@ -1,5 +1,5 @@
-#include "GLFeedback.h"
-#include "GLTestContext.h"
+#include "support/GLFeedback.h"
+#include "support/GLTestContext.h"
 
 #include "commands/Command.h"
 #include "commands/CommandRegistration.h"

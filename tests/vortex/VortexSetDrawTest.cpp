@@ -1,4 +1,4 @@
-#include "GLTestContext.h"
+#include "support/GLTestContext.h"
 #include "VortexSetFixture.h"
 
 #include "graph/Plug.h"

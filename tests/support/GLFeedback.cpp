@@ -1,6 +1,6 @@
-#include "GLFeedback.h"
+#include "support/GLFeedback.h"
 
-#include "GLTestContext.h"
+#include "support/GLTestContext.h"
 
 #include <GL/gl.h>
 

@@ -1,4 +1,4 @@
-#include "GLTestContext.h"
+#include "support/GLTestContext.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -31,7 +31,7 @@ bool create(GLState& s) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') return false;
     static int argc = 1;
-    static char name[] = "test_vortex";
+    static char name[] = "cirrovane_tests";
     static char* argv[] = {name, nullptr};
     QSurfaceFormat format;
     format.setVersion(2, 1);
@@ -95,3 +95,8 @@ std::vector<unsigned> GLTestContext::lastNames(const std::vector<std::vector<uns
     }
     return names;
 }
+
+// Mesa's software driver loses a little memory of the feedback- and selection-mode state of a
+// context; the leak check is not to report the driver's memory. The program's own leaks are
+// still reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
