@@ -3,7 +3,7 @@
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "scene/PlugBounds.h"
-#include "sources/EmitterFrame.h"
+#include "math/EmitterFrame.h"
 
 #include <GL/gl.h>
 

@@ -7,7 +7,7 @@
 #include "scene/GlyphDrawing.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
-#include "sources/EmitterFrame.h"
+#include "math/EmitterFrame.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

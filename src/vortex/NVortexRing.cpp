@@ -5,6 +5,7 @@
 #include "graph/Plug.h"
 #include "graph/PlugBBox3d.h"
 #include "math/BBox3d.h"
+#include "math/EmitterFrame.h"
 #include "math/Mat3d.h"
 #include "math/Pnt2d.h"
 #include "math/SmoothKernel.h"
@@ -38,14 +39,6 @@ bool isFinite(const TwistLog& t) {
 }
 
 int wrap(int i, int n) { return ((i % n) + n) % n; }
-
-// The coordinate axis along which t is smallest, the first ingredient of a frame about t.
-Vec3d leastAxis(const Vec3d& t) {
-    const double ax = std::fabs(t.x), ay = std::fabs(t.y), az = std::fabs(t.z);
-    if (ax < ay && ax < az) return Vec3d(1, 0, 0);
-    if (ay < az) return Vec3d(0, 1, 0);
-    return Vec3d(0, 0, 1);
-}
 
 bool hasPlug(DagNode* node, const char* name) { return node != nullptr && node->plug(name) != nullptr; }
 
@@ -354,9 +347,9 @@ void NVortexRing::advect() {
     double spinSum = 0.0;
     for (int i = 0; i < n; ++i) {
         const Vec3d t = (X[(i + 1) % n] - X[i]).normalized();
-        const Vec3d e = leastAxis(t);
-        const Vec3d u = (e - t * e.dot(t)).normalized();
-        const Vec3d v = u.cross(t);
+        const EmitterFrame frame = EmitterFrame::about(t);
+        const Vec3d& u = frame.ey;
+        const Vec3d& v = frame.ex;
         Pnt3d q[4] = {X[i], X[i] + Vec3d(JacobianStep, 0, 0), X[i] + Vec3d(0, JacobianStep, 0),
                       X[i] + Vec3d(0, 0, JacobianStep)};
         for (Pnt3d& point : q) move(point);

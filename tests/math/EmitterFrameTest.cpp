@@ -1,4 +1,4 @@
-#include "sources/EmitterFrame.h"
+#include "math/EmitterFrame.h"
 
 #include <gtest/gtest.h>
 
