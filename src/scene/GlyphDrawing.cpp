@@ -11,6 +11,12 @@ Rgb3d GlyphDrawing::selectionColour(int sel) {
     return Rgb3d(1.0, 0.5, 0.0);
 }
 
+Rgb3d GlyphDrawing::surfaceSelectionColour(int sel) {
+    if (sel == 0) return Rgb3d(0.0, 0.0, 1.0);
+    if (sel == 1) return Rgb3d(1.0, 0.0, 0.5);
+    return Rgb3d(1.0, 0.5, 0.0);
+}
+
 void GlyphDrawing::circleLoop(double radius, int points) {
     const double step = 2.0 * 3.14159265358979323846 / points;
     glBegin(GL_LINE_LOOP);

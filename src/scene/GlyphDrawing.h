@@ -10,6 +10,8 @@ class GlyphDrawing {
 public:
     // The colour of a glyph by its node's "sel": unselected, selected first, selected later.
     static Rgb3d selectionColour(int sel);
+    // The colour by "sel" of the surfaces built from Bezier curves (patches, extruded shapes).
+    static Rgb3d surfaceSelectionColour(int sel);
     // A closed loop of points at angles 2 pi i / points about the origin in the xy plane.
     static void circleLoop(double radius, int points);
     // The one quadric object of the glyphs, made on first use and kept.

@@ -2,6 +2,7 @@
 
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "scene/GlyphDrawing.h"
 #include "scene/NBezier3d.h"
 #include "scene/PlugBounds.h"
 
@@ -32,12 +33,8 @@ bool isFinite(const Pnt3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) 
 bool isFinite(const Vec3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void patchColour(int sel) {
-    if (sel == 1)
-        glColor3d(1.0, 0.0, 0.5);
-    else if (sel == 0)
-        glColor3d(0.0, 0.0, 1.0);
-    else
-        glColor3d(1.0, 0.5, 0.0);
+    const Rgb3d colour = GlyphDrawing::surfaceSelectionColour(sel);
+    glColor3d(colour.r, colour.g, colour.b);
 }
 
 }  // namespace

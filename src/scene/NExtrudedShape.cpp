@@ -2,6 +2,7 @@
 
 #include "commands/Command.h"
 #include "graph/Plug.h"
+#include "scene/GlyphDrawing.h"
 
 #include <GL/gl.h>
 
@@ -19,12 +20,8 @@ const Pnt3d EdgePoints[EdgeCount][PointsPerEdge] = {
 };
 
 void shapeColour(int sel) {
-    if (sel == 1)
-        glColor3d(1.0, 0.0, 0.5);
-    else if (sel == 0)
-        glColor3d(0.0, 0.0, 1.0);
-    else
-        glColor3d(1.0, 0.5, 0.0);
+    const Rgb3d colour = GlyphDrawing::surfaceSelectionColour(sel);
+    glColor3d(colour.r, colour.g, colour.b);
 }
 
 }  // namespace
