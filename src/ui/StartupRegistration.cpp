@@ -28,9 +28,14 @@
 #include "scenery/PlugSky.h"
 #include "scenery/PlugWater.h"
 #include "sources/NControl.h"
+#include "sources/NDeformer.h"
+#include "sources/NSwirlingSweeper.h"
 #include "sources/NRingCheckpoint.h"
 #include "sources/NTurbulence.h"
 #include "sources/NWind.h"
+#include "sources/NNoiseGenerator.h"
+#include "sources/PlugNoiseVortices.h"
+#include "sources/PlugOctreeNoise.h"
 #include "sources/PlugTurbulence.h"
 #include "ui/QtTextureImage.h"
 #include "vortex/NVelocityPlot.h"
@@ -64,12 +69,14 @@ void StartupRegistration::registerAll() {
     node<NVortexRing>();
     node<NWind>();
     node<NVortexSet>();
-    // CurrentGenerator, Noise
+    // CurrentGenerator
+    node<NNoiseGenerator>();
     node<NClock>();
     // SmokeGrid, SmokeParticles, SmokeGPUParticles, SmokeGenerator, SmokeGPUGenerator
     node<NCurve>();
     node<NTransform>();
-    // Deformer, SwirlingSweeper
+    node<NDeformer>();
+    node<NSwirlingSweeper>();
     node<NControl>();
     // Obstacle, CurrentControl
     node<NBezier3d>();
@@ -88,6 +95,7 @@ void StartupRegistration::registerAll() {
 
     // Plug types in table order: SmokeParticles, SmokeGPUParticles, NoiseVortices come first,
     // then:
+    plug<PlugNoiseVortices>();
     plug<PlugSky>();
     plug<PlugFrustum>();
     plug<PlugBBox3d>();
@@ -97,6 +105,6 @@ void StartupRegistration::registerAll() {
     plug<PlugNodeList>();
     // PlugOctreeVortex, PlugObstacleVortex
     plug<PlugWater>();
-    // PlugOctreeNoise
+    plug<PlugOctreeNoise>();
     plug<PlugTurbulence>();
 }

@@ -229,7 +229,8 @@ TEST_F(MainWindowTest, MenuEntriesForMissingNodesOrCommandsChangeNothing) {
             if (entry->isSeparator() || entry->text() == "&Easy Gizmo" || entry->text() == "&Camera" ||
                 entry->text() == "&Wind" ||
                 entry->text() == "&Ring Checkpoint " ||
-                entry->text() == "&Turbulence")
+                entry->text() == "&Turbulence" ||
+                entry->text() == "&Noise Generator")
                 continue;
             entry->trigger();
         }

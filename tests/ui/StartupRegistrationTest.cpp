@@ -37,11 +37,11 @@ TEST(StartupRegistrationTest, NodesCreatedByTypeNameHaveTheListedClassAndId) {
         int id;
     } types[] = {{"Scene", 43},     {"Sky", 54},           {"ImageLayer", 86},
                  {"Camera", 53},        {"Gizmo", 48},  {"Clock", 45},
-                 {"VortexSet", 46},
+                 {"VortexSet", 46}, {"Noise", 62},
                  {"Curve", 51},     {"Transform", 52},     {"ConstraintAim", 78}, {"Locator", 79},
                  {"VortexRing", 60}, {"VelocityPlot", 66},
                  {"Water", 76},     {"Plane", 80}, {"Turbulence", 84}, {"RingCheckpoint", 85},
-                 {"Wind", 58},      {"Control", 61}};
+                 {"Wind", 58},      {"Control", 61}, {"Deformer", 56}, {"SwirlingSweeper", 57}};
     for (const auto& t : types) {
         std::unique_ptr<DagNode> node(DagNode::createByTypeName(t.name));
         ASSERT_NE(node, nullptr) << t.name;
@@ -49,7 +49,7 @@ TEST(StartupRegistrationTest, NodesCreatedByTypeNameHaveTheListedClassAndId) {
         EXPECT_EQ(node->typeName(), t.name);
     }
     EXPECT_EQ(DagNode::createByTypeName("Shape"), nullptr);
-    for (const char* plugType : {"PlugSky", "PlugFrustum", "PlugBBox3d", "PlugOctree", "NodeList", "PlugWater", "PlugTurbulence"})
+    for (const char* plugType : {"PlugSky", "PlugFrustum", "PlugBBox3d", "PlugOctree", "NodeList", "PlugWater", "PlugTurbulence", "NoiseVortices", "PlugOctreeNoise"})
         EXPECT_NE(Plug::creatorFor(plugType), nullptr) << plugType;
 }
 

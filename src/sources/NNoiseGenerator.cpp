@@ -1,0 +1,258 @@
+#include "sources/NNoiseGenerator.h"
+
+#include "graph/DataBlock.h"
+#include "graph/Plug.h"
+#include "graph/PlugBBox3d.h"
+#include "math/BBox3d.h"
+#include "math/Mat3d.h"
+#include "scene/GlyphDrawing.h"
+#include "scene/NTransform.h"
+#include "scene/PlugBounds.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+uint32_t NNoiseGenerator::noiseSeed_ = 0;
+
+namespace {
+
+double uniformDraw() { return double(NNoiseGenerator::nextNoiseDraw()) / 32767.0 - 0.5; }
+
+Vec3d normalisedOrZero(const Vec3d& v) {
+    const double length = v.length();
+    return length == 0.0 ? v : v / length;
+}
+
+const BBox3d& boxOf(Plug* plug) {
+    plug->update();
+    return *static_cast<const BBox3d*>(plug->data());
+}
+
+bool insideClosedBelowOpenAbove(const BBox3d& b, const Pnt3d& p) {
+    for (int a = 0; a < 3; ++a)
+        if (!(b.lo[a] <= p[a] && p[a] < b.hi[a])) return false;
+    return true;
+}
+
+Rgb3d selectionColour(int sel) {
+    if (sel == 0) return Rgb3d(0.0, 0.0, 1.0);
+    if (sel == 1) return Rgb3d(1.0, 0.0, 0.5);
+    return Rgb3d(1.0, 0.5, 0.0);
+}
+
+void drawAxisCross() {
+    glPushAttrib(GL_LIGHTING_BIT);
+    glDisable(GL_LIGHTING);
+    glBegin(GL_LINES);
+    glVertex3d(-1.0, 0.0, 0.0);
+    glVertex3d(1.0, 0.0, 0.0);
+    glVertex3d(0.0, -1.0, 0.0);
+    glVertex3d(0.0, 1.0, 0.0);
+    glVertex3d(0.0, 0.0, -1.0);
+    glVertex3d(0.0, 0.0, 1.0);
+    glEnd();
+    glPopAttrib();
+}
+
+}  // namespace
+
+const String& NNoiseGenerator::staticTypeName() {
+    static const String name("Noise");
+    return name;
+}
+
+DagNode* NNoiseGenerator::create() { return new NNoiseGenerator(); }
+
+int NNoiseGenerator::nextNoiseDraw() {
+    noiseSeed_ = noiseSeed_ * 1103515245u + 12345u;
+    return int((noiseSeed_ >> 16) & 0x7fffu);
+}
+
+void NNoiseGenerator::init() {
+    NShape::init();
+    DataBlock* block = dataBlock();
+    block->addInt(0, -IntBound, IntBound, "f", false, true);
+    block->addInt(0, -IntBound, IntBound, "fPrev", false, true);
+    block->addDouble(0.0, 0.0, DoubleBound, "dt", false, true);
+    block->addSignal("update", false, true);
+    block->addMat4d(Mat4d::identity(), "matParent", false, true);
+    block->addMat4d(Mat4d::identity(), "imatParent", false, true);
+    block->addPnt3d(Pnt3d::zero(), "p", false, true);
+    block->addTwistLog(TwistLog::zero(), "rlog", false, true);
+    Plug* list = PlugNoiseVortices::create(block);
+    if (!block->addPlug(list, "nv", false, true)) delete list;
+    Plug* box = PlugBBox3d::create(block);
+    if (!block->addPlug(box, "bbox", false, true)) delete box;
+    Plug* octree = PlugOctreeNoise::create(block);
+    if (!block->addPlug(octree, "octree", false, true)) delete octree;
+    block->addDouble(1.0, 0.0001, DoubleBound, "octreeResolution", true, true);
+    block->addInt(12, 1, IntBound, "mod", true, true);
+    block->addDouble(3.0, 0.0, DoubleBound, "radius", true, true);
+    block->addDouble(1.0, 0.0, DoubleBound, "strength", true, true);
+    block->addBool(true, "showNoise", true, true);
+    block->addDouble(0.5, 0.0, DoubleBound, "ttb", true, true);
+    block->addDouble(7.0, 0.0, DoubleBound, "ttl", true, true);
+    block->addDouble(8.0, 0.0, DoubleBound, "ttd", true, true);
+    block->affects("f", "update");
+    block->affects("p", "rlog");
+    block->affects("showNoise", "renderOut");
+    block->affects("nv", "bbox");
+    block->affects("bbox", "octree");
+    block->affects("matParent", "imatParent");
+    NTransform::insertTransformAbove(this, NTransform::ClockLinks::FrameAndStep);
+}
+
+void NNoiseGenerator::compute(Plug* plug) {
+    const String& name = plug->name();
+    if (name == "rlog") {
+        computeRlog();
+    } else if (name == "update") {
+        step();
+        rebuildIndex();
+        // The field moved under an unchanged "p": a reader of "rlog" must not get the old answer.
+        this->plug("p")->setDirty();
+        setSignal("update");
+    } else if (name == "renderOut") {
+        update("update");
+        draw();
+    } else if (name == "bbox") {
+        computeBBox();
+    } else if (name == "imatParent") {
+        // A frame scaled to nothing keeps the last inverse it had.
+        Mat4d inverse;
+        if (GlyphDrawing::invertUserMatrix(getMat4d("matParent"), inverse)) setMat4d("imatParent", inverse);
+    }
+}
+
+PlugNoiseVortices::Vortices& NNoiseGenerator::vortices() {
+    return *static_cast<PlugNoiseVortices::Vortices*>(plug("nv")->data());
+}
+
+PlugOctreeNoise::Index& NNoiseGenerator::index() {
+    return *static_cast<PlugOctreeNoise::Index*>(plug("octree")->data());
+}
+
+void NNoiseGenerator::step() {
+    const int fPrev = getInt("fPrev");
+    const int f = getInt("f");
+    if (f != 0 && f >= fPrev) {
+        if (f % getInt("mod") == 0) spawn();
+    } else {
+        resetNoiseSeed();
+        vortices().clear();
+    }
+    advect(fPrev, f);
+    setInt("fPrev", f);
+    setSignal("nv");
+}
+
+void NNoiseGenerator::spawn() {
+    const double radius = getDouble("radius");
+    const Mat4d& m = getMat4d("matParent");
+    NoiseVortex v;
+    const double u1 = uniformDraw(), u2 = uniformDraw(), u3 = uniformDraw();
+    v.pos = Pnt3d(u1, u2, u3);
+    m.apply(v.pos);
+    const double u4 = uniformDraw(), u5 = uniformDraw(), u6 = uniformDraw();
+    v.axis = normalisedOrZero(Vec3d(u4, u5, u6));
+    v.kind = int(double(nextNoiseDraw() - 1) * 4.0 / 32767.0);
+    v.radius = radius;
+    v.age = 0.0;
+    vortices().push_back(v);
+}
+
+void NNoiseGenerator::advect(int fPrev, int f) {
+    const double dt = getDouble("dt");
+    const double ttd = getDouble("ttd");
+    if (!(fPrev < f)) return;
+    // Without a vortex set the vortices still age and expire; they just stay where they are.
+    DagNode* set = DagNode::findNodeByPath(":VortexSet0");
+    Plug* ptotal = set ? set->plug("ptotal") : nullptr;
+    Plug* rlogTotal = set ? set->plug("rlogTotal") : nullptr;
+    Plug* jacTotal = set ? set->plug("jacTotal") : nullptr;
+    const bool carried = ptotal && rlogTotal && jacTotal;
+    PlugNoiseVortices::Vortices& list = vortices();
+    for (auto it = list.begin(); it != list.end();) {
+        NoiseVortex& v = *it;
+        v.age += dt;
+        if (v.age > ttd) {
+            it = list.erase(it);
+            continue;
+        }
+        if (carried) {
+            ptotal->setPnt3d(v.pos);
+            const TwistLog t = rlogTotal->getTwistLog();
+            const Mat3d j = jacTotal->getMat3d();
+            (t * dt).apply(v.pos);
+            const Vec3d a = v.axis;
+            v.axis = normalisedOrZero(Vec3d(a.x * j[0] + a.y * j[3] + a.z * j[6],
+                                            a.x * j[1] + a.y * j[4] + a.z * j[7],
+                                            a.x * j[2] + a.y * j[5] + a.z * j[8]));
+        }
+        ++it;
+    }
+}
+
+void NNoiseGenerator::rebuildIndex() {
+    PlugOctreeNoise::Index& octree = index();
+    const BBox3d box = boxOf(plug("bbox"));
+    const double radius = getDouble("radius");
+    octree.build(box, getDouble("octreeResolution"));
+    std::vector<PlugOctreeNoise::Index::Leaf*> leaves;
+    for (NoiseVortex& v : vortices()) {
+        octree.touchSphere(v.pos, radius);
+        leaves.clear();
+        octree.insertSphere(v.pos, radius, leaves);
+        for (auto* leaf : leaves) leaf->value.push_back(&v);
+    }
+}
+
+void NNoiseGenerator::computeBBox() {
+    const PlugNoiseVortices::Vortices& list = vortices();
+    BBox3d b;
+    if (!list.empty()) {
+        b = BBox3d(list.front().pos, list.front().pos);
+        for (const NoiseVortex& v : list) b.unite(BBox3d(v.pos, v.pos));
+        const double radius = getDouble("radius");
+        b.lo -= Vec3d(radius, radius, radius);
+        b.hi += Vec3d(radius, radius, radius);
+    }
+    plug("bbox")->setData(&b);
+}
+
+void NNoiseGenerator::computeRlog() {
+    const Pnt3d p = getPnt3d("p");
+    const BBox3d box = boxOf(plug("bbox"));
+    TwistLog sum = TwistLog::zero();
+    const PlugOctreeNoise::Index::Leaf* leaf =
+        insideClosedBelowOpenAbove(box, p) ? index().findLeaf(p) : nullptr;
+    if (leaf) {
+        const double strength = getDouble("strength");
+        const double ttb = getDouble("ttb"), ttl = getDouble("ttl"), ttd = getDouble("ttd");
+        for (const NoiseVortex* v : leaf->value)
+            sum += v->twistAt(p) * (strength * NoiseVortex::envelope(v->age, ttb, ttl, ttd));
+    }
+    setTwistLog("rlog", sum);
+}
+
+void NNoiseGenerator::draw() {
+    if (getInt("renderIn") != 2) {
+        pushPickName();
+        glPushMatrix();
+        glMultMatrixd(getMat4d("matParent").m);
+        const Rgb3d colour = selectionColour(getInt("sel"));
+        glColor3d(colour.r, colour.g, colour.b);
+        drawAxisCross();
+        if (getBool("showNoise")) {
+            glPushMatrix();
+            glMultMatrixd(getMat4d("imatParent").m);
+            for (const NoiseVortex& v : vortices()) v.draw();
+            glPopMatrix();
+        }
+        glPopMatrix();
+        popPickName();
+    }
+    setSignal("renderOut");
+}

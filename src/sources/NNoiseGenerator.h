@@ -1,0 +1,40 @@
+#pragma once
+
+#include "graph/NShape.h"
+#include "sources/PlugNoiseVortices.h"
+#include "sources/PlugOctreeNoise.h"
+
+#include <cstdint>
+
+// Small, short-lived vortices spawned every "mod" frames in the unit cube about the node's
+// frame, carried and turned by the total field of ":VortexSet0" while they live. "p" -> "rlog"
+// answers their field through an octree index rebuilt after every step.
+class NNoiseGenerator : public NShape {
+public:
+    static constexpr int id = 62;
+    static const String& staticTypeName();  // "Noise"
+    static DagNode* create();
+
+    // The spawns' own generator, shared by every noise node so that a replay from frame 0
+    // spawns the same vortices: one draw, 0 .. 32767.
+    static int nextNoiseDraw();
+    static void resetNoiseSeed() { noiseSeed_ = 0; }
+
+    void init() override;
+    int typeId() const override { return id; }
+    const String& typeName() const override { return staticTypeName(); }
+    void compute(Plug* plug) override;
+
+private:
+    PlugNoiseVortices::Vortices& vortices();
+    PlugOctreeNoise::Index& index();
+    void step();
+    void spawn();
+    void advect(int fPrev, int f);
+    void rebuildIndex();
+    void computeBBox();
+    void computeRlog();
+    void draw();
+
+    static uint32_t noiseSeed_;
+};
