@@ -1,18 +1,15 @@
+#include "SourcesTestRoot.h"
 #include "support/GLFeedback.h"
 #include "support/GLTestContext.h"
 
 #include "commands/Command.h"
-#include "commands/CommandRegistration.h"
 #include "graph/DataBlock.h"
 #include "graph/NShape.h"
 #include "graph/Plug.h"
 #include "math/BBox3d.h"
-#include "scene/SceneRegistration.h"
 #include "sources/NNoiseGenerator.h"
 #include "sources/NoiseVortex.h"
 #include "sources/PlugNoiseVortices.h"
-#include "sources/SourcesRegistration.h"
-#include "vortex/VortexRegistration.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -23,28 +20,6 @@
 
 namespace {
 
-class NoiseTestRoot : public NShape {
-public:
-    static DagNode* create() { return new NoiseTestRoot(); }
-    int typeId() const override { return 9431; }
-    const String& typeName() const override {
-        static const String name("NoiseTestRoot");
-        return name;
-    }
-};
-
-void registerOnce() {
-    static const bool done = [] {
-        CommandRegistration::registerAll();
-        SceneRegistration::registerAll();
-        VortexRegistration::registerAll();
-        SourcesRegistration::registerAll();
-        DagNode::registerNode(9431, "NoiseTestRoot", NoiseTestRoot::create);
-        return true;
-    }();
-    (void)done;
-}
-
 void expectTwistNear(const TwistLog& actual, const TwistLog& expected, double tolerance) {
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
 }
@@ -53,10 +28,10 @@ void expectTwistNear(const TwistLog& actual, const TwistLog& expected, double to
 class NoiseGeneratorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerOnce();
+        SourcesTestRoot::registerTypes();
         DagNode::counterRegistry().clear();
         NNoiseGenerator::resetNoiseSeed();
-        root = new NoiseTestRoot();
+        root = new SourcesTestRoot();
         root->init();
         DagNode::root() = root;
         DagNode::assignDefaultName(root);

@@ -1,14 +1,11 @@
+#include "SourcesTestRoot.h"
 #include "support/GLFeedback.h"
 #include "support/GLTestContext.h"
 
 #include "commands/Command.h"
-#include "commands/CommandRegistration.h"
 #include "graph/NShape.h"
 #include "graph/Plug.h"
-#include "scene/SceneRegistration.h"
 #include "sources/NRingCheckpoint.h"
-#include "sources/SourcesRegistration.h"
-#include "vortex/VortexRegistration.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -19,28 +16,6 @@
 #include <string>
 
 namespace {
-
-class CheckpointTestRoot : public NShape {
-public:
-    static DagNode* create() { return new CheckpointTestRoot(); }
-    int typeId() const override { return 9401; }
-    const String& typeName() const override {
-        static const String name("CheckpointTestRoot");
-        return name;
-    }
-};
-
-void registerOnce() {
-    static const bool done = [] {
-        CommandRegistration::registerAll();
-        SceneRegistration::registerAll();
-        VortexRegistration::registerAll();
-        SourcesRegistration::registerAll();
-        DagNode::registerNode(9401, "CheckpointTestRoot", CheckpointTestRoot::create);
-        return true;
-    }();
-    (void)done;
-}
 
 void expectVecNear(const Vec3d& actual, const Vec3d& expected, double tolerance = 1e-12) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -53,9 +28,9 @@ void expectVecNear(const Vec3d& actual, const Vec3d& expected, double tolerance 
 class RingCheckpointTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerOnce();
+        SourcesTestRoot::registerTypes();
         DagNode::counterRegistry().clear();
-        root = new CheckpointTestRoot();
+        root = new SourcesTestRoot();
         root->init();
         DagNode::root() = root;
         DagNode::assignDefaultName(root);

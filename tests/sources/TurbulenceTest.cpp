@@ -1,17 +1,14 @@
+#include "SourcesTestRoot.h"
 #include "support/GLFeedback.h"
 #include "support/GLTestContext.h"
 
 #include "commands/Command.h"
-#include "commands/CommandRegistration.h"
 #include "graph/DataBlock.h"
 #include "graph/NShape.h"
 #include "graph/Plug.h"
 #include "math/Random.h"
-#include "scene/SceneRegistration.h"
 #include "sources/NTurbulence.h"
-#include "sources/SourcesRegistration.h"
 #include "sources/TurbulenceField.h"
-#include "vortex/VortexRegistration.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -19,28 +16,6 @@
 #include <string>
 
 namespace {
-
-class TurbulenceTestRoot : public NShape {
-public:
-    static DagNode* create() { return new TurbulenceTestRoot(); }
-    int typeId() const override { return 9421; }
-    const String& typeName() const override {
-        static const String name("TurbulenceTestRoot");
-        return name;
-    }
-};
-
-void registerOnce() {
-    static const bool done = [] {
-        CommandRegistration::registerAll();
-        SceneRegistration::registerAll();
-        VortexRegistration::registerAll();
-        SourcesRegistration::registerAll();
-        DagNode::registerNode(9421, "TurbulenceTestRoot", TurbulenceTestRoot::create);
-        return true;
-    }();
-    (void)done;
-}
 
 void expectTwistNear(const TwistLog& actual, const TwistLog& expected, double tolerance = 1e-12) {
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
@@ -58,9 +33,9 @@ void expectSameEddies(const TurbulenceField& actual, const TurbulenceField& expe
 class TurbulenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerOnce();
+        SourcesTestRoot::registerTypes();
         DagNode::counterRegistry().clear();
-        root = new TurbulenceTestRoot();
+        root = new SourcesTestRoot();
         root->init();
         DagNode::root() = root;
         DagNode::assignDefaultName(root);

@@ -1,12 +1,10 @@
 #include "WindSceneFixture.h"
 
+#include "SourcesTestRoot.h"
+
 #include "commands/Command.h"
-#include "commands/CommandRegistration.h"
 #include "graph/DataBlock.h"
 #include "scene/PlugBounds.h"
-#include "scene/SceneRegistration.h"
-#include "sources/SourcesRegistration.h"
-#include "vortex/VortexRegistration.h"
 
 namespace {
 
@@ -25,12 +23,7 @@ void registerOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    // Other fixtures of this program may have registered some of them already.
-    if (Command::idRegistry().find(String("new")) == Command::idRegistry().end())
-        CommandRegistration::registerAll();
-    if (DagNode::typeIdOf("Clock") == 0) SceneRegistration::registerAll();
-    if (DagNode::typeIdOf("VortexSet") == 0) VortexRegistration::registerAll();
-    if (DagNode::typeIdOf("Wind") == 0) SourcesRegistration::registerAll();
+    SourcesTestRoot::registerTypes();
     DagNode::registerNode(9261, String("WindTestRoot"), WindTestRoot::create);
 }
 
