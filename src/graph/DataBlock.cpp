@@ -330,6 +330,56 @@ void DataBlock::addPnt2dList(const char* name, bool editable, bool stored)
     declare<PlugPnt2dList>(name, editable, stored);
 }
 
+namespace {
+
+// The plug and, for a compound, its element plugs at every level.
+void collectWithElements(Plug* p, std::vector<Plug*>& all)
+{
+    all.push_back(p);
+    if (!p->isCompound()) return;
+    for (const auto& entry : static_cast<TPlug*>(p)->elements())
+        if (entry.second) collectWithElements(entry.second, all);
+}
+
+}  // namespace
+
+void DataBlock::releasePlug(Plug* plug)
+{
+    const auto place = std::find(plugs_.begin(), plugs_.end(), plug);
+    if (place == plugs_.end()) return;
+    plug->disconnectAll();
+    std::vector<Plug*> leaving;
+    collectWithElements(plug, leaving);
+    for (Plug* p : leaving) p->forgetLinks();
+    plugs_.erase(place);
+    std::vector<Plug*> staying;
+    for (Plug* p : plugs_) collectWithElements(p, staying);
+    for (Plug* p : staying)
+        for (Plug* gone : leaving)
+            p->affected_.erase(std::remove(p->affected_.begin(), p->affected_.end(), gone),
+                               p->affected_.end());
+    const auto named = plugsByName_.find(plug->name());
+    if (named != plugsByName_.end() && named->second == plug) {
+        plugsByName_.erase(named);
+        for (auto it = plugs_.rbegin(); it != plugs_.rend(); ++it)
+            if ((*it)->name() == plug->name()) {
+                plugsByName_[(*it)->name()] = *it;
+                break;
+            }
+    }
+}
+
+void DataBlock::adoptPlug(Plug* plug)
+{
+    std::vector<Plug*> arriving;
+    collectWithElements(plug, arriving);
+    for (Plug* p : arriving) {
+        p->block_ = this;
+        p->index_ = takePlugIndex();
+    }
+    enterPlug(plug);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lookup
 
@@ -736,18 +786,6 @@ bool DataBlock::read(std::istream& in, PointerMap& pointers, FixupMap& fixups,
     }
 }
 
-namespace {
-
-void collectLoaded(Plug* p, std::vector<Plug*>& all)
-{
-    all.push_back(p);
-    if (!p->isCompound()) return;
-    for (const auto& entry : static_cast<TPlug*>(p)->elements())
-        if (entry.second) collectLoaded(entry.second, all);
-}
-
-}  // namespace
-
 bool DataBlock::finishLoad(const std::vector<DataBlock*>& blocks)
 {
     std::vector<Plug*> tops;
@@ -756,7 +794,7 @@ bool DataBlock::finishLoad(const std::vector<DataBlock*>& blocks)
         if (b != nullptr)
             for (Plug* p : b->plugs_) {
                 tops.push_back(p);
-                collectLoaded(p, all);
+                collectWithElements(p, all);
             }
     for (Plug* p : all)
         if (p->isCompound()) static_cast<TPlug*>(p)->neutraliseRejected();

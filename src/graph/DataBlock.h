@@ -63,6 +63,15 @@ public:
     void affects(const char* input, const char* output);
     void addAffected(Plug* input, Plug* output);
 
+    // Takes plug (a top-level plug of this block) out of the block; the caller owns it then. Its
+    // links and those of its element plugs go, and no plug of the block keeps it among its
+    // dependencies. Another plug of the same name, if the block holds one, becomes the named one.
+    void releasePlug(Plug* plug);
+    // Enters a plug released from another block under its own name, which this block must not
+    // hold yet: the plug and its element plugs belong to this block from now on, with fresh
+    // indexes from its counter.
+    void adoptPlug(Plug* plug);
+
     void addSignal(const char* name, bool editable, bool stored);
     void addBool(bool value, const char* name, bool editable, bool stored);
     void addInt(int value, int min, int max, const char* name, bool editable, bool stored);

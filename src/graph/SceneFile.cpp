@@ -2,6 +2,7 @@
 
 #include "graph/DagNode.h"
 #include "graph/DataBlock.h"
+#include "graph/DeclaredPlugs.h"
 #include "graph/FixupMap.h"
 #include "graph/Plug.h"
 #include "graph/PointerMap.h"
@@ -50,6 +51,19 @@ void collectBlocks(DagNode* node, std::vector<DataBlock*>& blocks)
     blocks.push_back(node->dataBlock());
     for (DagNode* child : node->children())
         collectBlocks(child, blocks);
+}
+
+// Nodes read from a file never ran their initialisation: the file decided their plugs. The code
+// of every node type relies on the plugs its type declares, so each node is given them; the
+// unstored plugs are listed again afterwards, in reading order, as some may have been replaced.
+void conformToTypes(DagNode* node, DeclaredPlugs& declared, std::list<Plug*>& unstored)
+{
+    declared.conform(node);
+    for (Plug* plug : node->dataBlock()->plugs())
+        if (!plug->isStored())
+            unstored.push_back(plug);
+    for (DagNode* child : node->children())
+        conformToTypes(child, declared, unstored);
 }
 
 // Numbers in scene files are written and read with the C numeric conventions and the default
@@ -130,8 +144,12 @@ bool SceneFile::prepare(std::istream& in, DagNode* root, long long rootId)
     std::vector<DataBlock*> blocks;
     collectBlocks(d.standIn, blocks);
     const bool consistent = finishLoad(blocks);
-    if (linked && consistent)
+    if (linked && consistent) {
+        DeclaredPlugs declared;
+        d.unstored.clear();
+        conformToTypes(d.standIn, declared, d.unstored);
         return true;
+    }
     // The fix-up pass and the link check have reported what they refused.
     d.discard();
     return false;

@@ -377,6 +377,80 @@ TEST(FixupMapTest, PlacesReceiveOnlyObjectsOfTheirKind)
 // The id written for an object: how tests find the places to damage in a saved text.
 std::string idText(const void* object) { return std::to_string(DagNode::fileId(object)); }
 
+// A file decides which plugs its nodes hold. Each case tampers with the saved scene's plugs the
+// way an older version of a type, or a damaged file, would; the load gives every node each plug
+// its type declares, of the declared type, with one warning per plug, and the scene works.
+TEST_F(SceneFileTest, LoadedNodesGetEveryPlugTheirTypeDeclares)
+{
+    auto replacePlug = [](DagNode* node, const char* name) {
+        Plug* plug = node->dataBlock()->plug(name);
+        node->dataBlock()->releasePlug(plug);
+        delete plug;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> tamper;
+        std::string warnings;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a computed plug is missing",
+         [&] { replacePlug(shape0, "b"); },
+         "Warning: plug b of :TestShape0 is missing; restored with its default value.\n",
+         [] {
+             DagNode* s0 = DagNode::findNodeByPath(String(":TestShape0"));
+             ASSERT_NE(s0->plug(String("b")), nullptr);
+             s0->setDouble("a", 5.0);  // the declared dependency came back with the plug
+             EXPECT_DOUBLE_EQ(s0->getDouble("b"), 10.0);
+         }},
+        {"a linked input is of another type",
+         [&] {
+             replacePlug(plain1, "in");
+             plain1->dataBlock()->addInt(7, 0, 10, "in", true, true);
+             DagNode::connect(shape0, String("sel"), plain1, String("in"));
+         },
+         "Warning: plug in of :TestPlain1 is of type Int, not Double; restored with its default value.\n",
+         [] {
+             DagNode* p1 = DagNode::findNodeByPath(String(":TestPlain1"));
+             DagNode* s0 = DagNode::findNodeByPath(String(":TestShape0"));
+             Plug* in = p1->plug(String("in"));
+             EXPECT_EQ(in->typeId(), p1->plug(String("out"))->typeId());
+             EXPECT_EQ(in->input(), nullptr);
+             EXPECT_TRUE(s0->plug(String("sel"))->outputs().empty());
+             EXPECT_DOUBLE_EQ(p1->getDouble("in"), 0.0);
+             p1->setDouble("in", 2.0);
+             EXPECT_DOUBLE_EQ(p1->getDouble("out"), 3.0);
+         }},
+        {"the root lacks a plug, another node holds one of its own",
+         [&] {
+             replacePlug(root, "time");
+             shape1->dataBlock()->addInt(4, 0, 10, "extra", true, true);
+         },
+         "Warning: plug time of : is missing; restored with its default value.\n",
+         [] {
+             EXPECT_NE(DagNode::root()->plug(String("time")), nullptr);
+             // Plugs the type does not declare are kept.
+             EXPECT_EQ(DagNode::findNodeByPath(String(":TestShape0:TestShape1"))->getInt("extra"), 4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DagNode::clearScene(root);
+        root->init();
+        buildScene();
+        c.tamper();
+        const std::string text = save(root);
+        std::string err;
+        ASSERT_TRUE(load(text, &err));
+        EXPECT_EQ(err, c.warnings);
+        expectSound(root);
+        c.check();
+        // What was restored is saved like any plug: the next load has nothing to restore.
+        ASSERT_TRUE(load(save(root), &err));
+        EXPECT_EQ(err, "");
+    }
+}
+
 TEST_F(SceneFileTest, DamagedFilesAreRefusedWithAnErrorAndChangeNothing)
 {
     buildScene();
