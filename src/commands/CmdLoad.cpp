@@ -1,30 +1,13 @@
 #include "commands/CmdLoad.h"
 
+#include "commands/MemoryInput.h"
+#include "commands/RegularFileReader.h"
 #include "commands/UserInterface.h"
 #include "graph/DagNode.h"
 #include "graph/SceneFile.h"
 
-#include <cstdio>
 #include <iostream>
-#include <sstream>
 #include <string>
-
-namespace {
-
-// The whole file, or what could be read of it. A file that cannot be opened or read (a
-// directory, say) reads as empty, which the version check reports.
-std::string fileContent(const String& file) {
-    std::string content;
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (f == nullptr) return content;
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, got);
-    std::fclose(f);
-    return content;
-}
-
-}  // namespace
 
 const String& CmdLoad::staticTypeName() {
     static const String name("load");
@@ -47,12 +30,24 @@ DagNode* CmdLoad::run(const String& args) {
 }
 
 bool CmdLoad::loadFile(const String& file) {
+    std::string content;
+    const RegularFileReader::Status status = RegularFileReader::read(file.c_str(), maximumFileSize, content);
+    // A file that cannot be opened reads as empty, which the version check reports.
+    if (status != RegularFileReader::Status::Read && status != RegularFileReader::Status::CannotOpen) {
+        std::cerr << "Error: " << file << " "
+                  << RegularFileReader::reason(status, maximumFileSize, "scene file") << "." << std::endl;
+        return false;
+    }
+    return loadText(content.data(), content.size(), file);
+}
+
+bool CmdLoad::loadText(const char* text, std::size_t size, const String& file) {
     DagNode* root = DagNode::root();
     if (root == nullptr) {
         std::cerr << "Error: there is no scene to load into." << std::endl;
         return false;
     }
-    std::istringstream in(fileContent(file));
+    MemoryInput in(text, size);
     if (!SceneFile::load(in, root)) return false;
     UserInterface::showTitle(String(": ") + file);
     UserInterface::refreshFromClock();

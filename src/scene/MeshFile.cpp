@@ -1,12 +1,13 @@
 #include "scene/MeshFile.h"
 
+#include "commands/MemoryInput.h"
+#include "commands/RegularFileReader.h"
 #include "scene/MeshData.h"
 
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -325,10 +326,17 @@ std::istream& readMesh(std::istream& in, MeshData& mesh, const String& source) {
 }
 
 bool readMeshFile(const String& path, MeshData& mesh) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    if (!in) {
+    std::string content;
+    const RegularFileReader::Status status = RegularFileReader::read(path.c_str(), MaximumMeshFileSize, content);
+    if (status == RegularFileReader::Status::CannotOpen) {
         std::cerr << "Error: cannot open mesh file " << path << std::endl;
         return false;
     }
+    if (status != RegularFileReader::Status::Read) {
+        std::cerr << "Error: mesh file " << path << " "
+                  << RegularFileReader::reason(status, MaximumMeshFileSize, "mesh file") << "." << std::endl;
+        return false;
+    }
+    MemoryInput in(content.data(), content.size());
     return !readMesh(in, mesh, path).fail();
 }

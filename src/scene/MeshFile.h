@@ -2,6 +2,7 @@
 
 #include "math/String.h"
 
+#include <cstddef>
 #include <iosfwd>
 
 struct MeshData;
@@ -22,5 +23,9 @@ bool readObsMesh(MeshData& mesh, std::istream& in, const String& source = "mesh"
 // A VRML-like text, searched from the start of the stream for each block; true when the mesh
 // was replaced. Prints "creating normals", "creating triangles" and "creating edge" as it goes.
 bool readVrmlMesh(MeshData& mesh, std::istream& in, const String& source = "mesh");
-// Opens and reads a mesh file; a file that cannot be opened is reported like a damaged one.
+// Longest mesh file read: far more than any mesh the viewport can show.
+constexpr std::size_t MaximumMeshFileSize = std::size_t(1) << 30;
+// Reads a mesh file whole, then its text; a file that cannot be opened, that is not a regular
+// file (a directory, a device, a FIFO: never waited on) or that is larger than the bound is
+// reported like a damaged one.
 bool readMeshFile(const String& path, MeshData& mesh);

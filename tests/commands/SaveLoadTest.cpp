@@ -1,5 +1,6 @@
 #include "CommandFixture.h"
 
+#include "commands/CmdLoad.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "graph/TPlug.h"
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -198,13 +200,37 @@ TEST_F(FailedLoadTest, MissingFileOrWrongVersion) {
     expectRefused(file("v.crv"), "Error: cannot read version 4.17b format.\n");
     writeFile(file("empty.crv"), "");
     expectRefused(file("empty.crv"), "Error: cannot read version  format.\n");
-    expectRefused(dir, "Error: cannot read version  format.\n");
     writeFile(file("short.crv"), "4.17" + good.substr(5));
     expectRefused(file("short.crv"), "Error: cannot read version 4.17 format.\n");
     // Blanks, line feeds and tabs before the version are passed over.
     writeFile(file("blanks.crv"), " \n\t" + good);
     EXPECT_EQ(errorsOf("load -file " + file("blanks.crv")), "");
     EXPECT_NE(node(":Thing0"), nullptr);
+}
+
+// What is not a regular file is refused without being read or waited on (a FIFO without a
+// writer would block an open that waits, a device would feed the reader without end), and so is
+// a file larger than any scene.
+TEST_F(FailedLoadTest, OnlyRegularFilesOfBoundedSizeAreRead) {
+    goodFile();
+    const std::string fifo = file("fifo.crv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = file("huge.crv");
+    writeFile(huge, "4.17a\n");
+    ASSERT_EQ(truncate(huge.c_str(), off_t(CmdLoad::maximumFileSize) + 1), 0);  // sparse
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {dir, "Error: " + dir + " is not a regular file.\n"},
+        {fifo, "Error: " + fifo + " is not a regular file.\n"},
+        {"/dev/zero", "Error: /dev/zero is not a regular file.\n"},
+        {huge, "Error: " + huge + " is larger than 1024 MB, more than any scene file holds.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        expectRefused(c.path, c.error);
+    }
 }
 
 TEST_F(FailedLoadTest, DamagedFilesAnywhere) {
