@@ -3,11 +3,11 @@
 // and every command, node and plug type registered.
 #include "ui/SanitizerSupport.h"
 #include "ui/StartupRegistration.h"
+#include "ui/ViewportFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QSurfaceFormat>
 
 #include <clocale>
 
@@ -17,13 +17,7 @@ int main(int argc, char** argv) {
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     StartupRegistration::registerAll();
     SanitizerSupport::keepOpenGLDriverLoaded();
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(2, 1);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ViewportFormat::install();
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
