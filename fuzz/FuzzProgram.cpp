@@ -1,0 +1,162 @@
+#include "FuzzProgram.h"
+
+#include "commands/Command.h"
+#include "commands/UserInterface.h"
+#include "ui/ClockEditor.h"
+#include "ui/MainWindow.h"
+#include "ui/SanitizerSupport.h"
+#include "ui/SceneGLWidget.h"
+#include "ui/StartupRegistration.h"
+#include "ui/ViewportFormat.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTest>
+
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+#include <vector>
+
+#ifndef CIRROVANE_DATA_DIR
+#error "CIRROVANE_DATA_DIR names the data folder"
+#endif
+
+namespace {
+
+// The main window's services, except that a question for a file to write is answered at once
+// with a name in the scratch folder: nobody is there to answer a dialog.
+class ScratchInterface : public UserInterface {
+public:
+    explicit ScratchInterface(UserInterface* window) : window_(window) {}
+    void setWindowTitle(const String& text) override { window_->setWindowTitle(text); }
+    void updateFromClock() override { window_->updateFromClock(); }
+    void openAttributeEditor(DagNode* node) override { window_->openAttributeEditor(node); }
+    void openCurveEditor(DagNode* node) override { window_->openCurveEditor(node); }
+    String askSaveFileName(const String&, const String&) override { return String("chosen"); }
+    void freeze() override { window_->freeze(); }
+    void warmup() override { window_->warmup(); }
+    bool isFrozen() const override { return window_->isFrozen(); }
+
+private:
+    UserInterface* window_;
+};
+
+struct Program {
+    QApplication* application = nullptr;
+    MainWindow* window = nullptr;
+    ScratchInterface* interface = nullptr;
+    std::string scratch;
+};
+
+Program& program() {
+    static Program* p = new Program;
+    return *p;
+}
+
+// The program ends as the editor's main() ends: window first, then the application object.
+void stop() {
+    Program& p = program();
+    if (UserInterface::current() == p.interface) UserInterface::install(nullptr);
+    delete p.window;
+    p.window = nullptr;
+    delete p.interface;
+    p.interface = nullptr;
+    delete p.application;
+    p.application = nullptr;
+}
+
+void removeScratch() {
+    const std::string& folder = program().scratch;
+    if (folder.empty()) return;
+    const int removed = std::system(("rm -rf '" + folder + "'").c_str());
+    (void)removed;
+}
+
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+void copyFile(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+}
+
+}  // namespace
+
+std::string FuzzProgram::dataFolder() { return CIRROVANE_DATA_DIR; }
+
+void FuzzProgram::start() {
+    Program& p = program();
+    if (p.window != nullptr) return;
+    char pattern[] = "/tmp/cirrovane-fuzz-XXXXXX";
+    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) throw std::runtime_error("no scratch folder");
+    p.scratch = pattern;
+    std::atexit(removeScratch);
+
+    StartupRegistration::registerAll();
+    SanitizerSupport::keepOpenGLDriverLoaded();
+    ViewportFormat::install();
+    static int argc = 1;
+    static char name[] = "cirrovane";
+    static char* argv[] = {name, nullptr};
+    p.application = new QApplication(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    fillScratchFolder();
+    p.window = new MainWindow;
+    p.window->setGeometry(0, 0, 640, 550);
+    p.window->show();
+    if (!QTest::qWaitForWindowExposed(p.window)) throw std::runtime_error("the main window was not shown");
+    p.interface = new ScratchInterface(UserInterface::current());
+    UserInterface::install(p.interface);
+    std::atexit(stop);
+}
+
+MainWindow& FuzzProgram::window() { return *program().window; }
+
+void FuzzProgram::fillScratchFolder() {
+    const std::string& scratch = program().scratch;
+    for (const std::string& name : entriesOf(scratch)) {
+        const std::string path = scratch + "/" + name;
+        if (unlink(path.c_str()) != 0) {
+            const int removed = std::system(("rm -rf '" + path + "'").c_str());
+            (void)removed;
+        }
+    }
+    for (const std::string& name : entriesOf(dataFolder())) copyFile(dataFolder() + "/" + name, scratch + "/" + name);
+}
+
+void FuzzProgram::reset() {
+    start();
+    Command::execute(String("newscene"));
+    // Windows closed with the nodes they showed are deleted once events are handled.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    fillScratchFolder();
+}
+
+void FuzzProgram::playFrames() {
+    ClockEditor* bar = window().clockEditor();
+    SceneGLWidget* viewport = window().viewport();
+    for (int step = 0; step < 2; ++step) {
+        const int frame = bar->currentFrame();
+        if (frame == INT_MAX) return;
+        bar->setFrame(frame + 1);
+        // A grab always draws, where Qt may put a repaint off.
+        viewport->grabFramebuffer();
+    }
+}

@@ -1,0 +1,27 @@
+#include "FuzzTargets.h"
+
+#include "CommandLineTarget.h"
+#include "MeshFileTarget.h"
+#include "SceneFileTarget.h"
+#include "ViewFileTarget.h"
+
+const std::vector<FuzzTarget>& FuzzTargets::all() {
+    static const std::vector<FuzzTarget> targets = {
+        {"scene", true, &SceneFileTarget::run},
+        {"command", true, &CommandLineTarget::run},
+        {"mesh", false, &MeshFileTarget::run},
+        {"view", false, &ViewFileTarget::run},
+        // Still to come, each as one more row, a class beside these and a seed folder:
+        // "matrix", the obstacle's ".mat" files through the matrix file's reader from memory
+        // (seeds: files written by the baking command); "particles", particle lists through
+        // the particle plugs' value reader (seeds: scenes saved after smoke was emitted, which
+        // also join corpus/scene).
+    };
+    return targets;
+}
+
+const FuzzTarget* FuzzTargets::find(const std::string& name) {
+    for (const FuzzTarget& target : all())
+        if (name == target.name) return &target;
+    return nullptr;
+}

@@ -1,0 +1,26 @@
+// One libFuzzer program per input surface: CIRROVANE_FUZZ_TARGET names its FuzzTarget.
+#include "FuzzProgram.h"
+#include "FuzzTargets.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const FuzzTarget& target() {
+    static const FuzzTarget* found = FuzzTargets::find(CIRROVANE_FUZZ_TARGET);
+    if (found == nullptr) {
+        std::fprintf(stderr, "no fuzz target %s\n", CIRROVANE_FUZZ_TARGET);
+        std::abort();
+    }
+    return *found;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (target().needsDisplay) FuzzProgram::start();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { return target().run(data, size); }

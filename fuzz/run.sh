@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs the fuzz harnesses for a given time each and keeps what they find.
+#
+#   bash fuzz/run.sh SECONDS [HARNESS ...]      (harnesses: scene command mesh view; default all)
+#
+# Builds build-fuzz with clang and libFuzzer first (-DCIRROVANE_FUZZ=ON). Each harness starts from
+# its committed seeds (fuzz/corpus/<harness>) and grows a working corpus of its own in
+# build-fuzz/fuzz-work/<harness>; it goes on after a crash, and every crash, leak, timeout or
+# out-of-memory input is kept in fuzz/findings/<harness>/ (not committed: minimise it with the
+# harness's -minimize_crash=1, mend the fault, then add it to fuzz/repro/<harness>/). Harnesses
+# that build the editor run under their own Xvfb server. FUZZ_JOBS harnesses (default 4) run
+# at once, one process each.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ $# -lt 1 ]; then
+  sed -n '2,13p' "$0"
+  exit 2
+fi
+seconds=$1
+shift
+harnesses=("$@")
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(scene command mesh view)
+jobs=${FUZZ_JOBS:-4}
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCIRROVANE_FUZZ=ON -DCIRROVANE_TESTS=OFF -DCIRROVANE_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
+cmake --build build-fuzz -j "$jobs" --target $(printf 'fuzz_%s ' "${harnesses[@]}")
+
+# Longest input each harness is given: a few times its largest seed.
+declare -A maxLength=([scene]=131072 [command]=2048 [mesh]=65536 [view]=1024)
+# The two that build the editor need a display.
+declare -A display=([scene]=1 [command]=1)
+
+run_one() {
+  local name=$1
+  local work=build-fuzz/fuzz-work/$name findings=fuzz/findings/$name
+  mkdir -p "$work" "$findings"
+  local command=(build-fuzz/fuzz/fuzz_"$name" "$work" "fuzz/corpus/$name"
+    -max_total_time="$seconds" -max_len="${maxLength[$name]:-65536}" -timeout=30 -rss_limit_mb=4096
+    -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -close_fd_mask=3
+    -artifact_prefix="$findings/")
+  echo "fuzzing $name for $seconds s (log: build-fuzz/fuzz-work/$name.log)"
+  if [ -n "${display[$name]:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" "${command[@]}" >"build-fuzz/fuzz-work/$name.log" 2>&1 || true
+  else
+    "${command[@]}" >"build-fuzz/fuzz-work/$name.log" 2>&1 || true
+  fi
+}
+
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+before=$(find fuzz/findings -type f 2>/dev/null | sort || true)
+running=0
+for name in "${harnesses[@]}"; do
+  run_one "$name" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+done
+wait
+after=$(find fuzz/findings -type f 2>/dev/null | sort || true)
+new=$(comm -13 <(echo "$before") <(echo "$after") | sed '/^$/d')
+if [ -n "$new" ]; then
+  echo "New findings:"
+  echo "$new"
+  exit 1
+fi
+echo "No new findings."

@@ -1,0 +1,82 @@
+// Every committed seed and crash reproducer of the fuzz harnesses goes through its harness's
+// entry point once more, with the project's own compiler and sanitizers: a fault the fuzzers
+// found and that was mended stays mended.
+#include "FuzzTargets.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Reproducers of faults that work on other parts of the program mends. Each goes back into
+// the replay (its line here removed) once that work has landed.
+const std::set<std::string> awaitingTheirMend = {
+    // The noise generator's "mod" 0 divides by zero; mended with the flow's open faults.
+    "repro/scene/noise-mod-zero.crv",
+};
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool hasDisplay() { return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr; }
+
+struct Replay {
+    const FuzzTarget* target;
+    std::string folder;  // "corpus" or "repro"
+};
+
+std::vector<Replay> replays() {
+    std::vector<Replay> all;
+    for (const FuzzTarget& target : FuzzTargets::all())
+        for (const char* folder : {"corpus", "repro"}) all.push_back({&target, folder});
+    return all;
+}
+
+class FuzzReplay : public ::testing::TestWithParam<Replay> {};
+
+TEST_P(FuzzReplay, EveryFileRunsThroughItsEntryPoint) {
+    const Replay& replay = GetParam();
+    if (replay.target->needsDisplay && !hasDisplay()) GTEST_SKIP() << "no display";
+    const std::string relative = replay.folder + "/" + replay.target->name;
+    for (const std::string& name : filesIn(std::string(CIRROVANE_FUZZ_DIR) + "/" + relative)) {
+        const std::string file = relative + "/" + name;
+        if (awaitingTheirMend.count(file) != 0) continue;
+        SCOPED_TRACE(file);
+        // Named before it runs, so that a sanitizer's report follows the file that caused it.
+        std::cerr << "replaying " << file << std::endl;
+        const std::string data = readFile(std::string(CIRROVANE_FUZZ_DIR) + "/" + file);
+        replay.target->run(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Harnesses, FuzzReplay, ::testing::ValuesIn(replays()),
+                         [](const ::testing::TestParamInfo<Replay>& info) {
+                             return std::string(info.param.target->name) + "_" + info.param.folder;
+                         });
+
+}  // namespace
