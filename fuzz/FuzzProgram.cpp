@@ -1,7 +1,10 @@
 #include "FuzzProgram.h"
 
+#include "commands/CmdLoad.h"
 #include "commands/Command.h"
 #include "commands/UserInterface.h"
+#include "graph/DagNode.h"
+#include "graph/SceneFile.h"
 #include "ui/ClockEditor.h"
 #include "ui/MainWindow.h"
 #include "ui/SanitizerSupport.h"
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 #include <vector>
@@ -52,6 +56,7 @@ struct Program {
     MainWindow* window = nullptr;
     ScratchInterface* interface = nullptr;
     std::string scratch;
+    bool inScratch = false;
 };
 
 Program& program() {
@@ -104,7 +109,7 @@ void FuzzProgram::start() {
     Program& p = program();
     if (p.window != nullptr) return;
     char pattern[] = "/tmp/cirrovane-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) throw std::runtime_error("no scratch folder");
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no scratch folder");
     p.scratch = pattern;
     std::atexit(removeScratch);
 
@@ -117,7 +122,6 @@ void FuzzProgram::start() {
     p.application = new QApplication(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 
-    fillScratchFolder();
     p.window = new MainWindow;
     p.window->setGeometry(0, 0, 640, 550);
     p.window->show();
@@ -125,6 +129,28 @@ void FuzzProgram::start() {
     p.interface = new ScratchInterface(UserInterface::current());
     UserInterface::install(p.interface);
     std::atexit(stop);
+    warmUp();
+}
+
+void FuzzProgram::warmUp() {
+    // The libraries behind the window keep what they make on first use (fonts, the GL driver's
+    // state) for the life of the process: made here, it is not taken for a leak of an input.
+    // In the scratch folder with its data files, as every input; then back, as the fuzzer still
+    // has to take the paths it was given.
+    char* before = getcwd(nullptr, 0);
+    if (before == nullptr || chdir(program().scratch.c_str()) != 0) throw std::runtime_error("cannot enter the scratch folder");
+    fillScratchFolder();
+    // A load that succeeds does all it does to the window.
+    std::ostringstream scene;
+    SceneFile::write(scene, DagNode::root());
+    const std::string text = scene.str();
+    CmdLoad::loadText(text.data(), text.size(), String("warm-up.crv"));
+    window().viewport()->grabFramebuffer();
+    playFrames();
+    Command::execute(String("newscene"));
+    const bool back = chdir(before) == 0;
+    std::free(before);
+    if (!back) throw std::runtime_error("cannot leave the scratch folder");
 }
 
 MainWindow& FuzzProgram::window() { return *program().window; }
@@ -143,6 +169,11 @@ void FuzzProgram::fillScratchFolder() {
 
 void FuzzProgram::reset() {
     start();
+    // Only now, once the fuzzer has taken the paths it was given as they were meant.
+    if (!program().inScratch) {
+        if (chdir(program().scratch.c_str()) != 0) throw std::runtime_error("cannot enter the scratch folder");
+        program().inScratch = true;
+    }
     Command::execute(String("newscene"));
     // Windows closed with the nodes they showed are deleted once events are handled.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -10,7 +10,8 @@ class MainWindow;
 // editor does in its working directory. Needs a display (Xvfb).
 class FuzzProgram {
 public:
-    // Builds the program on the first call; later calls do nothing.
+    // Builds the program on the first call and draws with it once; later calls do nothing. The
+    // working directory becomes the scratch folder with the first reset.
     static void start();
     static MainWindow& window();
 
@@ -24,5 +25,6 @@ public:
     static std::string dataFolder();
 
 private:
+    static void warmUp();
     static void fillScratchFolder();
 };

@@ -1,4 +1,6 @@
-// One libFuzzer program per input surface: CIRROVANE_FUZZ_TARGET names its FuzzTarget.
+// One libFuzzer program per input surface: CIRROVANE_FUZZ_TARGET names its FuzzTarget. A target
+// that drives the editor builds it before the first input, so that what the window's libraries
+// make once is not counted against an input.
 #include "FuzzProgram.h"
 #include "FuzzTargets.h"
 

@@ -33,21 +33,28 @@ declare -A display=([scene]=1 [command]=1)
 
 run_one() {
   local name=$1
-  local work=build-fuzz/fuzz-work/$name findings=fuzz/findings/$name
+  # Absolute paths: the editor's harnesses work in a scratch folder of their own.
+  local work=$PWD/build-fuzz/fuzz-work/$name findings=$PWD/fuzz/findings/$name log=$PWD/build-fuzz/fuzz-work/$name.log
   mkdir -p "$work" "$findings"
-  local command=(build-fuzz/fuzz/fuzz_"$name" "$work" "fuzz/corpus/$name"
-    -max_total_time="$seconds" -max_len="${maxLength[$name]:-65536}" -timeout=30 -rss_limit_mb=4096
-    -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -close_fd_mask=3
+  local command=(build-fuzz/fuzz/fuzz_"$name" "$work" "$PWD/fuzz/corpus/$name"
+    -max_len="${maxLength[$name]:-65536}" -timeout=30 -rss_limit_mb=4096 -close_fd_mask=1
     -artifact_prefix="$findings/")
-  echo "fuzzing $name for $seconds s (log: build-fuzz/fuzz-work/$name.log)"
-  if [ -n "${display[$name]:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" "${command[@]}" >"build-fuzz/fuzz-work/$name.log" 2>&1 || true
-  else
-    "${command[@]}" >"build-fuzz/fuzz-work/$name.log" 2>&1 || true
-  fi
+  [ -f "fuzz/$name.dict" ] && command+=(-dict="$PWD/fuzz/$name.dict")
+  [ -n "${display[$name]:-}" ] && command=(xvfb-run -a -s "-screen 0 1280x1024x24" "${command[@]}")
+  echo "fuzzing $name for $seconds s (log: $log)"
+  : >"$log"
+  # libFuzzer stops at the first crash with its report in the log: it starts again on the grown
+  # corpus until the time is up.
+  local end=$((SECONDS + seconds))
+  while [ "$SECONDS" -lt "$end" ]; do
+    "${command[@]}" -max_total_time=$((end - SECONDS)) >>"$log" 2>&1 || true
+  done
 }
 
-export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+# Leaks are looked for after every input (the check at exit would only see what the window's
+# libraries keep); lsan.supp names what a library keeps out of that check's sight.
+export ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0:allocator_may_return_null=1
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 before=$(find fuzz/findings -type f 2>/dev/null | sort || true)
 running=0

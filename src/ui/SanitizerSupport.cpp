@@ -1,11 +1,20 @@
 #include "ui/SanitizerSupport.h"
 
+// GCC says so with __SANITIZE_ADDRESS__, clang (before version 17) only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define CIRROVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CIRROVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(CIRROVANE_ADDRESS_SANITIZER)
 #include <dlfcn.h>
 #endif
 
 void SanitizerSupport::keepOpenGLDriverLoaded() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(CIRROVANE_ADDRESS_SANITIZER)
     static const char* const drivers[] = {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
                                           "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
                                           "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"};

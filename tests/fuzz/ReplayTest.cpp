@@ -21,8 +21,13 @@ namespace {
 // Reproducers of faults that work on other parts of the program mends. Each goes back into
 // the replay (its line here removed) once that work has landed.
 const std::set<std::string> awaitingTheirMend = {
-    // The noise generator's "mod" 0 divides by zero; mended with the flow's open faults.
+    // The noise generator's "mod" 0, from a file or from "set", divides by zero; mended with the
+    // flow's open faults.
     "repro/scene/noise-mod-zero.crv",
+    "repro/command/noise-mod-zero.txt",
+    // Clipping distances that six significant digits make equal: the saved view is refused.
+    // Mended with the view file's precision.
+    "repro/view/close-clipping-distances.vu",
 };
 
 std::vector<std::string> filesIn(const std::string& folder) {
