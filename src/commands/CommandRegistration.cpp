@@ -1,5 +1,6 @@
 #include "commands/CommandRegistration.h"
 
+#include "commands/CmdBakeObstacle.h"
 #include "commands/CmdConnect.h"
 #include "commands/CmdConstraintCurves.h"
 #include "commands/CmdDelete.h"
@@ -48,6 +49,7 @@ void CommandRegistration::registerAll() {
     // The assembly and wiring commands join here, in this order, as they are built:
     // deformer 72, controlgenerator 73, bakeobstacle 74, bindvortexgenerator 75, passiton 76,
     // newcamera 79, attachcontrol 80, newmesh 81, constraintcurves 77, newcoonspatch 78.
+    enter<CmdBakeObstacle>();
     enter<CmdNewCamera>();
     enter<CmdNewMesh>();
     enter<CmdConstraintCurves>();

@@ -38,10 +38,14 @@
 #include "sources/PlugOctreeNoise.h"
 #include "sources/PlugTurbulence.h"
 #include "ui/QtTextureImage.h"
+#include "vortex/NObstacle.h"
 #include "vortex/NVelocityPlot.h"
 #include "vortex/NVortexRing.h"
 #include "vortex/NVortexSet.h"
+#include "vortex/PlugMatMNd.h"
+#include "vortex/PlugObstacleVortex.h"
 #include "vortex/PlugOctree.h"
+#include "vortex/PlugOctreeVortex.h"
 
 namespace {
 
@@ -78,7 +82,8 @@ void StartupRegistration::registerAll() {
     node<NDeformer>();
     node<NSwirlingSweeper>();
     node<NControl>();
-    // Obstacle, CurrentControl
+    node<NObstacle>();
+    // CurrentControl
     node<NBezier3d>();
     node<NVelocityPlot>();
     node<NMesh>();
@@ -100,10 +105,11 @@ void StartupRegistration::registerAll() {
     plug<PlugFrustum>();
     plug<PlugBBox3d>();
     plug<PlugOctree>();
-    // PlugMatMNd
+    plug<PlugMatMNd>();
     plug<PlugMesh>();
     plug<PlugNodeList>();
-    // PlugOctreeVortex, PlugObstacleVortex
+    plug<PlugOctreeVortex>();
+    plug<PlugObstacleVortex>();
     plug<PlugWater>();
     plug<PlugOctreeNoise>();
     plug<PlugTurbulence>();
