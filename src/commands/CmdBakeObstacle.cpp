@@ -12,8 +12,8 @@
 
 namespace {
 
-// The computed matrix, when the obstacle offers one and it fits its samples and centres (a
-// refused computation leaves it empty).
+// The computed matrix, when the obstacle offers one that fits its samples and centres: an
+// obstacle without a surface has none, nor has one whose computation was refused.
 const MatMNd* bakedMatrix(DagNode* obstacle) {
     Plug* matrix = obstacle->plug("v2vComputed");
     Plug* samples = obstacle->plug("ssamples");
@@ -23,7 +23,7 @@ const MatMNd* bakedMatrix(DagNode* obstacle) {
     if (m == nullptr) return nullptr;
     const std::size_t s = samples->getPnt3dArray().size();
     const std::size_t c = centres->getPnt3dArray().size();
-    if (std::size_t(m->rows()) != 3 * c || std::size_t(m->cols()) != 3 * s) return nullptr;
+    if (m->empty() || std::size_t(m->rows()) != 3 * c || std::size_t(m->cols()) != 3 * s) return nullptr;
     return m;
 }
 

@@ -230,7 +230,8 @@ TEST_F(MainWindowTest, MenuEntriesForMissingNodesOrCommandsChangeNothing) {
                 entry->text() == "&Wind" ||
                 entry->text() == "&Ring Checkpoint " ||
                 entry->text() == "&Turbulence" ||
-                entry->text() == "&Noise Generator")
+                entry->text() == "&Noise Generator" ||
+                entry->text() == "&New Obstacle")
                 continue;
             entry->trigger();
         }

@@ -5,6 +5,8 @@
 #include "graph/DataBlock.h"
 #include "graph/NShape.h"
 #include "graph/Plug.h"
+#include "graph/PlugBBox3d.h"
+#include "graph/PlugNodeList.h"
 #include "scene/SceneRegistration.h"
 #include "vortex/NObstacle.h"
 #include "vortex/VortexRegistration.h"
@@ -27,7 +29,8 @@ public:
     }
 };
 
-// The field of a wind that blows the same everywhere: the vortex set sums every "Wind" node.
+// The field of a wind, v + s x at x (s = 0 blows the same everywhere): the vortex set sums every
+// "Wind" node.
 class UniformWind : public DagNode {
 public:
     static DagNode* create() { return new UniformWind(); }
@@ -41,11 +44,15 @@ public:
         block->addPnt3d(Pnt3d(0, 0, 0), "p", false, true);
         block->addTwistLog(TwistLog::zero(), "rlog", false, true);
         block->addVec3d(Vec3d(0, 0, 0), "v", true, true);
+        block->addDouble(0.0, -1e300, 1e300, "s", true, true);
         block->affects("p", "rlog");
         block->affects("v", "rlog");
+        block->affects("s", "rlog");
     }
     void compute(Plug* plug) override {
-        if (plug->name() == "rlog") plug->setTwistLog(TwistLog(Vec3d(0, 0, 0), getVec3d("v")));
+        if (plug->name() != "rlog") return;
+        const Pnt3d& x = getPnt3d("p");
+        plug->setTwistLog(TwistLog(Vec3d(0, 0, 0), getVec3d("v") + Vec3d(x.x, x.y, x.z) * getDouble("s")));
     }
 };
 
@@ -55,6 +62,9 @@ void registerOnce() {
         if (DagNode::typeIdOf("Clock") == 0) SceneRegistration::registerAll();
         if (DagNode::typeIdOf("VortexSet") == 0) VortexRegistration::registerAll();
         DagNode::registerNode(9401, "ObstacleTestRoot", TestRoot::create);
+        // Plug types of the graph that the start-up registers, needed to read scenes back.
+        if (!Plug::creatorFor("PlugBBox3d")) Plug::registerType(PlugBBox3d::staticTypeName(), PlugBBox3d::create);
+        if (!Plug::creatorFor("NodeList")) Plug::registerType(PlugNodeList::staticTypeName(), PlugNodeList::create);
         return true;
     }();
     (void)done;

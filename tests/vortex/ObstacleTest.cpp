@@ -316,6 +316,20 @@ TEST_F(ObstacleTest, ShedVorticesStayFiniteAndNeverDivideByAZeroStrength) {
     EXPECT_NEAR(kept.stretch, 1.0, 1e-3);
 }
 
+// Shed vortices drift far from the obstacle; the vortex set's cache reaches them there, so they
+// move with the field where they are.
+TEST_F(ObstacleTest, ShedVorticesFarFromTheObstacleMoveWithTheFieldWhereTheyAre) {
+    DagNode* wind = newUniformWind(Vec3d(0.5, 0.0, 0.0));
+    wind->setDouble("s", 0.1);
+    DagNode* obstacle = newObstacle(tetrahedron());
+    shed(obstacle).push_back({Pnt3d(12, 1, -3), Vec3d(0, 0, 1e-6), 1.0, 1.0});
+    step(obstacle, 1);
+    ASSERT_EQ(shed(obstacle).size(), 1u);
+    const Vec3d velocity = Vec3d(0.5, 0, 0) + Vec3d(12, 1, -3) * 0.1;
+    const Pnt3d expected = Pnt3d(12, 1, -3) + velocity * (1.0 / 24.0);
+    EXPECT_NEAR((shed(obstacle).front().position - expected).length(), 0.0, 1e-7);
+}
+
 // A matrix file made for other samples or centres, or not a matrix file at all, is refused with
 // a line naming it; the matrix read before stays. An absent file changes nothing, silently.
 TEST_F(ObstacleTest, MatrixFilesThatDoNotFitAreRefused) {
@@ -420,6 +434,40 @@ TEST_F(ObstacleTest, SurvivesHostileValuesInEveryPlug) {
         survives(obstacle, "matParent " + std::to_string(bad));
         run("delete -path " + std::string(obstacle->parent()->path().c_str()));
     }
+}
+
+// A saved scene keeps the obstacle's settings and where its matrix lies; the matrices are read
+// and placed again on first use, and shed vortices are not kept.
+TEST_F(ObstacleTest, ASavedSceneKeepsTheSettingsButNotTheMatricesOrShedVortices) {
+    newUniformWind(Vec3d(0.4, 0.0, 0.1));
+    DagNode* obstacle = newObstacle(tetrahedron());
+    obstacle->setDouble("radius", 0.8);
+    ASSERT_TRUE(bake(obstacle, "tetra.mat"));
+    obstacle->parent()->setDouble("tz", 0.25);
+    step(obstacle, 1);
+    const std::vector<Vec3d> strengths = obstacle->getVec3dArray("svorticesWorld");
+    shed(obstacle).push_back({Pnt3d(3, 0, 0), Vec3d(0, 0, 1), 1.0, 0.8});
+    const std::string path = std::string(obstacle->path().c_str());
+    run("save -file " + file("scene.crv"));
+    ASSERT_EQ(lastErrors, "");
+    run("load -file " + file("scene.crv"));
+    ASSERT_EQ(lastErrors, "");
+    DagNode* loaded = node(path);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded, obstacle);
+    set = node(":VortexSet0");
+    clock = node(":Clock0");
+    EXPECT_EQ(loaded->getDouble("radius"), 0.8);
+    EXPECT_EQ(loaded->getString("matrixfile"), String(file("tetra.mat").c_str()));
+    EXPECT_TRUE(shed(loaded).empty());
+    EXPECT_TRUE(loaded->plug("v2vLoaded")->isDirty());
+    EXPECT_TRUE(loaded->plug("v2vTreated")->isDirty());
+    clock->setInt("f", 0);
+    step(loaded, 1);
+    EXPECT_FALSE(matrixOf(loaded, "v2vTreated").empty());
+    const std::vector<Vec3d>& again = loaded->getVec3dArray("svorticesWorld");
+    ASSERT_EQ(again.size(), strengths.size());
+    for (std::size_t i = 0; i < again.size(); ++i) EXPECT_NEAR((again[i] - strengths[i]).length(), 0.0, 1e-9);
 }
 
 }  // namespace
