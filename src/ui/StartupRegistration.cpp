@@ -28,6 +28,8 @@
 #include "scenery/PlugSky.h"
 #include "scenery/PlugWater.h"
 #include "sources/NControl.h"
+#include "sources/NCurrentControl.h"
+#include "sources/NCurrentGenerator.h"
 #include "sources/NDeformer.h"
 #include "sources/NSwirlingSweeper.h"
 #include "sources/NRingCheckpoint.h"
@@ -69,7 +71,7 @@ void StartupRegistration::registerAll() {
     node<NVortexRing>();
     node<NWind>();
     node<NVortexSet>();
-    // CurrentGenerator
+    node<NCurrentGenerator>();
     node<NNoiseGenerator>();
     node<NClock>();
     // SmokeGrid, SmokeParticles, SmokeGPUParticles, SmokeGenerator, SmokeGPUGenerator
@@ -78,7 +80,8 @@ void StartupRegistration::registerAll() {
     node<NDeformer>();
     node<NSwirlingSweeper>();
     node<NControl>();
-    // Obstacle, CurrentControl
+    // Obstacle
+    node<NCurrentControl>();
     node<NBezier3d>();
     node<NVelocityPlot>();
     node<NMesh>();
