@@ -12,11 +12,12 @@ namespace {
 const int Slices = 16;
 
 // The colour of a handle: yellow while its plug is selected, else the node's. The current
-// colour is saved here and given back by endHandle.
+// colour is saved here and given back by endHandle. A node read from a damaged file may lack
+// the plug: its handle is then drawn without a name of its own.
 void beginHandle(Plug* handle, const EmitterFrame& frame, const Pnt3d& at, const Rgb3d& colour) {
-    handle->pushPickName();
+    if (handle != nullptr) handle->pushPickName();
     glPushAttrib(GL_CURRENT_BIT);
-    const Rgb3d c = handle->isSelected() ? Rgb3d(1.0, 1.0, 0.0) : colour;
+    const Rgb3d c = handle != nullptr && handle->isSelected() ? Rgb3d(1.0, 1.0, 0.0) : colour;
     glColor3d(c.r, c.g, c.b);
     glPushMatrix();
     glMultMatrixd(frame.placedAt(at).data());
@@ -25,7 +26,7 @@ void beginHandle(Plug* handle, const EmitterFrame& frame, const Pnt3d& at, const
 void endHandle(Plug* handle) {
     glPopMatrix();
     glPopAttrib();
-    handle->popPickName();
+    if (handle != nullptr) handle->popPickName();
 }
 
 }  // namespace

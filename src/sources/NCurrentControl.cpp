@@ -162,7 +162,8 @@ void NCurrentControl::steerRings() {
     const int f = getInt("f");
     const bool rewind = f == 0 && f < fPrev;
 
-    DagNode* pathNode = plug("path")->inputNode();
+    Plug* pathLink = plug("path");  // a damaged file may lack it: then there is no path
+    DagNode* pathNode = pathLink != nullptr ? pathLink->inputNode() : nullptr;
     SteeringPath path;
     path.l = plugOfType(pathNode, "l", PlugDouble::id);
     path.pl = plugOfType(pathNode, "pl", PlugPnt3d::id);
@@ -185,7 +186,7 @@ void NCurrentControl::steerRings() {
     }
     setInt("fPrev", f);
     // The rings moved under an unchanged "p": a reader of "rlog" must not get the old answer.
-    plug("p")->setDirty();
+    if (Plug* query = plug("p")) query->setDirty();
     setSignal("update");
 }
 
@@ -249,7 +250,7 @@ void NCurrentControl::steer(DagNode* ring, const SteeringPath& path) {
 void NCurrentControl::handOn(DagNode* ring, double excess) {
     ring->setDouble("l", excess);
     std::vector<DagNode*> following;
-    plug("next")->outputNodes(following);
+    if (Plug* next = plug("next")) next->outputNodes(following);
     DagNode* receiver = nullptr;
     if (!following.empty()) {
         const int n = static_cast<int>(following.size());
