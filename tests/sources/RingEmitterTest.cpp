@@ -6,7 +6,6 @@
 #include "sources/NCurrentGenerator.h"
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <vector>
 
@@ -194,31 +193,21 @@ TEST_F(RingEmitterTest, RingsGoToTheControlAboveTheEmittersTransformOnly) {
 
 // An emission that cannot be made says why in one line and makes no ring.
 TEST_F(RingEmitterTest, AnEmissionWithoutOwnerOrWithBrokenValuesSaysSoOnceAndMakesNoRing) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    const struct {
-        const char* what;
-        std::function<void()> spoil;
-    } cases[] = {
-        {"no vortex set", [this] { delete node(":VortexSet0"); }},
-        {"source", [this, inf] { emitter->setPnt3d("src", Pnt3d(inf, 0, 0)); }},
-        {"aim", [this, nan] { emitter->setPnt3d("dst", Pnt3d(0, nan, 0)); }},
-        {"placement", [this, nan] { emitter->parent()->setDouble("ty", nan); }},
-        {"radius", [this, inf] { emitter->setDouble("radius", inf); }},
-        {"age of death", [this, nan] { emitter->setDouble("ttd", nan); }},
-        {"paddle angle", [this, inf] { emitter->setDouble("paddleAngle", -inf); }},
-    };
-    for (const auto& c : cases) {
-        TearDown();
-        SetUp();
-        c.spoil();
-        ::testing::internal::CaptureStderr();
-        emitAt(0);
-        const std::string errors = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(rings().size(), 0u) << c.what;
-        EXPECT_EQ(errors.rfind("Error: ", 0), 0u) << c.what << ": " << errors;
-        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << c.what << ": " << errors;
-    }
+    eachSpoiled({{"no vortex set", [this] { delete node(":VortexSet0"); }},
+                 {"source", [this] { emitter->setPnt3d("src", Pnt3d(Inf, 0, 0)); }},
+                 {"aim", [this] { emitter->setPnt3d("dst", Pnt3d(0, NaN, 0)); }},
+                 {"placement", [this] { emitter->parent()->setDouble("ty", NaN); }},
+                 {"radius", [this] { emitter->setDouble("radius", Inf); }},
+                 {"age of death", [this] { emitter->setDouble("ttd", NaN); }},
+                 {"paddle angle", [this] { emitter->setDouble("paddleAngle", -Inf); }}},
+                [this] {
+                    ::testing::internal::CaptureStderr();
+                    emitAt(0);
+                    const std::string errors = ::testing::internal::GetCapturedStderr();
+                    EXPECT_EQ(rings().size(), 0u);
+                    EXPECT_EQ(errors.rfind("Error: ", 0), 0u) << errors;
+                    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+                });
 }
 
 TEST_F(RingEmitterTest, HandlesCarryTheirPlugNamesAndFinalRenderDrawsNothing) {

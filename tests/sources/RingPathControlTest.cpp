@@ -7,9 +7,8 @@
 #include "math/TwistLog.h"
 #include "sources/NCurrentControl.h"
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -214,30 +213,19 @@ TEST_F(RingPathControlTest, TheFieldIsTheSumOfTheRingsFields) {
 
 // Hostile values in the control's own plugs leave its rings' state finite.
 TEST_F(RingPathControlTest, HostileSettingsLeaveTheRingsFinite) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    const struct {
-        const char* what;
-        std::function<void()> spoil;
-    } cases[] = {
-        {"presence", [this, nan] { control->setDouble("presence", nan); }},
-        {"paddling", [this, inf] { control->setDouble("paddling", inf); }},
-        {"frame", [this, nan] { control->parent()->setDouble("tx", nan); }},
-        {"huge frame", [this] { control->parent()->setDouble("sx", 1e300); }},
-        {"path length", [this, inf] { curve->setPnt3d("back", Pnt3d(0, 0, inf)); }},
-    };
-    for (const auto& c : cases) {
-        TearDown();
-        SetUp();
-        c.spoil();
-        DagNode* ring = ringOnPath(1.0, Vec3d(0.3, 0, 1));
-        ring->setVec3d("paddle", Vec3d(0, 1, 0));
-        ::testing::internal::CaptureStderr();
-        for (int f = 1; f <= 3; ++f) stepTo(f);
-        ::testing::internal::GetCapturedStderr();
-        SCOPED_TRACE(c.what);
-        for (DagNode* r : ringsBelow(root)) expectFiniteRing(r);
-    }
+    eachSpoiled({{"presence", [this] { control->setDouble("presence", NaN); }},
+                 {"paddling", [this] { control->setDouble("paddling", Inf); }},
+                 {"frame", [this] { control->parent()->setDouble("tx", NaN); }},
+                 {"huge frame", [this] { control->parent()->setDouble("sx", 1e300); }},
+                 {"path length", [this] { curve->setPnt3d("back", Pnt3d(0, 0, Inf)); }}},
+                [this] {
+                    DagNode* ring = ringOnPath(1.0, Vec3d(0.3, 0, 1));
+                    ring->setVec3d("paddle", Vec3d(0, 1, 0));
+                    ::testing::internal::CaptureStderr();
+                    for (int f = 1; f <= 3; ++f) stepTo(f);
+                    ::testing::internal::GetCapturedStderr();
+                    for (DagNode* r : ringsBelow(root)) expectFiniteRing(r);
+                });
 }
 
 TEST_F(RingPathControlTest, DrawsItsRingsAndPathUnderItsNameExceptInAFinalRender) {

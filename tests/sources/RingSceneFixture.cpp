@@ -67,3 +67,13 @@ void RingSceneTest::expectFiniteRing(DagNode* ring) {
         EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << name;
     }
 }
+
+void RingSceneTest::eachSpoiled(const std::vector<Spoil>& spoils, const std::function<void()>& check) {
+    for (const Spoil& spoil : spoils) {
+        TearDown();
+        SetUp();
+        SCOPED_TRACE(spoil.what);
+        spoil.apply();
+        check();
+    }
+}

@@ -5,6 +5,8 @@
 #include "math/Pnt3d.h"
 #include "math/Vec3d.h"
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,4 +31,14 @@ protected:
     static std::vector<DagNode*> ringsBelow(DagNode* node);
     // Every value of a ring that the emitter, the path control or the ring's own step store.
     static void expectFiniteRing(DagNode* ring);
+
+    // A named change that spoils a value; each is tried on a scene of its own: SetUp runs
+    // again, the change is made, then check runs (under the change's name).
+    struct Spoil {
+        const char* what;
+        std::function<void()> apply;
+    };
+    void eachSpoiled(const std::vector<Spoil>& spoils, const std::function<void()>& check);
+    static constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    static constexpr double Inf = std::numeric_limits<double>::infinity();
 };
