@@ -28,6 +28,8 @@
 #include "scenery/PlugSky.h"
 #include "scenery/PlugWater.h"
 #include "sources/NControl.h"
+#include "sources/NCurrentControl.h"
+#include "sources/NCurrentGenerator.h"
 #include "sources/NDeformer.h"
 #include "sources/NSwirlingSweeper.h"
 #include "sources/NRingCheckpoint.h"
@@ -73,7 +75,7 @@ void StartupRegistration::registerAll() {
     node<NVortexRing>();
     node<NWind>();
     node<NVortexSet>();
-    // CurrentGenerator
+    node<NCurrentGenerator>();
     node<NNoiseGenerator>();
     node<NClock>();
     // SmokeGrid, SmokeParticles, SmokeGPUParticles, SmokeGenerator, SmokeGPUGenerator
@@ -83,7 +85,7 @@ void StartupRegistration::registerAll() {
     node<NSwirlingSweeper>();
     node<NControl>();
     node<NObstacle>();
-    // CurrentControl
+    node<NCurrentControl>();
     node<NBezier3d>();
     node<NVelocityPlot>();
     node<NMesh>();
