@@ -77,12 +77,6 @@ TwistLog finiteOrZero(const TwistLog& t) { return finite(t) ? t : TwistLog::zero
 // The twist of a rotation vector s placed at c: at x it moves with s x (x - c).
 TwistLog twistOf(const Vec3d& s, const Pnt3d& c) { return TwistLog(s, cross(c, s)); }
 
-Rgb3d drawColour(int sel) {
-    if (sel == 0) return Rgb3d(0.0, 0.0, 1.0);
-    if (sel == 1) return Rgb3d(1.0, 0.0, 0.5);
-    return Rgb3d(1.0, 0.5, 0.0);
-}
-
 // The number of points a sampling at n gives: per triangle, per edge, per vertex.
 double samplingCount(const MeshData& mesh, unsigned n) {
     const double triangles = double(mesh.triangles.size() / 3);
@@ -665,7 +659,7 @@ void NObstacle::solveBoundary() {
 // ---- drawing ---------------------------------------------------------------------------------
 
 void NObstacle::draw() {
-    const Rgb3d colour = drawColour(sel_->getInt());
+    const Rgb3d colour = GlyphDrawing::surfaceSelectionColour(sel_->getInt());
     const Mat4d matParent = matParent_->getMat4d();
     const Mat4d imatParent = imatParent_->getMat4d();
     glColor3d(colour.r, colour.g, colour.b);
