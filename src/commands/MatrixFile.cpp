@@ -128,7 +128,8 @@ bool MatrixFile::decode(const unsigned char* bytes, std::size_t size, MatMNd& ma
     return true;
 }
 
-MatrixFile::Result MatrixFile::read(const std::string& path, MatMNd& matrix, std::string& error) {
+MatrixFile::Result MatrixFile::read(const std::string& path, MatMNd& matrix, std::string& error,
+                                    const Shape* expected) {
     error.clear();
     // Not blocking on a pipe or a device that was named by mistake: only a regular file is read.
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -147,6 +148,11 @@ MatrixFile::Result MatrixFile::read(const std::string& path, MatMNd& matrix, std
     const std::int32_t rows = getInt32(header);
     const std::int32_t cols = getInt32(header + 4);
     if (!checkCounts(rows, cols, size, error)) return Result::Refused;
+    if (expected != nullptr && (rows != expected->rows || cols != expected->cols)) {
+        error = "the matrix of " + std::to_string(rows) + " x " + std::to_string(cols) + " values is not the " +
+                std::to_string(expected->rows) + " x " + std::to_string(expected->cols) + " needed";
+        return Result::Refused;
+    }
     MatMNd read(rows, cols);
     errno = 0;
     if (read.count() > 0 &&

@@ -20,12 +20,19 @@ public:
     static constexpr std::int64_t MaxValues = std::int64_t(1) << 27;
 
     enum class Result { Read, NotOpened, Refused };
+    // The counts a reader asks for; a file of other counts is refused before its values are read.
+    struct Shape {
+        int rows;
+        int cols;
+    };
 
     // The bytes of a file holding matrix.
     static std::string encode(const MatMNd& matrix);
     // Reads the image of a file held in memory.
     static bool decode(const unsigned char* bytes, std::size_t size, MatMNd& matrix, std::string& error);
     // Reads a file. NotOpened (error empty) when it cannot be opened; Refused (error set) when
-    // it is not a regular file, cannot be read or does not hold a matrix.
-    static Result read(const std::string& path, MatMNd& matrix, std::string& error);
+    // it is not a regular file, cannot be read, does not hold a matrix or holds one of other
+    // counts than expected (when given).
+    static Result read(const std::string& path, MatMNd& matrix, std::string& error,
+                       const Shape* expected = nullptr);
 };

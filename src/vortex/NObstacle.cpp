@@ -402,24 +402,21 @@ void NObstacle::computeV2v() {
 // other samples and centres, is refused with the reason and the matrix held so far is kept.
 void NObstacle::loadMatrix() {
     const String& name = matrixfile_->getString();
+    const std::size_t samples = ssamples_->getPnt3dArray().size();
+    const std::size_t centres = ccenters_->getPnt3dArray().size();
     if (!name.empty()) {
+        // The counts of a boundary matrix: three strength components per centre, three velocity
+        // components per sample (within the int counts of a file, since the points are bounded).
+        const MatrixFile::Shape fits{int(3 * centres), int(3 * samples)};
         MatMNd read;
         std::string error;
-        const MatrixFile::Result result = MatrixFile::read(name.c_str(), read, error);
-        if (result == MatrixFile::Result::Read) {
-            const std::size_t samples = ssamples_->getPnt3dArray().size();
-            const std::size_t centres = ccenters_->getPnt3dArray().size();
-            if (std::size_t(read.rows()) == 3 * centres && std::size_t(read.cols()) == 3 * samples && !read.empty())
-                matrixOf(v2vLoaded_) = std::move(read);
-            else
-                reportError(std::string(name.c_str()) + ": the matrix of " + std::to_string(read.rows()) + " x " +
-                            std::to_string(read.cols()) + " values does not fit the obstacle's " +
-                            std::to_string(centres) + " centres and " + std::to_string(samples) +
-                            " samples; it needs " + std::to_string(3 * centres) + " x " +
-                            std::to_string(3 * samples) + ".");
-        } else if (result == MatrixFile::Result::Refused) {
-            reportError(std::string(name.c_str()) + ": " + error + ".");
-        }
+        const MatrixFile::Result result = MatrixFile::read(name.c_str(), read, error, &fits);
+        if (result == MatrixFile::Result::Read && !read.empty())
+            matrixOf(v2vLoaded_) = std::move(read);
+        else if (result != MatrixFile::Result::NotOpened)
+            reportError(std::string(name.c_str()) + ": " + (error.empty() ? "the matrix is empty" : error) +
+                        " (the obstacle has " + std::to_string(centres) + " centres and " +
+                        std::to_string(samples) + " samples).");
     }
     v2vLoaded_->setSignal();
 }

@@ -135,10 +135,15 @@ TEST_F(MatrixFileTest, HostileFilesAreRefusedAndChangeNothing) {
         ASSERT_EQ(kept.cols(), 1) << c.what;
         EXPECT_EQ(kept[0], 42.0) << c.what;
     }
-    // A file of exactly its promised length is read: all ones, 3 x 6, 8 + 144 bytes.
+    // A file of exactly its promised length is read: all ones, 3 x 6, 8 + 144 bytes; unless the
+    // reader asks for other counts.
     std::string error;
     writeFile(dir + "/ones.mat", header(3, 6) + values(18, 1.0));
-    ASSERT_EQ(MatrixFile::read(dir + "/ones.mat", kept, error), MatrixFile::Result::Read) << error;
+    const MatrixFile::Shape transposed{6, 3};
+    EXPECT_EQ(MatrixFile::read(dir + "/ones.mat", kept, error, &transposed), MatrixFile::Result::Refused);
+    EXPECT_EQ(kept[0], 42.0);
+    const MatrixFile::Shape fits{3, 6};
+    ASSERT_EQ(MatrixFile::read(dir + "/ones.mat", kept, error, &fits), MatrixFile::Result::Read) << error;
     EXPECT_EQ(kept.rows(), 3);
     EXPECT_EQ(kept.cols(), 6);
     for (int i = 0; i < kept.count(); ++i) EXPECT_EQ(kept[i], 1.0);
