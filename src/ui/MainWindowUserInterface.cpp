@@ -40,7 +40,7 @@ void MainWindowUserInterface::warmup() { window_->warmup(); }
 bool MainWindowUserInterface::isFrozen() const { return window_->isFrozen(); }
 
 // Window-modal, so that while pending events are handled between steps nothing but the dialog
-// takes input; it shows itself only when the work lasts.
+// takes input; it shows itself only when the work lasts, and until then the user's input waits.
 void MainWindowUserInterface::openProgress(const String& label, const String& cancelText, int maximum) {
     closeProgress();
     progress_ = new QProgressDialog(QString::fromLocal8Bit(label.c_str()), QString::fromLocal8Bit(cancelText.c_str()),
@@ -51,7 +51,8 @@ void MainWindowUserInterface::openProgress(const String& label, const String& ca
 bool MainWindowUserInterface::advanceProgress(int value) {
     if (progress_.isNull()) return true;
     progress_->setValue(value);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(progress_->isVisible() ? QEventLoop::AllEvents
+                                                           : QEventLoop::ExcludeUserInputEvents);
     return progress_ && !progress_->wasCanceled();
 }
 

@@ -446,6 +446,10 @@ TEST_F(ObstacleTest, ASavedSceneKeepsTheSettingsButNotTheMatricesOrShedVortices)
     obstacle->parent()->setDouble("tz", 0.25);
     step(obstacle, 1);
     const std::vector<Vec3d> strengths = obstacle->getVec3dArray("svorticesWorld");
+    const Pnt3d near(0.9, 0.8, 1.1);
+    obstacle->setPnt3d("p", near);
+    const TwistLog field = obstacle->getTwistLog("rlog");
+    ASSERT_NE(field, TwistLog::zero());
     shed(obstacle).push_back({Pnt3d(3, 0, 0), Vec3d(0, 0, 1), 1.0, 0.8});
     const std::string path = std::string(obstacle->path().c_str());
     run("save -file " + file("scene.crv"));
@@ -468,6 +472,10 @@ TEST_F(ObstacleTest, ASavedSceneKeepsTheSettingsButNotTheMatricesOrShedVortices)
     const std::vector<Vec3d>& again = loaded->getVec3dArray("svorticesWorld");
     ASSERT_EQ(again.size(), strengths.size());
     for (std::size_t i = 0; i < again.size(); ++i) EXPECT_NEAR((again[i] - strengths[i]).length(), 0.0, 1e-9);
+    loaded->setPnt3d("p", near);
+    // The centres come back from the file's six digits.
+    const TwistLog reloaded = loaded->getTwistLog("rlog");
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(reloaded[k], field[k], 1e-5) << k;
 }
 
 }  // namespace
