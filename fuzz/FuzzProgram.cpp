@@ -17,10 +17,13 @@
 #include <QEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -95,10 +98,24 @@ std::vector<std::string> entriesOf(const std::string& folder) {
     return names;
 }
 
+// The copy takes the original's time of change, so that a change made to it later shows.
 void copyFile(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
+    {
+        std::ifstream in(from, std::ios::binary);
+        std::ofstream out(to, std::ios::binary);
+        out << in.rdbuf();
+    }
+    struct stat original {};
+    if (stat(from.c_str(), &original) != 0) return;
+    const struct timespec times[2] = {original.st_atim, original.st_mtim};
+    utimensat(AT_FDCWD, to.c_str(), times, 0);
+}
+
+bool sameFile(const std::string& original, const std::string& copy) {
+    struct stat a {}, b {};
+    if (stat(original.c_str(), &a) != 0 || lstat(copy.c_str(), &b) != 0) return false;
+    return S_ISREG(b.st_mode) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 }  // namespace
@@ -156,15 +173,25 @@ void FuzzProgram::warmUp() {
 MainWindow& FuzzProgram::window() { return *program().window; }
 
 void FuzzProgram::fillScratchFolder() {
+    // A data file is copied again only when an input changed it (the default matrix alone is
+    // megabytes); anything else an input left is removed.
     const std::string& scratch = program().scratch;
+    const std::string data = dataFolder();
+    const std::vector<std::string> dataFiles = entriesOf(data);
     for (const std::string& name : entriesOf(scratch)) {
         const std::string path = scratch + "/" + name;
+        const bool kept = std::find(dataFiles.begin(), dataFiles.end(), name) != dataFiles.end() &&
+                          sameFile(data + "/" + name, path);
+        if (kept) continue;
         if (unlink(path.c_str()) != 0) {
             const int removed = std::system(("rm -rf '" + path + "'").c_str());
             (void)removed;
         }
     }
-    for (const std::string& name : entriesOf(dataFolder())) copyFile(dataFolder() + "/" + name, scratch + "/" + name);
+    for (const std::string& name : dataFiles) {
+        const std::string path = scratch + "/" + name;
+        if (access(path.c_str(), F_OK) != 0) copyFile(data + "/" + name, path);
+    }
 }
 
 void FuzzProgram::reset() {

@@ -1,6 +1,7 @@
 #include "FuzzTargets.h"
 
 #include "CommandLineTarget.h"
+#include "MatrixFileTarget.h"
 #include "MeshFileTarget.h"
 #include "SceneFileTarget.h"
 #include "ViewFileTarget.h"
@@ -11,11 +12,10 @@ const std::vector<FuzzTarget>& FuzzTargets::all() {
         {"command", true, &CommandLineTarget::run},
         {"mesh", false, &MeshFileTarget::run},
         {"view", false, &ViewFileTarget::run},
-        // Still to come, each as one more row, a class beside these and a seed folder:
-        // "matrix", the obstacle's ".mat" files through the matrix file's reader from memory
-        // (seeds: files written by the baking command); "particles", particle lists through
-        // the particle plugs' value reader (seeds: scenes saved after smoke was emitted, which
-        // also join corpus/scene).
+        {"matrix", false, &MatrixFileTarget::run},
+        // Still to come as one more row, a class beside these and a seed folder: "particles",
+        // particle lists through the particle plugs' value reader (seeds: the lists of scenes
+        // saved after smoke was emitted, which also join corpus/scene).
     };
     return targets;
 }

@@ -3,7 +3,8 @@
 //   corpus/scene/<name>.crv  the scene that corpus/command/<name>.txt builds, played two frames
 //                            and saved by "save" (default.crv: the default scene);
 //   corpus/mesh/<name>.obs   the mesh files of data/;
-//   corpus/view/<name>.vu    views saved by the viewport's View > Save.
+//   corpus/view/<name>.vu    views saved by the viewport's View > Save;
+//   corpus/matrix/<name>.mat the matrix files that the command seeds bake.
 #include "FuzzProgram.h"
 
 #include "commands/Command.h"
@@ -56,6 +57,9 @@ void writeScenes(const std::string& fuzz) {
         for (std::string line; std::getline(lines, line);) Command::execute(String(line.c_str()));
         FuzzProgram::playFrames();
         saveScene(fuzz + "/corpus/scene/" + name + ".crv");
+        // The baking command writes where the file question was answered (FuzzProgram).
+        const std::string baked = readText("chosen.mat");
+        if (!baked.empty()) std::ofstream(fuzz + "/corpus/matrix/" + name + ".mat", std::ios::binary) << baked;
     }
 }
 

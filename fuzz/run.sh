@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the fuzz harnesses for a given time each and keeps what they find.
 #
-#   bash fuzz/run.sh SECONDS [HARNESS ...]      (harnesses: scene command mesh view; default all)
+#   bash fuzz/run.sh SECONDS [HARNESS ...]      (harnesses: scene command mesh view matrix; default all)
 #
 # Builds build-fuzz with clang and libFuzzer first (-DCIRROVANE_FUZZ=ON). Each harness starts from
 # its committed seeds (fuzz/corpus/<harness>) and grows a working corpus of its own in
@@ -19,7 +19,7 @@ fi
 seconds=$1
 shift
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(scene command mesh view)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(scene command mesh view matrix)
 jobs=${FUZZ_JOBS:-4}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCIRROVANE_FUZZ=ON -DCIRROVANE_TESTS=OFF -DCIRROVANE_BENCH=OFF \
@@ -27,7 +27,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCIRROVANE_FUZZ=ON -DCIRROVANE_TE
 cmake --build build-fuzz -j "$jobs" --target $(printf 'fuzz_%s ' "${harnesses[@]}")
 
 # Longest input each harness is given: a few times its largest seed.
-declare -A maxLength=([scene]=131072 [command]=2048 [mesh]=65536 [view]=1024)
+declare -A maxLength=([scene]=131072 [command]=2048 [mesh]=65536 [view]=1024 [matrix]=65536)
 # The two that build the editor need a display.
 declare -A display=([scene]=1 [command]=1)
 

@@ -25,9 +25,6 @@ const std::set<std::string> awaitingTheirMend = {
     // flow's open faults.
     "repro/scene/noise-mod-zero.crv",
     "repro/command/noise-mod-zero.txt",
-    // Clipping distances that six significant digits make equal: the saved view is refused.
-    // Mended with the view file's precision.
-    "repro/view/close-clipping-distances.vu",
 };
 
 std::vector<std::string> filesIn(const std::string& folder) {
