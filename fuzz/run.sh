@@ -22,9 +22,12 @@ harnesses=("$@")
 [ ${#harnesses[@]} -gt 0 ] || harnesses=(scene command mesh view matrix)
 jobs=${FUZZ_JOBS:-4}
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCIRROVANE_FUZZ=ON -DCIRROVANE_TESTS=OFF -DCIRROVANE_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
-cmake --build build-fuzz -j "$jobs" --target $(printf 'fuzz_%s ' "${harnesses[@]}")
+# FUZZ_BUILD=0 fuzzes the programs already in build-fuzz as they are.
+if [ "${FUZZ_BUILD:-1}" != 0 ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCIRROVANE_FUZZ=ON -DCIRROVANE_TESTS=OFF -DCIRROVANE_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
+  cmake --build build-fuzz -j "$jobs" --target $(printf 'fuzz_%s ' "${harnesses[@]}")
+fi
 
 # Longest input each harness is given: a few times its largest seed.
 declare -A maxLength=([scene]=131072 [command]=2048 [mesh]=65536 [view]=1024 [matrix]=65536)

@@ -50,27 +50,17 @@ void NMesh::compute(Plug* plug) {
         computeTextureChange(plug);
 }
 
-// While "mesh" is being computed this hands out its record without computing it again. The
-// scene file decides a loaded node's plugs: only a Mesh plug holds a record to hand out.
-MeshData* NMesh::mesh() {
-    Plug* held = plug("mesh");
-    if (held == nullptr || held->typeId() != PlugMesh::id) return nullptr;
-    return static_cast<MeshData*>(held->data());
-}
+// While "mesh" is being computed this hands out its record without computing it again.
+MeshData& NMesh::mesh() { return *static_cast<MeshData*>(plug("mesh")->data()); }
 
 void NMesh::computeMesh(Plug* plug) {
-    if (MeshData* m = mesh()) readMeshFile(getString("meshFile"), *m);
+    readMeshFile(getString("meshFile"), mesh());
     update("textureChange");
     plug->setSignal();
 }
 
 void NMesh::computeTextureChange(Plug* plug) {
-    MeshData* held = mesh();
-    if (held == nullptr) {
-        plug->setSignal();
-        return;
-    }
-    MeshData& m = *held;
+    MeshData& m = mesh();
     m.loadTexture(getString("texFile"));
     const bool rotate = getBool("rotate");
     const bool mirrorU = getBool("mirroru");
@@ -96,7 +86,7 @@ void NMesh::draw(Plug* plug) {
     pushPickName();
     glPushMatrix();
     glMultMatrixd(getMat4d("matParent").data());
-    if (MeshData* m = mesh()) m->draw(flat);
+    mesh().draw(flat);
     glPopMatrix();
     popPickName();
     update("renderIn");

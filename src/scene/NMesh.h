@@ -28,5 +28,5 @@ private:
     void draw(Plug* plug);
     // The record held by "mesh"; null when the plug is missing or of another type (a node read
     // from a damaged scene file).
-    MeshData* mesh();
+    MeshData& mesh();
 };

@@ -154,9 +154,9 @@ TEST_F(MeshNode, DrawsUnderItsPickNamesInTheSelectionColour) {
     EXPECT_TRUE(none.empty());
 }
 
-TEST_F(MeshNode, AFileWhoseMeshPlugHasAnotherTypeLoadsAndDrawsNoMesh) {
-    // The file decides a loaded node's plugs: a "mesh" of another type holds no mesh record,
-    // and reading its storage as one would run past it.
+TEST_F(MeshNode, AFileWhoseMeshPlugHasAnotherTypeLoadsWithTheDeclaredPlugsAndDrawsTheMesh) {
+    // A "mesh" of another type would hold no mesh record, and reading its storage as one would
+    // run past it: the load gives the node its declared plugs back, and the mesh is read again.
     SKIP_WITHOUT_GL();
     mesh->setString("meshFile", writeFile("triangle.obs", Triangle).c_str());
     pulled();
@@ -176,16 +176,17 @@ TEST_F(MeshNode, AFileWhoseMeshPlugHasAnotherTypeLoadsAndDrawsNoMesh) {
     rename("  swapped swapped ", "  color color ");
     std::ofstream(scene) << text;
     run("load -file " + scene);
+    EXPECT_EQ(lastErrors, "Warning: plug mesh of " + meshPath + " is of type Rgb3d, not PlugMesh; restored with its default value.\n"
+                          "Warning: plug color of " + meshPath + " is of type PlugMesh, not Rgb3d; restored with its default value.\n");
     DagNode* loaded = node(meshPath.c_str());
-    ASSERT_NE(loaded, nullptr) << lastErrors;
-    ASSERT_NE(loaded->plug("mesh"), nullptr);
-    ASSERT_NE(loaded->plug("mesh")->typeId(), PlugMesh::id);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->plug("mesh")->typeId(), PlugMesh::id);
 
     GLTestContext::resetMatrices();
     CaptureStderr();
     const auto hits = GLTestContext::pickHits([&] { loaded->parent()->update("renderOut"); });
     GetCapturedStderr();
-    EXPECT_TRUE(hits.empty());
+    EXPECT_FALSE(hits.empty());
 }
 
 }  // namespace
