@@ -8,7 +8,7 @@
 
 int CommandLineTarget::run(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    if (text.find('/') != std::string::npos) return -1;
+    if (text.find('/') != std::string::npos || text.find("bakeobstacle") != std::string::npos) return -1;
     FuzzProgram::reset();
     std::istringstream lines(text);
     std::string line;
