@@ -1,5 +1,6 @@
 #include "FuzzProgram.h"
 
+#include "FuzzFiles.h"
 #include "commands/CmdLoad.h"
 #include "commands/Command.h"
 #include "commands/UserInterface.h"
@@ -21,10 +22,8 @@
 #include <climits>
 #include <clocale>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
@@ -86,25 +85,9 @@ void removeScratch() {
     (void)removed;
 }
 
-std::vector<std::string> entriesOf(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
-
 // The copy takes the original's time of change, so that a change made to it later shows.
 void copyFile(const std::string& from, const std::string& to) {
-    {
-        std::ifstream in(from, std::ios::binary);
-        std::ofstream out(to, std::ios::binary);
-        out << in.rdbuf();
-    }
+    FuzzFiles::write(to, FuzzFiles::read(from));
     struct stat original {};
     if (stat(from.c_str(), &original) != 0) return;
     const struct timespec times[2] = {original.st_atim, original.st_mtim};
@@ -177,8 +160,8 @@ void FuzzProgram::fillScratchFolder() {
     // megabytes); anything else an input left is removed.
     const std::string& scratch = program().scratch;
     const std::string data = dataFolder();
-    const std::vector<std::string> dataFiles = entriesOf(data);
-    for (const std::string& name : entriesOf(scratch)) {
+    const std::vector<std::string> dataFiles = FuzzFiles::namesIn(data);
+    for (const std::string& name : FuzzFiles::namesIn(scratch)) {
         const std::string path = scratch + "/" + name;
         const bool kept = std::find(dataFiles.begin(), dataFiles.end(), name) != dataFiles.end() &&
                           sameFile(data + "/" + name, path);

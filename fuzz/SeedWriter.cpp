@@ -5,6 +5,7 @@
 //   corpus/mesh/<name>.obs   the mesh files of data/;
 //   corpus/view/<name>.vu    views saved by the viewport's View > Save;
 //   corpus/matrix/<name>.mat the matrix files that the command seeds bake.
+#include "FuzzFiles.h"
 #include "FuzzProgram.h"
 
 #include "commands/Command.h"
@@ -13,10 +14,6 @@
 #include "ui/Trackball.h"
 #include "ui/ViewFile.h"
 
-#include <dirent.h>
-
-#include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -24,25 +21,13 @@
 
 namespace {
 
-std::vector<std::string> filesEndingWith(const std::string& folder, const std::string& ending) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
-                names.push_back(name.substr(0, name.size() - ending.size()));
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// The names in folder that end with ending, without it.
+std::vector<std::string> stemsOf(const std::string& folder, const std::string& ending) {
+    std::vector<std::string> stems;
+    for (const std::string& name : FuzzFiles::namesIn(folder))
+        if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            stems.push_back(name.substr(0, name.size() - ending.size()));
+    return stems;
 }
 
 void saveScene(const std::string& path) { Command::execute(String(("save -file " + path).c_str())); }
@@ -50,23 +35,23 @@ void saveScene(const std::string& path) { Command::execute(String(("save -file "
 void writeScenes(const std::string& fuzz) {
     FuzzProgram::reset();
     saveScene(fuzz + "/corpus/scene/default.crv");
-    for (const std::string& name : filesEndingWith(fuzz + "/corpus/command", ".txt")) {
+    for (const std::string& name : stemsOf(fuzz + "/corpus/command", ".txt")) {
         if (name == "default") continue;
         FuzzProgram::reset();
-        std::istringstream lines(readText(fuzz + "/corpus/command/" + name + ".txt"));
+        std::istringstream lines(FuzzFiles::read(fuzz + "/corpus/command/" + name + ".txt"));
         for (std::string line; std::getline(lines, line);) Command::execute(String(line.c_str()));
         FuzzProgram::playFrames();
         saveScene(fuzz + "/corpus/scene/" + name + ".crv");
         // The baking command writes where the file question was answered (FuzzProgram).
-        const std::string baked = readText("chosen.mat");
-        if (!baked.empty()) std::ofstream(fuzz + "/corpus/matrix/" + name + ".mat", std::ios::binary) << baked;
+        const std::string baked = FuzzFiles::read("chosen.mat");
+        if (!baked.empty()) FuzzFiles::write(fuzz + "/corpus/matrix/" + name + ".mat", baked);
     }
 }
 
 void copyMeshes(const std::string& fuzz) {
     const std::string data = FuzzProgram::dataFolder();
-    for (const std::string& name : filesEndingWith(data, ".obs")) {
-        std::ofstream(fuzz + "/corpus/mesh/" + name + ".obs", std::ios::binary) << readText(data + "/" + name + ".obs");
+    for (const std::string& name : stemsOf(data, ".obs")) {
+        FuzzFiles::write(fuzz + "/corpus/mesh/" + name + ".obs", FuzzFiles::read(data + "/" + name + ".obs"));
     }
 }
 

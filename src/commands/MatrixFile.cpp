@@ -1,5 +1,7 @@
 #include "commands/MatrixFile.h"
 
+#include "commands/FileDescriptor.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -82,20 +84,6 @@ bool readAll(int fd, unsigned char* into, std::size_t size) {
     return true;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 std::string MatrixFile::encode(const MatMNd& matrix) {
@@ -132,7 +120,7 @@ MatrixFile::Result MatrixFile::read(const std::string& path, MatMNd& matrix, std
                                     const Shape* expected) {
     error.clear();
     // Not blocking on a pipe or a device that was named by mistake: only a regular file is read.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) return Result::NotOpened;
     struct stat st;
     if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -1,5 +1,7 @@
 #include "commands/RegularFileReader.h"
 
+#include "commands/FileDescriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -7,20 +9,6 @@
 #include <unistd.h>
 
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::string sizeText(std::size_t bytes) {
     if (bytes >= (std::size_t(1) << 20) && bytes % (std::size_t(1) << 20) == 0)
@@ -34,7 +22,7 @@ RegularFileReader::Status RegularFileReader::read(const std::string& path, std::
                                                   std::string& content) {
     content.clear();
     // Not blocking: a FIFO opens at once instead of waiting for a writer, and is refused below.
-    const Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) return Status::CannotOpen;
     struct stat info {};
     if (fstat(fd.get(), &info) != 0) return Status::CannotRead;

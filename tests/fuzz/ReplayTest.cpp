@@ -1,18 +1,14 @@
 // Every committed seed and crash reproducer of the fuzz harnesses goes through its harness's
 // entry point once more, with the project's own compiler and sanitizers: a fault the fuzzers
 // found and that was mended stays mended.
+#include "FuzzFiles.h"
 #include "FuzzTargets.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
-#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,24 +22,6 @@ const std::set<std::string> awaitingTheirMend = {
     "repro/scene/noise-mod-zero.crv",
     "repro/command/noise-mod-zero.txt",
 };
-
-std::vector<std::string> filesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool hasDisplay() { return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr; }
 
@@ -65,13 +43,13 @@ TEST_P(FuzzReplay, EveryFileRunsThroughItsEntryPoint) {
     const Replay& replay = GetParam();
     if (replay.target->needsDisplay && !hasDisplay()) GTEST_SKIP() << "no display";
     const std::string relative = replay.folder + "/" + replay.target->name;
-    for (const std::string& name : filesIn(std::string(CIRROVANE_FUZZ_DIR) + "/" + relative)) {
+    for (const std::string& name : FuzzFiles::namesIn(std::string(CIRROVANE_FUZZ_DIR) + "/" + relative)) {
         const std::string file = relative + "/" + name;
         if (awaitingTheirMend.count(file) != 0) continue;
         SCOPED_TRACE(file);
         // Named before it runs, so that a sanitizer's report follows the file that caused it.
         std::cerr << "replaying " << file << std::endl;
-        const std::string data = readFile(std::string(CIRROVANE_FUZZ_DIR) + "/" + file);
+        const std::string data = FuzzFiles::read(std::string(CIRROVANE_FUZZ_DIR) + "/" + file);
         replay.target->run(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
     }
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -211,6 +214,22 @@ TEST(MeshFile, MissingFileIsReportedByName) {
     EXPECT_FALSE(readMeshFile("/nonexistent/dir/mesh.obs", mesh));
     EXPECT_EQ(GetCapturedStderr(), "Error: cannot open mesh file /nonexistent/dir/mesh.obs\n");
     EXPECT_EQ(mesh.triangles.size(), 12u);
+}
+
+// A mesh file is named by a scene or a command line: what is not a regular file is refused at
+// once, neither waited on (a FIFO without a writer) nor read without end (a device).
+TEST(MeshFile, OnlyRegularFilesAreRead) {
+    const std::string fifo = testing::TempDir() + "mesh-file-test.fifo";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), testing::TempDir()}) {
+        MeshData mesh = MeshTestShapes::tetrahedron();
+        CaptureStderr();
+        EXPECT_FALSE(readMeshFile(path.c_str(), mesh));
+        EXPECT_EQ(GetCapturedStderr(), "Error: mesh file " + path + " is not a regular file.\n");
+        EXPECT_EQ(mesh.triangles.size(), 12u);
+    }
+    unlink(fifo.c_str());
 }
 
 std::string dataFile(const char* name) {
