@@ -320,23 +320,29 @@ void SmokeParticleSystem::sortByEyeDistance() {
     std::reverse(list.begin(), list.end());
 }
 
+bool SmokeParticleSystem::ellipsoidFrame(const Mat3d& shape, Mat4d& frame) {
+    Vec3d values;
+    Vec3d vectors[3];
+    if (shape.eigen(values, vectors) < 3) {
+        std::cerr << "Error: singular ellipsoid." << std::endl;
+        return false;
+    }
+    Vec3d axes[3];
+    for (int k = 0; k < 3; ++k) axes[k] = vectors[k].normalized() * std::sqrt(3.0 * std::fabs(values[k]));
+    // Right-handed, so that the sphere's faces keep facing outwards.
+    if (vectors[2].dot(vectors[0].cross(vectors[1])) < 0.0) std::swap(axes[0], axes[1]);
+    frame = Mat4d::identity();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) frame(r, c) = axes[c][r];
+    return true;
+}
+
 void SmokeParticleSystem::drawEllipsoid(const SmokeParticle& particle, double ttb, double ttl, double ttd) {
     if (particle.ageWeight(ttb, ttl, ttd) == 0.0 || !SmokeParticle::isFinite(particle.shape)) return;
     const double t = particle.transmittance;
     glColor4d(0.8 * t, 0.7 * t, 0.5 * t, 0.5 * particle.mass + 0.5);
-    Vec3d values;
-    Vec3d vectors[3];
-    if (particle.shape.eigen(values, vectors) < 3) {
-        std::cerr << "Error: singular ellipsoid." << std::endl;
-        return;
-    }
-    Vec3d axes[3];
-    for (int k = 0; k < 3; ++k) axes[k] = vectors[k].normalized() * std::sqrt(3.0 * std::fabs(values[k]));
-    // A right-handed frame, so the sphere's faces keep facing outwards.
-    if (vectors[2].dot(vectors[0].cross(vectors[1])) < 0.0) std::swap(axes[0], axes[1]);
-    Mat4d frame = Mat4d::identity();
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r) frame(r, c) = axes[c][r];
+    Mat4d frame;
+    if (!ellipsoidFrame(particle.shape, frame)) return;
     glPushMatrix();
     glTranslated(particle.position.x, particle.position.y, particle.position.z);
     glMultMatrixd(frame.data());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/DagNode.h"
+#include "math/Mat4d.h"
 #include "smoke/LookTable.h"
 #include "smoke/ParticleListPlug.h"
 #include "smoke/SmokeParticle.h"
@@ -32,6 +33,9 @@ public:
     void render();
     void sortByEyeDistance();
     static void drawEllipsoid(const SmokeParticle& particle, double ttb, double ttl, double ttd);
+    // The right-handed frame that maps the unit sphere onto the ellipsoid of a shape (its axes
+    // sqrt(3 |eigenvalue|) long), without translation; false when the shape cannot be decomposed.
+    static bool ellipsoidFrame(const Mat3d& shape, Mat4d& frame);
 
     // The node's list; null when the node (read from a damaged file) has no usable "sp".
     SmokeParticleList* particles();

@@ -115,13 +115,19 @@ Image scatteredPuffs() {
     return image;
 }
 
+// Scaled so that its brightest texel is 210.
 Image cloudyBlob() {
-    Image image{};
+    std::vector<double> value(S * S);
+    double brightest = 0.0;
     for (int j = 0; j < S; ++j)
         for (int i = 0; i < S; ++i) {
-            const double mottle = 0.45 + 0.55 * cloud(i, j, 21);
-            put(image, i, j, 255, 255, 255, 210.0 * softDisc(radiusAt(i, j), 14.0, 30.0) * mottle);
+            const double mottle = 0.3 + 0.7 * cloud(i, j, 21);
+            value[i + S * j] = softDisc(radiusAt(i, j), 14.0, 30.0) * mottle;
+            brightest = std::max(brightest, value[i + S * j]);
         }
+    Image image{};
+    for (int j = 0; j < S; ++j)
+        for (int i = 0; i < S; ++i) put(image, i, j, 255, 255, 255, 210.0 * value[i + S * j] / brightest);
     return image;
 }
 
