@@ -24,6 +24,7 @@ public:
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
     void compute(Plug* plug) override;
+    using DagNode::update;
 
     // A new transform above the emitter, then the clock's frame, the particle node's size and
     // the vortex set's signal, as far as they exist.
