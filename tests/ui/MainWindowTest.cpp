@@ -3,6 +3,7 @@
 #include "commands/Command.h"
 #include "commands/UserInterface.h"
 #include "graph/DagNode.h"
+#include "graph/Plug.h"
 #include "ui/ClockEditor.h"
 #include "ui/CommandEditor.h"
 
@@ -227,7 +228,7 @@ TEST_F(MainWindowTest, MenuEntriesForMissingNodesOrCommandsChangeNothing) {
         for (QAction* entry : menu->menu()->actions()) {
             // The camera rig's command exists: its entry builds nodes (checked below).
             if (entry->isSeparator() || entry->text() == "&Easy Gizmo" || entry->text() == "&Camera" ||
-                entry->text() == "&Wind" ||
+                entry->text() == "&Wind" || entry->text() == "&Smoke Generator" ||
                 entry->text() == "&Ring Checkpoint " ||
                 entry->text() == "&Turbulence" ||
                 entry->text() == "&Noise Generator")
@@ -275,6 +276,20 @@ TEST_F(MainWindowTest, TheWindEntryMakesAWindUnderItsOwnTransform) {
     ASSERT_EQ(winds.size(), 1u);
     EXPECT_EQ(winds.front()->parent()->typeName(), "Transform");
     EXPECT_EQ(winds.front()->parent()->parent(), DagNode::root());
+}
+
+TEST_F(MainWindowTest, TheSmokeGeneratorEntryMakesAnEmitterFeedingTheParticles) {
+    for (QAction* menu : window->menuBar()->actions()) {
+        if (menu->text() != "&New") continue;
+        for (QAction* entry : menu->menu()->actions())
+            if (entry->text() == "&Smoke Generator") entry->trigger();
+    }
+    std::list<DagNode*> emitters;
+    DagNode::root()->findDescendantsByType("SmokeGenerator", emitters);
+    ASSERT_EQ(emitters.size(), 1u);
+    EXPECT_EQ(emitters.front()->parent()->typeName(), "Transform");
+    EXPECT_EQ(emitters.front()->parent()->parent(), DagNode::root());
+    EXPECT_EQ(emitters.front()->plug("size")->inputNode(), DagNode::findNodeByPath(":SmokeParticles0"));
 }
 
 TEST_F(MainWindowTest, TheCameraEntryBuildsACameraRig) {
