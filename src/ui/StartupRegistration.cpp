@@ -33,6 +33,8 @@
 #include "smoke/PlugSmokeGPUParticles.h"
 #include "smoke/PlugSmokeParticles.h"
 #include "sources/NControl.h"
+#include "sources/NCurrentControl.h"
+#include "sources/NCurrentGenerator.h"
 #include "sources/NDeformer.h"
 #include "sources/NSwirlingSweeper.h"
 #include "sources/NRingCheckpoint.h"
@@ -83,7 +85,7 @@ void StartupRegistration::registerAll() {
     node<NVortexRing>();
     node<NWind>();
     node<NVortexSet>();
-    // CurrentGenerator
+    node<NCurrentGenerator>();
     node<NNoiseGenerator>();
     node<NClock>();
     // SmokeGrid
@@ -97,7 +99,8 @@ void StartupRegistration::registerAll() {
     node<NDeformer>();
     node<NSwirlingSweeper>();
     node<NControl>();
-    // Obstacle, CurrentControl
+    // Obstacle
+    node<NCurrentControl>();
     node<NBezier3d>();
     node<NVelocityPlot>();
     node<NMesh>();

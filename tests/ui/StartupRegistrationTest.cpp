@@ -24,7 +24,9 @@ TEST(StartupRegistrationTest, TheCommandsOfTheProgramResolveToTheirIds) {
         int id;
     } commands[] = {{"deselect", 61}, {"select", 56},  {"new", 59},      {"delete", 64},   {"translate", 58},
                     {"set", 62},      {"connect", 63}, {"save", 65},     {"load", 66},     {"newscene", 67},
-                    {"setkey", 68},   {"remkey", 69},  {"edit", 70},     {"editcurve", 82}, {"parent", 71}};
+                    {"setkey", 68},   {"remkey", 69},  {"edit", 70},     {"editcurve", 82}, {"parent", 71},
+                    {"deformer", 72}, {"controlgenerator", 73}, {"bindvortexgenerator", 75}, {"passiton", 76},
+                    {"attachcontrol", 80}};
     for (const auto& c : commands) {
         const auto found = Command::idRegistry().find(c.name);
         ASSERT_NE(found, Command::idRegistry().end()) << c.name;
@@ -43,7 +45,7 @@ TEST(StartupRegistrationTest, NodesCreatedByTypeNameHaveTheListedClassAndId) {
                  {"VortexRing", 60}, {"VelocityPlot", 66},
                  {"Water", 76},     {"Plane", 80}, {"Turbulence", 84}, {"RingCheckpoint", 85},
                  {"Wind", 58},      {"Control", 61}, {"Deformer", 56}, {"SwirlingSweeper", 57},
-                 {"SmokeParticles", 49}, {"SmokeGenerator", 50}};
+                 {"CurrentGenerator", 59}, {"CurrentControl", 64}, {"SmokeParticles", 49}, {"SmokeGenerator", 50}};
     for (const auto& t : types) {
         std::unique_ptr<DagNode> node(DagNode::createByTypeName(t.name));
         ASSERT_NE(node, nullptr) << t.name;
