@@ -68,9 +68,13 @@ struct Scene {
         particles->setBool("split", true);
         particles->setBool("shaded", true);
         particles->setDouble("ttd", 1e9);
+        cloud.reserve(std::size_t(n));
         for (int i = 0; i < n; ++i) {
             SmokeParticle p;
-            p.position = Pnt3d(std::fmod(i * 0.37, 2.0) - 0.2, std::fmod(i * 0.61, 1.2) - 0.3, std::fmod(i * 0.17, 1.4) - 0.9);
+            // Irrational steps: no two particles share a place.
+            p.position = Pnt3d(2.0 * std::fmod(i * 0.6180339887498949, 1.0) - 0.2,
+                               1.2 * std::fmod(i * 0.4142135623730950, 1.0) - 0.3,
+                               1.4 * std::fmod(i * 0.7320508075688772, 1.0) - 0.9);
             p.shape = Mat3d(0.0121, 0.001, 0, 0.001, 0.01, 0, 0, 0, 0.0081);
             p.mass = 0.001;
             p.age = 1.0;
@@ -125,7 +129,8 @@ void BM_ShadingPass(benchmark::State& state) {
 }
 BENCHMARK(BM_ShadingPass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Everything of a splat pass but the OpenGL calls: the depth sort and the arrays of the quads.
+// Everything of a splat pass but the OpenGL calls: the depth sort and the arrays of the quads,
+// kept from pass to pass as the particle node keeps them.
 void BM_SplatPass(benchmark::State& state) {
     Scene scene(int(state.range(0)));
     scene.particles->setPnt3d("eye", Pnt3d(0.5, 0.3, 6.0));
@@ -133,9 +138,9 @@ void BM_SplatPass(benchmark::State& state) {
     SplatBuilder::Settings settings;
     settings.eye = Pnt3d(0.5, 0.3, 6.0);
     LookTable looks;
+    SplatBatch batch;
     for (auto _ : state) {
         scene.particles->sortByEyeDistance();
-        SplatBatch batch;
         benchmark::DoNotOptimize(batch.fill(list, settings, looks));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

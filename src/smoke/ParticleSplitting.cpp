@@ -2,6 +2,7 @@
 
 #include "math/EmitterFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,6 +61,11 @@ bool ParticleSplitting::halveLongestAxis(const SmokeParticle& particle, double t
     const Mat3d& shape = particle.shape;
     if (!SmokeParticle::isFinite(shape) || nearIdentity(shape)) return false;
     if (particle.density() <= minDensity) return false;
+    // No eigenvalue exceeds the largest absolute row sum: most particles need no decomposition.
+    double rowBound = 0.0;
+    for (int r = 0; r < 3; ++r)
+        rowBound = std::max(rowBound, std::fabs(shape(r, 0)) + std::fabs(shape(r, 1)) + std::fabs(shape(r, 2)));
+    if (rowBound <= threshold) return false;
     Vec3d values;
     Vec3d vectors[3];
     shape.eigen(values, vectors);

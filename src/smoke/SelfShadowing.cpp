@@ -1,5 +1,8 @@
 #include "smoke/SelfShadowing.h"
 
+#include "smoke/ParticleOrder.h"
+#include "smoke/Scratch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -73,9 +76,12 @@ Cube cubeAround(const std::vector<Site>& sites) {
 // The sweep itself, over sites ordered by depth.
 class Sweep {
 public:
-    Sweep(const std::vector<Site>& sites, const Cube& cube)
+    Sweep(const std::vector<Site>& sites, const Cube& cube, std::vector<double>& grid, std::vector<double>& previous)
         : sites_(sites), cube_(cube), step_(cube.side / Last), toCell_(Last / cube.side), radius_(1.5 * step_),
-          grid_(N * N, 1.0), previous_(N * N, 1.0) {}
+          grid_(grid), previous_(previous) {
+        grid_.assign(N * N, 1.0);
+        previous_.assign(N * N, 1.0);
+    }
 
     void run(SmokeParticleList& particles) {
         std::size_t front = 0;
@@ -144,8 +150,8 @@ private:
     const double step_;
     const double toCell_;
     const double radius_;
-    std::vector<double> grid_;
-    std::vector<double> previous_;
+    std::vector<double>& grid_;
+    std::vector<double>& previous_;
 };
 
 }  // namespace
@@ -176,16 +182,18 @@ void SelfShadowing::shade(SmokeParticleList& particles, const Inputs& inputs) {
     if (particles.empty()) return;
     const LightFrame frame = LightFrame::of(inputs.light);
     for (SmokeParticle& p : particles) p.sortKey = p.position.dot(frame.l);
-    std::stable_sort(particles.begin(), particles.end(),
-                     [](const SmokeParticle& x, const SmokeParticle& y) { return x.sortKey < y.sortKey; });
+    ParticleOrder::sortByKey(particles, false);
 
-    std::vector<Site> sites;
-    sites.reserve(particles.size());
-    for (SmokeParticle& p : particles) {
+    // The pass's working arrays are kept for the next frame.
+    static std::vector<Site> sites;
+    static std::vector<double> grid, previous;
+    resizeScratch(sites, particles.size());
+    for (std::size_t i = 0; i < particles.size(); ++i) {
+        SmokeParticle& p = particles[i];
         p.transmittance = 0.0;
         const double opacity =
             p.ageWeight(inputs.ttb, inputs.ttl, inputs.ttd) * (p.mass / ReferenceMass) * inputs.transparency;
-        sites.push_back(Site{p.position.dot(frame.u), p.position.dot(frame.v), p.sortKey, opacity});
+        sites[i] = Site{p.position.dot(frame.u), p.position.dot(frame.v), p.sortKey, opacity};
     }
     const Cube cube = cubeAround(sites);
     // Coordinates beyond the range of doubles give no cube to sweep: nothing is in shadow then.
@@ -194,5 +202,5 @@ void SelfShadowing::shade(SmokeParticleList& particles, const Inputs& inputs) {
         for (SmokeParticle& p : particles) p.transmittance = 1.0;
         return;
     }
-    Sweep(sites, cube).run(particles);
+    Sweep(sites, cube, grid, previous).run(particles);
 }

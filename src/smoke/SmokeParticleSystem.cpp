@@ -15,6 +15,7 @@
 #include "scene/MeshData.h"
 #include "scene/PlugBounds.h"
 #include "scene/PlugMesh.h"
+#include "smoke/ParticleOrder.h"
 #include "smoke/ParticleSplitting.h"
 #include "smoke/SelfShadowing.h"
 #include "smoke/SmokeLimits.h"
@@ -303,10 +304,9 @@ void SmokeParticleSystem::render() {
     settings.rescaleTex = p.rescaleTex->getDouble();
     LookTable looks;
     gatherLooks(looks);
-    SplatBatch batch;
-    batch.fill(list, settings, looks).print();
+    splats_.fill(list, settings, looks).print();
     // Only six textures exist: a "dat" beyond them draws the nearest one.
-    batch.draw(textures[std::clamp(p.dat->getInt(), 0, SplatImages::Count - 1)], blendsAlphaSeparately());
+    splats_.draw(textures[std::clamp(p.dat->getInt(), 0, SplatImages::Count - 1)], blendsAlphaSeparately());
 }
 
 void SmokeParticleSystem::sortByEyeDistance() {
@@ -315,9 +315,7 @@ void SmokeParticleSystem::sortByEyeDistance() {
     const Pnt3d eye = p.eye->getPnt3d();
     if (!SmokeParticle::isFinite(eye)) return;
     for (SmokeParticle& particle : list) particle.sortKey = (particle.position - eye).length2();
-    std::stable_sort(list.begin(), list.end(),
-                     [](const SmokeParticle& a, const SmokeParticle& b) { return a.sortKey < b.sortKey; });
-    std::reverse(list.begin(), list.end());
+    ParticleOrder::sortByKey(list, true);
 }
 
 bool SmokeParticleSystem::ellipsoidFrame(const Mat3d& shape, Mat4d& frame) {

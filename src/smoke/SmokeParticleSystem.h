@@ -5,6 +5,7 @@
 #include "smoke/LookTable.h"
 #include "smoke/ParticleListPlug.h"
 #include "smoke/SmokeParticle.h"
+#include "smoke/SplatBatch.h"
 
 class SplatTextureTable;
 
@@ -100,6 +101,7 @@ private:
     void drawSplats(const Plugs& p, SmokeParticleList& list);
 
     Plugs plugs_;
+    SplatBatch splats_;
     bool plugsLooked_ = false;
     bool plugsUsable_ = false;
 };

@@ -1,6 +1,7 @@
 #include "smoke/SplatBatch.h"
 
 #include "smoke/GLPlatform.h"
+#include "smoke/Scratch.h"
 
 #include <GL/gl.h>
 
@@ -25,9 +26,11 @@ void setBlendFunction(bool separateAlpha) {
 SplatBuilder::Diagnostics SplatBatch::fill(const SmokeParticleList& particles, const SplatBuilder::Settings& settings,
                                            const LookTable& looks) {
     const std::size_t n = particles.size();
-    vertices_.assign(n * 12, 0.0);
-    colours_.assign(n * 16, 0.0);
-    texCoords_.resize(n * 8);
+    // Every place is written below but the colour of an unborn particle's splat, which keeps
+    // numbers of an earlier pass under an alpha of 0.
+    resizeScratch(vertices_, n * 12);
+    resizeScratch(colours_, n * 16);
+    resizeScratch(texCoords_, n * 8);
     SplatBuilder::Diagnostics diagnostics;
     // Particles of one emitter usually follow each other: the look is found again only when
     // the key changes.

@@ -5,8 +5,9 @@
 
 #include <vector>
 
-// The client-side arrays of one splat pass, four corners per particle in list order, filled in
-// one walk of the list and drawn with one call.
+// The client-side arrays of a splat pass, four corners per particle in list order, filled in
+// one walk of the list and drawn with one call; a particle system keeps its batch from pass to
+// pass.
 class SplatBatch {
 public:
     // Returns what the pass has to report ("!!!", "???").

@@ -1,10 +1,9 @@
-// The whole smoke path with real nodes: the default scene, a smoke emitter and vortex rings,
+// The whole smoke path with real nodes: the default scene, a smoke emitter and a ring emitter,
 // played frame by frame, rewound and replayed, and rendered off screen.
 #include "UiTestScene.h"
 
 #include "commands/Command.h"
 #include "graph/DagNode.h"
-#include "math/Pnt2d.h"
 #include "smoke/NSmokeParticles.h"
 #include "smoke/SmokeParticle.h"
 #include "ui/RenderEditor.h"
@@ -17,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -39,6 +39,14 @@ protected:
         particles->setBool("split", true);
         particles->setDouble("maxStretch", 1.8);
         particles->setBool("shaded", true);
+        // Between the camera and the smoke a ring emitter sends a ring through the smoke every
+        // six frames, on away from the camera.
+        rings = Command::execute("new -type CurrentGenerator -path :");
+        ASSERT_NE(rings, nullptr);
+        rings->parent()->setDouble("tz", -2.6);
+        rings->setPnt3d("dst", Pnt3d(0, 0, -1));
+        rings->setDouble("radius", 0.5);
+        rings->setInt("mod", 6);
         clock = UiTestScene::clock();
     }
     void TearDown() override {
@@ -50,26 +58,6 @@ protected:
         }
     }
 
-    // Two rings about the emitter heading away from the camera, as a ring emitter would
-    // launch them.
-    void makeRings() {
-        ring(Pnt3d(0.0, 0.0, -3.1), 0.5, Vec3d(0, 0, -1));
-        ring(Pnt3d(0.2, 0.1, -3.4), 0.4, Vec3d(0.2, 0, -1));
-    }
-    void ring(const Pnt3d& center, double r, const Vec3d& axis) {
-        DagNode* ring = Command::execute("new -type VortexRing -path :VortexSet0");
-        ASSERT_NE(ring, nullptr);
-        const Vec3d ez = axis.normalized();
-        const Vec3d ex = ez.cross(Vec3d(0, 1, 0)).normalized();
-        ring->setPnt3d("center", center);
-        ring->setVec3d("ex", ex);
-        ring->setVec3d("ey", ez.cross(ex));
-        ring->setVec3d("ez", ez);
-        ring->setPnt2dArray("cx", {Pnt2d(0.0, r / 2.0), Pnt2d(0.0, 0.0)});
-        ring->setPnt2dArray("cy", {Pnt2d(Pi / 2.0, r / 2.0), Pnt2d(0.0, 0.0)});
-        ring->setPnt2dArray("cz", {Pnt2d(0.0, 0.0), Pnt2d(0.0, 0.0)});
-        ring->setDouble("t", 1.0);
-    }
     void stepTo(int f) {
         clock->setInt("f", f);
         scene.root()->update("update");
@@ -78,6 +66,7 @@ protected:
 
     UiTestScene scene;
     DagNode* emitter = nullptr;
+    DagNode* rings = nullptr;
     DagNode* clock = nullptr;
     NSmokeParticles* particles = nullptr;
     std::unique_ptr<RenderEditor> editor;
@@ -94,7 +83,6 @@ TEST_F(SmokeScenario, SmokeIsBornAgesMovesSplitsFadesDiesAndReplaysExactlyAfterA
     stepTo(5);
     stepTo(0);
     ASSERT_TRUE(list().empty());
-    makeRings();
     const double dt = clock->getDouble("dt");
     const double ttl = 1.0, ttd = 1.5;
     const int last = 36;
@@ -121,6 +109,9 @@ TEST_F(SmokeScenario, SmokeIsBornAgesMovesSplitsFadesDiesAndReplaysExactlyAfterA
             fading = fading || (p.age > ttl && p.ageWeight(0.5, ttl, ttd) < 1.0);
         }
     }
+    std::list<DagNode*> flying;
+    DagNode::findNodeByPath(":VortexSet0")->findChildrenByType("VortexRing", flying);
+    EXPECT_GE(flying.size(), 3u);
     EXPECT_TRUE(moved);
     EXPECT_TRUE(split);
     EXPECT_TRUE(fading);
@@ -137,11 +128,10 @@ TEST_F(SmokeScenario, SmokeIsBornAgesMovesSplitsFadesDiesAndReplaysExactlyAfterA
     EXPECT_TRUE(list().empty());
 
     // Back to frame 0: the rings of the vortex set are gone and the smoke with them; the same
-    // rings give the same smoke.
+    // emitters give the same rings and the same smoke.
     emitter->setDouble("freq", 24.0);
     stepTo(0);
     EXPECT_TRUE(list().empty());
-    makeRings();
     for (int f = 1; f <= last; ++f) {
         stepTo(f);
         ASSERT_EQ(list().size(), counts[f - 1]) << "frame " << f;
@@ -156,7 +146,6 @@ TEST_F(SmokeScenario, SmokeIsBornAgesMovesSplitsFadesDiesAndReplaysExactlyAfterA
 TEST_F(SmokeScenario, ARenderedFrameShowsTheSmokeWhereItIs) {
     stepTo(5);
     stepTo(0);
-    makeRings();
     for (int f = 1; f <= 24; ++f) stepTo(f);
     ASSERT_GT(list().size(), 100u);
     editor = std::make_unique<RenderEditor>();
