@@ -48,6 +48,8 @@ std::uint32_t& NSmokeGenerator::ringPhaseState() {
 }
 
 void NSmokeGenerator::init() {
+    // A node repaired by running its initialisation again looks its plugs up afresh.
+    plugsLooked_ = false;
     DataBlock* block = dataBlock();
     block->addInt(0, 0, IntBound, "sel", false, true);
     block->addInt(0, 0, IntBound, "renderIn", false, true);

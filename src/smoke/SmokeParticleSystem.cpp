@@ -83,6 +83,8 @@ double finiteOr(double value, double fallback) { return std::isfinite(value) ? v
 }  // namespace
 
 void SmokeParticleSystem::init() {
+    // A node repaired by running its initialisation again looks its plugs up afresh.
+    plugsLooked_ = false;
     const Defaults d = defaults();
     DataBlock* block = dataBlock();
     block->addInt(0, 0, IntBound, "renderIn", false, true);
