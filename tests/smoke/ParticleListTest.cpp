@@ -19,18 +19,8 @@ namespace {
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double Inf = std::numeric_limits<double>::infinity();
 
-SmokeParticle sphere(const Pnt3d& p, double diameter, double mass = 0.001, double age = 1.0) {
-    SmokeParticle q;
-    q.position = p;
-    const double d2 = diameter * diameter;
-    q.shape = Mat3d(d2, 0, 0, 0, d2, 0, 0, 0, d2);
-    q.mass = mass;
-    q.age = age;
-    return q;
-}
-
 TEST(SmokeParticleRecord, VolumeAndDensityFollowTheShapesDeterminant) {
-    const SmokeParticle round = sphere(Pnt3d(0, 0, 0), 0.1);
+    const SmokeParticle round = particle(Pnt3d(0, 0, 0), 0.1);
     EXPECT_NEAR(round.volume(), 3.141592653589793 / 6.0 * 0.001, 1e-15);
     EXPECT_NEAR(round.density(), 1.90986, 1e-5);
     SmokeParticle flat = round;
@@ -50,7 +40,7 @@ TEST(SmokeParticleRecord, AgeWeightFadesInAndOutAndStaysInTheUnitRangeForAnyDura
         {3.0, 5.0, 2, 4, 0.5},
     };
     for (const auto& c : cases) {
-        SmokeParticle p = sphere(Pnt3d(0, 0, 0), 0.1, 0.001, c.age);
+        SmokeParticle p = particle(Pnt3d(0, 0, 0), 0.1, 0.001, c.age);
         EXPECT_NEAR(p.ageWeight(c.ttb, c.ttl, c.ttd), c.weight, 1e-12) << "age " << c.age;
     }
     const double hostile[] = {NaN, Inf, -Inf, 0.0, -1.0, 1e308};
@@ -58,7 +48,7 @@ TEST(SmokeParticleRecord, AgeWeightFadesInAndOutAndStaysInTheUnitRangeForAnyDura
         for (double ttl : hostile)
             for (double ttd : hostile)
                 for (double age : {0.5, 3.0, 1e300}) {
-                    SmokeParticle p = sphere(Pnt3d(0, 0, 0), 0.1, 0.001, age);
+                    SmokeParticle p = particle(Pnt3d(0, 0, 0), 0.1, 0.001, age);
                     const double w = p.ageWeight(ttb, ttl, ttd);
                     EXPECT_TRUE(w >= 0.0 && w <= 1.0) << ttb << " " << ttl << " " << ttd << " " << age;
                 }
@@ -74,7 +64,7 @@ std::string written(const SmokeParticleList& particles) {
 }
 
 TEST(ParticleListPlug, TheTextFormHoldsPositionShapeAndAgeOnly) {
-    SmokeParticle p = sphere(Pnt3d(1, 2, 3), 0.1, 0.7, 0.5);
+    SmokeParticle p = particle(Pnt3d(1, 2, 3), 0.1, 0.7, 0.5);
     p.velocity = Vec3d(9, 9, 9);
     p.transmittance = 0.25;
     p.generatorKey = 4;
@@ -83,14 +73,14 @@ TEST(ParticleListPlug, TheTextFormHoldsPositionShapeAndAgeOnly) {
 }
 
 TEST(ParticleListPlug, ReadingAppendsAfterTheParticlesThereWithBirthValues) {
-    SmokeParticle a = sphere(Pnt3d(1, 2, 3), 0.5, 0.7, 0.5);
-    SmokeParticle b = sphere(Pnt3d(-4, 0.125, 6e-7), 0.25, 0.7, 2.25);
+    SmokeParticle a = particle(Pnt3d(1, 2, 3), 0.5, 0.7, 0.5);
+    SmokeParticle b = particle(Pnt3d(-4, 0.125, 6e-7), 0.25, 0.7, 2.25);
     b.shape(0, 1) = b.shape(1, 0) = 0.003;
     DataBlock block(nullptr);
     for (auto create : {PlugSmokeParticles::create, PlugSmokeGPUParticles::create}) {
         std::unique_ptr<Plug> plug(create(&block));
         SmokeParticleList& list = *ParticleListPlug::cast(plug.get())->list();
-        list.push_back(sphere(Pnt3d(7, 7, 7), 0.2));
+        list.push_back(particle(Pnt3d(7, 7, 7), 0.2));
         std::istringstream in(written({a, b}));
         ASSERT_TRUE(plug->readValue(in));
         ASSERT_EQ(list.size(), 3u);
@@ -126,7 +116,7 @@ TEST(ParticleListPlug, ADamagedListIsRefusedWithOneErrorAndAppendsNothing) {
     for (const auto& c : cases) {
         std::unique_ptr<Plug> plug(PlugSmokeParticles::create(&block));
         SmokeParticleList& list = *ParticleListPlug::cast(plug.get())->list();
-        list.push_back(sphere(Pnt3d(7, 7, 7), 0.2));
+        list.push_back(particle(Pnt3d(7, 7, 7), 0.2));
         std::istringstream in(c.text);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(plug->readValue(in)) << c.what;

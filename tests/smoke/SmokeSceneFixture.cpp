@@ -88,7 +88,7 @@ DagNode* SmokeSceneTest::ring(const Pnt3d& center, double r, const Vec3d& axis) 
     return ring;
 }
 
-SmokeParticle SmokeSceneTest::particle(const Pnt3d& p, double diameter, double mass, double age) {
+SmokeParticle particle(const Pnt3d& p, double diameter, double mass, double age) {
     SmokeParticle q;
     q.position = p;
     const double d2 = diameter * diameter;

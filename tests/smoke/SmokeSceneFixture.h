@@ -29,8 +29,6 @@ protected:
     DagNode* ring(const Pnt3d& center, double r, const Vec3d& axis);
     SmokeParticleList& list() { return *particles->particles(); }
 
-    // A sphere of that diameter at p, of that mass and age.
-    static SmokeParticle particle(const Pnt3d& p, double diameter = 0.1, double mass = 0.001, double age = 1.0);
     static DagNode* node(const char* path) { return DagNode::findNodeByPath(path); }
 
     NScene* root = nullptr;
@@ -39,6 +37,9 @@ protected:
     NSmokeParticles* particles = nullptr;
     std::string lastErrors;
 };
+
+// A sphere of that diameter at p, of that mass and age.
+SmokeParticle particle(const Pnt3d& p, double diameter = 0.1, double mass = 0.001, double age = 1.0);
 
 // Runs body with the standard output captured; returns it.
 std::string capturedOutput(const std::function<void()>& body);

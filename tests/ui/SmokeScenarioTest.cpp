@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -155,6 +156,9 @@ TEST_F(SmokeScenario, ARenderedFrameShowsTheSmokeWhereItIs) {
     widget->renderFrame();
     ASSERT_TRUE(widget->lastFrameRendered());
     const QImage smoky = widget->heldImage().copy();
+    QTemporaryDir directory;
+    ASSERT_TRUE(widget->saveImageTo(directory.filePath("smoke.jpg")));
+    EXPECT_EQ(QImage(directory.filePath("smoke.jpg")).size(), smoky.size());
     const SmokeParticleList smoke = list();
     list().clear();
     widget->renderFrame();
