@@ -36,7 +36,7 @@
 
 namespace {
 
-void addListPlug(DataBlock* block, Plug::Creator creator, const char* name, bool editable) {
+void addOwnPlug(DataBlock* block, Plug::Creator creator, const char* name, bool editable) {
     Plug* plug = creator(block);
     if (!block->addPlug(plug, name, editable, true)) delete plug;
 }
@@ -106,11 +106,11 @@ void SmokeParticleSystem::init() {
     block->addBool(false, "shaded", true, true);
     block->addDouble(0.1, 0.0, DoubleBound, "size", true, true);
     block->addDouble(d.transparency, 0.0, DoubleBound, "transparency", true, true);
-    addListPlug(block, PlugOctree::create, "octree", false);
+    addOwnPlug(block, PlugOctree::create, "octree", false);
     block->addDouble(2.5, 0.0, DoubleBound, "rescaleTex", true, true);
     block->addInt(0, 0, 5, "dat", true, true);
-    addListPlug(block, d.listCreator, "sp", false);
-    addListPlug(block, PlugBBox3d::create, "bbox", false);
+    addOwnPlug(block, d.listCreator, "sp", false);
+    addOwnPlug(block, PlugBBox3d::create, "bbox", false);
     if (d.countsParticles) block->addInt(0, 0, IntBound, "nbParticles", true, true);
 
     block->affects("renderIn", "renderOut");
@@ -179,7 +179,7 @@ double SmokeParticleSystem::clockStep() {
 
 void SmokeParticleSystem::compute(Plug* plug) {
     const Plugs* p = plugs();
-    if (!p) return;
+    if (!p || !particles()) return;
     if (plug == p->update)
         step();
     else if (plug == p->renderOut)
