@@ -6,6 +6,7 @@
 #include "graph/Plug.h"
 #include "ui/ClockEditor.h"
 #include "ui/CommandEditor.h"
+#include "ui/SceneGLWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSpinBox>
@@ -305,6 +307,34 @@ TEST_F(MainWindowTest, TheSmokeGeneratorEntryMakesAnEmitterFeedingTheParticles) 
     EXPECT_EQ(emitters.front()->parent()->typeName(), "Transform");
     EXPECT_EQ(emitters.front()->parent()->parent(), DagNode::root());
     EXPECT_EQ(emitters.front()->plug("size")->inputNode(), DagNode::findNodeByPath(":SmokeParticles0"));
+}
+
+TEST_F(MainWindowTest, PlayingAfterAddingASmokeGeneratorShowsSmokeInTheViewport) {
+    window->setGeometry(0, 0, 640, 550);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    triggerEntry("&New", "&Smoke Generator");
+    SceneGLWidget* viewport = window->viewport();
+    viewport->repaint();
+    const QImage before = viewport->grabFramebuffer();
+    ClockEditor* bar = window->clockEditor();
+    bar->cmdPlay();
+    ASSERT_NE(bar->playbackTimerId(), 0);
+    for (int i = 0; i < 12; ++i) {
+        QTimerEvent tick(bar->playbackTimerId());
+        QCoreApplication::sendEvent(bar, &tick);
+    }
+    bar->cmdPause();
+    EXPECT_GT(DagNode::findNodeByPath(":SmokeParticles0")->getInt("nbParticles"), 0);
+    const QImage after = viewport->grabFramebuffer();
+    ASSERT_EQ(before.size(), after.size());
+    // The emitter stands at the origin, in the middle of the start view; the frame rate's text
+    // in the corner changes too, so only the middle is compared.
+    int changed = 0;
+    const int cx = after.width() / 2, cy = after.height() / 2;
+    for (int y = cy - 40; y < cy + 40; ++y)
+        for (int x = cx - 40; x < cx + 40; ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_GT(changed, 100);
 }
 
 TEST_F(MainWindowTest, TheCameraEntryBuildsACameraRig) {
