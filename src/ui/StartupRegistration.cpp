@@ -45,10 +45,14 @@
 #include "sources/PlugOctreeNoise.h"
 #include "sources/PlugTurbulence.h"
 #include "ui/QtTextureImage.h"
+#include "vortex/NObstacle.h"
 #include "vortex/NVelocityPlot.h"
 #include "vortex/NVortexRing.h"
 #include "vortex/NVortexSet.h"
+#include "vortex/PlugMatMNd.h"
+#include "vortex/PlugObstacleVortex.h"
 #include "vortex/PlugOctree.h"
+#include "vortex/PlugOctreeVortex.h"
 
 #include <QOpenGLContext>
 
@@ -99,7 +103,7 @@ void StartupRegistration::registerAll() {
     node<NDeformer>();
     node<NSwirlingSweeper>();
     node<NControl>();
-    // Obstacle
+    node<NObstacle>();
     node<NCurrentControl>();
     node<NBezier3d>();
     node<NVelocityPlot>();
@@ -123,10 +127,11 @@ void StartupRegistration::registerAll() {
     plug<PlugFrustum>();
     plug<PlugBBox3d>();
     plug<PlugOctree>();
-    // PlugMatMNd
+    plug<PlugMatMNd>();
     plug<PlugMesh>();
     plug<PlugNodeList>();
-    // PlugOctreeVortex, PlugObstacleVortex
+    plug<PlugOctreeVortex>();
+    plug<PlugObstacleVortex>();
     plug<PlugWater>();
     plug<PlugOctreeNoise>();
     plug<PlugTurbulence>();

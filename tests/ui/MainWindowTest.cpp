@@ -248,7 +248,8 @@ TEST_F(MainWindowTest, MenuEntriesForMissingNodesOrCommandsChangeNothing) {
                 entry->text() == "&Current Control" || entry->text() == "&Smoke Generator" ||
                 entry->text() == "&Ring Checkpoint " ||
                 entry->text() == "&Turbulence" ||
-                entry->text() == "&Noise Generator")
+                entry->text() == "&Noise Generator" ||
+                entry->text() == "&New Obstacle")
                 continue;
             entry->trigger();
         }
