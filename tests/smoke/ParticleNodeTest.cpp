@@ -122,7 +122,8 @@ TEST_F(ParticleNode, BoxAndCountFollowTheListAndOnlyANewFrameSteps) {
     EXPECT_EQ(list()[0].age, age);
 }
 
-// A stand-in obstacle: the unit cube about the origin, placed by its inverse frame.
+// An obstacle reduced to what the particles use of it: the unit cube about the origin as its
+// mesh, placed by its inverse frame.
 class CubeObstacle : public NShape {
 public:
     static DagNode* create() { return new CubeObstacle; }
@@ -146,8 +147,27 @@ public:
     }
 };
 
+// While it lives, "Obstacle" makes the stand-in.
+class StandInObstacle {
+public:
+    StandInObstacle() : saved_(DagNode::creatorRegistry()[63]) {
+        DagNode::creatorRegistry()[63] = CubeObstacle::create;
+        DagNode::typeNameRegistry()[63] = String("Obstacle");
+        DagNode::typeIdRegistry()[String("Obstacle")] = 63;
+    }
+    ~StandInObstacle() {
+        if (saved_)
+            DagNode::creatorRegistry()[63] = saved_;
+        else
+            DagNode::creatorRegistry().erase(63);
+    }
+
+private:
+    DagNode::Creator saved_;
+};
+
 TEST_F(ParticleNode, ParticlesInsideTheObstacleAreRemoved) {
-    if (DagNode::typeIdOf("Obstacle") == 0) DagNode::registerNode(63, String("Obstacle"), CubeObstacle::create);
+    StandInObstacle standIn;
     DagNode* obstacle = run("new -type Obstacle -path :");
     ASSERT_NE(obstacle, nullptr) << lastErrors;
     // The obstacle's frame moved by +3 along x: its inverse moves points back.
