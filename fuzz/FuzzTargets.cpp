@@ -3,6 +3,7 @@
 #include "CommandLineTarget.h"
 #include "MatrixFileTarget.h"
 #include "MeshFileTarget.h"
+#include "ParticleListTarget.h"
 #include "SceneFileTarget.h"
 #include "ViewFileTarget.h"
 
@@ -13,9 +14,7 @@ const std::vector<FuzzTarget>& FuzzTargets::all() {
         {"mesh", false, &MeshFileTarget::run},
         {"view", false, &ViewFileTarget::run},
         {"matrix", false, &MatrixFileTarget::run},
-        // Still to come as one more row, a class beside these and a seed folder: "particles",
-        // particle lists through the particle plugs' value reader (seeds: the lists of scenes
-        // saved after smoke was emitted, which also join corpus/scene).
+        {"particles", false, &ParticleListTarget::run},
     };
     return targets;
 }

@@ -4,17 +4,23 @@
 //                            and saved by "save" (default.crv: the default scene);
 //   corpus/mesh/<name>.obs   the mesh files of data/;
 //   corpus/view/<name>.vu    views saved by the viewport's View > Save;
-//   corpus/matrix/<name>.mat the matrix files that the command seeds bake.
+//   corpus/matrix/<name>.mat the matrix files that the command seeds bake;
+//   corpus/particles/<name>.txt the particle lists of those scenes, as the scene files hold them.
 #include "FuzzFiles.h"
 #include "FuzzProgram.h"
 
 #include "commands/Command.h"
+#include "graph/DagNode.h"
+#include "graph/DataBlock.h"
+#include "smoke/ParticleListPlug.h"
 #include "ui/GLViewState.h"
 #include "ui/MainWindow.h"
 #include "ui/Trackball.h"
 #include "ui/ViewFile.h"
 
+#include <climits>
 #include <iostream>
+#include <list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +38,22 @@ std::vector<std::string> stemsOf(const std::string& folder, const std::string& e
 
 void saveScene(const std::string& path) { Command::execute(String(("save -file " + path).c_str())); }
 
+// The value text of every particle list of the scene that holds particles.
+void writeParticleLists(const std::string& stem) {
+    std::list<DagNode*> nodes;
+    DagNode::root()->collectTree(INT_MAX, nodes);
+    int n = 0;
+    for (DagNode* node : nodes)
+        for (Plug* plug : node->dataBlock()->plugs()) {
+            ParticleListPlug* list = ParticleListPlug::cast(plug);
+            if (list == nullptr || list->input() != nullptr || list->list() == nullptr || list->list()->empty())
+                continue;
+            std::ostringstream text;
+            list->writeValue(text);
+            FuzzFiles::write(stem + (n++ == 0 ? "" : "-" + std::to_string(n)) + ".txt", text.str());
+        }
+}
+
 void writeScenes(const std::string& fuzz) {
     FuzzProgram::reset();
     saveScene(fuzz + "/corpus/scene/default.crv");
@@ -40,8 +62,10 @@ void writeScenes(const std::string& fuzz) {
         FuzzProgram::reset();
         std::istringstream lines(FuzzFiles::read(fuzz + "/corpus/command/" + name + ".txt"));
         for (std::string line; std::getline(lines, line);) Command::execute(String(line.c_str()));
-        FuzzProgram::playFrames();
+        // Long enough for emitted smoke to move, split and age.
+        for (int i = 0; i < 3; ++i) FuzzProgram::playFrames();
         saveScene(fuzz + "/corpus/scene/" + name + ".crv");
+        writeParticleLists(fuzz + "/corpus/particles/" + name);
         // The baking command writes where the file question was answered (FuzzProgram).
         const std::string baked = FuzzFiles::read("chosen.mat");
         if (!baked.empty()) FuzzFiles::write(fuzz + "/corpus/matrix/" + name + ".mat", baked);

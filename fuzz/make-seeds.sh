@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Writes the seeds that the program makes itself: the scene that each command seed builds, saved
-# by "save", and the matrix files it bakes; views saved as View > Save does; the meshes of data/.
-# Run after changing a command seed or a file format, and commit the result. Uses the test build
-# (build-test).
+# by "save", with its particle lists and the matrix files it bakes; views saved as View > Save
+# does; the meshes of data/. Run after changing a command seed or a file format, and commit the
+# result. Uses the test build (build-test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --build build-test -j 4 --target fuzz_seeds
-mkdir -p fuzz/corpus/matrix
-rm -f fuzz/corpus/scene/*.crv fuzz/corpus/view/*.vu fuzz/corpus/mesh/*.obs fuzz/corpus/matrix/*.mat
+mkdir -p fuzz/corpus/matrix fuzz/corpus/particles
+rm -f fuzz/corpus/scene/*.crv fuzz/corpus/view/*.vu fuzz/corpus/mesh/*.obs fuzz/corpus/matrix/*.mat \
+  fuzz/corpus/particles/*.txt
 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" build-test/fuzz/fuzz_seeds "$PWD/fuzz" >/dev/null 2>&1
 ls fuzz/corpus/*

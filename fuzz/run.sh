@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the fuzz harnesses for a given time each and keeps what they find.
 #
-#   bash fuzz/run.sh SECONDS [HARNESS ...]      (harnesses: scene command mesh view matrix; default all)
+#   bash fuzz/run.sh SECONDS [HARNESS ...]      (harnesses: scene command mesh view matrix particles;
+#                                                default all)
 #
 # Builds build-fuzz with clang and libFuzzer first (-DCIRROVANE_FUZZ=ON). Each harness starts from
 # its committed seeds (fuzz/corpus/<harness>) and grows a working corpus of its own in
@@ -19,7 +20,7 @@ fi
 seconds=$1
 shift
 harnesses=("$@")
-[ ${#harnesses[@]} -gt 0 ] || harnesses=(scene command mesh view matrix)
+[ ${#harnesses[@]} -gt 0 ] || harnesses=(scene command mesh view matrix particles)
 jobs=${FUZZ_JOBS:-4}
 
 # FUZZ_BUILD=0 fuzzes the programs already in build-fuzz as they are.
@@ -30,7 +31,7 @@ if [ "${FUZZ_BUILD:-1}" != 0 ]; then
 fi
 
 # Longest input each harness is given: a few times its largest seed.
-declare -A maxLength=([scene]=131072 [command]=2048 [mesh]=65536 [view]=1024 [matrix]=65536)
+declare -A maxLength=([scene]=131072 [command]=2048 [mesh]=65536 [view]=1024 [matrix]=65536 [particles]=65536)
 # The two that build the editor need a display.
 declare -A display=([scene]=1 [command]=1)
 
