@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct Replay {
     const FuzzTarget* target;
     std::string folder;  // "corpus" or "repro"
 };
+
+void PrintTo(const Replay& replay, std::ostream* out) { *out << replay.folder << "/" << replay.target->name; }
 
 std::vector<Replay> replays() {
     std::vector<Replay> all;
