@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ]; then
-  sed -n '2,13p' "$0"
+  sed -n '2,14p' "$0"
   exit 2
 fi
 seconds=$1
@@ -41,7 +41,7 @@ run_one() {
   local work=$PWD/build-fuzz/fuzz-work/$name findings=$PWD/fuzz/findings/$name log=$PWD/build-fuzz/fuzz-work/$name.log
   mkdir -p "$work" "$findings"
   local command=(build-fuzz/fuzz/fuzz_"$name" "$work" "$PWD/fuzz/corpus/$name"
-    -max_len="${maxLength[$name]:-65536}" -timeout=30 -rss_limit_mb=4096 -close_fd_mask=1
+    -max_len="${maxLength[$name]:-65536}" -timeout=30 -report_slow_units=25 -rss_limit_mb=4096 -close_fd_mask=1
     -artifact_prefix="$findings/")
   [ -f "fuzz/$name.dict" ] && command+=(-dict="$PWD/fuzz/$name.dict")
   [ -n "${display[$name]:-}" ] && command=(xvfb-run -a -s "-screen 0 1280x1024x24" "${command[@]}")
