@@ -430,6 +430,12 @@ Plug* DataBlock::resolveElementPath(std::string_view path)
     return current;
 }
 
+Plug* DataBlock::namedPlug(const String& name) const
+{
+    const auto it = plugsByName_.find(name);
+    return it == plugsByName_.end() ? nullptr : it->second;
+}
+
 Plug* DataBlock::plugByIndex(int index) const
 {
     for (Plug* p : plugs_)

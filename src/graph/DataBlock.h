@@ -110,6 +110,8 @@ public:
     Plug* plug(std::string_view path);
     Plug* plug(const char* path) { return plug(std::string_view(path ? path : "")); }
     Plug* plug(const String& path) { return plug(std::string_view(path.c_str())); }
+    // The top-level plug of exactly that name, read as a name and never as an element path.
+    Plug* namedPlug(const String& name) const;
     Plug* plugByIndex(int index) const;
     void collectPlugsByType(int typeId, std::list<Plug*>& plugs) const;
 

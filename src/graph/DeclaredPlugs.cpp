@@ -54,7 +54,7 @@ bool DeclaredPlugs::lacksAny(DagNode* node)
     const DagNode* twin = twinOf(node->typeId());
     if (twin == nullptr) return false;
     for (const Plug* declared : twin->dataBlock()->plugs())
-        if (node->dataBlock()->plug(declared->name()) == nullptr) return true;
+        if (node->dataBlock()->namedPlug(declared->name()) == nullptr) return true;
     return false;
 }
 
@@ -63,9 +63,10 @@ int DeclaredPlugs::conform(DagNode* node)
     const DagNode* twin = twinOf(node->typeId());
     if (twin == nullptr) return 0;
     DataBlock* block = node->dataBlock();
+    dropUndeclared(node, *twin);
     std::vector<const Plug*> wanted;
     for (const Plug* declared : twin->dataBlock()->plugs()) {
-        const Plug* held = block->plug(declared->name());
+        const Plug* held = block->namedPlug(declared->name());
         if (held == nullptr) {
             std::cerr << "Warning: plug " << declared->name() << " of " << nodeLabel(node)
                       << " is missing; restored with its default value." << std::endl;
@@ -80,14 +81,12 @@ int DeclaredPlugs::conform(DagNode* node)
     }
     if (wanted.empty()) return 0;
 
-    // Every plug of a wanted name goes, the shadowed ones of a file that repeats a name included.
+    // The plugs of the wanted names go.
     const std::vector<Plug*> held = block->plugs();
     for (Plug* plug : held) {
         const bool replaced = std::any_of(wanted.begin(), wanted.end(),
                                           [plug](const Plug* w) { return sameName(plug, w); });
-        if (!replaced) continue;
-        block->releasePlug(plug);
-        delete plug;
+        if (replaced) removePlug(block, plug);
     }
 
     // The fresh plugs come from a twin of their own, which gives them up.
@@ -98,7 +97,7 @@ int DeclaredPlugs::conform(DagNode* node)
             dependencies.emplace_back(plug->name(), affected->name());
     std::vector<Plug*> restored;
     for (const Plug* declared : wanted) {
-        Plug* fresh = donor->dataBlock()->plug(declared->name());
+        Plug* fresh = donor->dataBlock()->namedPlug(declared->name());
         donor->dataBlock()->releasePlug(fresh);
         block->adoptPlug(fresh);
         restored.push_back(fresh);
@@ -109,8 +108,8 @@ int DeclaredPlugs::conform(DagNode* node)
     };
     for (const auto& dependency : dependencies) {
         if (!isRestored(dependency.first) && !isRestored(dependency.second)) continue;
-        Plug* input = block->plug(dependency.first);
-        Plug* output = block->plug(dependency.second);
+        Plug* input = block->namedPlug(dependency.first);
+        Plug* output = block->namedPlug(dependency.second);
         const std::vector<Plug*>& known = input->affected();
         if (std::find(known.begin(), known.end(), output) == known.end()) input->appendAffected(output);
     }
@@ -119,4 +118,29 @@ int DeclaredPlugs::conform(DagNode* node)
         fresh->setDirty();
     }
     return static_cast<int>(restored.size());
+}
+
+void DeclaredPlugs::dropUndeclared(DagNode* node, const DagNode& twin)
+{
+    DataBlock* block = node->dataBlock();
+    const std::vector<Plug*> held = block->plugs();
+    for (Plug* plug : held) {
+        if (twin.dataBlock()->namedPlug(plug->name()) == nullptr) {
+            std::cerr << "Warning: plug " << plug->name() << " of " << nodeLabel(node) << " is not a plug of "
+                      << node->typeName() << "; dropped." << std::endl;
+        } else if (block->namedPlug(plug->name()) != plug) {
+            // A file that repeats a name: the last of them is the one that counts.
+            std::cerr << "Warning: plug " << plug->name() << " of " << nodeLabel(node)
+                      << " is repeated; the last one is kept." << std::endl;
+        } else {
+            continue;
+        }
+        removePlug(block, plug);
+    }
+}
+
+void DeclaredPlugs::removePlug(DataBlock* block, Plug* plug)
+{
+    block->releasePlug(plug);
+    delete plug;
 }

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+class DataBlock;
+class Plug;
 // The plugs that a node type declares, read off a twin: a detached node of the type whose
 // initialisation ran while node creation was blocked and the root pointer was null, so that it
 // reached nothing of the scene and built nothing on the side (what it wrote to the error stream
@@ -23,16 +25,20 @@ public:
     // Whether node lacks a plug (by name) that its type declares.
     bool lacksAny(DagNode* node);
 
-    // Gives node every plug its type declares, each of the declared plug type. A plug that is
-    // missing, or that is of another plug type, is replaced by a fresh one made as the type makes
-    // it (default value, flags, and the dependencies between it and the node's other declared
-    // plugs), after one "Warning: " line naming node and plug; the plug of another type loses
-    // its links. Plugs that the type does not declare stay as they are. The node's links must be
-    // complete (after a load's fix-up pass): the dependents of a restored plug are dirtied.
-    // Returns the number of plugs restored.
+    // Gives node exactly the plugs its type declares, each of the declared plug type, so that
+    // code reading a node's plug by name finds what the node's type made, whoever wrote the
+    // plugs. A plug that is missing, or that is of another plug type, is replaced by a fresh one
+    // made as the type makes it (default value, flags, and the dependencies between it and the
+    // node's other declared plugs); a plug the type does not declare, or an earlier one of a
+    // name that is repeated, is dropped. Each writes one "Warning: " line naming node and plug;
+    // a plug that goes loses its links. The node's links must be complete (after a load's
+    // fix-up pass): the dependents of a restored plug are dirtied. Returns the number of plugs
+    // restored.
     int conform(DagNode* node);
 
 private:
+    static void dropUndeclared(DagNode* node, const DagNode& twin);
+    static void removePlug(DataBlock* block, Plug* plug);
     DagNode* twinOf(int typeId);
     std::unique_ptr<DagNode> makeTwin(int typeId) const;
 

@@ -378,8 +378,8 @@ TEST(FixupMapTest, PlacesReceiveOnlyObjectsOfTheirKind)
 std::string idText(const void* object) { return std::to_string(DagNode::fileId(object)); }
 
 // A file decides which plugs its nodes hold. Each case tampers with the saved scene's plugs the
-// way an older version of a type, or a damaged file, would; the load gives every node each plug
-// its type declares, of the declared type, with one warning per plug, and the scene works.
+// way an older version of a type, or a damaged file, would; the load gives every node exactly the
+// plugs its type declares, of the declared types, with one warning per plug, and the scene works.
 TEST_F(SceneFileTest, LoadedNodesGetEveryPlugTheirTypeDeclares)
 {
     auto replacePlug = [](DagNode* node, const char* name) {
@@ -421,16 +421,35 @@ TEST_F(SceneFileTest, LoadedNodesGetEveryPlugTheirTypeDeclares)
              p1->setDouble("in", 2.0);
              EXPECT_DOUBLE_EQ(p1->getDouble("out"), 3.0);
          }},
-        {"the root lacks a plug, another node holds one of its own",
+        {"the root lacks a plug, another node holds one its type does not declare",
          [&] {
              replacePlug(root, "time");
              shape1->dataBlock()->addInt(4, 0, 10, "extra", true, true);
+             DagNode::connect(shape0, String("sel"), shape1, String("extra"));
          },
-         "Warning: plug time of : is missing; restored with its default value.\n",
+         "Warning: plug time of : is missing; restored with its default value.\n"
+         "Warning: plug extra of :TestShape0:TestShape1 is not a plug of TestShape; dropped.\n",
          [] {
              EXPECT_NE(DagNode::root()->plug(String("time")), nullptr);
-             // Plugs the type does not declare are kept.
-             EXPECT_EQ(DagNode::findNodeByPath(String(":TestShape0:TestShape1"))->getInt("extra"), 4);
+             EXPECT_EQ(DagNode::findNodeByPath(String(":TestShape0:TestShape1"))->plug(String("extra")), nullptr);
+             EXPECT_TRUE(DagNode::findNodeByPath(String(":TestShape0"))->plug(String("sel"))->outputs().empty());
+         }},
+        {"a name is repeated",
+         [&] {
+             // A second "in" after the first, which shape0.a feeds.
+             Plug* second = Plug::creatorFor("Double")(plain0->dataBlock());
+             second->setName(String("in"));
+             second->setFlags(Plug::Editable | Plug::Stored);
+             plain0->dataBlock()->adoptPlug(second);
+         },
+         "Warning: plug in of :TestPlain0 is repeated; the last one is kept.\n",
+         [] {
+             DagNode* p0 = DagNode::findNodeByPath(String(":TestPlain0"));
+             int named = 0;
+             for (Plug* plug : p0->dataBlock()->plugs()) named += plug->name() == String("in");
+             EXPECT_EQ(named, 1);
+             EXPECT_EQ(p0->plug(String("in"))->input(), nullptr);
+             EXPECT_TRUE(DagNode::findNodeByPath(String(":TestShape0"))->plug(String("a"))->outputs().empty());
          }},
     };
     for (const Case& c : cases) {
