@@ -7,6 +7,7 @@
 #include "math/Mat3d.h"
 #include "scene/GlyphDrawing.h"
 #include "scene/NTransform.h"
+#include "scene/PlugLimits.h"
 #include "scene/PlugBounds.h"
 
 #include <GL/gl.h>
@@ -138,7 +139,9 @@ void NNoiseGenerator::step() {
     const int fPrev = getInt("fPrev");
     const int f = getInt("f");
     if (f != 0 && f >= fPrev) {
-        if (f % getInt("mod") == 0) spawn();
+        // "set" stores any period, and reads "nan" as 0: below one frame it spawns every frame.
+        const int period = PlugLimits::clamp(this, "mod", getInt("mod"), 1, IntBound);
+        if (f % period == 0) spawn();
     } else {
         resetNoiseSeed();
         vortices().clear();

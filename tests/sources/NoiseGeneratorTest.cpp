@@ -152,6 +152,22 @@ TEST_F(NoiseGeneratorTest, ResetsWhenTheFrameIsZeroOrGoesBackAndOtherwiseKeepsIt
     EXPECT_EQ(vortices().front().pos, first);
 }
 
+// "set" stores any number, and the Int parser reads "nan" as 0: a spawning period below one
+// frame spawns every frame, with one warning, instead of dividing by zero.
+TEST_F(NoiseGeneratorTest, ASpawningPeriodBelowOneFrameSpawnsEveryFrameWithOneWarning) {
+    for (const char* period : {"0", "-3", "nan", "-2147483647"}) {
+        updateAt(0);
+        run("set -path " + std::string(noise->path().c_str()) + ".mod -value " + period);
+        ::testing::internal::CaptureStderr();
+        for (int f = 1; f <= 3; ++f) updateAt(f);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(vortices().size(), 3u) << period;
+        EXPECT_EQ(errors.rfind("Warning: "), 0u) << period << ": " << errors;
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << period << ": " << errors;
+        EXPECT_NE(errors.find(".mod "), std::string::npos) << errors;
+    }
+}
+
 TEST_F(NoiseGeneratorTest, AVortexDiesOnlyOnceItsAgePassesTtd) {
     const double dt = clock->getDouble("dt");
     noise->setInt("mod", 1000);
