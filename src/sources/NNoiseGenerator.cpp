@@ -145,6 +145,7 @@ void NNoiseGenerator::step() {
     } else {
         resetNoiseSeed();
         vortices().clear();
+        index().forEachLeaf([](PlugOctreeNoise::Index::Leaf& leaf) { leaf.value.clear(); });
     }
     advect(fPrev, f);
     setInt("fPrev", f);
@@ -181,6 +182,9 @@ void NNoiseGenerator::advect(int fPrev, int f) {
         NoiseVortex& v = *it;
         v.age += dt;
         if (v.age > ttd) {
+            // A later query of this same pass may fill the vortex set's cache, which asks this
+            // node's field through the index of the last rebuild: it must not find the vortex.
+            forgetInIndex(&v);
             it = list.erase(it);
             continue;
         }
@@ -196,6 +200,13 @@ void NNoiseGenerator::advect(int fPrev, int f) {
         }
         ++it;
     }
+}
+
+void NNoiseGenerator::forgetInIndex(const NoiseVortex* vortex) {
+    index().forEachLeaf([vortex](PlugOctreeNoise::Index::Leaf& leaf) {
+        std::vector<NoiseVortex*>& listed = leaf.value;
+        listed.erase(std::remove(listed.begin(), listed.end(), vortex), listed.end());
+    });
 }
 
 void NNoiseGenerator::rebuildIndex() {

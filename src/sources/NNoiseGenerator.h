@@ -31,6 +31,7 @@ private:
     void step();
     void spawn();
     void advect(int fPrev, int f);
+    void forgetInIndex(const NoiseVortex* vortex);
     void rebuildIndex();
     void computeBBox();
     void computeRlog();

@@ -182,6 +182,19 @@ TEST_F(NoiseGeneratorTest, AVortexDiesOnlyOnceItsAgePassesTtd) {
     EXPECT_TRUE(vortices().empty());
 }
 
+// Without rings nothing reads the vortex set's cache before the noise step does: its first
+// query fills the cache, which asks this node's field while the step has already erased a
+// vortex that the index of the previous frame lists (a use after free under AddressSanitizer).
+TEST_F(NoiseGeneratorTest, AVortexErasedDuringTheStepIsNoLongerInTheIndex) {
+    const double dt = clock->getDouble("dt");
+    noise->setInt("mod", 1);
+    noise->setDouble("ttd", 1.5 * dt);
+    for (int f = 1; f <= 6; ++f) {
+        updateAt(f);
+        ASSERT_EQ(vortices().size(), 1u) << f;
+    }
+}
+
 TEST_F(NoiseGeneratorTest, IndexedFieldAgreesWithTheDirectSumAndIsZeroOutsideTheBox) {
     noise->setInt("mod", 1);
     noise->setDouble("radius", 0.4);
