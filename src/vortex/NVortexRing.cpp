@@ -276,7 +276,7 @@ void NVortexRing::computeRlog() {
                 delta = p - (A + d * tau);
         }
         if (!(delta.length2() < R2)) continue;
-        if (twist != 0.0 && paddleAmount != 0.0) continue;
+        // A twist and a paddle together add up: the paddled chord and its swirls.
         const double reach = std::sqrt(d2 / R2);  // not a number for a broken sample: k = 1
         const int k = reach >= 1.0 ? int(std::min(reach, MaxSubdivision)) : 1;
         const int m = 2 * k;
