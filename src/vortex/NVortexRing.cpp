@@ -11,11 +11,13 @@
 #include "math/SmoothKernel.h"
 #include "scene/GlyphDrawing.h"
 #include "scene/PlugBounds.h"
+#include "scene/PlugLimits.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -28,6 +30,9 @@ constexpr double MaxSubdivision = 1.0e6;
 // The step of the finite differences that measure how the flow turns a cross-section.
 constexpr double JacobianStep = 1e-8;
 constexpr double StrengthCeiling = 20.0;
+// A pinch is a pair of samples closer than this fraction of the ring's length.
+constexpr double WaistFraction = 0.125;
+constexpr int MaxSplitRings = 256;
 
 // The offsets the pinch search tries around its current pair, in order of preference.
 const int StrangleOffsets[7][2] = {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}, {1, 0}, {0, 1}, {1, 1}};
@@ -503,27 +508,38 @@ DagNode* NVortexRing::splitIfStrangled() {
     // A pair read from a damaged file may name samples that do not exist.
     if (n == 0 || pinch.size() < 2 || pinch[0] < 0 || pinch[0] >= n || pinch[1] < 0 || pinch[1] >= n)
         return nullptr;
+    // One sample paired with itself (fewer than four samples) marks no waist.
+    if (pinch[0] == pinch[1]) return nullptr;
     const double theta1 = TwoPi * pinch[0] / n, theta2 = TwoPi * pinch[1] / n;
     const double d2 = (shapePoint(theta2) - shapePoint(theta1)).length2();
     const double thickness = getDouble("thickness");
     const double reach = 2.0 * getDouble("minStrangle") / thickness;
-    if (!(reach * reach > d2 && length() > thickness)) return nullptr;
+    const double L = length();
+    if (!(reach * reach > d2 && L > thickness)) return nullptr;
+    // A zero or negative thickness, or an extreme threshold, would let every ring pass the
+    // test above and the rings double every frame. A waist is where the ring narrows: the pair
+    // must also lie closer than a fraction of the ring's length, which a round ring's closest
+    // pair across (about 0.22 of its length) never does.
+    if (!(d2 < (WaistFraction * L) * (WaistFraction * L))) return nullptr;
 
     DagNode* owner = parent();
-    if (owner == nullptr) return nullptr;
+    if (owner == nullptr || tooManyRingsToSplit(owner)) return nullptr;
     const String ownerPath = owner->parent() == nullptr ? String(":") : owner->path();
     NVortexRing* born = dynamic_cast<NVortexRing*>(Command::execute("new -type VortexRing -path " + ownerPath));
     if (born == nullptr) return nullptr;
 
     const int N = std::max(0, getInt("nbTextureSamples"));
+    // Both arcs run forward round the ring and add up to one turn, also when the pinch search
+    // carried the second index across sample 0.
+    const double span = theta2 > theta1 ? theta2 - theta1 : theta2 + TwoPi - theta1;
     std::vector<Pnt3d> motion(n), bornMotion(n), texture(N), bornTexture(N);
     for (int i = 0; i < n; ++i) {
-        motion[i] = shapePoint(theta1 + (theta2 - theta1) * i / n);
-        bornMotion[i] = shapePoint(theta2 + (theta1 + TwoPi - theta2) * i / n);
+        motion[i] = shapePoint(theta1 + span * i / n);
+        bornMotion[i] = shapePoint(theta2 + (TwoPi - span) * i / n);
     }
     for (int i = 0; i < N; ++i) {
-        texture[i] = texturePoint(theta1 + (theta2 - theta1) * i / N);
-        bornTexture[i] = texturePoint(theta2 + (theta1 + TwoPi - theta2) * i / N);
+        texture[i] = texturePoint(theta1 + span * i / N);
+        bornTexture[i] = texturePoint(theta2 + (TwoPi - span) * i / N);
     }
     setPnt3dArray("motionSamples", motion);
     setPnt3dArray("textureSamples", texture);
@@ -532,6 +548,18 @@ DagNode* NVortexRing::splitIfStrangled() {
     copyInto(born);
     born->setDouble("oldLength", born->length());
     return born;
+}
+
+// A backstop for shapes that pinch again and again: past this many rings under one parent, no
+// ring there splits any more.
+bool NVortexRing::tooManyRingsToSplit(DagNode* owner) {
+    int rings = 0;
+    for (DagNode* child : owner->children())
+        if (child->typeName() == staticTypeName()) ++rings;
+    if (rings < MaxSplitRings) return false;
+    PlugLimits::warnOnce(owner, "split", std::string(" holds ") + std::to_string(rings) +
+                                             " rings; none of them splits any more.");
+    return true;
 }
 
 // The parent's parameters for a ring split off; its shape comes from its arc at the next refit.

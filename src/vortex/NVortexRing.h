@@ -48,4 +48,5 @@ private:
     void drawLoop(const std::vector<Pnt3d>& samples, float width, bool points);
     void drawStrangling(double alpha);
     void copyInto(NVortexRing* ring);
+    static bool tooManyRingsToSplit(DagNode* owner);
 };
