@@ -33,6 +33,9 @@ constexpr double StrengthCeiling = 20.0;
 // A pinch is a pair of samples closer than this fraction of the ring's length.
 constexpr double WaistFraction = 0.125;
 constexpr int MaxSplitRings = 256;
+// Motion and texture samples: each motion sample costs four field queries a step, each texture
+// sample a segment in every field query near the ring.
+constexpr int MaxSamples = 1024;
 
 // The offsets the pinch search tries around its current pair, in order of preference.
 const int StrangleOffsets[7][2] = {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}, {1, 0}, {0, 1}, {1, 1}};
@@ -188,19 +191,25 @@ Pnt3d NVortexRing::texturePoint(double theta) {
     const Vec3d u = dir / m;
     const Vec3d r = (q - getPnt3d("center")).normalized();
     const double a = -spin;
-    q += (std::cos(a) * r + std::sin(a) * u) * (m * strength * 2.0 * std::cos((order + 1.0) * theta));
-    return q;
+    const Vec3d ripple = (std::cos(a) * r + std::sin(a) * u) * (m * strength * 2.0 * std::cos((order + 1.0) * theta));
+    // A ripple that is not a number (a hand-set strength or spin) leaves the smooth curve.
+    if (!std::isfinite(ripple.x + ripple.y + ripple.z)) return q;
+    return q + ripple;
+}
+
+int NVortexRing::sampleCount(const char* plug) {
+    return PlugLimits::clamp(this, plug, getInt(plug), 0, MaxSamples);
 }
 
 void NVortexRing::computeMotionSamples() {
-    const int n = std::max(0, getInt("nbMotionSamples"));
+    const int n = sampleCount("nbMotionSamples");
     std::vector<Pnt3d> samples(n);
     for (int i = 0; i < n; ++i) samples[i] = shapePoint(TwoPi * i / n);
     setPnt3dArray("motionSamples", samples);
 }
 
 void NVortexRing::computeTextureSamples() {
-    const int n = std::max(0, getInt("nbTextureSamples"));
+    const int n = sampleCount("nbTextureSamples");
     std::vector<Pnt3d> samples(n);
     for (int i = 0; i < n; ++i) samples[i] = texturePoint(TwoPi * i / n);
     setPnt3dArray("textureSamples", samples);
@@ -209,7 +218,8 @@ void NVortexRing::computeTextureSamples() {
 void NVortexRing::computePresence() {
     const double t = getDouble("t"), ttb = getDouble("ttb"), ttl = getDouble("ttl"), ttd = getDouble("ttd");
     double presence = 1.0;
-    if (t <= 0.0 || t >= ttd) {
+    // An age that is not a number is no presence.
+    if (!(t > 0.0) || t >= ttd) {
         presence = 0.0;
     } else if (t > ttl) {
         const double x = (t - ttl) / (ttd - ttl);
@@ -307,8 +317,13 @@ void NVortexRing::computeRlog() {
 // ---- step ------------------------------------------------------------------------------------
 
 void NVortexRing::step() {
-    const double tNew = getDouble("t") + getDouble("dt");
+    const double dt = getDouble("dt");
     getInt("f");
+    if (!PlugLimits::finite(this, "dt", dt, "the ring stands still.")) {
+        setSignal("update");
+        return;
+    }
+    const double tNew = nextAge(dt);
     if (getBool("split")) {
         if (NVortexRing* born = dynamic_cast<NVortexRing*>(splitIfStrangled())) {
             born->refit();
@@ -329,6 +344,17 @@ void NVortexRing::step() {
     turnPaddle(d0);
     setDouble("paddleAmount", 0.95 * getDouble("paddleAmount"));
     setSignal("update");
+}
+
+// An age past the largest number stays the largest (far beyond any "ttd"); an age that is not
+// a number has run out, so that the owner of the ring retires it.
+double NVortexRing::nextAge(double dt) {
+    const double age = getDouble("t") + dt;
+    if (std::isnan(age)) {
+        PlugLimits::warnOnce(this, "t", ".t is not a number; the ring's time is up.");
+        return DoubleBound;
+    }
+    return std::max(-DoubleBound, std::min(age, DoubleBound));
 }
 
 void NVortexRing::advect() {
@@ -528,7 +554,7 @@ DagNode* NVortexRing::splitIfStrangled() {
     NVortexRing* born = dynamic_cast<NVortexRing*>(Command::execute("new -type VortexRing -path " + ownerPath));
     if (born == nullptr) return nullptr;
 
-    const int N = std::max(0, getInt("nbTextureSamples"));
+    const int N = sampleCount("nbTextureSamples");
     // Both arcs run forward round the ring and add up to one turn, also when the pinch search
     // carried the second index across sample 0.
     const double span = theta2 > theta1 ? theta2 - theta1 : theta2 + TwoPi - theta1;

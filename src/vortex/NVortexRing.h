@@ -38,6 +38,8 @@ public:
 private:
     void connectDefaults();
     void computeRlog();
+    int sampleCount(const char* plug);
+    double nextAge(double dt);
     void computeMotionSamples();
     void computeTextureSamples();
     void computeBBox();
