@@ -10,10 +10,13 @@
 #include "sources/NNoiseGenerator.h"
 #include "sources/NoiseVortex.h"
 #include "sources/PlugNoiseVortices.h"
+#include "sources/PlugOctreeNoise.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,6 +169,43 @@ TEST_F(NoiseGeneratorTest, ASpawningPeriodBelowOneFrameSpawnsEveryFrameWithOneWa
         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << period << ": " << errors;
         EXPECT_NE(errors.find(".mod "), std::string::npos) << errors;
     }
+}
+
+// "set" stores any number: the vortices stay finite, their number and the index stay bounded,
+// and a vortex whose age of death is not a number still dies.
+TEST_F(NoiseGeneratorTest, NoHostileSettingPutsANaNIntoTheVorticesOrSwellsTheIndex) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {std::nan(""), inf, -inf, 1e308, -1e308, 1e-300, 0.0, 0.01};
+    const char* settings[] = {"dt", "strength", "radius", "ttb", "ttl", "ttd", "octreeResolution"};
+    for (const char* setting : settings)
+        for (double value : values) {
+            updateAt(0);
+            clock->setDouble("dt", 1.0 / 24.0);
+            noise->setInt("mod", 1);
+            noise->setDouble("ttd", 0.2);
+            for (int f = 1; f <= 3; ++f) updateAt(f);  // a few vortices at the start
+            if (std::string(setting) == "dt")
+                clock->setDouble("dt", value);
+            else
+                noise->setDouble(setting, value);
+            ::testing::internal::CaptureStderr();
+            for (int f = 4; f <= 12; ++f) updateAt(f);
+            set->setPnt3d("pnoisy", Pnt3d(0.1, 0.1, 0.1));
+            set->getTwistLog("rlogNoisy");
+            ::testing::internal::GetCapturedStderr();
+            std::ostringstream what;
+            what << setting << " " << value;
+            if (std::string(setting) == "ttd" && std::isnan(value)) EXPECT_LE(vortices().size(), 1u) << what.str();
+            for (const NoiseVortex& v : vortices()) {
+                EXPECT_TRUE(std::isfinite(v.pos.x + v.pos.y + v.pos.z)) << what.str();
+                EXPECT_TRUE(std::isfinite(v.axis.x + v.axis.y + v.axis.z)) << what.str();
+                EXPECT_TRUE(std::isfinite(v.radius) && std::isfinite(v.age)) << what.str();
+            }
+            std::size_t leaves = 0;
+            static_cast<PlugOctreeNoise::Index*>(noise->plug("octree")->data())->forEachLeaf(
+                [&leaves](PlugOctreeNoise::Index::Leaf&) { ++leaves; });
+            EXPECT_LT(leaves, 100000u) << what.str();
+        }
 }
 
 TEST_F(NoiseGeneratorTest, AVortexDiesOnlyOnceItsAgePassesTtd) {
