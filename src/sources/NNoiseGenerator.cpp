@@ -35,14 +35,6 @@ constexpr double MinResolution = 0.0001;
 // Spawning stops at this many live vortices (a "ttd" far beyond "mod" frames keeps them all).
 constexpr std::size_t MaxVortices = 1024;
 
-bool isFinite(const Pnt3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-bool isFinite(const Vec3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool isFinite(const TwistLog& t) {
-    for (double c : t.c)
-        if (!std::isfinite(c)) return false;
-    return true;
-}
-
 const BBox3d& boxOf(Plug* plug) {
     plug->update();
     return *static_cast<const BBox3d*>(plug->data());
@@ -182,7 +174,7 @@ void NNoiseGenerator::spawn() {
     v.radius = radius;
     v.age = 0.0;
     // The draws are taken all the same, so that the sequence of later spawns does not change.
-    if (!isFinite(v.pos)) {
+    if (!v.pos.isFinite()) {
         PlugLimits::warnOnce(this, "spawn", ".matParent is not a finite matrix; no vortex is spawned.");
         return;
     }
@@ -234,7 +226,7 @@ void NNoiseGenerator::advect(int fPrev, int f) {
                                                         a.x * j[1] + a.y * j[4] + a.z * j[7],
                                                         a.x * j[2] + a.y * j[5] + a.z * j[8]));
             // A field that is not a number (or too strong to move by) leaves the vortex as it is.
-            if (isFinite(moved) && isFinite(turned)) {
+            if (moved.isFinite() && turned.isFinite()) {
                 v.pos = moved;
                 v.axis = turned;
             } else {
@@ -309,7 +301,7 @@ void NNoiseGenerator::computeRlog() {
             sum += v->twistAt(p) * (strength * NoiseVortex::envelope(v->age, ttb, ttl, ttd));
     }
     // A "strength" or fade time that is not a number must not poison the whole scene's field.
-    setTwistLog("rlog", isFinite(sum) ? sum : TwistLog::zero());
+    setTwistLog("rlog", sum.isFinite() ? sum : TwistLog::zero());
 }
 
 void NNoiseGenerator::draw() {

@@ -40,12 +40,6 @@ constexpr int MaxSamples = 1024;
 // The offsets the pinch search tries around its current pair, in order of preference.
 const int StrangleOffsets[7][2] = {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}, {1, 0}, {0, 1}, {1, 1}};
 
-bool isFinite(const TwistLog& t) {
-    for (double c : t.c)
-        if (!std::isfinite(c)) return false;
-    return true;
-}
-
 int wrap(int i, int n) { return ((i % n) + n) % n; }
 
 bool hasPlug(DagNode* node, const char* name) { return node != nullptr && node->plug(name) != nullptr; }
@@ -311,7 +305,7 @@ void NVortexRing::computeRlog() {
     }
     sum *= getDouble("presence");
     // One broken sample or setting must not poison the total field of the whole scene.
-    setTwistLog("rlog", isFinite(sum) ? sum : TwistLog::zero());
+    setTwistLog("rlog", sum.isFinite() ? sum : TwistLog::zero());
 }
 
 // ---- step ------------------------------------------------------------------------------------
@@ -372,7 +366,9 @@ void NVortexRing::advect() {
         if (query == nullptr || field == nullptr) return;
         query->setPnt3d(q);
         const TwistLog motion = field->getTwistLog() * dt;
-        if (isFinite(motion)) motion.apply(q);
+        Pnt3d moved = q;
+        if (motion.isFinite()) motion.apply(moved);
+        if (moved.isFinite()) q = moved;
     };
 
     double spinSum = 0.0;
