@@ -14,7 +14,7 @@
 namespace {
 
 // Grid points per side: beyond this the grid is too dense to see and too slow to draw.
-constexpr int MaxGrid = 256;
+constexpr int MaxGrid = 128;
 
 Rgb3d plotColour(int sel) {
     if (sel == 1) return Rgb3d(1.0, 0.0, 0.5);

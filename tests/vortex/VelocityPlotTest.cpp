@@ -96,8 +96,8 @@ TEST_F(VelocityPlotTest, TheGridIsBoundedWithOneWarning) {
             plot->update("renderOut");
         }
         const std::string errors = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(fieldQueries(), 2 * 256 * 256) << n;
-        EXPECT_EQ(errors, std::string("Warning: ") + plot->path().c_str() + ".n is " + n + "; 256 is used.\n");
+        EXPECT_EQ(fieldQueries(), 2 * 128 * 128) << n;
+        EXPECT_EQ(errors, std::string("Warning: ") + plot->path().c_str() + ".n is " + n + "; 128 is used.\n");
     }
 }
 
