@@ -1,7 +1,12 @@
 #include "commands/CommandRegistration.h"
 
+#include "commands/CmdAttachControl.h"
+#include "commands/CmdBakeObstacle.h"
+#include "commands/CmdBindVortexGenerator.h"
 #include "commands/CmdConnect.h"
 #include "commands/CmdConstraintCurves.h"
+#include "commands/CmdControlGenerator.h"
+#include "commands/CmdDeformer.h"
 #include "commands/CmdDelete.h"
 #include "commands/CmdDeselect.h"
 #include "commands/CmdEdit.h"
@@ -13,6 +18,7 @@
 #include "commands/CmdNewMesh.h"
 #include "commands/CmdNewScene.h"
 #include "commands/CmdParent.h"
+#include "commands/CmdPassItOn.h"
 #include "commands/CmdRemKey.h"
 #include "commands/CmdSave.h"
 #include "commands/CmdSelect.h"
@@ -45,10 +51,13 @@ void CommandRegistration::registerAll() {
     enter<CmdEdit>();
     enter<CmdEditCurve>();
     enter<CmdParent>();
-    // The assembly and wiring commands join here, in this order, as they are built:
-    // deformer 72, controlgenerator 73, bakeobstacle 74, bindvortexgenerator 75, passiton 76,
-    // newcamera 79, attachcontrol 80, newmesh 81, constraintcurves 77, newcoonspatch 78.
+    enter<CmdDeformer>();
+    enter<CmdControlGenerator>();
+    enter<CmdBakeObstacle>();
+    enter<CmdBindVortexGenerator>();
+    enter<CmdPassItOn>();
     enter<CmdNewCamera>();
+    enter<CmdAttachControl>();
     enter<CmdNewMesh>();
     enter<CmdConstraintCurves>();
     enter<CmdNewCoonsPatch>();

@@ -2,6 +2,7 @@
 
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "math/AxisRotation.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
 
@@ -23,14 +24,6 @@ double clampUnit(double x) {
 }
 
 Vec3d column(const Mat4d& m, int c) { return Vec3d(m(0, c), m(1, c), m(2, c)); }
-
-// The rigid rotation of v by angle about the unit axis (right-handed); a zero axis leaves v.
-Vec3d rotated(const Vec3d& v, const Vec3d& axis, double angle) {
-    if (axis.length2() == 0.0) return v;
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    return v * c + axis.cross(v) * s + axis * (axis.dot(v) * (1.0 - c));
-}
 
 struct Turn {
     Vec3d axis;
@@ -160,7 +153,7 @@ void NRingCheckpoint::capture(DagNode* ring) {
 void NRingCheckpoint::turn(DagNode* ring, const Pnt3d& centre, const Vec3d& gateDir, double strength) {
     const Vec3d r = ring->getPnt3d("center") - centre;
     const Turn t = turnFor(r, ring->getVec3d("dir"), gateDir, strength);
-    for (const char* axis : {"ex", "ey", "ez"}) ring->setVec3d(axis, unit(rotated(ring->getVec3d(axis), t.axis, t.angle)));
+    for (const char* axis : {"ex", "ey", "ez"}) ring->setVec3d(axis, unit(AxisRotation::rotate(ring->getVec3d(axis), t.axis, t.angle)));
 }
 
 void NRingCheckpoint::draw() {

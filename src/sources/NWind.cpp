@@ -4,24 +4,12 @@
 #include "graph/Plug.h"
 #include "math/Rgb3d.h"
 #include "math/TwistLog.h"
-#include "scene/GlyphDrawing.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
 #include "math/EmitterFrame.h"
+#include "sources/EmitterGlyph.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
-
-namespace {
-
-const int Slices = 16;
-
-// The colour of a handle: yellow while its plug is selected, else the node's.
-Rgb3d handleColour(const Plug* handle, const Rgb3d& colour) {
-    return handle->isSelected() ? Rgb3d(1.0, 1.0, 0.0) : colour;
-}
-
-}  // namespace
 
 const String& NWind::staticTypeName() {
     static const String name("Wind");
@@ -84,51 +72,10 @@ void NWind::drawArrow(const Rgb3d& colour) {
     const double r = getDouble("radius");
     const EmitterFrame frame = EmitterFrame::between(src, dst);
     glColor3d(colour.r, colour.g, colour.b);
-    drawSourceHandle(frame, src, r, colour);
-    drawAimHandle(frame, dst, r, colour);
+    EmitterGlyph::drawSourceHandle(plug("src"), frame, src, r, colour);
+    EmitterGlyph::drawAimHandle(plug("dst"), frame, dst, r, colour);
     glBegin(GL_LINES);
     glVertex3d(src.x, src.y, src.z);
     glVertex3d(dst.x, dst.y, dst.z);
     glEnd();
-}
-
-// A closed cylinder ending at src, its axis along the wind.
-void NWind::drawSourceHandle(const EmitterFrame& frame, const Pnt3d& src, double r, const Rgb3d& colour) {
-    Plug* handle = plug("src");
-    GLUquadric* q = GlyphDrawing::quadric();
-    handle->pushPickName();
-    glPushAttrib(GL_CURRENT_BIT);
-    const Rgb3d c = handleColour(handle, colour);
-    glColor3d(c.r, c.g, c.b);
-    glPushMatrix();
-    glMultMatrixd(frame.placedAt(src).data());
-    glPushMatrix();
-    glTranslated(0, 0, -r);
-    glRotated(180, 1, 0, 0);
-    gluDisk(q, 0, r, Slices, 1);
-    glPopMatrix();
-    gluDisk(q, 0, r, Slices, 1);
-    glTranslated(0, 0, -r);
-    gluCylinder(q, r, r, r, Slices, 1);
-    glPopMatrix();
-    glPopAttrib();
-    handle->popPickName();
-}
-
-// A closed cone at dst pointing along the wind.
-void NWind::drawAimHandle(const EmitterFrame& frame, const Pnt3d& dst, double r, const Rgb3d& colour) {
-    Plug* handle = plug("dst");
-    GLUquadric* q = GlyphDrawing::quadric();
-    handle->pushPickName();
-    glPushAttrib(GL_CURRENT_BIT);
-    const Rgb3d c = handleColour(handle, colour);
-    glColor3d(c.r, c.g, c.b);
-    glPushMatrix();
-    glMultMatrixd(frame.placedAt(dst).data());
-    gluCylinder(q, r, 0, 2.5 * r, Slices, 1);
-    glRotated(180, 1, 0, 0);
-    gluDisk(q, 0, r, Slices, 1);
-    glPopMatrix();
-    glPopAttrib();
-    handle->popPickName();
 }

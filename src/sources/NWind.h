@@ -2,8 +2,6 @@
 
 #include "graph/NShape.h"
 
-struct EmitterFrame;
-struct Pnt3d;
 struct Rgb3d;
 
 // A uniform wind: a field source whose twist is the same pure translation dst - src at every
@@ -26,7 +24,5 @@ public:
 private:
     void insertTransformAbove();
     void drawArrow(const Rgb3d& colour);
-    void drawSourceHandle(const EmitterFrame& frame, const Pnt3d& src, double r, const Rgb3d& colour);
-    void drawAimHandle(const EmitterFrame& frame, const Pnt3d& dst, double r, const Rgb3d& colour);
     static Rgb3d nodeColour(int sel);
 };

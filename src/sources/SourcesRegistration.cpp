@@ -6,6 +6,8 @@
 #include "sources/PlugTurbulence.h"
 #include "sources/NRingCheckpoint.h"
 #include "sources/NControl.h"
+#include "sources/NCurrentControl.h"
+#include "sources/NCurrentGenerator.h"
 #include "sources/NWind.h"
 #include "sources/NNoiseGenerator.h"
 #include "sources/PlugNoiseVortices.h"
@@ -19,6 +21,8 @@ void SourcesRegistration::registerAll() {
     DagNode::registerNode(NDeformer::id, NDeformer::staticTypeName(), NDeformer::create);
     DagNode::registerNode(NSwirlingSweeper::id, NSwirlingSweeper::staticTypeName(), NSwirlingSweeper::create);
     DagNode::registerNode(NControl::id, NControl::staticTypeName(), NControl::create);
+    DagNode::registerNode(NCurrentGenerator::id, NCurrentGenerator::staticTypeName(), NCurrentGenerator::create);
+    DagNode::registerNode(NCurrentControl::id, NCurrentControl::staticTypeName(), NCurrentControl::create);
     DagNode::registerNode(NTurbulence::id, NTurbulence::staticTypeName(), NTurbulence::create);
     Plug::registerType(PlugTurbulence::staticTypeName(), PlugTurbulence::create);
     DagNode::registerNode(NNoiseGenerator::id, NNoiseGenerator::staticTypeName(), NNoiseGenerator::create);

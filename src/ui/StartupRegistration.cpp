@@ -28,6 +28,8 @@
 #include "scenery/PlugSky.h"
 #include "scenery/PlugWater.h"
 #include "sources/NControl.h"
+#include "sources/NCurrentControl.h"
+#include "sources/NCurrentGenerator.h"
 #include "sources/NDeformer.h"
 #include "sources/NSwirlingSweeper.h"
 #include "sources/NRingCheckpoint.h"
@@ -38,10 +40,14 @@
 #include "sources/PlugOctreeNoise.h"
 #include "sources/PlugTurbulence.h"
 #include "ui/QtTextureImage.h"
+#include "vortex/NObstacle.h"
 #include "vortex/NVelocityPlot.h"
 #include "vortex/NVortexRing.h"
 #include "vortex/NVortexSet.h"
+#include "vortex/PlugMatMNd.h"
+#include "vortex/PlugObstacleVortex.h"
 #include "vortex/PlugOctree.h"
+#include "vortex/PlugOctreeVortex.h"
 
 namespace {
 
@@ -69,7 +75,7 @@ void StartupRegistration::registerAll() {
     node<NVortexRing>();
     node<NWind>();
     node<NVortexSet>();
-    // CurrentGenerator
+    node<NCurrentGenerator>();
     node<NNoiseGenerator>();
     node<NClock>();
     // SmokeGrid, SmokeParticles, SmokeGPUParticles, SmokeGenerator, SmokeGPUGenerator
@@ -78,7 +84,8 @@ void StartupRegistration::registerAll() {
     node<NDeformer>();
     node<NSwirlingSweeper>();
     node<NControl>();
-    // Obstacle, CurrentControl
+    node<NObstacle>();
+    node<NCurrentControl>();
     node<NBezier3d>();
     node<NVelocityPlot>();
     node<NMesh>();
@@ -100,10 +107,11 @@ void StartupRegistration::registerAll() {
     plug<PlugFrustum>();
     plug<PlugBBox3d>();
     plug<PlugOctree>();
-    // PlugMatMNd
+    plug<PlugMatMNd>();
     plug<PlugMesh>();
     plug<PlugNodeList>();
-    // PlugOctreeVortex, PlugObstacleVortex
+    plug<PlugOctreeVortex>();
+    plug<PlugObstacleVortex>();
     plug<PlugWater>();
     plug<PlugOctreeNoise>();
     plug<PlugTurbulence>();

@@ -3,6 +3,7 @@
 #include "commands/Command.h"
 #include "commands/UserInterface.h"
 #include "graph/DagNode.h"
+#include "graph/Plug.h"
 #include "ui/ClockEditor.h"
 #include "ui/CommandEditor.h"
 
@@ -70,6 +71,20 @@ protected:
                 entries << (entry->isSeparator() ? QString("--") : entry->text());
         }
         return entries;
+    }
+
+    void triggerEntry(const QString& title, const QString& label) const {
+        for (QAction* menu : window->menuBar()->actions()) {
+            if (menu->text() != title) continue;
+            for (QAction* entry : menu->menu()->actions())
+                if (entry->text() == label) entry->trigger();
+        }
+    }
+
+    static DagNode* firstOfType(const char* type) {
+        std::list<DagNode*> found;
+        DagNode::root()->findDescendantsByType(type, found);
+        return found.empty() ? nullptr : found.front();
     }
 
     MainWindow* window = new MainWindow;
@@ -227,10 +242,12 @@ TEST_F(MainWindowTest, MenuEntriesForMissingNodesOrCommandsChangeNothing) {
         for (QAction* entry : menu->menu()->actions()) {
             // The camera rig's command exists: its entry builds nodes (checked below).
             if (entry->isSeparator() || entry->text() == "&Easy Gizmo" || entry->text() == "&Camera" ||
-                entry->text() == "&Wind" ||
+                entry->text() == "&Wind" || entry->text() == "&Current Generator" ||
+                entry->text() == "&Current Control" ||
                 entry->text() == "&Ring Checkpoint " ||
                 entry->text() == "&Turbulence" ||
-                entry->text() == "&Noise Generator")
+                entry->text() == "&Noise Generator" ||
+                entry->text() == "&New Obstacle")
                 continue;
             entry->trigger();
         }
@@ -303,6 +320,56 @@ TEST_F(MainWindowTest, TicksDoNothingWhileTheWindowIsFrozen) {
     UserInterface::warmupWindow();
     tick();
     EXPECT_EQ(bar->currentFrame(), 1);
+}
+
+// From a fresh start the New menu's emitter sheds a ring once playback reaches its period and
+// the ring travels; the Edit menu then wires the selected nodes: the emitter sways, its rings
+// go to a new ring path, and two paths are chained.
+TEST_F(MainWindowTest, TheRingEntriesMakeAnEmitterThatShedsRingsWhilePlayingAndWireIt) {
+    triggerEntry("&New", "&Current Generator");
+    DagNode* emitter = firstOfType("CurrentGenerator");
+    ASSERT_NE(emitter, nullptr);
+    DagNode* set = DagNode::findNodeByPath(":VortexSet0");
+    ClockEditor* bar = window->clockEditor();
+    bar->cmdPlay();
+    auto tick = [bar] {
+        QTimerEvent event(bar->playbackTimerId());
+        QCoreApplication::sendEvent(bar, &event);
+    };
+    for (int i = 0; i < 11; ++i) tick();
+    EXPECT_EQ(firstOfType("VortexRing"), nullptr);
+    tick();
+    DagNode* ring = firstOfType("VortexRing");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->parent(), set);
+    const double z = ring->getPnt3d("center").z;
+    tick();
+    EXPECT_GT(ring->getPnt3d("center").z, z);
+    bar->cmdStop();
+
+    Command::execute("select -path " + emitter->path());
+    triggerEntry("&Edit", "&Sway CurrentGenerator");
+    DagNode* sway = firstOfType("Control");
+    ASSERT_NE(sway, nullptr);
+    EXPECT_EQ(emitter->plug("dst")->inputNode(), sway);
+
+    triggerEntry("&New", "&Current Control");
+    triggerEntry("&New", "&Current Control");
+    std::list<DagNode*> controls, curves;
+    set->findDescendantsByType("CurrentControl", controls);
+    ASSERT_EQ(controls.size(), 2u);
+    for (DagNode* control : controls) control->findChildrenByType("Bezier3d", curves);
+    ASSERT_EQ(curves.size(), 2u);
+    Command::execute("deselect");
+    Command::execute("select -path " + emitter->path());
+    Command::execute("select -multiple -path " + curves.front()->path());
+    triggerEntry("&Edit", "&Bind to Control");
+    EXPECT_EQ(emitter->parent()->parent(), controls.front());
+    Command::execute("deselect");
+    Command::execute("select -path " + curves.front()->path());
+    Command::execute("select -multiple -path " + curves.back()->path());
+    triggerEntry("&Edit", "&Attach Controls");
+    EXPECT_EQ(controls.back()->plug("prev")->inputNode(), controls.front());
 }
 
 TEST_F(MainWindowTest, TheCommandLineRunsTypedLines) {

@@ -1,0 +1,282 @@
+#include "sources/NCurrentControl.h"
+
+#include "commands/Command.h"
+#include "graph/DataBlock.h"
+#include "graph/Plug.h"
+#include "graph/PlugDouble.h"
+#include "graph/PlugPnt3d.h"
+#include "graph/PlugTwistLog.h"
+#include "graph/PlugVec3d.h"
+#include "math/AxisRotation.h"
+#include "math/Mat4d.h"
+#include "math/Random.h"
+#include "math/TwistLog.h"
+#include "scene/NTransform.h"
+#include "scene/PlugBounds.h"
+#include "vortex/NVortexRing.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Below this squared length a ring's normal, or its normal's cross product with the tangent,
+// gives no direction to turn about.
+constexpr double TurnThreshold = 1e-8;
+
+bool isFinite(double x) { return std::isfinite(x); }
+bool isFinite(const Vec3d& v) { return isFinite(v.x) && isFinite(v.y) && isFinite(v.z); }
+bool isFinite(const Pnt3d& p) { return isFinite(p.toVec3d()); }
+bool isFinite(const TwistLog& t) {
+    for (double c : t.c)
+        if (!isFinite(c)) return false;
+    return true;
+}
+bool isFinite(const Mat4d& m) {
+    for (int i = 0; i < 16; ++i)
+        if (!isFinite(m[i])) return false;
+    return true;
+}
+
+Plug* plugOfType(DagNode* node, const char* name, int typeId) {
+    Plug* plug = node != nullptr ? node->plug(name) : nullptr;
+    return plug != nullptr && plug->typeId() == typeId ? plug : nullptr;
+}
+
+// The arc cosine of a cosine that rounding may carry a hair outside [-1, 1].
+double angleOf(double cosine) { return std::acos(std::clamp(cosine, -1.0, 1.0)); }
+
+bool isChildOf(const DagNode* parent, const DagNode* node) {
+    const auto& children = parent->children();
+    return std::find(children.begin(), children.end(), node) != children.end();
+}
+
+}  // namespace
+
+// The path node's query plugs and the world frame of the path.
+struct NCurrentControl::SteeringPath {
+    Plug* l = nullptr;
+    Plug* pl = nullptr;
+    Plug* tl = nullptr;
+    Plug* ltot = nullptr;
+    Mat4d m;
+
+    bool found() const { return l && pl && tl && ltot; }
+
+    // The world point at arc length s and the unit world tangent there. The path's tangent is
+    // of unit length in its own frame; a frame that scales would lengthen it, and both the
+    // projection onto the normal plane and the turning angle need a unit vector.
+    void at(double s, Pnt3d& point, Vec3d& tangent) const {
+        l->setDouble(s);
+        point = pl->getPnt3d();
+        m.apply(point);
+        tangent = tl->getVec3d();
+        m.applyVector(tangent);
+        tangent.normalize();
+    }
+};
+
+const String& NCurrentControl::staticTypeName() {
+    static const String name("CurrentControl");
+    return name;
+}
+
+DagNode* NCurrentControl::create() { return new NCurrentControl(); }
+
+void NCurrentControl::init() {
+    NShape::init();
+    DataBlock* block = dataBlock();
+    block->addMat4d(Mat4d::identity(), "matParent", false, true);
+    block->addInt(0, -IntBound, IntBound, "f", false, true);
+    block->addInt(0, -IntBound, IntBound, "fPrev", false, true);
+    block->addSignal("update", false, true);
+    block->addSignal("path", false, true);
+    block->addPnt3d(Pnt3d(0, 0, 0), "p", false, true);
+    block->addTwistLog(TwistLog::zero(), "rlog", false, true);
+    block->addSignal("next", false, true);
+    block->addSignal("prev", false, true);
+    block->addSignal("signal", false, true);
+    block->addDouble(1.0, 0.0, DoubleBound, "presence", true, true);
+    block->addDouble(1.0, 0.0, DoubleBound, "paddling", true, true);
+    block->affects("f", "update");
+    block->affects("p", "rlog");
+    connectDefaults();
+}
+
+// The path is made as the control's own child before the control moves under its transform.
+// Linking the control's render mode into the path again replaces the link the path's own
+// initialisation made (the graph says so with a warning).
+void NCurrentControl::connectDefaults() {
+    DagNode* path = Command::execute("new -type Bezier3d -path " + this->path());
+    DagNode* transform = NTransform::insertTransformAbove(this, NTransform::ClockLinks::Frame);
+    if (path == nullptr) return;
+    if (transform != nullptr) connect(transform, "matChild", path, "matParent");
+    connect(path, "signal", this, "path");
+    connect(this, "renderIn", path, "renderIn");
+}
+
+void NCurrentControl::compute(Plug* plug) {
+    const String& name = plug->name();
+    if (name == "rlog")
+        computeRlog(plug);
+    else if (name == "renderOut")
+        draw();
+    else if (name == "update")
+        steerRings();
+}
+
+const std::vector<NCurrentControl::RingField>& NCurrentControl::ringFields() {
+    const unsigned long long version = DagNode::structureVersion();
+    if (ringFieldsValid_ && ringFieldsVersion_ == version) return ringFields_;
+    query_ = plugOfType(this, "p", PlugPnt3d::id);
+    ringFields_.clear();
+    for (DagNode* child : children()) {
+        if (child->typeId() != NVortexRing::id) continue;
+        Plug* p = plugOfType(child, "p", PlugPnt3d::id);
+        Plug* rlog = plugOfType(child, "rlog", PlugTwistLog::id);
+        if (p && rlog) ringFields_.push_back(RingField{p, rlog});
+    }
+    ringFieldsVersion_ = version;
+    ringFieldsValid_ = true;
+    return ringFields_;
+}
+
+void NCurrentControl::computeRlog(Plug* rlog) {
+    const std::vector<RingField>& rings = ringFields();
+    const Pnt3d x = query_ != nullptr ? query_->getPnt3d() : Pnt3d(0, 0, 0);
+    TwistLog sum = TwistLog::zero();
+    for (const RingField& ring : rings) {
+        ring.p->setPnt3d(x);
+        // A ring moved by the last steering under an unchanged query point must not answer
+        // with its old field.
+        ring.rlog->markDirty();
+        sum += ring.rlog->getTwistLog();
+    }
+    rlog->setTwistLog(isFinite(sum) ? sum : TwistLog::zero());
+}
+
+void NCurrentControl::steerRings() {
+    const int fPrev = getInt("fPrev");
+    const int f = getInt("f");
+    const bool rewind = f == 0 && f < fPrev;
+
+    Plug* pathLink = plug("path");  // a damaged file may lack it: then there is no path
+    DagNode* pathNode = pathLink != nullptr ? pathLink->inputNode() : nullptr;
+    SteeringPath path;
+    path.l = plugOfType(pathNode, "l", PlugDouble::id);
+    path.pl = plugOfType(pathNode, "pl", PlugPnt3d::id);
+    path.tl = plugOfType(pathNode, "tl", PlugVec3d::id);
+    path.ltot = plugOfType(pathNode, "ltot", PlugDouble::id);
+    path.m = getMat4d("matParent");
+
+    // Rings handed on or deleted during the walk leave the copy alone; a node that an earlier
+    // child's step took away is skipped.
+    const std::vector<DagNode*> children(this->children().begin(), this->children().end());
+    for (DagNode* child : children) {
+        if (!isChildOf(this, child)) continue;
+        if (child->typeId() != NVortexRing::id) {
+            if (child->plug("update") != nullptr) child->update("update");
+        } else if (rewind || child->getDouble("t") > child->getDouble("ttd")) {
+            Command::execute("delete -path " + child->path());
+        } else {
+            steer(child, path);
+        }
+    }
+    setInt("fPrev", f);
+    // The rings moved under an unchanged "p": a reader of "rlog" must not get the old answer.
+    if (Plug* query = plug("p")) query->setDirty();
+    setSignal("update");
+}
+
+void NCurrentControl::steer(DagNode* ring, const SteeringPath& path) {
+    ring->update("update");
+    if (!path.found() || !isFinite(path.m)) return;  // nothing to steer by: the ring moves freely
+    const Pnt3d c = ring->getPnt3d("center");
+    const Pnt3d c0 = ring->getPnt3d("centerPrev");
+    const double l = ring->getDouble("l");
+    const double step = (c - c0).length();
+    const double l1 = l + step;
+    const double total = path.ltot->getDouble();
+    if (!isFinite(c) || !isFinite(l1) || !isFinite(total)) return;
+    if (l1 > total) {
+        handOn(ring, l1 - total);
+        return;
+    }
+
+    // How far the step carried the ring along the path: the step scaled by how much of it lies
+    // across the normal plane at l1. A ring that did not leave that plane (one at rest on the
+    // path) gives no such measure, and its advance stands as measured.
+    Pnt3d p1, p2;
+    Vec3d t1, t2;
+    path.at(l1, p1, t1);
+    const Pnt3d q1 = c - t1 * (c - p1).dot(t1);
+    const double across = (q1 - c0).length();
+    double l2 = l + step * (step / across);
+    if (!(across > 0.0) || !isFinite(l2)) l2 = l1;
+
+    path.at(l2, p2, t2);
+    const Pnt3d q2 = c - t2 * (c - p2).dot(t2);
+    const double presence = getDouble("presence");
+    const double paddling = getDouble("paddling");
+    ring->setDouble("l", l2);
+    const Pnt3d centre = c + (q2 - c) * presence;
+    if (isFinite(centre)) ring->setPnt3d("center", centre);
+
+    // Turning: the axes follow the tangent by the angle between it and the ring's travel,
+    // scaled by the presence and the travel's length; the paddle points along the turning axis.
+    const Vec3d v = ring->getVec3d("dir");
+    const Vec3d across2 = v.cross(t2);
+    if (!isFinite(v) || v.length2() <= TurnThreshold || across2.length2() <= TurnThreshold) return;
+    const Vec3d travel = v.normalized();
+    const Vec3d axis = across2.normalized();
+    const double angle = angleOf(t2.dot(travel));
+    const double theta = angle * presence * v.length();
+    if (isFinite(theta)) {
+        for (const char* name : {"ex", "ey", "ez"}) {
+            const Vec3d turned = AxisRotation::rotate(ring->getVec3d(name), axis, theta).normalized();
+            if (isFinite(turned)) ring->setVec3d(name, turned);
+        }
+    }
+    const double paddleLength = ring->getVec3d("paddle").length();
+    if (isFinite(paddleLength)) ring->setVec3d("paddle", axis * paddleLength);
+    const double paddleAmount = angle * paddling * paddleLength;
+    if (isFinite(paddleAmount)) ring->setDouble("paddleAmount", paddleAmount);
+}
+
+// The ring leaves this path with the excess arc length: to one of the controls that follow,
+// chosen with the shared generator, or back to the vortex set.
+void NCurrentControl::handOn(DagNode* ring, double excess) {
+    ring->setDouble("l", excess);
+    std::vector<DagNode*> following;
+    if (Plug* next = plug("next")) next->outputNodes(following);
+    DagNode* receiver = nullptr;
+    if (!following.empty()) {
+        const int n = static_cast<int>(following.size());
+        const double pick = double(Random::rand() - 1) / double(Random::Max) * n;
+        receiver = following[std::clamp(static_cast<int>(pick), 0, n - 1)];
+    } else {
+        receiver = findNodeByPath(":VortexSet0");
+    }
+    if (receiver != nullptr) receiver->adopt(ring);
+}
+
+void NCurrentControl::draw() {
+    if (getInt("renderIn") != 2) {
+        const int sel = getInt("sel");
+        glPushAttrib(GL_CURRENT_BIT);
+        if (sel == 0)
+            glColor3d(0.0, 0.0, 1.0);
+        else if (sel == 1)
+            glColor3d(1.0, 0.0, 0.5);
+        else
+            glColor3d(1.0, 0.0, 0.0);
+        pushPickName();
+        for (DagNode* child : children())
+            if (child->plug("renderOut") != nullptr) child->update("renderOut");
+        popPickName();
+        glPopAttrib();
+    }
+    setSignal("renderOut");
+}

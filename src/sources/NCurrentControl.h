@@ -1,0 +1,50 @@
+#pragma once
+
+#include "graph/NShape.h"
+
+#include <vector>
+
+class Mat4d;
+
+// Carries its child vortex rings along its Bezier path (the child curve linked into "path"):
+// each frame every ring takes its own step, then its arc-length position "l" advances by how far
+// it moved, its centre is pulled onto the path ("presence") and its axes turn towards the
+// path's tangent. A ring running past the path's end goes to a control linked from "next"
+// (chosen at random) or back to ":VortexSet0"; rings past their "ttd", and every ring when the
+// frame goes back to 0, are deleted. To the vortex set the control is a field source: "rlog" at
+// "p" sums its rings' fields.
+class NCurrentControl : public NShape {
+public:
+    static const int id = 64;
+    static const String& staticTypeName();  // "CurrentControl"
+    static DagNode* create();
+
+    void init() override;
+    int typeId() const override { return id; }
+    const String& typeName() const override { return staticTypeName(); }
+    void compute(Plug* plug) override;
+
+    // One frame: the rings' steps, steering, hand-overs and deletions.
+    void steerRings();
+
+private:
+    struct SteeringPath;
+    struct RingField {
+        Plug* p;
+        Plug* rlog;
+    };
+
+    void connectDefaults();
+    void computeRlog(Plug* rlog);
+    void steer(DagNode* ring, const SteeringPath& path);
+    void handOn(DagNode* ring, double excess);
+    void draw();
+    // The query and field plugs of the child rings (and the control's own query point), looked
+    // up again only after the tree changed.
+    const std::vector<RingField>& ringFields();
+
+    Plug* query_ = nullptr;
+    std::vector<RingField> ringFields_;
+    unsigned long long ringFieldsVersion_ = 0;
+    bool ringFieldsValid_ = false;
+};

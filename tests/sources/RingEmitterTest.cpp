@@ -1,0 +1,236 @@
+#include "support/GLTestContext.h"
+#include "RingSceneFixture.h"
+
+#include "graph/Plug.h"
+#include "math/Pnt2d.h"
+#include "sources/NCurrentGenerator.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+class RingEmitterTest : public RingSceneTest {
+protected:
+    void SetUp() override {
+        RingSceneTest::SetUp();
+        emitter = dynamic_cast<NCurrentGenerator*>(run("new -type CurrentGenerator -path :"));
+        ASSERT_NE(emitter, nullptr);
+    }
+    // The frame changes and the emitter alone is pulled, as the root's update order does first.
+    void emitAt(int f) {
+        node(":Clock0")->setInt("f", f);
+        emitter->update("update");
+    }
+    std::vector<DagNode*> rings() { return ringsBelow(root); }
+
+    NCurrentGenerator* emitter = nullptr;
+};
+
+void expectVecNear(const Vec3d& actual, const Vec3d& expected, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-12) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-12) << what;
+    EXPECT_NEAR(actual.z, expected.z, 1e-12) << what;
+}
+
+TEST_F(RingEmitterTest, IsPlacedUnderATransformWithTheClocksFrame) {
+    DagNode* transform = emitter->parent();
+    ASSERT_EQ(transform->typeName(), String("Transform"));
+    EXPECT_EQ(transform->parent(), root);
+    EXPECT_EQ(emitter->plug("matParent")->inputNode(), transform);
+    EXPECT_EQ(emitter->plug("renderIn")->inputNode(), transform);
+    EXPECT_EQ(emitter->plug("f")->inputNode(), node(":Clock0"));
+    EXPECT_EQ(emitter->currentControl(), nullptr);
+}
+
+// Frames that are multiples of the period emit one ring each; a period the plugs cannot mean
+// (none, negative) emits every frame instead of dividing by it.
+TEST_F(RingEmitterTest, EmitsOneRingOnEveryMultipleOfThePeriod) {
+    const struct {
+        int period;
+        std::vector<int> frames;
+        std::vector<int> emitted;  // ring count after each frame
+    } cases[] = {{12, {0, 1, 11, 12, 12, 13, 24, -12, -5}, {1, 1, 1, 2, 2, 2, 3, 4, 4}},
+                 {1, {1, 2, 3}, {1, 2, 3}},
+                 {0, {1, 2, 7}, {1, 2, 3}},
+                 {-4, {1, 2, 7}, {1, 2, 3}},
+                 {std::numeric_limits<int>::min(), {std::numeric_limits<int>::min(), 3}, {1, 2}}};
+    for (const auto& c : cases) {
+        for (DagNode* ring : rings()) delete ring;
+        emitter->setInt("mod", c.period);
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            emitAt(c.frames[i]);
+            EXPECT_EQ(rings().size(), std::size_t(c.emitted[i])) << "mod " << c.period << " frame " << c.frames[i];
+        }
+        node(":Clock0")->setInt("f", 100000);  // leave every case's last frame behind
+    }
+}
+
+TEST_F(RingEmitterTest, ARingTakesTheEmittersValuesAndKeepsFourOfThemLinked) {
+    emitter->parent()->setDouble("tx", 2.0);
+    emitter->setPnt3d("src", Pnt3d(0, 1, 0));
+    emitter->setPnt3d("dst", Pnt3d(0, 1, 3));
+    emitter->setInt("nbMotionHarmonics", 3);
+    emitter->setInt("nbMotionSamples", 16);
+    emitter->setInt("nbTextureSamples", 40);
+    emitter->setDouble("radius", 3.0);
+    emitter->setDouble("strength", 0.5);
+    emitter->setDouble("buoyancy", 0.25);
+    emitter->setDouble("thickness", 2.0);
+    emitter->setDouble("ttb", 0.1);
+    emitter->setDouble("ttl", 2.0);
+    emitter->setDouble("ttd", 3.0);
+    emitter->setDouble("twist", 0.7);
+    emitter->setInt("fakeHarmonic", 4);
+    emitter->setDouble("fakeStrength", 0.05);
+    emitter->setDouble("paddleAngle", 90.0);
+    emitter->setDouble("paddleAmount", 0.3);
+    emitAt(0);
+    ASSERT_EQ(rings().size(), 1u);
+    DagNode* ring = rings().front();
+    EXPECT_EQ(ring->parent(), node(":VortexSet0"));
+    EXPECT_EQ(ring->plug("renderIn")->inputNode(), node(":VortexSet0"));
+
+    // The centre goes through the parent transform, the frame does not.
+    const Pnt3d c = ring->getPnt3d("center");
+    expectVecNear(c.toVec3d(), Vec3d(2, 1, 0), "center");
+    expectVecNear(ring->getVec3d("ex"), Vec3d(1, 0, 0), "ex");
+    expectVecNear(ring->getVec3d("ey"), Vec3d(0, 1, 0), "ey");
+    expectVecNear(ring->getVec3d("ez"), Vec3d(0, 0, 1), "ez");
+    expectVecNear(ring->getVec3d("paddle"), Vec3d(0, 1, 0), "paddle at 90 degrees");
+    const std::vector<Pnt2d> cx = ring->getPnt2dArray("cx"), cy = ring->getPnt2dArray("cy"),
+                             cz = ring->getPnt2dArray("cz");
+    ASSERT_EQ(cx.size(), 3u);
+    ASSERT_EQ(cy.size(), 3u);
+    ASSERT_EQ(cz.size(), 3u);
+    EXPECT_EQ(cx[0], Pnt2d(0.0, 1.5));
+    EXPECT_EQ(cy[0], Pnt2d(1.5707963267948966, 1.5));
+    for (const auto* harmonics : {&cx, &cy, &cz})
+        for (std::size_t k = harmonics == &cz ? 0 : 1; k < 3; ++k) EXPECT_EQ((*harmonics)[k], Pnt2d(0, 0));
+    EXPECT_EQ(ring->getInt("nbMotionHarmonics"), 3);
+    EXPECT_EQ(ring->getInt("nbMotionSamples"), 16);
+    EXPECT_EQ(ring->getInt("nbTextureSamples"), 40);
+    EXPECT_EQ(ring->getInt("fakeHarmonic"), 4);
+    const struct {
+        const char* plug;
+        double value;
+    } copied[] = {{"temperature", 0.25}, {"thickness", 2.0}, {"ttb", 0.1}, {"ttl", 2.0}, {"ttd", 3.0},
+                  {"fakeStrength", 0.05}, {"paddleAmount", 0.3}, {"twist", 0.7}, {"strength", 0.5}};
+    for (const auto& value : copied) EXPECT_DOUBLE_EQ(ring->getDouble(value.plug), value.value) << value.plug;
+
+    // Later edits reach the ring through the links only.
+    for (const char* linked : {"twist", "displayTexture", "split", "minStrangle"})
+        EXPECT_EQ(ring->plug(linked)->inputNode(), emitter) << linked;
+    emitter->setDouble("twist", -1.0);
+    emitter->setDouble("strength", 9.0);
+    emitter->setBool("displayTexture", false);
+    EXPECT_DOUBLE_EQ(ring->getDouble("twist"), -1.0);
+    EXPECT_FALSE(ring->getBool("displayTexture"));
+    EXPECT_DOUBLE_EQ(ring->getDouble("strength"), 0.5);
+}
+
+// Source equal to aim still emits: the frame degenerates as the emitter frame says.
+TEST_F(RingEmitterTest, ARingIsEmittedWhenSourceAndAimCoincide) {
+    emitter->setPnt3d("dst", Pnt3d(0, 0, 0));
+    emitAt(0);
+    ASSERT_EQ(rings().size(), 1u);
+    expectVecNear(rings().front()->getVec3d("ex"), Vec3d(0, 0, 0), "ex");
+    expectVecNear(rings().front()->getVec3d("ey"), Vec3d(0, 0, 1), "ey");
+    expectVecNear(rings().front()->getVec3d("ez"), Vec3d(0, 0, 0), "ez");
+}
+
+// The counts size every ring's arrays: whatever the plugs hold, a ring gets a count it can
+// be built with.
+TEST_F(RingEmitterTest, CountsHandedToARingAreBounded) {
+    const int most = NCurrentGenerator::MaxRingSamples;
+    const int huge = std::numeric_limits<int>::max();
+    const struct {
+        int harmonics, samples, textureSamples;
+        int expectHarmonics, expectSamples, expectTextureSamples;
+    } cases[] = {{huge, huge, huge, most, most, most},
+                 {0, 0, 0, 1, 3, 3},
+                 {-7, -7, std::numeric_limits<int>::min(), 1, 3, 3},
+                 {1, 3, 3, 1, 3, 3}};
+    int f = 0;
+    for (const auto& c : cases) {
+        emitter->setInt("nbMotionHarmonics", c.harmonics);
+        emitter->setInt("nbMotionSamples", c.samples);
+        emitter->setInt("nbTextureSamples", c.textureSamples);
+        const std::size_t before = rings().size();
+        emitAt(f);
+        f += 12;
+        ASSERT_EQ(rings().size(), before + 1);
+        DagNode* ring = rings().back();
+        EXPECT_EQ(ring->getInt("nbMotionHarmonics"), c.expectHarmonics);
+        EXPECT_EQ(ring->getPnt2dArray("cx").size(), std::size_t(c.expectHarmonics));
+        EXPECT_EQ(ring->getPnt2dArray("cz").size(), std::size_t(c.expectHarmonics));
+        EXPECT_EQ(ring->getInt("nbMotionSamples"), c.expectSamples);
+        EXPECT_EQ(ring->getInt("nbTextureSamples"), c.expectTextureSamples);
+    }
+}
+
+TEST_F(RingEmitterTest, RingsGoToTheControlAboveTheEmittersTransformOnly) {
+    DagNode* control = newControl();
+    ASSERT_NE(control, nullptr);
+    // The emitter itself under the control: its grandparent is the control's transform.
+    DagNode* transform = emitter->parent();
+    control->adopt(emitter);
+    EXPECT_EQ(emitter->currentControl(), nullptr);
+    emitAt(0);
+    ASSERT_EQ(rings().size(), 1u);
+    EXPECT_EQ(rings().front()->parent(), node(":VortexSet0"));
+
+    transform->adopt(emitter);
+    control->adopt(transform);
+    EXPECT_EQ(emitter->currentControl(), control);
+    emitAt(12);
+    ASSERT_EQ(ringsBelow(control).size(), 1u);
+    DagNode* ring = ringsBelow(control).front();
+    EXPECT_EQ(ring->parent(), control);
+    EXPECT_EQ(ring->plug("renderIn")->inputNode(), control);
+}
+
+// An emission that cannot be made says why in one line and makes no ring.
+TEST_F(RingEmitterTest, AnEmissionWithoutOwnerOrWithBrokenValuesSaysSoOnceAndMakesNoRing) {
+    eachSpoiled({{"no vortex set", [this] { delete node(":VortexSet0"); }},
+                 {"source", [this] { emitter->setPnt3d("src", Pnt3d(Inf, 0, 0)); }},
+                 {"aim", [this] { emitter->setPnt3d("dst", Pnt3d(0, NaN, 0)); }},
+                 {"placement", [this] { emitter->parent()->setDouble("ty", NaN); }},
+                 {"radius", [this] { emitter->setDouble("radius", Inf); }},
+                 {"age of death", [this] { emitter->setDouble("ttd", NaN); }},
+                 {"paddle angle", [this] { emitter->setDouble("paddleAngle", -Inf); }}},
+                [this] {
+                    ::testing::internal::CaptureStderr();
+                    emitAt(0);
+                    const std::string errors = ::testing::internal::GetCapturedStderr();
+                    EXPECT_EQ(rings().size(), 0u);
+                    EXPECT_EQ(errors.rfind("Error: ", 0), 0u) << errors;
+                    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+                });
+}
+
+TEST_F(RingEmitterTest, HandlesCarryTheirPlugNamesAndFinalRenderDrawsNothing) {
+    SKIP_WITHOUT_GL();
+    GLTestContext::resetMatrices();
+    emitter->setPnt3d("src", Pnt3d(-0.5, 0, 0));
+    emitter->setPnt3d("dst", Pnt3d(0.5, 0, 0));
+    auto pick = [this](int mode) {
+        emitter->setInt("renderIn", mode);
+        emitter->plug("renderOut")->markDirty();
+        return GLTestContext::pickHits([this] { emitter->update("renderOut"); });
+    };
+    const std::vector<unsigned> self{0u, unsigned(NCurrentGenerator::id), unsigned(emitter->index())};
+    bool sawSrc = false, sawDst = false;
+    for (const auto& hit : pick(1)) {
+        ASSERT_GE(hit.size(), 3u);
+        EXPECT_EQ(std::vector<unsigned>(hit.begin(), hit.begin() + 3), self);
+        if (hit.size() == 6 && hit[5] == unsigned(emitter->plug("src")->index())) sawSrc = true;
+        if (hit.size() == 6 && hit[5] == unsigned(emitter->plug("dst")->index())) sawDst = true;
+    }
+    EXPECT_TRUE(sawSrc && sawDst);
+    EXPECT_TRUE(pick(2).empty());
+    EXPECT_FALSE(emitter->plug("renderOut")->isDirty());
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include "support/GLTestContext.h"
+#include "RingSceneFixture.h"
+
+#include "graph/Plug.h"
+#include "math/Pnt2d.h"
+#include "math/Random.h"
+#include "math/TwistLog.h"
+#include "sources/NCurrentControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A control under the vortex set with its default path, straight along z from 0 to 10 in its
+// own frame, and a wind carrying everything 0.5 along z per frame.
+class RingPathControlTest : public RingSceneTest {
+protected:
+    void SetUp() override {
+        RingSceneTest::SetUp();
+        control = newControl();
+        ASSERT_NE(control, nullptr);
+        curve = curveOf(control);
+        ASSERT_NE(curve, nullptr);
+        wind = windOf(Vec3d(0, 0, 12));
+    }
+    // A ring on the path's axis at z, its arc length there.
+    DagNode* ringOnPath(double z, const Vec3d& normal = Vec3d(0, 0, 1)) {
+        DagNode* ring = ringAt(control, Pnt3d(0, 0, z), normal);
+        ring->setDouble("l", z);
+        return ring;
+    }
+
+    DagNode* control = nullptr;
+    DagNode* curve = nullptr;
+    DagNode* wind = nullptr;
+};
+
+TEST_F(RingPathControlTest, MakesItsPathAsAChildAndATransformAboveWithTheirLinks) {
+    DagNode* transform = control->parent();
+    ASSERT_EQ(transform->typeName(), String("Transform"));
+    EXPECT_EQ(transform->parent(), node(":VortexSet0"));
+    EXPECT_EQ(curve->parent(), control);
+    EXPECT_EQ(control->plug("path")->inputNode(), curve);
+    EXPECT_EQ(control->plug("matParent")->inputNode(), transform);
+    EXPECT_EQ(curve->plug("matParent")->inputNode(), transform);
+    EXPECT_EQ(control->plug("renderIn")->inputNode(), transform);
+    EXPECT_EQ(curve->plug("renderIn")->inputNode(), control);
+    EXPECT_EQ(control->plug("f")->inputNode(), node(":Clock0"));
+    EXPECT_DOUBLE_EQ(curve->getDouble("ltot"), 10.0);
+
+    // The path's own render link is made again, which the graph reports as a replacement.
+    ::testing::internal::CaptureStderr();
+    run("new -type CurrentControl -path :VortexSet0");
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Warning: input of "), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Error"), std::string::npos) << errors;
+}
+
+// Along a straight path the arc length grows by the step; past the end the ring leaves with
+// the excess, to the vortex set when no control follows.
+TEST_F(RingPathControlTest, ARingAdvancesByItsStepAndLeavesAtTheEndWithTheExcess) {
+    DagNode* ring = ringOnPath(0.25);
+    for (int f = 1; f <= 19; ++f) {
+        stepTo(f);
+        ASSERT_EQ(ring->parent(), control) << "frame " << f;
+        EXPECT_NEAR(ring->getDouble("l"), 0.25 + 0.5 * f, 1e-9) << "frame " << f;
+        const Pnt3d c = ring->getPnt3d("center");
+        EXPECT_NEAR(c.z, 0.25 + 0.5 * f, 1e-9);
+        EXPECT_NEAR(std::hypot(c.x, c.y), 0.0, 1e-9);
+    }
+    stepTo(20);  // l would be 10.25
+    EXPECT_EQ(ring->parent(), node(":VortexSet0"));
+    EXPECT_NEAR(ring->getDouble("l"), 0.25, 1e-9);
+    EXPECT_NEAR(ring->getPnt3d("center").z, 10.25, 1e-9);
+    EXPECT_EQ(ring->plug("renderIn")->inputNode(), control);  // its render link stays behind
+}
+
+TEST_F(RingPathControlTest, ARingLeavingThePathGoesToOneOfTheControlsThatFollow) {
+    DagNode* second = newControl();
+    DagNode* third = newControl();
+    ASSERT_TRUE(DagNode::connect(control, "next", second, "prev"));
+    ASSERT_TRUE(DagNode::connect(control, "next", third, "prev"));
+    Random::srand(7);
+    std::vector<DagNode*> receivers;
+    for (int i = 0; i < 8; ++i) {
+        DagNode* ring = ringOnPath(9.75);
+        stepTo(i + 1);
+        receivers.push_back(ring->parent());
+    }
+    for (DagNode* receiver : receivers) EXPECT_TRUE(receiver == second || receiver == third);
+    EXPECT_NE(std::count(receivers.begin(), receivers.end(), second), 0);
+    EXPECT_NE(std::count(receivers.begin(), receivers.end(), third), 0);
+}
+
+// "presence" pulls the centre along the path onto the normal plane at its arc length (a
+// sideways offset stays) and turns a ring travelling askew towards the tangent; the paddle
+// amount is the whole angle between them.
+TEST_F(RingPathControlTest, PresencePullsTheCentreToItsArcLengthAndTurnsTheRingToTheTangent) {
+    const double tilt = 0.5;  // radians from the path's tangent, about y
+    const Vec3d normal(std::sin(tilt), 0, std::cos(tilt));
+    int f = 0;
+    for (double presence : {1.0, 0.5, 0.0}) {
+        SCOPED_TRACE(testing::Message() << "presence " << presence);
+        control->setDouble("presence", presence);
+        // One unit ahead of its arc length and 0.4 aside; the wind takes it to z = 2.5.
+        DagNode* ring = ringAt(control, Pnt3d(0.4, 0, 2), normal);
+        ring->setDouble("l", 1.0);
+        ring->setVec3d("paddle", Vec3d(0, 0, 2));
+        stepTo(++f);
+        const Pnt3d c = ring->getPnt3d("center");
+        EXPECT_NEAR(c.x, 0.4, 1e-9);
+        EXPECT_NEAR(c.z, 2.5 - presence, 1e-9);
+        EXPECT_NEAR(ring->getDouble("l"), 1.5, 1e-9);
+        // The ring's normal is "dir" (of unit length for a circle) turned by the angle.
+        const Vec3d ez = ring->getVec3d("ez");
+        EXPECT_NEAR(std::acos(std::fabs(ez.z)), tilt * (1.0 - presence), 1e-6);
+        EXPECT_NEAR(ring->getDouble("paddleAmount"), tilt * 2.0, 1e-6);
+        const Vec3d paddle = ring->getVec3d("paddle");
+        EXPECT_NEAR(paddle.length(), 2.0, 1e-9);
+        EXPECT_NEAR(std::fabs(paddle.y), 2.0, 1e-9);  // along dir x tangent
+        delete ring;
+    }
+}
+
+// A frame that scales the path must neither feed the arc cosine a cosine beyond 1 nor pull the
+// ring along the tangent: the tangent is taken at unit length in the world.
+TEST_F(RingPathControlTest, AScalingFrameKeepsTheRingOnItsCourseAndItsAnglesTrue) {
+    const double tilt = 0.3;
+    for (double scale : {2.0, 0.5}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        DagNode* transform = control->parent();
+        for (const char* s : {"sx", "sy", "sz"}) transform->setDouble(s, scale);
+        DagNode* ring = ringAt(control, Pnt3d(0, 0, 1), Vec3d(std::sin(tilt), 0, std::cos(tilt)));
+        ring->setDouble("l", 1.0 / scale);
+        ring->setVec3d("paddle", Vec3d(0, 1, 0));
+        stepTo(scale > 1.0 ? 1 : 2);
+        expectFiniteRing(ring);
+        EXPECT_NEAR(ring->getPnt3d("center").z, 1.5, 1e-9);
+        EXPECT_NEAR(ring->getDouble("paddleAmount"), tilt, 1e-6);
+        delete ring;
+    }
+}
+
+// A ring that did not move at all (here one shrunk to a point, with no field about) gives no
+// measure of its advance: it keeps its place and arc length instead of dividing by a zero
+// distance.
+TEST_F(RingPathControlTest, ARingAtRestOnThePathStaysWhereItIs) {
+    delete wind->parent();
+    DagNode* ring = ringOnPath(3.0);
+    ring->setPnt2dArray("cx", {Pnt2d(0, 0), Pnt2d(0, 0)});
+    ring->setPnt2dArray("cy", {Pnt2d(0, 0), Pnt2d(0, 0)});
+    for (int f = 1; f <= 3; ++f) {
+        stepTo(f);
+        expectFiniteRing(ring);
+        EXPECT_DOUBLE_EQ(ring->getDouble("l"), 3.0);
+        EXPECT_NEAR(ring->getPnt3d("center").z, 3.0, 1e-12);
+    }
+}
+
+TEST_F(RingPathControlTest, RingsAreDeletedPastTheirAgeAndAllOnARewindToFrameZero) {
+    DagNode* old = ringOnPath(1.0);
+    old->setDouble("ttd", 0.05);  // past it after two steps (t = 2/24), deleted on the third frame
+    ringOnPath(2.0);
+    ringOnPath(3.0);
+    stepTo(1);
+    stepTo(2);
+    EXPECT_EQ(ringsBelow(control).size(), 3u);
+    stepTo(3);
+    EXPECT_EQ(ringsBelow(control).size(), 2u);
+    EXPECT_EQ(control->getInt("fPrev"), 3);
+    stepTo(0);
+    EXPECT_TRUE(ringsBelow(control).empty());
+    EXPECT_EQ(control->getInt("fPrev"), 0);
+    // Only a jump back to 0 empties it: other jumps steer as usual.
+    ringOnPath(1.0);
+    stepTo(5);
+    stepTo(3);
+    EXPECT_EQ(ringsBelow(control).size(), 1u);
+}
+
+// To the vortex set the control is one source: the sum of its rings' fields at "p", brought
+// up to date when the rings move under an unchanged query point.
+TEST_F(RingPathControlTest, TheFieldIsTheSumOfTheRingsFields) {
+    delete wind->parent();
+    DagNode* a = ringOnPath(1.0);
+    DagNode* b = ringOnPath(1.5);
+    for (DagNode* ring : {a, b}) ring->setDouble("strength", 1.0);
+    a->setDouble("t", 1.0);  // full presence
+    b->setDouble("t", 1.0);
+    const Pnt3d x(0.3, 0.2, 1.2);
+    auto fieldOf = [&x](DagNode* source) {
+        source->setPnt3d("p", x);
+        return source->getTwistLog("rlog");
+    };
+    const TwistLog sum = fieldOf(a) + fieldOf(b);
+    const TwistLog total = fieldOf(control);
+    double size = 0.0;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(total[i], sum[i], 1e-12);
+        size += std::fabs(total[i]);
+    }
+    EXPECT_GT(size, 0.0);
+
+    windOf(Vec3d(0, 0, 24));
+    stepTo(1);  // both rings move on by 1
+    const TwistLog moved = fieldOf(a) + fieldOf(b);
+    const TwistLog after = fieldOf(control);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(after[i], moved[i], 1e-12);
+}
+
+// Hostile values in the control's own plugs leave its rings' state finite.
+TEST_F(RingPathControlTest, HostileSettingsLeaveTheRingsFinite) {
+    eachSpoiled({{"presence", [this] { control->setDouble("presence", NaN); }},
+                 {"paddling", [this] { control->setDouble("paddling", Inf); }},
+                 {"frame", [this] { control->parent()->setDouble("tx", NaN); }},
+                 {"huge frame", [this] { control->parent()->setDouble("sx", 1e300); }},
+                 {"path length", [this] { curve->setPnt3d("back", Pnt3d(0, 0, Inf)); }}},
+                [this] {
+                    DagNode* ring = ringOnPath(1.0, Vec3d(0.3, 0, 1));
+                    ring->setVec3d("paddle", Vec3d(0, 1, 0));
+                    ::testing::internal::CaptureStderr();
+                    for (int f = 1; f <= 3; ++f) stepTo(f);
+                    ::testing::internal::GetCapturedStderr();
+                    for (DagNode* r : ringsBelow(root)) expectFiniteRing(r);
+                });
+}
+
+TEST_F(RingPathControlTest, DrawsItsRingsAndPathUnderItsNameExceptInAFinalRender) {
+    SKIP_WITHOUT_GL();
+    GLTestContext::resetMatrices();
+    delete wind->parent();
+    DagNode* ring = ringAt(control, Pnt3d(0, 0, 0));
+    ring->setDouble("t", 1.0);
+    auto pick = [this](int mode) {
+        control->parent()->setInt("renderIn", mode);
+        return GLTestContext::pickHits([this] { control->update("renderOut"); });
+    };
+    const std::vector<unsigned> self{0u, unsigned(NCurrentControl::id), unsigned(control->index())};
+    const auto hits = GLTestContext::lastNames(pick(1), self);
+    EXPECT_NE(std::find(hits.begin(), hits.end(), 0u), hits.end());  // names 0, 60, index follow
+    EXPECT_TRUE(pick(2).empty());
+    EXPECT_FALSE(control->plug("renderOut")->isDirty());
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Whole-scene runs: the default scene that the root builds, with emitters, path controls, a
+// checkpoint and a wind added as the menus and the command line add them, played frame by frame
+// the way the playback bar plays it (the clock's frame set, then the root's update pulled).
+#include "SourcesTestRoot.h"
+
+#include "commands/Command.h"
+#include "graph/DagNode.h"
+#include "math/Pnt3d.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <list>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A ring changing owner: the frame, the new owner and the arc length it brings along.
+struct HandOver {
+    int frame;
+    DagNode* owner;
+    double l;
+    bool operator==(const HandOver& o) const {
+        return frame == o.frame && owner == o.owner && std::fabs(l - o.l) < 1e-9;
+    }
+    friend std::ostream& operator<<(std::ostream& out, const HandOver& h) {
+        return out << "frame " << h.frame << " to " << h.owner->name().c_str() << " with l " << h.l;
+    }
+};
+
+class RingScenarioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SourcesTestRoot::registerTypes();
+        DagNode::counterRegistry().clear();
+        root = DagNode::createByTypeName("Scene");
+        ASSERT_NE(root, nullptr);
+        // Particles, sky and image layers belong to parts of the program not linked here: the
+        // default scene leaves them out, saying so.
+        ::testing::internal::CaptureStderr();
+        root->init();
+        DagNode::assignDefaultName(root);
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(DagNode::root(), root);
+        set = node(":VortexSet0");
+        ASSERT_NE(set, nullptr);
+        ASSERT_NE(node(":Gizmo0"), nullptr);
+    }
+    void TearDown() override {
+        delete root;
+        DagNode::root() = nullptr;
+        DagNode::counterRegistry().clear();
+    }
+    static DagNode* run(const std::string& line) { return Command::execute(String(line.c_str())); }
+    static DagNode* node(const char* path) { return DagNode::findNodeByPath(path); }
+    static std::string pathOf(const DagNode* n) { return n->path().c_str(); }
+    void play(int f) {
+        node(":Clock0")->setInt("f", f);
+        root->update("update");
+    }
+    std::vector<DagNode*> rings() {
+        std::list<DagNode*> found;
+        root->findDescendantsByType("VortexRing", found);
+        return std::vector<DagNode*>(found.begin(), found.end());
+    }
+    static DagNode* childOfType(DagNode* parent, const char* type) {
+        std::list<DagNode*> found;
+        parent->findChildrenByType(type, found);
+        return found.empty() ? nullptr : found.front();
+    }
+
+    DagNode* root = nullptr;
+    DagNode* set = nullptr;
+};
+
+// An emitter made from the menu sheds a ring on every multiple of its period, the vortex set
+// carries and retires it, and going back to frame 0 empties the scene, after which the same
+// frames give the same rings again.
+TEST_F(RingScenarioTest, AnEmitterShedsRingsOnItsPeriodThatTravelAndRetireAndARewindReplays) {
+    play(0);  // as the playback bar does when the editor starts
+    DagNode* emitter = run("new -type CurrentGenerator -path :");
+    ASSERT_NE(emitter, nullptr);
+    emitter->setDouble("ttd", 1.01);  // 25 steps of 1/24: each ring outlives the next emission only
+    const double dt = node(":Clock0")->getDouble("dt");
+    const int lastFrame = 60;
+
+    std::map<std::string, Pnt3d> last;  // each ring's centre after the frame before
+    std::vector<std::vector<Pnt3d>> centres(lastFrame + 1);
+    for (int f = 1; f <= lastFrame; ++f) {
+        play(f);
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        const std::vector<DagNode*> now = rings();
+        ASSERT_EQ(now.size(), std::size_t(f < 12 ? 0 : f < 24 ? 1 : 2));
+        int born = 0;
+        std::map<std::string, Pnt3d> seen;
+        for (DagNode* ring : now) {
+            EXPECT_EQ(ring->parent(), set);
+            const Pnt3d c = ring->getPnt3d("center");
+            const std::string name = ring->name().c_str();
+            const auto before = last.find(name);
+            if (before == last.end()) {
+                ++born;
+                EXPECT_NEAR(ring->getDouble("t"), dt, 1e-12);  // emitted, then stepped, this frame
+            } else {
+                EXPECT_GT(c.z, before->second.z);  // carried along the emitter's axis
+            }
+            EXPECT_LE(ring->getDouble("t"), 1.01);
+            EXPECT_NEAR(std::hypot(c.x, c.y), 0.0, 1e-6);
+            seen[name] = c;
+            centres[f].push_back(c);
+        }
+        EXPECT_EQ(born, f % 12 == 0 ? 1 : 0);
+        last = seen;
+    }
+    EXPECT_GT(last.begin()->second.z, 0.01);
+
+    play(0);
+    EXPECT_TRUE(rings().empty());
+    for (int f = 1; f <= lastFrame; ++f) {
+        play(f);
+        const std::vector<DagNode*> now = rings();
+        ASSERT_EQ(now.size(), centres[f].size()) << "frame " << f;
+        for (std::size_t i = 0; i < now.size(); ++i)
+            EXPECT_NEAR((now[i]->getPnt3d("center") - centres[f][i]).length(), 0.0, 1e-9) << "frame " << f;
+    }
+}
+
+// A ring made on a straight path runs along it, leaves it at its end for the vortex set, is
+// caught by a checkpoint that hands it to a second path starting at the gate, and returns to the
+// vortex set at that path's end. A wind carries it exactly one unit per frame along z.
+TEST_F(RingScenarioTest, ARingRunsAlongAPathIsHandedToACheckpointsPathAndBackToTheVortexSet) {
+    ::testing::internal::CaptureStderr();  // each control's path render link is made twice
+    DagNode* first = run("new -type CurrentControl -path :VortexSet0");
+    DagNode* second = run("new -type CurrentControl -path :VortexSet0");
+    ::testing::internal::GetCapturedStderr();
+    DagNode* emitter = run("new -type CurrentGenerator -path :");
+    DagNode* gate = run("new -type RingCheckpoint -path :VortexSet0");
+    DagNode* wind = run("new -type Wind -path :");
+    ASSERT_TRUE(first && second && emitter && gate && wind);
+    wind->setPnt3d("dst", Pnt3d(0, 0, 24));
+    emitter->setInt("mod", 1000);          // one ring, at frame 0
+    emitter->setDouble("strength", 0.0);   // it moves with the wind alone
+    emitter->setDouble("ttd", 100.0);
+    gate->parent()->setDouble("tz", 14.0);
+    second->parent()->setDouble("tz", 14.0);
+
+    ::testing::internal::CaptureStderr();
+    run("bindvortexgenerator -obs1 " + pathOf(emitter) + " -obs2 " + pathOf(childOfType(first, "Bezier3d")));
+    run("passiton -checkpoint " + pathOf(gate) + " -controlCurve " + pathOf(childOfType(second, "Bezier3d")));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("Error"), std::string::npos) << errors;
+
+    play(0);  // the first step of the scene, as when the editor starts or has loaded it
+    ASSERT_EQ(rings().size(), 1u);
+    DagNode* ring = rings().front();
+    std::vector<HandOver> handOvers{{0, ring->parent(), ring->getDouble("l")}};
+    double z = ring->getPnt3d("center").z;
+    // The capture re-links the ring's render mode from the second control, which the graph reports.
+    ::testing::internal::CaptureStderr();
+    for (int f = 1; f <= 30; ++f) {
+        play(f);
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        ASSERT_EQ(rings().size(), 1u);
+        ASSERT_EQ(rings().front(), ring);
+        const Pnt3d c = ring->getPnt3d("center");
+        const double l = ring->getDouble("l");
+        EXPECT_NEAR(std::hypot(c.x, c.y), 0.0, 1e-9);
+        EXPECT_GT(c.z, z);
+        DagNode* owner = ring->parent();
+        const bool handedOver = owner != handOvers.back().owner;
+        // Steered, its centre sits where its arc length is on the path (the second path starts at
+        // the gate, z = 14); free, it moves with the wind.
+        if (owner == first) {
+            EXPECT_NEAR(c.z, l, 1e-9);
+        } else if (owner == second && !handedOver) {
+            EXPECT_NEAR(c.z, 14.0 + l, 1e-9);
+        } else if (owner == set) {
+            EXPECT_NEAR(c.z, z + 1.0, 1e-9);
+        }
+        if (handedOver) handOvers.push_back({f, owner, l});
+        z = c.z;
+    }
+    ::testing::internal::GetCapturedStderr();
+    // Made on the first path and steered at once (the first step comes after the emission);
+    // off it with the excess 1; caught at the gate (z = 14) with that excess still,
+    // which the second path's pull takes up; off the second path with the excess 0.5.
+    const std::vector<HandOver> expected{{0, first, 1.0}, {10, set, 1.0}, {13, second, 1.0}, {23, set, 0.5}};
+    EXPECT_EQ(handOvers, expected);
+    EXPECT_EQ(ring->getInt("m"), gate->index());
+}
+
+}  // namespace
