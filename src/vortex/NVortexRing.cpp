@@ -49,6 +49,21 @@ void linkIfPresent(DagNode* src, const char* srcPlug, DagNode* dst, const char* 
     if (hasPlug(src, srcPlug) && hasPlug(dst, dstPlug)) DagNode::connect(src, srcPlug, dst, dstPlug);
 }
 
+// The sub-points j = first .. last of a segment from A along d (m of them, evenly spaced from
+// A to A + d) that may lie within reach (R2) of p, given as p - A; the others add nothing, and
+// on a segment many kernel radii long (a ring stretched by a strong field) they are nearly
+// all. The range errs by two sub-points on either side.
+void subPointsInReach(const Vec3d& fromA, const Vec3d& d, double d2, double R2, int m, int& first, int& last) {
+    if (!(d2 >= 1e-12)) return;
+    const double tau = fromA.dot(d) / d2;
+    const double off2 = std::max(0.0, fromA.length2() - tau * tau * d2);
+    const double halfWidth = std::sqrt(std::max(0.0, R2 - off2) / d2);
+    const double lo = std::floor((tau - halfWidth) * (m - 1)) - 2.0;
+    const double hi = std::ceil((tau + halfWidth) * (m - 1)) + 2.0;
+    if (lo > first) first = int(std::min(lo, double(last)));
+    if (hi < last) last = int(std::max(hi, double(first)));
+}
+
 // Harmonic k of one axis, or nothing when the array (from a file, or resized by hand) is short.
 double harmonicOffset(const std::vector<Pnt2d>& c, int k, double theta) {
     if (k > int(c.size())) return 0.0;
@@ -291,7 +306,9 @@ void NVortexRing::computeRlog() {
         const int m = 2 * k;
         const double paddleFactor = paddleAmount != 0.0 ? 1.0 + paddleAmount * paddle.dot(d) : 1.0;
         double acc = 0.0;
-        for (int j = 0; j < m; ++j) {
+        int first = 0, last = m - 1;
+        subPointsInReach(p - A, d, d2, R2, m, first, last);
+        for (int j = first; j <= last; ++j) {
             const Pnt3d S = A + d * (double(j) / (m - 1));
             const double K = smoothKernel((S - p).length2(), R2);
             acc += paddleFactor * K;

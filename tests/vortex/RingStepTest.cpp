@@ -207,9 +207,11 @@ TEST_F(RingStepTest, NoHostileSettingPutsANaNOrAnInfinityIntoTheRingsState) {
                                     : ring->getVec3d(plug);
                 EXPECT_TRUE(std::isfinite(v.x + v.y + v.z)) << what.str() << plug;
             }
-            for (const char* plug : {"spin", "oldLength", "t", "strength", "paddleAmount", "temperature"})
-                if (std::string(plug) != setting)
+            for (const char* plug : {"spin", "oldLength", "t", "strength", "paddleAmount", "temperature"}) {
+                if (std::string(plug) != setting) {
                     EXPECT_TRUE(std::isfinite(ring->getDouble(plug))) << what.str() << plug;
+                }
+            }
         }
 }
 
