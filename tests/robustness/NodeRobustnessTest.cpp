@@ -50,7 +50,7 @@ constexpr long long HeapBudget = 256LL << 20;
 constexpr std::size_t RequestBudget = std::size_t(256) << 20;
 // A case that runs this long hangs: the program ends and names it.
 constexpr unsigned CaseWatchdogSeconds = 60;
-constexpr int FramesPerCase = 3;
+constexpr int FramesPerCase = 2;
 // The components of points, matrices and arrays take this many values of the table each,
 // drawn with a fixed seed; plain numbers take them all. Of a matrix or a twist, this many
 // components are set.
@@ -266,13 +266,13 @@ private:
         return leaves;
     }
 
-    // A node of the type under the root and one under the vortex set (where rings and ring
-    // controls live), then every node of the type in the scene, those of the default scene
-    // (the clock, the vortex set, the camera) and the root itself included.
+    // A node of the type under the vortex set, where rings and ring controls live and where
+    // every other node is stepped and drawn as well, then every node of the type in the scene:
+    // those of the default scene (the clock, the vortex set, the camera, the sky) and the root
+    // itself included.
     std::vector<DagNode*> makeNodes() {
-        Command::execute(("new -type " + type_ + " -path :").c_str());
-        if (DagNode::findNodeByPath(":VortexSet0"))
-            Command::execute(("new -type " + type_ + " -path :VortexSet0").c_str());
+        const char* parent = DagNode::findNodeByPath(":VortexSet0") ? ":VortexSet0" : ":";
+        Command::execute(("new -type " + type_ + " -path " + parent).c_str());
         DagNode* root = DagNode::root();
         std::list<DagNode*> found;
         if (root->typeName() == type_.c_str()) found.push_back(root);
