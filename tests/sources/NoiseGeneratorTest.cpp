@@ -195,7 +195,9 @@ TEST_F(NoiseGeneratorTest, NoHostileSettingPutsANaNIntoTheVorticesOrSwellsTheInd
             ::testing::internal::GetCapturedStderr();
             std::ostringstream what;
             what << setting << " " << value;
-            if (std::string(setting) == "ttd" && std::isnan(value)) EXPECT_LE(vortices().size(), 1u) << what.str();
+            if (std::string(setting) == "ttd" && std::isnan(value)) {
+                EXPECT_LE(vortices().size(), 1u) << what.str();
+            }
             for (const NoiseVortex& v : vortices()) {
                 EXPECT_TRUE(std::isfinite(v.pos.x + v.pos.y + v.pos.z)) << what.str();
                 EXPECT_TRUE(std::isfinite(v.axis.x + v.axis.y + v.axis.z)) << what.str();
