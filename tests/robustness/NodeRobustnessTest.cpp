@@ -3,9 +3,10 @@
 // run apart and in parallel) and each plug of it, a hostile value is set into every node of the
 // type in a fresh default scene, and the scene is stepped a few frames, drawn in each render
 // mode, saved and loaded, then stepped and drawn again. Nothing may crash or draw a sanitizer
-// report, no single step, drawing, save or load may take longer than a second, and the heap may
-// not grow beyond a fixed budget. Types are found in the registry the program fills at start-up,
-// so new node types are covered as soon as they are registered.
+// report, no single step, drawing, save or load may take more than a second of processor time,
+// and the heap may not grow beyond a fixed budget. Types are found in the registry the program
+// fills at start-up, so new node types are covered as soon as they are registered. A failure
+// names the type, the plug and the value.
 #include "AllocationMeter.h"
 #include "support/GLTestContext.h"
 
