@@ -358,14 +358,19 @@ void NVortexRing::step() {
 }
 
 // An age past the largest number stays the largest (far beyond any "ttd"); an age that is not
-// a number has run out, so that the owner of the ring retires it.
+// a number has run out, so that the owner of the ring retires it. A ring's age starts at 0: one
+// set far below would keep an invisible ring alive for ever.
 double NVortexRing::nextAge(double dt) {
     const double age = getDouble("t") + dt;
     if (std::isnan(age)) {
         PlugLimits::warnOnce(this, "t", ".t is not a number; the ring's time is up.");
         return DoubleBound;
     }
-    return std::max(-DoubleBound, std::min(age, DoubleBound));
+    if (age < 0.0) {
+        PlugLimits::warnOnce(this, "t", ".t is below 0; the ring's age starts at 0.");
+        return 0.0;
+    }
+    return std::min(age, DoubleBound);
 }
 
 void NVortexRing::advect() {

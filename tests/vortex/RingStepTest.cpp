@@ -215,6 +215,19 @@ TEST_F(RingStepTest, NoHostileSettingPutsANaNOrAnInfinityIntoTheRingsState) {
         }
 }
 
+// A ring's age runs from 0: one set far below would never reach its age of death.
+TEST_F(RingStepTest, AnAgeBelowZeroStartsAtZeroSoTheRingStillDies) {
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    ring->setDouble("t", -1e308);
+    ::testing::internal::CaptureStderr();
+    stepToFrame(1);
+    stepToFrame(2);
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ring->getDouble("t"), 0.5);
+    EXPECT_NE(warnings.find("Warning: "), std::string::npos);
+    EXPECT_EQ(warnings.find("Warning: ", warnings.find("Warning: ") + 1), std::string::npos);
+}
+
 TEST_F(RingStepTest, BrokenSamplesFromAFileAreReplacedByTheShape) {
     makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
     ring->getPnt3dArray("motionSamples");
