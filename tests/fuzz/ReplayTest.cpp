@@ -15,14 +15,9 @@
 
 namespace {
 
-// Reproducers of faults that work on other parts of the program mends. Each goes back into
-// the replay (its line here removed) once that work has landed.
-const std::set<std::string> awaitingTheirMend = {
-    // The noise generator's "mod" 0, from a file or from "set", divides by zero; mended with the
-    // flow's open faults.
-    "repro/scene/noise-mod-zero.crv",
-    "repro/command/noise-mod-zero.txt",
-};
+// Reproducers of faults that work on other parts of the program mends, as "repro/<harness>/<file>":
+// each goes back into the replay (its line here removed) once that work has landed.
+const std::set<std::string> awaitingTheirMend = {};
 
 bool hasDisplay() { return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr; }
 
