@@ -54,8 +54,9 @@ void collectBlocks(DagNode* node, std::vector<DataBlock*>& blocks)
 }
 
 // Nodes read from a file never ran their initialisation: the file decided their plugs. The code
-// of every node type relies on the plugs its type declares, so each node is given them; the
-// unstored plugs are listed again afterwards, in reading order, as some may have been replaced.
+// of every node type relies on the plugs its type declares, and code reading another node's plug
+// by name on what that node's type declares, so each node is given exactly those; the unstored
+// plugs are listed again afterwards, in reading order, as some may have been replaced.
 void conformToTypes(DagNode* node, DeclaredPlugs& declared, std::list<Plug*>& unstored)
 {
     declared.conform(node);

@@ -10,9 +10,10 @@ class Plug;
 // the live scene directly: the root's record is read into a detached stand-in of the root,
 // its links are fixed up and checked, and only a sound result replaces the root's plugs, name
 // and children (the root keeps its identity). Any failure leaves the scene and the node-type
-// counters exactly as they were. A node read gets every plug its type declares, of the declared
-// plug type (DeclaredPlugs::conform): what the file lacks or holds of another type is restored
-// with its default value and reported with a "Warning: " line.
+// counters exactly as they were. A node read holds exactly the plugs its type declares, of the
+// declared plug types (DeclaredPlugs::conform): what the file lacks or holds of another type is
+// restored with its default value, what the type does not declare is dropped, each with a
+// "Warning: " line.
 class SceneFile {
 public:
     static const char* const version;  // "4.17a"
