@@ -9,6 +9,7 @@
 #include "commands/CommandRegistration.h"
 #include "graph/DagNode.h"
 #include "math/EmitterFrame.h"
+#include "math/WorkerPool.h"
 #include "scene/SceneRegistration.h"
 #include "sources/SourcesRegistration.h"
 #include "vortex/VortexRegistration.h"
@@ -173,7 +174,9 @@ private:
     int frame_ = 0;
 };
 
+// Arguments: the number of rings, and the threads that fill the field cache (0: one per core).
 void BM_FrameStep(benchmark::State& state) {
+    WorkerPool::shared().setThreadCount(int(state.range(1)));
     FrameScene scene(int(state.range(0)));
     std::uint64_t allocated = 0;
     for (auto _ : state) {
@@ -184,11 +187,13 @@ void BM_FrameStep(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(allocated) / double(state.iterations());
 }
 BENCHMARK(BM_FrameStep)
-    ->ArgName("rings")
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
+    ->ArgNames({"rings", "threads"})
+    ->Args({1, 1})
+    ->Args({10, 1})
+    ->Args({100, 1})
+    ->Args({1000, 1})
+    ->Args({100, 0})
+    ->Args({1000, 0})
     ->Iterations(TimedFrames)
     ->Unit(benchmark::kMillisecond);
 

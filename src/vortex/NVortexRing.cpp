@@ -135,6 +135,8 @@ void NVortexRing::connectDefaults() {
 }
 
 void NVortexRing::compute(Plug* plug) {
+    // The field is asked for far more often than anything else.
+    if (plug == fieldPlugs().rlog) return computeRlog();
     const String& name = plug->name();
     if (name == "rlog")
         computeRlog();
@@ -243,21 +245,63 @@ double NVortexRing::length() {
 
 // ---- field -----------------------------------------------------------------------------------
 
+const NVortexRing::FieldPlugs& NVortexRing::fieldPlugs() {
+    if (fieldPlugsFound_) return fieldPlugs_;
+    FieldPlugs& f = fieldPlugs_;
+    f.p = plug("p");
+    f.rlog = plug("rlog");
+    f.bbox = plug("bbox");
+    f.textureSamples = plug("textureSamples");
+    f.strength = plug("strength");
+    f.twist = plug("twist");
+    f.paddleAmount = plug("paddleAmount");
+    f.paddle = plug("paddle");
+    f.thickness = plug("thickness");
+    f.dir = plug("dir");
+    f.presence = plug("presence");
+    // Asked before the ring declared them all (during its initialisation), or on a ring from a
+    // damaged file: looked for again next time.
+    fieldPlugsFound_ = f.complete();
+    return fieldPlugs_;
+}
+
+const BBox3d& NVortexRing::fieldBox() {
+    Plug* box = fieldPlugs().bbox;
+    return *static_cast<const BBox3d*>(box ? box->data() : data("bbox"));
+}
+
+FieldSnapshot::RingField NVortexRing::fieldParameters(const BBox3d& box) {
+    const FieldPlugs& f = fieldPlugs();
+    FieldSnapshot::RingField field;
+    field.box = box;
+    field.samples = f.textureSamples ? &f.textureSamples->getPnt3dArray() : &getPnt3dArray("textureSamples");
+    field.strength = f.strength ? f.strength->getDouble() : getDouble("strength");
+    field.twist = f.twist ? f.twist->getDouble() : getDouble("twist");
+    field.paddleAmount = f.paddleAmount ? f.paddleAmount->getDouble() : getDouble("paddleAmount");
+    field.paddle = f.paddle ? f.paddle->getVec3d() : getVec3d("paddle");
+    field.thickness = f.thickness ? f.thickness->getDouble() : getDouble("thickness");
+    field.dir = f.dir ? f.dir->getVec3d() : getVec3d("dir");
+    field.presence = f.presence ? f.presence->getDouble() : getDouble("presence");
+    return field;
+}
+
 void NVortexRing::computeRlog() {
-    const Pnt3d p = getPnt3d("p");
-    const BBox3d& box = *static_cast<const BBox3d*>(data("bbox"));
+    const FieldPlugs& f = fieldPlugs();
+    const Pnt3d p = f.p ? f.p->getPnt3d() : getPnt3d("p");
+    Plug* rlog = f.rlog ? f.rlog : plug("rlog");
+    const BBox3d& box = fieldBox();
     if (!box.contains(p)) {
-        setTwistLog("rlog", TwistLog::zero());
+        rlog->setTwistLog(TwistLog::zero());
         return;
     }
-    const std::vector<Pnt3d>& a = getPnt3dArray("textureSamples");
-    const double strength = getDouble("strength");
-    const double twist = getDouble("twist");
-    const double paddleAmount = getDouble("paddleAmount");
-    const Vec3d paddle = getVec3d("paddle");
-    const double thickness = getDouble("thickness");
-    const double R2 = thickness * thickness;
-    const Vec3d dir = getVec3d("dir");
+    const FieldSnapshot::RingField field = fieldParameters(box);
+    const std::vector<Pnt3d>& a = *field.samples;
+    const double strength = field.strength;
+    const double twist = field.twist;
+    const double paddleAmount = field.paddleAmount;
+    const Vec3d paddle = field.paddle;
+    const double R2 = field.thickness * field.thickness;
+    const Vec3d dir = field.dir;
     const std::size_t n = a.size();
     TwistLog sum = TwistLog::zero();
     // A ring without reach (thickness 0, or not a number) induces nothing.
@@ -294,9 +338,15 @@ void NVortexRing::computeRlog() {
         const double c = strength * acc / m;
         sum += TwistLog(d * c, A.cross(B) * c);
     }
-    sum *= getDouble("presence");
+    sum *= field.presence;
     // One broken sample or setting must not poison the total field of the whole scene.
-    setTwistLog("rlog", isFinite(sum) ? sum : TwistLog::zero());
+    rlog->setTwistLog(isFinite(sum) ? sum : TwistLog::zero());
+}
+
+bool NVortexRing::appendToSnapshot(FieldSnapshot& snapshot) {
+    if (!fieldPlugs().complete()) return false;
+    snapshot.addRing(fieldParameters(fieldBox()));
+    return true;
 }
 
 // ---- step ------------------------------------------------------------------------------------

@@ -3,14 +3,17 @@
 #include "graph/NShape.h"
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
+#include "vortex/FieldSnapshot.h"
+#include "vortex/FieldSnapshotSource.h"
 
 #include <vector>
 
 // One closed vortex ring: a centre, an orthonormal frame (ex, ey, ez) and per frame axis a few
 // Fourier harmonics describe a closed curve. Its motion samples carry it from frame to frame;
 // its texture samples form the polyline whose segments induce its field ("rlog" at "p") and
-// which is drawn. Every value lives in a plug, in world coordinates (no transform above it).
-class NVortexRing : public NShape {
+// which is drawn. Every value lives in a plug, in world coordinates (no transform above it);
+// the node remembers only where the plugs of its field are.
+class NVortexRing : public NShape, public FieldSnapshotSource {
 public:
     static constexpr int id = 60;
     static const String& staticTypeName();  // "VortexRing"
@@ -35,7 +38,35 @@ public:
     // The new sibling ring when the pinch is narrow enough, else null.
     DagNode* splitIfStrangled();
 
+    // The ring's field as it stands, as one term (or one ring of the open group).
+    bool appendToSnapshot(FieldSnapshot& snapshot) override;
+
 private:
+    // The plugs the field reads, found on first use (a ring read from a file was never
+    // initialised); null where a damaged file lacks one.
+    struct FieldPlugs {
+        Plug* p = nullptr;
+        Plug* rlog = nullptr;
+        Plug* bbox = nullptr;
+        Plug* textureSamples = nullptr;
+        Plug* strength = nullptr;
+        Plug* twist = nullptr;
+        Plug* paddleAmount = nullptr;
+        Plug* paddle = nullptr;
+        Plug* thickness = nullptr;
+        Plug* dir = nullptr;
+        Plug* presence = nullptr;
+        bool complete() const {
+            return p && rlog && bbox && textureSamples && strength && twist && paddleAmount && paddle && thickness &&
+                   dir && presence;
+        }
+    };
+    const FieldPlugs& fieldPlugs();
+    // What the field reads besides "p" and "bbox", through the plugs found (by name where one is
+    // missing, which reports it).
+    FieldSnapshot::RingField fieldParameters(const BBox3d& box);
+    const BBox3d& fieldBox();
+
     void connectDefaults();
     void computeRlog();
     void computeMotionSamples();
@@ -48,4 +79,7 @@ private:
     void drawLoop(const std::vector<Pnt3d>& samples, float width, bool points);
     void drawStrangling(double alpha);
     void copyInto(NVortexRing* ring);
+
+    FieldPlugs fieldPlugs_;
+    bool fieldPlugsFound_ = false;
 };

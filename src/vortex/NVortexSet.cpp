@@ -13,8 +13,10 @@
 #include "graph/PlugPnt3dArray.h"
 #include "graph/PlugSignal.h"
 #include "graph/PlugTwistLog.h"
+#include "math/WorkerPool.h"
 #include "scene/MeshData.h"
 #include "scene/PlugBounds.h"
+#include "vortex/FieldSnapshotSource.h"
 #include "vortex/SiteList.h"
 
 #include <utility>
@@ -407,13 +409,37 @@ void NVortexSet::computeBBoxOctree() {
 void NVortexSet::sampleOctreeAt(TwistOctree& octree, const Pnt3d& point) {
     TwistOctree::Leaf* leaves[8];
     octree.insertCornerLeaves(point, leaves);
-    for (TwistOctree::Leaf* leaf : leaves) {
-        if (!leaf) continue;
-        p_->setPnt3d(leaf->position);
-        // A leaf at the point asked last would otherwise get the sum of an earlier frame.
-        rlog_->markDirty();
-        leaf->value = rlog_->getTwistLog();
+    for (TwistOctree::Leaf* leaf : leaves)
+        if (leaf) newLeaves_.push_back(leaf);
+}
+
+void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
+    if (newLeaves_.empty()) return;
+    snapshot_.clear();
+    askedThroughPlugs_.clear();
+    for (const FieldSources::Source& source : sources().direct()) {
+        const FieldSnapshot::Mark mark = snapshot_.mark();
+        auto* copyable = dynamic_cast<FieldSnapshotSource*>(source.node);
+        if (copyable && copyable->appendToSnapshot(snapshot_)) continue;
+        snapshot_.rollBack(mark);
+        snapshot_.addColumn();
+        askedThroughPlugs_.push_back(source);
     }
+    const std::size_t n = newLeaves_.size();
+    columnValues_.resize(askedThroughPlugs_.size() * n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = 0; k < askedThroughPlugs_.size(); ++k) {
+            askedThroughPlugs_[k].p->setPnt3d(newLeaves_[i]->position);
+            columnValues_[k * n + i] = askedThroughPlugs_[k].rlog->getTwistLog();
+        }
+    fill_.fill(newLeaves_, octree, snapshot_, columnValues_, WorkerPool::shared());
+    // The plugs are left as a leaf-by-leaf fill through them would leave them: one direct
+    // query at the last leaf, so that every source's query point stands there and the next
+    // query at any other point asks afresh.
+    p_->setPnt3d(newLeaves_.back()->position);
+    rlog_->markDirty();
+    rlog_->update();
+    newLeaves_.clear();
 }
 
 void NVortexSet::sampleOctreeAtParticle(TwistOctree& octree, const Pnt3d& point) {
@@ -430,6 +456,7 @@ void NVortexSet::buildOctree() {
     // A box that is one point has no lattice spacing: the cache stays empty and every cached
     // query answers the zero twist.
     const bool laid = octree->build(box, resolution) && octree->gridToWorld()(0, 0) != 0.0;
+    newLeaves_.clear();
     if (laid) {
         std::vector<Pnt3d> sites;
         collectSites(sp_, sites);
@@ -451,6 +478,7 @@ void NVortexSet::buildOctree() {
             collectSites(noise->plug("nv"), sites);
             for (const Pnt3d& p : sites) sampleOctreeAtParticle(*octree, p);
         }
+        fillNewLeaves(*octree);
     }
     octree_->setSignal();
 }

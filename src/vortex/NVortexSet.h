@@ -4,6 +4,8 @@
 #include "math/BBox3d.h"
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
+#include "vortex/FieldCacheFill.h"
+#include "vortex/FieldSnapshot.h"
 #include "vortex/FieldSources.h"
 #include "vortex/PlugOctree.h"
 
@@ -46,6 +48,8 @@ public:
     void computeBBoxNoise();
     void computeBBoxOctree();
     void buildOctree();
+    // Insert the leaves around a sample site (and, for a particle, around its three Jacobian
+    // offsets); the leaves created are filled once every site is in (fillNewLeaves).
     void sampleOctreeAt(TwistOctree& octree, const Pnt3d& point);
     void sampleOctreeAtParticle(TwistOctree& octree, const Pnt3d& point);
 
@@ -72,6 +76,10 @@ private:
     // absent or of another kind.
     void collectSites(Plug* list, std::vector<Pnt3d>& sites);
     void collectRingSamples(std::vector<Pnt3d>& samples);
+    // The direct sum at every leaf created since the lattice was laid: the sources copied into a
+    // snapshot once, the leaves summed on every thread; a source that cannot be copied is asked
+    // through its plugs, leaf by leaf, on this thread.
+    void fillNewLeaves(const TwistOctree& octree);
     void deleteDirectRings();
     void stepDirectRings();
     void updateDescendants(const char* typeName);
@@ -103,4 +111,9 @@ private:
     FieldSources sources_;
     unsigned nodeListBuilds_ = 0;
     std::vector<Pnt3d> sites_;
+    std::vector<TwistOctree::Leaf*> newLeaves_;
+    FieldSnapshot snapshot_;
+    std::vector<FieldSources::Source> askedThroughPlugs_;
+    std::vector<TwistLog> columnValues_;
+    FieldCacheFill fill_;
 };
