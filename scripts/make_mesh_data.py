@@ -59,7 +59,10 @@ def cigarette(segments=16, radius=0.04, length=0.8):
         corners += [(cap, uv(0, i + 1), uv(0, i)), (cap, uv(1, i), uv(1, i + 1))]
     return vertices, normals, triangles, ("./cigaretteTexMedium.jpg", coords, corners)
 
-def icosphere(radius=1.0):
+def icosphere(radius=1.0, splits=0):
+    """The icosahedron, each face split into four splits times, its corners on the sphere.
+    The default obstacle is the plain icosahedron: the size of its boundary matrix file grows
+    with the square of the surface samples, 4 MB for it, 67 MB after one split."""
     t = (1 + math.sqrt(5)) / 2
     points = [(-1, t, 0), (1, t, 0), (-1, -t, 0), (1, -t, 0), (0, -1, t), (0, 1, t),
               (0, -1, -t), (0, 1, -t), (t, 0, -1), (t, 0, 1), (-t, 0, -1), (-t, 0, 1)]
@@ -67,21 +70,23 @@ def icosphere(radius=1.0):
              (11, 10, 2), (10, 7, 6), (7, 1, 8), (3, 9, 4), (3, 4, 2), (3, 2, 6), (3, 6, 8),
              (3, 8, 9), (4, 9, 5), (2, 4, 11), (6, 2, 10), (8, 6, 7), (9, 8, 1)]
     units = [tuple(c / math.sqrt(sum(x * x for x in p)) for c in p) for p in points]
-    middle = {}
-    def mid(a, b):
-        key = (min(a, b), max(a, b))
-        if key not in middle:
-            m = [(units[a][k] + units[b][k]) / 2 for k in range(3)]
-            l = math.sqrt(sum(x * x for x in m))
-            units.append(tuple(x / l for x in m))
-            middle[key] = len(units) - 1
-        return middle[key]
-    split = []
-    for a, b, c in faces:
-        ab, bc, ca = mid(a, b), mid(b, c), mid(c, a)
-        split += [(a, ab, ca), (b, bc, ab), (c, ca, bc), (ab, bc, ca)]
+    for _ in range(splits):
+        middle = {}
+        def mid(a, b):
+            key = (min(a, b), max(a, b))
+            if key not in middle:
+                m = [(units[a][k] + units[b][k]) / 2 for k in range(3)]
+                l = math.sqrt(sum(x * x for x in m))
+                units.append(tuple(x / l for x in m))
+                middle[key] = len(units) - 1
+            return middle[key]
+        split = []
+        for a, b, c in faces:
+            ab, bc, ca = mid(a, b), mid(b, c), mid(c, a)
+            split += [(a, ab, ca), (b, bc, ab), (c, ca, bc), (ab, bc, ca)]
+        faces = split
     vertices = [tuple(radius * x for x in u) for u in units]
-    return vertices, units, split
+    return vertices, units, faces
 
 if __name__ == "__main__":
     v, n, t, tex = cigarette()

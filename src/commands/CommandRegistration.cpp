@@ -1,6 +1,7 @@
 #include "commands/CommandRegistration.h"
 
 #include "commands/CmdAttachControl.h"
+#include "commands/CmdBakeObstacle.h"
 #include "commands/CmdBindVortexGenerator.h"
 #include "commands/CmdConnect.h"
 #include "commands/CmdConstraintCurves.h"
@@ -52,7 +53,7 @@ void CommandRegistration::registerAll() {
     enter<CmdParent>();
     enter<CmdDeformer>();
     enter<CmdControlGenerator>();
-    // bakeobstacle 74 joins here when it is built.
+    enter<CmdBakeObstacle>();
     enter<CmdBindVortexGenerator>();
     enter<CmdPassItOn>();
     enter<CmdNewCamera>();

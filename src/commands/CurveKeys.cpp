@@ -56,6 +56,7 @@ void CurveKeys::setKey(DagNode* curve, const Pnt2d& key) {
     } else {
         keys->insert(findKey(keys, [&](const Pnt2d& k) { return k.x >= key.x; }), key);
     }
+    keys->setDirty();
 }
 
 void CurveKeys::removeKey(DagNode* curve, double x) {
@@ -63,5 +64,7 @@ void CurveKeys::removeKey(DagNode* curve, double x) {
     if (keys == nullptr) return;
     keys = keyHolder(keys);
     const TPlug::ElementIterator found = findKey(keys, [&](const Pnt2d& k) { return k.x == x; });
-    if (found != keys->iteratorEnd()) keys->erase(found);
+    if (found == keys->iteratorEnd()) return;
+    keys->erase(found);
+    keys->setDirty();
 }

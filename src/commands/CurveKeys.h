@@ -6,7 +6,8 @@ struct Pnt2d;
 
 // The key edits of a keyframe curve: its keys live in its "ci" key list, kept in ascending
 // time. The curve node itself belongs to a later layer, so the commands that key attributes
-// edit the list here, and the curve node can share these two operations.
+// edit the list here, and the curve node can share these two operations. Both mark what the
+// keys feed (the curve's "y" and the plug it drives) for recomputation.
 class CurveKeys {
 public:
     // The key list of a node of type "Curve", or null when node is not such a curve.

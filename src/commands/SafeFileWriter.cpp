@@ -57,25 +57,49 @@ std::string replacedFile(const std::string& path) {
 
 }  // namespace
 
-bool SafeFileWriter::write(const std::string& target, const std::string& content, std::string& error) {
-    const std::string path = replacedFile(target);
-    std::string temporary;
-    const int fd = createTemporary(path, temporary);
-    if (fd < 0) {
+SafeFileWriter::~SafeFileWriter() { discard(); }
+
+void SafeFileWriter::discard() {
+    if (fd_ < 0) return;
+    close(fd_);
+    fd_ = -1;
+    std::remove(temporary_.c_str());
+}
+
+bool SafeFileWriter::open(const std::string& target, std::string& error) {
+    discard();
+    path_ = replacedFile(target);
+    fd_ = createTemporary(path_, temporary_);
+    if (fd_ < 0) {
         error = std::strerror(errno);
         return false;
     }
-    copyModeOfTarget(fd, path);
+    copyModeOfTarget(fd_, path_);
+    return true;
+}
+
+bool SafeFileWriter::commit(const std::string& content, std::string& error) {
+    if (fd_ < 0) {
+        error = "no file open";
+        return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
     bool ok = writeAll(fd, content) && fsync(fd) == 0;
     if (!ok) error = std::strerror(errno);
     if (close(fd) != 0 && ok) {
         ok = false;
         error = std::strerror(errno);
     }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (ok && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
         ok = false;
         error = std::strerror(errno);
     }
-    if (!ok) std::remove(temporary.c_str());
+    if (!ok) std::remove(temporary_.c_str());
     return ok;
+}
+
+bool SafeFileWriter::write(const std::string& target, const std::string& content, std::string& error) {
+    SafeFileWriter writer;
+    return writer.open(target, error) && writer.commit(content, error);
 }

@@ -42,3 +42,15 @@ void UserInterface::warmupWindow() {
 }
 
 bool UserInterface::windowFrozen() { return installedInterface && installedInterface->isFrozen(); }
+
+void UserInterface::showProgress(const String& label, const String& cancelText, int maximum) {
+    if (installedInterface) installedInterface->openProgress(label, cancelText, maximum);
+}
+
+bool UserInterface::stepProgress(int value) {
+    return installedInterface == nullptr || installedInterface->advanceProgress(value);
+}
+
+void UserInterface::hideProgress() {
+    if (installedInterface) installedInterface->closeProgress();
+}

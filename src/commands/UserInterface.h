@@ -29,6 +29,13 @@ public:
     virtual void freeze() {}
     virtual void warmup() {}
     virtual bool isFrozen() const { return false; }
+    // A progress dialog over the main window, with a label, a cancel button of that text and a
+    // range 0 .. maximum; advancing it sets its value and lets the window handle pending events,
+    // and answers false once the user has cancelled. Without a window there is nothing to show
+    // and nothing is ever cancelled.
+    virtual void openProgress(const String& label, const String& cancelText, int maximum) {}
+    virtual bool advanceProgress(int value) { return true; }
+    virtual void closeProgress() {}
 
     // Forwarders that do nothing when no implementation is installed.
     static void showTitle(const String& text);
@@ -39,4 +46,7 @@ public:
     static void freezeWindow();
     static void warmupWindow();
     static bool windowFrozen();
+    static void showProgress(const String& label, const String& cancelText, int maximum);
+    static bool stepProgress(int value);
+    static void hideProgress();
 };

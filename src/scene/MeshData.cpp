@@ -34,26 +34,33 @@ double distance2PointSegment(const Pnt3d& a, const Pnt3d& b, const Pnt3d& p) {
     return (p - (a + ab * u)).length2();
 }
 
-// The two kept axes of the projection that drops the axis along which the box is thinnest,
-// in the cyclic order that follows the dropped one.
-void projectionAxes(const BBox3d& box, int& p, int& q) {
-    const double ex = box.hi.x - box.lo.x;
-    const double ey = box.hi.y - box.lo.y;
-    const double ez = box.hi.z - box.lo.z;
-    if (ex <= ey && ex <= ez) {
-        p = 1;
-        q = 2;
-    } else if (ey <= ez) {
-        p = 2;
-        q = 0;
-    } else {
-        p = 0;
-        q = 1;
-    }
-}
-
-double edgeTest(double hp, double hq, double ap, double aq, double bp, double bq) {
-    return (hq - aq) * (bp - ap) - (hp - ap) * (bq - aq);
+// Which side of the line through a and b the point (x, y) lies on, in the xy plane: +1 left,
+// -1 right, seen along a -> b. The ray of the inside test runs along z, so a triangle is
+// crossed exactly when (x, y) lies on the same side of its three projected edges.
+//
+// A point on an edge (or at a corner) gets the side it would take if it were moved by
+// (eps, eps^2) for a vanishing eps: then it lies on no edge, and of two triangles that meet
+// along an edge exactly one claims it, or both or neither where the surface folds back there,
+// so the parity stays right. The endpoints are taken in one fixed order, so both triangles of
+// an edge compute the very same number and only its sign is flipped. 0 only for an edge of no
+// length in the projection.
+int sideOfEdge(const Pnt3d& a, const Pnt3d& b, double x, double y) {
+    const bool swapped = b.x < a.x || (b.x == a.x && b.y < a.y);
+    const Pnt3d& p = swapped ? b : a;
+    const Pnt3d& q = swapped ? a : b;
+    const double dx = q.x - p.x;
+    const double dy = q.y - p.y;
+    const double w = dx * (y - p.y) - dy * (x - p.x);
+    int side = 0;
+    if (w > 0.0)
+        side = 1;
+    else if (w < 0.0)
+        side = -1;
+    else if (dy != 0.0)
+        side = dy < 0.0 ? 1 : -1;
+    else if (dx != 0.0)
+        side = dx > 0.0 ? 1 : -1;
+    return swapped ? -side : side;
 }
 
 }  // namespace
@@ -119,18 +126,11 @@ bool MeshData::isInside(double x, double y, double z) const {
         if (z > std::max({v0.z, v1.z, v2.z})) continue;
         if (x < std::min({v0.x, v1.x, v2.x}) || x > std::max({v0.x, v1.x, v2.x})) continue;
         if (y < std::min({v0.y, v1.y, v2.y}) || y > std::max({v0.y, v1.y, v2.y})) continue;
+        const int side = sideOfEdge(v0, v1, x, y);
+        if (side == 0 || sideOfEdge(v1, v2, x, y) != side || sideOfEdge(v2, v0, x, y) != side) continue;
         const Vec3d n = cross(v1 - v0, v2 - v0);
         if (n.z == 0.0) continue;
-        const double s = dot(n, v0 - p) / n.z;
-        if (s < 0.0) continue;
-        const Pnt3d h(x, y, z + s);
-        int P = 0;
-        int Q = 0;
-        projectionAxes(triangleBox(v0, v1, v2), P, Q);
-        const double e1 = edgeTest(h[P], h[Q], v0[P], v0[Q], v1[P], v1[Q]);
-        const double e2 = edgeTest(h[P], h[Q], v1[P], v1[Q], v2[P], v2[Q]);
-        const double e3 = edgeTest(h[P], h[Q], v2[P], v2[Q], v0[P], v0[Q]);
-        if ((e1 <= 0.0 && e2 <= 0.0 && e3 <= 0.0) || (e1 >= 0.0 && e2 >= 0.0 && e3 >= 0.0)) ++count;
+        if (dot(n, v0 - p) / n.z >= 0.0) ++count;
     }
     return count % 2 == 1;
 }

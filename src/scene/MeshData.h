@@ -32,9 +32,11 @@ struct MeshData {
     void buildEdges();
     void computeNormals();
 
-    // Parity of the triangles crossed by the ray from the point towards +z. A ray through a
-    // vertex would count the triangles around it more than once, so a point sharing x and y
-    // with a vertex is first moved by a random amount below 5e-9 per coordinate.
+    // Parity of the triangles crossed by the ray from the point towards +z. A ray through an
+    // edge or a corner counts it once where the surface passes through (twice or not at all
+    // where it folds back): a tie is decided as for a point moved by a vanishing amount. A
+    // point sharing x and y with a vertex is first moved by a random amount below 5e-9 per
+    // coordinate.
     bool isInside(double x, double y, double z) const;
     // Squared distance to the surface, 0 inside; the largest double without triangles.
     double distance2(const Pnt3d& p) const;

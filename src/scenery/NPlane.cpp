@@ -75,8 +75,8 @@ void NPlane::compute(Plug* plug) {
 void NPlane::computeTexture(Plug* plug) {
     const unsigned previous = unsigned(plug->rawInt());
     const unsigned texture = RepeatTexture::load(getString("texFilename"), RepeatTexture::Filter::Mipmapped);
-    // A file that gives no image keeps the ground as it was (the loader has said why).
-    if (texture == 0) return;
+    // The old picture goes even when the new file gives none (the loader has said why): the
+    // ground must not show an image of a file it no longer names.
     if (previous != 0) {
         const GLuint old = previous;
         glDeleteTextures(1, &old);

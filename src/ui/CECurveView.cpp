@@ -1,6 +1,7 @@
 #include "ui/CECurveView.h"
 
 #include "graph/DagNode.h"
+#include "scene/CurveInterpolation.h"
 #include "scene/NCurve.h"
 #include "ui/CEDataItem.h"
 
@@ -164,9 +165,7 @@ void CECurveView::gridRuns(double lo, double hi, double step, double margin, Dra
 
 void CECurveView::drawCurve(QPainter& painter) {
     if (currentItem_ == nullptr) return;
-    DagNode* curve = currentItem_->node();
-    // A copy: sampling the curve below reads it through its plugs.
-    const std::list<Pnt2d>& list = curve->getPnt2dList("ci");
+    const std::list<Pnt2d>& list = currentItem_->node()->getPnt2dList("ci");
     const std::vector<Pnt2d> keys(list.begin(), list.end());
     if (keys.empty()) return;
     painter.setPen(QPen(Qt::red, 2));
@@ -176,10 +175,13 @@ void CECurveView::drawCurve(QPainter& painter) {
         painter.drawRect(QRect(p - QPoint(2, 2), p + QPoint(1, 1)));
     }
     painter.setPen(QPen(Qt::black, 2));
-    for (size_t k = 1; k < keys.size(); ++k) drawSegment(painter, curve, keys[k - 1], keys[k]);
+    for (size_t k = 1; k < keys.size(); ++k) drawSegment(painter, list, keys[k - 1], keys[k]);
 }
 
-void CECurveView::drawSegment(QPainter& painter, DagNode* curve, const Pnt2d& k0, const Pnt2d& k1) {
+// The samples come from the interpolation the Curve node computes with, not from its plugs:
+// its "x" is the clock's time, and writing it would move the scene to another frame.
+void CECurveView::drawSegment(QPainter& painter, const std::list<Pnt2d>& keys, const Pnt2d& k0,
+                              const Pnt2d& k1) {
     const QPoint p0 = toPixel(k0), p1 = toPixel(k1);
     const int w = width(), h = height();
     if ((p0.x() < 0 && p1.x() < 0) || (p0.x() > w && p1.x() > w) || (p0.y() < 0 && p1.y() < 0) ||
@@ -191,8 +193,9 @@ void CECurveView::drawSegment(QPainter& painter, DagNode* curve, const Pnt2d& k0
     samples.reserve(n + 1);
     for (int l = 0; l <= n; ++l) {
         const double x = k0.x + (static_cast<double>(l) / n) * (k1.x - k0.x);
-        curve->setDouble("x", x);
-        samples << toPixel(Pnt2d(x, curve->getDouble("y")));
+        double y = 0.0;
+        if (!interpolateKeys(keys, x, y)) continue;
+        samples << toPixel(Pnt2d(x, y));
     }
     painter.drawPolyline(samples);
 }

@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <list>
+
 class CEDataItem;
 class DagNode;
 class QPainter;
@@ -57,7 +59,7 @@ private:
     template <class Draw>
     static void gridRuns(double lo, double hi, double step, double margin, Draw&& draw);
     void drawCurve(QPainter& painter);
-    void drawSegment(QPainter& painter, DagNode* curve, const Pnt2d& k0, const Pnt2d& k1);
+    void drawSegment(QPainter& painter, const std::list<Pnt2d>& keys, const Pnt2d& k0, const Pnt2d& k1);
     void editKeyAt(const QPoint& pointer);
     void scaleWindow(double ax, double ay);
 

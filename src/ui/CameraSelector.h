@@ -12,6 +12,8 @@ public:
     explicit CameraSelector(DagNode* camera) : camera_(camera) {}
 
     DagNode* camera() const { return camera_; }
+    // Whether the camera is still a camera under the root (it may have been deleted).
+    bool stillInScene() const;
 
 public slots:
     // Sets the camera's "rendering" and prints the path and the value read back. A camera that
@@ -19,7 +21,5 @@ public slots:
     void select(bool checked);
 
 private:
-    bool stillInScene() const;
-
     DagNode* camera_;
 };

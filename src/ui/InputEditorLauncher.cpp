@@ -1,6 +1,6 @@
 #include "ui/InputEditorLauncher.h"
 
-#include "commands/Command.h"
+#include "commands/CmdSetKey.h"
 #include "graph/DagNode.h"
 #include "graph/Plug.h"
 #include "graph/PlugDouble.h"
@@ -47,14 +47,12 @@ void InputEditorLauncher::editInput() {
 void InputEditorLauncher::editOutput() {}
 
 DagNode* InputEditorLauncher::animatePlug() {
-    DagNode* clock = DagNode::findNodeByPath(":Clock0");
-    if (clock == nullptr) return nullptr;
-    const String line = String("new -type Curve -path ") + node_->path();
-    DagNode* curve = Command::execute(line);
-    if (curve == nullptr) return nullptr;
-    DagNode::connect(clock, "fd", curve, "x");
-    Plug::connect(curve->plug("y"), plug_);
-    return curve;
+    // Keyed like "setkey" keys it: the new curve starts with the plug's value at the current
+    // frame, so animating the plug changes nothing it shows. Pulled first, so that the key
+    // holds what the editor shows.
+    plug_->getDouble();
+    if (!CmdSetKey::setKey(plug_)) return nullptr;
+    return plug_->inputNode();
 }
 
 void InputEditorLauncher::chooseColour() {

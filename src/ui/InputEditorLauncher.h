@@ -9,8 +9,9 @@ class Plug;
 class QWidget;
 
 // The action behind the two buttons of an attribute editor row. The input button opens the
-// editor of whatever drives the plug; an undriven Double plug is first animated by a new,
-// empty curve timed by the clock, and an undriven colour is chosen in the colour chooser.
+// editor of whatever drives the plug; an undriven Double plug is first animated by a new curve
+// timed by the clock, keyed with the plug's value at the current frame, and an undriven colour
+// is chosen in the colour chooser.
 class InputEditorLauncher : public QObject {
     Q_OBJECT
 
@@ -29,8 +30,8 @@ public slots:
     void editOutput();
 
 private:
-    // Makes a Curve under the node, timed by ":Clock0", driving the plug; null when there is
-    // no clock or the curve could not be made.
+    // Makes a Curve under the node, timed by ":Clock0", driving the plug and holding its value
+    // at the current frame; null (after an "Error: " line) when the plug cannot be keyed.
     DagNode* animatePlug();
     void chooseColour();
 

@@ -5,7 +5,9 @@
 #include "ui/CurveEditor.h"
 #include "ui/MainWindow.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QProgressDialog>
 
 MainWindowUserInterface::MainWindowUserInterface(MainWindow* window) : window_(window) {}
 
@@ -36,3 +38,26 @@ void MainWindowUserInterface::freeze() { window_->freeze(); }
 void MainWindowUserInterface::warmup() { window_->warmup(); }
 
 bool MainWindowUserInterface::isFrozen() const { return window_->isFrozen(); }
+
+// Window-modal, so that while pending events are handled between steps nothing but the dialog
+// takes input; it shows itself only when the work lasts, and until then the user's input waits.
+void MainWindowUserInterface::openProgress(const String& label, const String& cancelText, int maximum) {
+    closeProgress();
+    progress_ = new QProgressDialog(QString::fromLocal8Bit(label.c_str()), QString::fromLocal8Bit(cancelText.c_str()),
+                                    0, maximum, window_);
+    progress_->setWindowModality(Qt::WindowModal);
+}
+
+bool MainWindowUserInterface::advanceProgress(int value) {
+    if (progress_.isNull()) return true;
+    progress_->setValue(value);
+    QCoreApplication::processEvents(progress_->isVisible() ? QEventLoop::AllEvents
+                                                           : QEventLoop::ExcludeUserInputEvents);
+    return progress_ && !progress_->wasCanceled();
+}
+
+void MainWindowUserInterface::closeProgress() {
+    if (progress_.isNull()) return;
+    progress_->close();
+    delete progress_.data();
+}

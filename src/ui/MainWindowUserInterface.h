@@ -2,9 +2,13 @@
 
 #include "commands/UserInterface.h"
 
-class MainWindow;
+#include <QPointer>
 
-// What the core may ask of the windows (title, playback range, editors, file chooser), answered
+class MainWindow;
+class QProgressDialog;
+
+// What the core may ask of the windows (title, playback range, editors, file chooser,
+// progress of long computations), answered
 // by the one main window. The main window installs it while it lives.
 class MainWindowUserInterface : public UserInterface {
 public:
@@ -19,7 +23,11 @@ public:
     void freeze() override;
     void warmup() override;
     bool isFrozen() const override;
+    void openProgress(const String& label, const String& cancelText, int maximum) override;
+    bool advanceProgress(int value) override;
+    void closeProgress() override;
 
 private:
     MainWindow* window_;
+    QPointer<QProgressDialog> progress_;
 };

@@ -8,6 +8,10 @@ namespace {
 
 const GLenum framebufferTarget = 0x8D40;    // GL_FRAMEBUFFER_EXT
 const GLenum colorAttachment0 = 0x8CE0;     // GL_COLOR_ATTACHMENT0_EXT
+const GLenum depthAttachment = 0x8D00;      // GL_DEPTH_ATTACHMENT_EXT
+const GLenum renderbufferTarget = 0x8D41;   // GL_RENDERBUFFER_EXT
+const GLenum depthComponent24 = 0x81A6;     // GL_DEPTH_COMPONENT24
+const GLenum framebufferComplete = 0x8CD5;  // GL_FRAMEBUFFER_COMPLETE_EXT
 const GLenum rectangleTexture = 0x84F5;     // GL_TEXTURE_RECTANGLE (ARB / NV)
 const GLenum packedPixels = 0x8367;         // GL_UNSIGNED_INT_8_8_8_8_REV
 const GLenum clampToEdge = 0x812F;          // GL_CLAMP_TO_EDGE
@@ -33,11 +37,17 @@ bool RenderFramebuffer::loadEntryPoints(QOpenGLContext* context) {
     genFramebuffers_ = entryPoint<GenNames>(context, fbo, "glGenFramebuffersEXT");
     bindFramebuffer_ = entryPoint<BindName>(context, fbo, "glBindFramebufferEXT");
     genRenderbuffers_ = entryPoint<GenNames>(context, fbo, "glGenRenderbuffersEXT");
+    bindRenderbuffer_ = entryPoint<BindName>(context, fbo, "glBindRenderbufferEXT");
+    renderbufferStorage_ = entryPoint<StoreRenderbuffer>(context, fbo, "glRenderbufferStorageEXT");
+    framebufferRenderbuffer_ = entryPoint<AttachRenderbuffer>(context, fbo, "glFramebufferRenderbufferEXT");
+    deleteRenderbuffers_ = entryPoint<DeleteNames>(context, fbo, "glDeleteRenderbuffersEXT");
+    checkStatus_ = entryPoint<CheckStatus>(context, fbo, "glCheckFramebufferStatusEXT");
     isFramebuffer_ = entryPoint<IsName>(context, fbo, "glIsFramebufferEXT");
     framebufferTexture2D_ = entryPoint<AttachTexture>(context, fbo, "glFramebufferTexture2DEXT");
     activeTexture_ = entryPoint<SelectUnit>(context, "GL_ARB_multitexture", "glActiveTextureARB");
-    return genFramebuffers_ && bindFramebuffer_ && genRenderbuffers_ && isFramebuffer_ &&
-           framebufferTexture2D_ && activeTexture_;
+    return genFramebuffers_ && bindFramebuffer_ && genRenderbuffers_ && bindRenderbuffer_ &&
+           renderbufferStorage_ && framebufferRenderbuffer_ && deleteRenderbuffers_ && checkStatus_ &&
+           isFramebuffer_ && framebufferTexture2D_ && activeTexture_;
 }
 
 bool RenderFramebuffer::setUp(int w, int h, GLuint windowFramebuffer) {
@@ -52,6 +62,8 @@ bool RenderFramebuffer::setUp(int w, int h, GLuint windowFramebuffer) {
     texture_ = 0;
     available_ = false;
     if (!loadEntryPoints(QOpenGLContext::currentContext())) return false;
+    if (depth_ != 0) deleteRenderbuffers_(1, &depth_);
+    depth_ = 0;
 
     // A new size gets a new framebuffer object; the driver frees the old one with the context.
     genFramebuffers_(1, &framebuffer_);
@@ -64,10 +76,21 @@ bool RenderFramebuffer::setUp(int w, int h, GLuint windowFramebuffer) {
     makeTexture(w, h);
     if (hadTexture) framebufferTexture2D_(framebufferTarget, colorAttachment0, rectangleTexture, 0, 0);
     framebufferTexture2D_(framebufferTarget, colorAttachment0, rectangleTexture, texture_, 0);
+    // A picture without depth would show whatever was drawn last in front.
+    genRenderbuffers_(1, &depth_);
+    bindRenderbuffer_(renderbufferTarget, depth_);
+    renderbufferStorage_(renderbufferTarget, depthComponent24, w, h);
+    bindRenderbuffer_(renderbufferTarget, 0);
+    framebufferRenderbuffer_(framebufferTarget, depthAttachment, renderbufferTarget, depth_);
+    const bool complete = checkStatus_(framebufferTarget) == framebufferComplete;
 
     glBindTexture(rectangleTexture, 0);
     activeTexture_(textureUnit0);
     bindFramebuffer_(framebufferTarget, windowFramebuffer);
+    if (!complete) {
+        std::cerr << "Error: the off-screen framebuffer is not complete; rendering into the window." << std::endl;
+        return false;
+    }
     available_ = true;
     return true;
 }
@@ -96,6 +119,8 @@ void RenderFramebuffer::bindWindow(GLuint windowFramebuffer) {
 void RenderFramebuffer::release() {
     if (texture_ != 0) glDeleteTextures(1, &texture_);
     texture_ = 0;
+    if (depth_ != 0 && deleteRenderbuffers_ != nullptr) deleteRenderbuffers_(1, &depth_);
+    depth_ = 0;
     QOpenGLContext* context = QOpenGLContext::currentContext();
     DeleteNames deleteFramebuffers =
         pretendUnavailable_ ? nullptr

@@ -10,7 +10,8 @@ class QRadioButton;
 class QVBoxLayout;
 
 // Chooses the rendering camera: one radio button per camera of the scene, each bound to that
-// camera's "rendering" flag.
+// camera's "rendering" flag. The buttons exclude each other and the one of the camera that
+// renders now is checked, so choosing another clears the old choice.
 class RenderPreferences : public QMainWindow {
     Q_OBJECT
 
@@ -23,6 +24,8 @@ public:
     const std::vector<QRadioButton*>& buttons() const { return buttons_; }
 
 private:
+    void clearOtherChoices(const CameraSelector* chosen);
+
     QVBoxLayout* layout_ = nullptr;
     std::vector<QRadioButton*> buttons_;
     std::vector<std::unique_ptr<CameraSelector>> selectors_;

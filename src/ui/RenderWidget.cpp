@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLayout>
-#include <QResizeEvent>
 #include <QOpenGLContext>
 #include <QProgressDialog>
 #include <QScopedValueRollback>
@@ -138,16 +137,12 @@ void RenderWidget::initializeGL() {
     FixedGLState::apply();
 }
 
-void RenderWidget::resizeGL(int w, int h) {
-    const double ratio = devicePixelRatioF();
-    const int width = std::max(1, static_cast<int>(std::lround(w * ratio)));
-    const int height = std::max(1, static_cast<int>(std::lround(h * ratio)));
-    QImage scaled = heldImage_.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (!scaled.isNull()) heldImage_ = scaled.convertToFormat(QImage::Format_ARGB32);
-}
+void RenderWidget::resizeGL(int, int) { followWidgetSize(); }
 
+// The size follows the rendering camera before each render and when the window is shown
+// (fitToCamera), never from here: a widget that changes its geometry while it paints makes
+// the toolkit replace its framebuffer behind the window, which then shows black.
 void RenderWidget::paintEvent(QPaintEvent* e) {
-    if (DagNode* camera = renderingCamera()) setMinimumSize(cameraPictureSize(camera));
     QOpenGLWidget::paintEvent(e);
     renderRequested_ = false;
 }
@@ -155,6 +150,7 @@ void RenderWidget::paintEvent(QPaintEvent* e) {
 bool RenderWidget::initFramebuffer(int w, int h) { return framebuffer_.setUp(w, h, defaultFramebufferObject()); }
 
 void RenderWidget::paintGL() {
+    followWidgetSize();
     glGetIntegerv(GL_DRAW_BUFFER, &windowDrawBuffer_);
     const bool fbo = initFramebuffer(heldImage_.width(), heldImage_.height());
     if (renderRequested_) {
@@ -333,24 +329,22 @@ void RenderWidget::fitToCamera() {
     const QSize needed = top->minimumSizeHint();
     top->setMaximumSize(top->maximumSize().expandedTo(needed));
     top->resize(top->size().expandedTo(needed));
-    followWidgetSize();
 }
 
 // ---- slots --------------------------------------------------------------------------------
 
-// A child laid out while its window is being shown may miss its resize event; the picture
-// and the toolkit's own buffer must still follow the widget's size.
+// The held image takes the widget's size in device pixels, its old picture scaled to it.
 void RenderWidget::followWidgetSize() {
     const double ratio = devicePixelRatioF();
-    const QSize device(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
-    if (!isValid() || device == heldImage_.size()) return;
-    QResizeEvent resized(size(), size());
-    QCoreApplication::sendEvent(this, &resized);
+    const QSize device(std::max(1, static_cast<int>(std::lround(width() * ratio))),
+                       std::max(1, static_cast<int>(std::lround(height() * ratio))));
+    if (device == heldImage_.size()) return;
+    QImage scaled = heldImage_.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!scaled.isNull()) heldImage_ = scaled.convertToFormat(QImage::Format_ARGB32);
 }
 
 void RenderWidget::paintNow() {
     lastFrameRendered_ = false;
-    followWidgetSize();
     repaint();
     if (renderRequested_) grabFramebuffer();
     renderRequested_ = false;
@@ -371,6 +365,7 @@ void RenderWidget::editPreferences() {
 }
 
 void RenderWidget::renderFrame() {
+    fitToCamera();
     renderRequested_ = true;
     paintNow();
     update();
@@ -429,6 +424,7 @@ void RenderWidget::renderAnimation() {
         progress.setLabelText(name);
         progress.setValue(i);
 
+        fitToCamera();
         watch.lap();
         double frameTime = 0.0;
         clock->setInt("f", i);

@@ -40,7 +40,8 @@ public:
     static QString withImageExtension(QString path);
 
     // Sets the widget's minimum size to the rendering camera's "width" x "height" and lets the
-    // window grow to it, so the picture gets the camera's size.
+    // window grow to it, so the picture gets the camera's size. Done when the window is shown
+    // and before every render, never while painting.
     void fitToCamera();
     // Deletes the framebuffer's texture and object (the main window's Exit).
     void releaseFramebuffer();
@@ -76,6 +77,7 @@ private:
     void showHeldImage(bool fbo);
     // Renders a requested frame at once; the toolkit may put a repaint off, a grab never does.
     void paintNow();
+    // Scales the held image to the widget's size in device pixels when they differ.
     void followWidgetSize();
     void printStatistics(int frames, double physics, double rendering) const;
 

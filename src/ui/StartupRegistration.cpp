@@ -40,10 +40,14 @@
 #include "sources/PlugOctreeNoise.h"
 #include "sources/PlugTurbulence.h"
 #include "ui/QtTextureImage.h"
+#include "vortex/NObstacle.h"
 #include "vortex/NVelocityPlot.h"
 #include "vortex/NVortexRing.h"
 #include "vortex/NVortexSet.h"
+#include "vortex/PlugMatMNd.h"
+#include "vortex/PlugObstacleVortex.h"
 #include "vortex/PlugOctree.h"
+#include "vortex/PlugOctreeVortex.h"
 
 namespace {
 
@@ -80,7 +84,7 @@ void StartupRegistration::registerAll() {
     node<NDeformer>();
     node<NSwirlingSweeper>();
     node<NControl>();
-    // Obstacle
+    node<NObstacle>();
     node<NCurrentControl>();
     node<NBezier3d>();
     node<NVelocityPlot>();
@@ -103,10 +107,11 @@ void StartupRegistration::registerAll() {
     plug<PlugFrustum>();
     plug<PlugBBox3d>();
     plug<PlugOctree>();
-    // PlugMatMNd
+    plug<PlugMatMNd>();
     plug<PlugMesh>();
     plug<PlugNodeList>();
-    // PlugOctreeVortex, PlugObstacleVortex
+    plug<PlugOctreeVortex>();
+    plug<PlugObstacleVortex>();
     plug<PlugWater>();
     plug<PlugOctreeNoise>();
     plug<PlugTurbulence>();

@@ -3,6 +3,7 @@
 #include "commands/SafeFileWriter.h"
 #include "ui/Trackball.h"
 
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -54,14 +55,15 @@ void ViewFile::assign(const Values& v, Trackball& view)
 
 std::string ViewFile::format(const Trackball& view)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
+    std::string text;
     const Values v = values(view);
     for (int i = 0; i < valueCount; ++i) {
-        if (i > 0) out << ' ';
-        out << v[i];
+        if (i > 0) text += ' ';
+        char number[64];
+        const std::to_chars_result written = std::to_chars(number, number + sizeof number, v[i]);
+        text.append(number, written.ptr);
     }
-    return out.str();
+    return text;
 }
 
 bool ViewFile::check(const Values& v, std::string& error)
@@ -90,14 +92,11 @@ bool ViewFile::check(const Values& v, std::string& error)
 bool ViewFile::parse(const std::string& text, Trackball& view, std::string& error)
 {
     std::istringstream in(text);
-    Values v{};
+    // A file that ends early sets the fields it holds; the others keep the current view's.
+    Values v = values(view);
     std::string token;
     for (int i = 0; i < valueCount; ++i) {
-        if (!(in >> token)) {
-            error = "it holds " + std::to_string(i) + " numbers, " + std::to_string(valueCount) +
-                    " expected";
-            return false;
-        }
+        if (!(in >> token)) break;
         if (!readNumber(token, v[i])) {
             error = std::string(valueNames[i]) + " is not a number: " + token.substr(0, 40);
             return false;

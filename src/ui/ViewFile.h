@@ -9,8 +9,9 @@ class Trackball;
 // w, centre x, y, z, roll, distance, zNear, zFar, scale, extentX, extentY and pointerRadius,
 // with one blank between every two and no line end. Scene files do not hold the view.
 //
-// Reading accepts only a complete, sound view: a short or damaged file, or one whose numbers
-// could not make a picture (not finite, a clipping range that is empty or starts at or behind
+// Reading takes the numbers in that order; a file that ends early sets the fields it holds and
+// keeps the others. A damaged file, or one that would leave a view that could not make a
+// picture (a number that is not finite, a clipping range that is empty or starts at or behind
 // the eye, an empty window scale, a zero orientation), is refused as a whole and the orbit
 // camera keeps its view.
 class ViewFile {
@@ -21,7 +22,8 @@ public:
     static Values values(const Trackball& view);
     static void assign(const Values& values, Trackball& view);
 
-    // Each number as a standard stream writes a double: 6 significant digits, %g style.
+    // Each number in the shortest form that reads back as the same double (0.01, 1e-05,
+    // 0.70710678), so a saved view loads as exactly the view that was saved.
     static std::string format(const Trackball& view);
     // False (the view untouched) with a reason in error when text is not a sound view.
     static bool parse(const std::string& text, Trackball& view, std::string& error);

@@ -398,11 +398,16 @@ void NVortexSet::computeBBoxOctree() {
     BBox3d b = boxOf(bboxSmoke_).united(boxOf(bboxSmokeGPU_)).united(boxOf(bboxRings_)).united(boxOf(bboxNoise_));
     std::vector<DagNode*> obstacles;
     if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Obstacle", obstacles);
-    if (!obstacles.empty())
+    if (!obstacles.empty()) {
         if (Plug* box = typedPlug(obstacles.front(), "bbox", PlugBBox3d::id)) {
             box->update();
             b.unite(boxOf(box));
         }
+        // The obstacle's shed vortices drift away from it: outside the lattice their samples
+        // would be clamped to its faces, and they would move with the field found there.
+        collectSites(obstacles.front()->plug("ovortex"), sites_);
+        for (const Pnt3d& p : sites_) extend(b, p);
+    }
     storeBox(bboxOctree_, b);
 }
 

@@ -83,6 +83,40 @@ TEST(MeshData, InsideByRayParity) {
     EXPECT_FALSE(cube.isInside(std::nan(""), 0.5, 0.5));
 }
 
+// On a cube made of two triangles per face the ray from a point with x = y runs through the
+// diagonal of the top face, shared by its two triangles: it must cross the surface once there.
+// On the octahedron the rays from points with x = 0 or y = 0 run through the edges where two
+// slanted faces meet. Points on the surface itself are left out; everything else of a grid
+// that hits those diagonals and edges again and again must be told apart exactly.
+TEST(MeshData, RaysThroughDiagonalsAndSharedEdgesCrossOnce) {
+    const MeshData cube = unitCube();
+    const InsideCase cubeCases[] = {
+        {{0.5, 0.5, 0.5}, true},    {{0.25, 0.25, 0.75}, true}, {{0.8, 0.8, 0.1}, true},
+        {{0.5, 0.0, 0.5}, true},  // on a side face, whose top edge the ray follows
+    };
+    for (const InsideCase& c : cubeCases)
+        EXPECT_EQ(cube.isInside(c.p.x, c.p.y, c.p.z), c.inside) << c.p.x << " " << c.p.y << " " << c.p.z;
+    EXPECT_EQ(cube.distance2(Pnt3d(0.5, 0.5, 0.5)), 0.0);
+    EXPECT_EQ(cube.proximityWeight(Pnt3d(0.5, 0.5, 0.5), 0.01, 0.01), 1.0);
+
+    for (int i = 1; i < 8; ++i)
+        for (int j = 1; j < 8; ++j)
+            for (int k = 1; k < 8; ++k)
+                ASSERT_TRUE(cube.isInside(i / 8.0, j / 8.0, k / 8.0)) << i << " " << j << " " << k;
+
+    const MeshData octa = octahedron();
+    int onEdgeRays = 0;
+    for (int i = -7; i <= 7; ++i)
+        for (int j = -7; j <= 7; ++j)
+            for (int k = -7; k <= 7; ++k) {
+                const int l1 = std::abs(i) + std::abs(j) + std::abs(k);
+                if (l1 == 8) continue;
+                if (i == 0 || j == 0) ++onEdgeRays;
+                ASSERT_EQ(octa.isInside(i / 8.0, j / 8.0, k / 8.0), l1 < 8) << i << " " << j << " " << k;
+            }
+    EXPECT_GT(onEdgeRays, 300);
+}
+
 // The ray from the centre of the octahedron runs exactly through its top corner, shared by four
 // triangles: only the jitter makes it count once. It draws three numbers, and only then.
 TEST(MeshData, RayThroughACornerIsJitteredWithThreeRandomNumbers) {

@@ -204,23 +204,26 @@ TEST_F(PlaneNode, LookingAwayFromTheGroundDrawsOnlyTheAxisCross) {
     EXPECT_EQ(hits.front(), (std::vector<unsigned>{0, 80, 0}));
 }
 
-TEST_F(PlaneNode, AnUnreadableImageKeepsTheGroundTexturedAsItWas) {
+TEST_F(PlaneNode, AnotherImageReplacesTheTextureAndAnUnreadableOneRemovesIt) {
     SKIP_WITHOUT_GL();
     testImages()["./stone.jpg"] = gradientImage(8, 2);
     CaptureStderr();
     const GLuint first = GLuint(plane->getInt("texName"));
     EXPECT_EQ(GetCapturedStderr(), "");
     ASSERT_NE(first, 0u);
-    plane->setString("texFilename", "./missing.jpg");
-    CaptureStderr();
-    EXPECT_EQ(GLuint(plane->getInt("texName")), first);
-    EXPECT_EQ(GetCapturedStderr(), "Error: image file ./missing.jpg cannot be read.\n");
-    EXPECT_TRUE(glIsTexture(first));
     plane->setString("texFilename", "./stone.jpg");
     const GLuint second = GLuint(plane->getInt("texName"));
     EXPECT_NE(second, 0u);
     EXPECT_NE(second, first);
     EXPECT_FALSE(glIsTexture(first));
+
+    plane->setString("texFilename", "./missing.jpg");
+    CaptureStderr();
+    EXPECT_EQ(plane->getInt("texName"), 0);
+    EXPECT_EQ(GetCapturedStderr(), "Error: image file ./missing.jpg cannot be read.\n");
+    EXPECT_FALSE(glIsTexture(second));
+    // The ground is still drawn, untextured.
+    EXPECT_FALSE(polygons(drawnFromAbove()).empty());
 }
 
 TEST_F(PlaneNode, AZeroSizeDrawsNoGroundAndDividesByNothing) {

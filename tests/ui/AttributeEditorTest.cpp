@@ -135,6 +135,9 @@ TEST_F(AttributeEditorTest, ConnectedPointRowsGetButtonsThatOpenTheDriver) {
 }
 
 TEST_F(AttributeEditorTest, InputButtonOfUndrivenDoubleAnimatesItOnce) {
+    UiTestScene::clock()->setInt("f", 12);
+    probe->setDouble("amount", 0.25);
+    ASSERT_EQ(probe->getDouble("twice"), 0.5);
     AttributeEditor* editor = openOn(probe);
     QTest::mouseClick(inputButton(editor, 3), Qt::LeftButton);  // "amount"
     const std::vector<DagNode*> curves = curvesUnder(probe);
@@ -142,7 +145,10 @@ TEST_F(AttributeEditorTest, InputButtonOfUndrivenDoubleAnimatesItOnce) {
     DagNode* curve = curves[0];
     EXPECT_EQ(probe->plug("amount")->inputNode(), curve);
     EXPECT_EQ(curve->plug("x")->inputNode(), UiTestScene::clock());
-    EXPECT_TRUE(curve->getPnt2dList("ci").empty());
+    // The curve holds the value the plug had, at the current frame: nothing visible changes.
+    EXPECT_EQ(curve->getPnt2dList("ci"), (std::list<Pnt2d>{{12, 0.25}}));
+    EXPECT_EQ(probe->getDouble("amount"), 0.25);
+    EXPECT_EQ(probe->getDouble("twice"), 0.5);
     EXPECT_EQ(EditorWindows::on<CurveEditor>(curve).size(), 1u);
 
     QTest::mouseClick(inputButton(editor, 3), Qt::LeftButton);

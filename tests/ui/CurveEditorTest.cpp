@@ -187,7 +187,7 @@ TEST_F(CurveEditorTest, FrameFitsTheKeysWithAMargin) {
     EXPECT_DOUBLE_EQ(view->yMax(), 2.5 + 2.5 * 1.04060401);
 }
 
-TEST_F(CurveEditorTest, PaintsFrameRangeAndSamplesTheCurveThroughItsNode) {
+TEST_F(CurveEditorTest, PaintsFrameRangeAndCurve) {
     DagNode* curve = animate(transform, "tx");
     CECurveView* view = viewOn(curve);
     const QColor light(230, 230, 230), mid(189, 189, 189);
@@ -200,12 +200,39 @@ TEST_F(CurveEditorTest, PaintsFrameRangeAndSamplesTheCurveThroughItsNode) {
     NCurve::setKey(curve, Pnt2d(5, -5));
     QImage plotted = view->grab().toImage();
     EXPECT_EQ(plotted.pixelColor(100, 100), Qt::black);  // a key's black square
-    EXPECT_EQ(curve->getDouble("x"), 5.0);  // left at the last sample
-    EXPECT_EQ(UiTestScene::clock()->getDouble("fd"), 5.0);
+    // The line between the keys falls through the column halfway to the middle.
+    bool lineFound = false;
+    for (int y = 101; y < 200; ++y) lineFound = lineFound || plotted.pixelColor(150, y) == Qt::black;
+    EXPECT_TRUE(lineFound);
 
     // A window far from the origin draws at once.
     view->setWorldWindow(1e12, 1e12, 1e12 + 20, 1e12 + 20);
     view->grab();
+}
+
+TEST_F(CurveEditorTest, PaintingLeavesTheSceneAtItsFrame) {
+    DagNode* curve = animate(transform, "tx");
+    NCurve::setKey(curve, Pnt2d(0, 3));
+    NCurve::setKey(curve, Pnt2d(100, 7));
+    DagNode* clock = UiTestScene::clock();
+    ASSERT_EQ(clock->getDouble("fd"), 0.0);
+    ASSERT_EQ(transform->getDouble("tx"), 3.0);
+    CECurveView* view = viewOn(curve);
+    view->setWorldWindow(-10, 0, 110, 10);
+    view->grab();
+    EXPECT_EQ(clock->getDouble("fd"), 0.0);
+    EXPECT_EQ(curve->getDouble("x"), 0.0);
+    EXPECT_EQ(transform->getDouble("tx"), 3.0);
+
+    // Keys edited in the view reach the animated plug, painted or not.
+    clock->setInt("f", 50);
+    const double halfway = transform->getDouble("tx");
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->toPixel(Pnt2d(50, 9)));
+    ASSERT_EQ(keys(curve), (std::list<Pnt2d>{{0, 3}, {50, 9}, {100, 7}}));
+    EXPECT_EQ(transform->getDouble("tx"), 9.0);
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->toPixel(Pnt2d(50, 9)));
+    EXPECT_EQ(transform->getDouble("tx"), halfway);
+    EXPECT_EQ(clock->getDouble("fd"), 50.0);
 }
 
 TEST_F(CurveEditorTest, DeletingAListedCurveOrItsNodeClosesTheWindow) {

@@ -1,12 +1,15 @@
 // Drives the real editor from outside, the way a person at the keyboard does: X mouse and key
 // events sent through the XTEST extension (xdotool) click into the command line, type lines and
-// Return, save the scene and leave through File > Exit, answering the question with "&Yes".
+// Return, save the scene and leave through File > Exit, answering the question with "&Yes";
+// they render a frame in the render window, whose pixels are then read back from the X server.
 //
 // The editor gets an X server of its own: keyboard focus is one per display, and the other
 // user-interface tests, run side by side with this one, show and activate windows of their own.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QImage>
+#include <QRect>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -22,7 +25,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+
+#ifdef CIRROVANE_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -175,58 +185,137 @@ const QString mainWindowTitle = "^Cirrovane 4\\.17a";
 const QString splashTitle = "^Cirrovane$";
 const QString exitQuestionTitle = "^Exit\\?$";
 
-TEST(EndToEndTest, TypedLinesBuildAndSaveASceneAndExitAsksAndLeaves) {
-    const QString xdotoolProgram = QStandardPaths::findExecutable("xdotool");
-    if (xdotoolProgram.isEmpty())
-        GTEST_SKIP() << "xdotool is not installed (Debian package \"xdotool\", see scripts/install-deps.sh): "
-                        "the editor cannot be driven with X input";
-    const QString xvfbProgram = QStandardPaths::findExecutable("Xvfb");
-    if (xvfbProgram.isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed (Debian package \"xvfb\"): no display of the test's own";
+// The pixels a window shows, as the X server holds them, read over a connection of this
+// process's own to the editor's display.
+class ScreenReader {
+public:
+    explicit ScreenReader(const QString& display) {
+#ifdef CIRROVANE_HAVE_XCB
+        connection_ = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(connection_) != 0) {
+            xcb_disconnect(connection_);
+            connection_ = nullptr;
+        }
+#else
+        (void)display;
+#endif
+    }
+    ~ScreenReader() {
+#ifdef CIRROVANE_HAVE_XCB
+        if (connection_ != nullptr) xcb_disconnect(connection_);
+#endif
+    }
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    static bool available() {
+#ifdef CIRROVANE_HAVE_XCB
+        return true;
+#else
+        return false;
+#endif
+    }
+    bool connected() const { return connection_ != nullptr; }
+
+    // The window's rectangle (x, y, w, h) in its own coordinates, or a null image.
+    QImage grab(const QString& window, const QRect& rect) const {
+        QImage image;
+#ifdef CIRROVANE_HAVE_XCB
+        if (connection_ == nullptr) return image;
+        const auto cookie = xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window.toUInt(),
+                                          static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
+                                          static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height()),
+                                          ~0u);
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(connection_, cookie, nullptr);
+        if (reply == nullptr) return image;
+        // Depth 24 and 32 are both stored as 32-bit words, blue in the lowest byte.
+        const int length = xcb_get_image_data_length(reply);
+        if ((reply->depth == 24 || reply->depth == 32) && length == rect.width() * rect.height() * 4) {
+            const QImage pixels(xcb_get_image_data(reply), rect.width(), rect.height(), QImage::Format_RGB32);
+            image = pixels.copy();
+        }
+        free(reply);
+#else
+        (void)window;
+        (void)rect;
+#endif
+        return image;
+    }
+
+private:
+#ifdef CIRROVANE_HAVE_XCB
+    xcb_connection_t* connection_ = nullptr;
+#else
+    void* connection_ = nullptr;
+#endif
+};
+
+// The editor started in a scratch folder on a display of its own, its main window shown with
+// the keyboard focus and the splash gone.
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString xdotoolProgram = QStandardPaths::findExecutable("xdotool");
+        if (xdotoolProgram.isEmpty())
+            GTEST_SKIP() << "xdotool is not installed (Debian package \"xdotool\", see scripts/install-deps.sh): "
+                            "the editor cannot be driven with X input";
+        const QString xvfbProgram = QStandardPaths::findExecutable("Xvfb");
+        if (xvfbProgram.isEmpty())
+            GTEST_SKIP() << "Xvfb is not installed (Debian package \"xvfb\"): no display of the test's own";
+
+        ASSERT_TRUE(display.start(xvfbProgram)) << "Xvfb did not start";
+        user = std::make_unique<Xdotool>(xdotoolProgram, display.name());
+        ASSERT_TRUE(dir.isValid());
+        errorsPath = dir.filePath("stderr.txt");
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", display.name());
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        editor.setProcessEnvironment(environment);
+        editor.setWorkingDirectory(dir.path());
+        editor.setStandardOutputFile(dir.filePath("stdout.txt"));
+        editor.setStandardErrorFile(errorsPath);
+        editor.start(CIRROVANE_EXECUTABLE, {});
+        ASSERT_TRUE(editor.waitForStarted(toolTimeoutMs));
+
+        window = user->waitForShownWindow(mainWindowTitle);
+        ASSERT_FALSE(window.isEmpty()) << "no main window; stderr:\n" << errors().toStdString();
+        // The splash is shown above the main window until its timer closes it.
+        ASSERT_TRUE(user->waitUntilGone(splashTitle)) << "the splash stays";
+        ASSERT_TRUE(user->focus(window));
+        size = user->size(window);
+        ASSERT_FALSE(size.isEmpty());
+    }
+    void TearDown() override { stop(editor); }
+
+    QString errors() const { return readText(errorsPath); }
 
     PrivateDisplay display;
-    ASSERT_TRUE(display.start(xvfbProgram)) << "Xvfb did not start";
-    const Xdotool user(xdotoolProgram, display.name());
-
+    std::unique_ptr<Xdotool> user;
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString scene = dir.filePath("typed.crv");
-    const QString errorsPath = dir.filePath("stderr.txt");
-
+    QString errorsPath;
     QProcess editor;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", display.name());
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    editor.setProcessEnvironment(environment);
-    editor.setWorkingDirectory(dir.path());
-    editor.setStandardOutputFile(dir.filePath("stdout.txt"));
-    editor.setStandardErrorFile(errorsPath);
-    editor.start(CIRROVANE_EXECUTABLE, {});
-    ASSERT_TRUE(editor.waitForStarted(toolTimeoutMs));
-    const auto errors = [&] { return readText(errorsPath); };
+    QString window;
+    QSize size;
+};
 
-    const QString window = user.waitForShownWindow(mainWindowTitle);
-    ASSERT_FALSE(window.isEmpty()) << "no main window; stderr:\n" << errors().toStdString();
-    // The splash is shown above the main window until its timer closes it.
-    ASSERT_TRUE(user.waitUntilGone(splashTitle)) << "the splash stays";
-    ASSERT_TRUE(user.focus(window));
-    const QSize size = user.size(window);
-    ASSERT_FALSE(size.isEmpty());
-    ASSERT_TRUE(user.click(window, commandLinePoint(size)));
+TEST_F(EndToEndTest, TypedLinesBuildAndSaveASceneAndExitAsksAndLeaves) {
+    const QString scene = dir.filePath("typed.crv");
+    ASSERT_TRUE(user->click(window, commandLinePoint(size)));
 
     // A bad line first: its message shows that the typed keys reach the command line.
-    ASSERT_TRUE(user.typeLine("nosuchcommand"));
+    ASSERT_TRUE(user->typeLine("nosuchcommand"));
     ASSERT_TRUE(waitUntil([&] { return errors().contains("Error: unknown command nosuchcommand\n"); },
                           appearTimeoutMs))
         << "stderr:\n" << errors().toStdString();
 
     for (const QString& line : {QString("new -type Curve -path :"), QString("new -type Locator -path :Transform0"),
                                 QString("set -path :Clock0.ef -value 48"), "save -file " + scene})
-        ASSERT_TRUE(user.typeLine(line)) << line.toStdString();
+        ASSERT_TRUE(user->typeLine(line)) << line.toStdString();
     // Saving names the file in the title once the file is written.
     const QString expectedTitle = "Cirrovane 4.17a : " + scene;
-    EXPECT_TRUE(user.waitForTitle(window, expectedTitle))
-        << "title \"" << user.title(window).toStdString() << "\"; stderr:\n" << errors().toStdString();
+    EXPECT_TRUE(user->waitForTitle(window, expectedTitle))
+        << "title \"" << user->title(window).toStdString() << "\"; stderr:\n" << errors().toStdString();
 
     const QString text = readText(scene);
     EXPECT_TRUE(text.startsWith("4.17a\n")) << text.left(200).toStdString();
@@ -237,17 +326,74 @@ TEST(EndToEndTest, TypedLinesBuildAndSaveASceneAndExitAsksAndLeaves) {
 
     // A click into the viewport picks: the OpenGL driver's selection pass must not keep the
     // editor from leaving cleanly (the sanitizer build fails the exit on a leak report).
-    ASSERT_TRUE(user.click(window, QPoint(size.width() / 2, size.height() / 3)));
+    ASSERT_TRUE(user->click(window, QPoint(size.width() / 2, size.height() / 3)));
 
     // File > Exit asks first; "&Yes" leaves.
-    ASSERT_TRUE(user.key("ctrl+q"));
-    const QString question = user.waitForShownWindow(exitQuestionTitle);
+    ASSERT_TRUE(user->key("ctrl+q"));
+    const QString question = user->waitForShownWindow(exitQuestionTitle);
     ASSERT_FALSE(question.isEmpty()) << "no exit question";
-    ASSERT_TRUE(user.focus(question));
-    ASSERT_TRUE(user.key("alt+y"));
+    ASSERT_TRUE(user->focus(question));
+    ASSERT_TRUE(user->key("alt+y"));
     ASSERT_TRUE(editor.waitForFinished(appearTimeoutMs)) << "the editor did not leave";
     EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(editor.exitCode(), 0) << errors().toStdString();
+}
+
+// How far apart two colours are, channel by channel.
+int colourDistance(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The largest difference between the picture on screen and the saved one, over a grid of points.
+int pictureDifference(const QImage& onScreen, const QImage& saved) {
+    int worst = 0;
+    for (int j = 1; j < 8; ++j)
+        for (int i = 1; i < 8; ++i) {
+            const int x = saved.width() * i / 8, y = saved.height() * j / 8;
+            worst = std::max(worst, colourDistance(onScreen.pixel(x, y), saved.pixel(x, y)));
+        }
+    return worst;
+}
+
+TEST_F(EndToEndTest, TheRenderWindowShowsTheFrameItRendered) {
+    if (!ScreenReader::available()) GTEST_SKIP() << "built without xcb: the screen cannot be read";
+    const ScreenReader screen(display.name());
+    ASSERT_TRUE(screen.connected());
+
+    // Edit > Render shows the render window; there Render > Single Frame, then File > Save.
+    ASSERT_TRUE(user->key("ctrl+r"));
+    const QString renderWindow = user->waitForShownWindow("^RenderEditor$");
+    ASSERT_FALSE(renderWindow.isEmpty()) << "no render window; stderr:\n" << errors().toStdString();
+    ASSERT_TRUE(user->focus(renderWindow));
+    ASSERT_TRUE(user->key("ctrl+r"));
+    ASSERT_TRUE(user->key("ctrl+s"));
+    const QString dialog = user->waitForShownWindow("^save file dialog$");
+    ASSERT_FALSE(dialog.isEmpty()) << "no save dialog";
+    ASSERT_TRUE(user->focus(dialog));
+    const QString still = dir.filePath("still.jpg");
+    ASSERT_TRUE(user->typeLine(still));
+    QImage saved;
+    ASSERT_TRUE(waitUntil([&] { return saved.load(still); }, appearTimeoutMs))
+        << "no picture saved; stderr:\n" << errors().toStdString();
+    ASSERT_TRUE(user->waitUntilGone("^save file dialog$"));
+
+    // The picture fills the window below its menu bar.
+    const QSize windowSize = user->size(renderWindow);
+    ASSERT_GE(windowSize.height(), saved.height());
+    const QRect picture(0, windowSize.height() - saved.height(), saved.width(), saved.height());
+    QImage shown;
+    int difference = 255;
+    waitUntil(
+        [&] {
+            shown = screen.grab(renderWindow, picture);
+            difference = shown.isNull() ? 255 : pictureDifference(shown, saved);
+            return difference <= 12;
+        },
+        toolTimeoutMs);
+    ASSERT_FALSE(shown.isNull()) << "the window's pixels cannot be read";
+    EXPECT_LE(difference, 12) << "the window shows another picture than the one it saved: at the middle "
+                              << std::hex << shown.pixel(shown.width() / 2, shown.height() / 2) << " for "
+                              << saved.pixel(saved.width() / 2, saved.height() / 2);
 }
 
 #endif

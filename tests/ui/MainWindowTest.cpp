@@ -246,7 +246,8 @@ TEST_F(MainWindowTest, MenuEntriesForMissingNodesOrCommandsChangeNothing) {
                 entry->text() == "&Current Control" ||
                 entry->text() == "&Ring Checkpoint " ||
                 entry->text() == "&Turbulence" ||
-                entry->text() == "&Noise Generator")
+                entry->text() == "&Noise Generator" ||
+                entry->text() == "&New Obstacle")
                 continue;
             entry->trigger();
         }

@@ -2,6 +2,8 @@
 
 #include "commands/Command.h"
 #include "graph/DagNode.h"
+#include "graph/NShape.h"
+#include "graph/Plug.h"
 #include "math/Mat2i.h"
 #include "math/Mat4d.h"
 #include "math/Vec3d.h"
@@ -23,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -43,6 +47,53 @@ std::string fileText(const QString& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+// Two squares straight ahead of an eye at the origin looking down -z: a small red one at
+// distance 5 and a larger blue one at distance 10 behind it, drawn in the order asked.
+class OverlappingSquares : public NShape {
+public:
+    explicit OverlappingSquares(DagNode* parent) : NShape(parent) {
+        setName("Squares");
+        init();
+        DagNode::connect(parent, "renderIn", this, "renderIn");
+    }
+    void compute(Plug* plug) override {
+        NShape::compute(plug);
+        if (plug->name() != "renderOut") return;
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        if (nearFirst) {
+            square(5, 1, 1, 0, 0);
+            square(10, 4, 0, 0, 1);
+        } else {
+            square(10, 4, 0, 0, 1);
+            square(5, 1, 1, 0, 0);
+        }
+        glPopAttrib();
+    }
+    int typeId() const override { return 998; }
+    const String& typeName() const override {
+        static const String name("OverlappingSquares");
+        return name;
+    }
+
+    bool nearFirst = true;
+
+private:
+    static void square(double distance, double half, double r, double g, double b) {
+        glColor3d(r, g, b);
+        glBegin(GL_QUADS);
+        glVertex3d(-half, -half, -distance);
+        glVertex3d(half, -half, -distance);
+        glVertex3d(half, half, -distance);
+        glVertex3d(-half, half, -distance);
+        glEnd();
+    }
+};
 
 bool allOpaque(const QImage& image) {
     for (int y = 0; y < image.height(); ++y)
@@ -75,6 +126,7 @@ protected:
         return *kept;
     }
     void show() {
+        if (editor) keptEditors().push_back(std::move(editor));
         editor = std::make_unique<RenderEditor>();
         editor->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
@@ -173,6 +225,29 @@ TEST_F(RenderEditorTest, TheFrameIsTakenThroughTheCamerasStoredModelAndWrittenBa
     EXPECT_EQ(camera->getMat2i("view"), Mat2i(0, 0, 320, 240));
     EXPECT_TRUE(camera->getBool("isVisible"));
     EXPECT_EQ(DagNode::root()->getInt("renderIn"), 2);
+}
+
+TEST_F(RenderEditorTest, TheNearerOfTwoOverlappingObjectsIsSeenWhateverTheDrawingOrder) {
+    auto* squares = new OverlappingSquares(DagNode::root());
+    DagNode* camera = firstCamera();
+    camera->update("model");
+    camera->setMat4d("model", Mat4d::identity());
+    for (bool framebufferObjects : {true, false}) {
+        RenderFramebuffer::setPretendUnavailable(!framebufferObjects);
+        show();
+        for (bool nearFirst : {true, false}) {
+            squares->nearFirst = nearFirst;
+            widget()->renderFrame();
+            ASSERT_TRUE(widget()->lastFrameRendered());
+            const QImage& held = widget()->heldImage();
+            const QRgb centre = held.pixel(held.width() / 2, held.height() / 2);
+            const QRgb beside = held.pixel(held.width() / 2 + held.width() / 5, held.height() / 2);
+            const std::string label = std::string(framebufferObjects ? "off screen" : "in the window") +
+                                      (nearFirst ? ", near first" : ", far first");
+            EXPECT_EQ(centre, qRgb(255, 0, 0)) << label;
+            EXPECT_EQ(beside, qRgb(0, 0, 255)) << label;
+        }
+    }
 }
 
 TEST_F(RenderEditorTest, ASavedImageIsUpsideDownOfTheHeldOne) {
@@ -300,38 +375,60 @@ TEST_F(RenderEditorTest, WithoutFramebufferObjectsTheWindowBufferIsUsedAndANoteW
     EXPECT_TRUE(allOpaque(widget()->heldImage()));
 }
 
-TEST_F(RenderEditorTest, ThePreferencesChooseTheRenderingCamera) {
+TEST_F(RenderEditorTest, ThePreferencesChooseTheRenderingCameraAgainAfterReopening) {
     show();
+    DagNode* first = firstCamera();
     DagNode* second = Command::execute("new -type Camera -path :");
     ASSERT_NE(second, nullptr);
-    DagNode* first = firstCamera();
-    widget()->editPreferences();
+    const std::string firstPath = first->path().c_str();
+    const std::string secondPath = second->path().c_str();
     RenderPreferences* preferences = widget()->preferences();
-    EXPECT_EQ(preferences->windowTitle().toStdString(), "RenderPreferences");
-    const std::vector<QRadioButton*>& buttons = preferences->buttons();
-    ASSERT_EQ(buttons.size(), 2u);
-    EXPECT_EQ(buttons[0]->text().toStdString(), "Camera 0");
-    EXPECT_EQ(buttons[1]->text().toStdString(), "Camera 1");
-    EXPECT_TRUE(buttons[0]->isDown());
-    EXPECT_FALSE(buttons[0]->isChecked());
+    const auto checkedButtons = [&] {
+        std::vector<bool> checked;
+        for (QRadioButton* button : preferences->buttons()) checked.push_back(button->isChecked());
+        return checked;
+    };
 
     testing::internal::CaptureStdout();
-    buttons[1]->setChecked(true);
-    buttons[0]->setChecked(true);
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string secondPath = second->path().c_str();
-    const std::string firstPath = first->path().c_str();
-    EXPECT_EQ(out, secondPath + ".rendering = 1\n" + secondPath + ".rendering = 0\n" + firstPath +
-                       ".rendering = 1\n");
+    widget()->editPreferences();
+    EXPECT_EQ(preferences->windowTitle().toStdString(), "RenderPreferences");
+    ASSERT_EQ(preferences->buttons().size(), 2u);
+    EXPECT_EQ(preferences->buttons()[0]->text().toStdString(), "Camera 0");
+    EXPECT_EQ(preferences->buttons()[1]->text().toStdString(), "Camera 1");
+    EXPECT_EQ(checkedButtons(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // showing the choice writes nothing
+
+    testing::internal::CaptureStdout();
+    preferences->buttons()[1]->click();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              firstPath + ".rendering = 0\n" + secondPath + ".rendering = 1\n");
+    EXPECT_EQ(RenderWidget::renderingCamera(), second);
+
+    widget()->editPreferences();
+    EXPECT_EQ(checkedButtons(), (std::vector<bool>{false, true}));
+    preferences->buttons()[0]->click();
+    EXPECT_EQ(RenderWidget::renderingCamera(), first);
     EXPECT_FALSE(second->getBool("rendering"));
 
+    // Flags set elsewhere on two later cameras: the one that renders is shown, and choosing
+    // the first clears both.
+    DagNode* third = Command::execute("new -type Camera -path :");
+    second->setBool("rendering", true);
+    third->setBool("rendering", true);
+    widget()->editPreferences();
+    EXPECT_EQ(checkedButtons(), (std::vector<bool>{false, true, false}));
+    preferences->buttons()[0]->click();
+    EXPECT_EQ(RenderWidget::renderingCamera(), first);
+    EXPECT_FALSE(third->getBool("rendering"));
+
     // A button whose camera has gone touches nothing; a rebuild drops it.
-    Command::execute(String("delete -path ") + second->path());
+    QRadioButton* gone = preferences->buttons()[2];
+    Command::execute(String("delete -path ") + third->path());
     testing::internal::CaptureStderr();
-    buttons[1]->setChecked(true);
+    gone->setChecked(true);
     EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Error: "));
     widget()->editPreferences();
-    EXPECT_EQ(preferences->buttons().size(), 1u);
+    EXPECT_EQ(preferences->buttons().size(), 2u);
 }
 
 TEST(RenderEntry, TheMainWindowsRenderEntryShowsTheHiddenRenderWindow) {

@@ -25,7 +25,7 @@ TEST(StartupRegistrationTest, TheCommandsOfTheProgramResolveToTheirIds) {
                     {"set", 62},      {"connect", 63}, {"save", 65},     {"load", 66},     {"newscene", 67},
                     {"setkey", 68},   {"remkey", 69},  {"edit", 70},     {"editcurve", 82}, {"parent", 71},
                     {"deformer", 72}, {"controlgenerator", 73}, {"bindvortexgenerator", 75}, {"passiton", 76},
-                    {"attachcontrol", 80}};
+                    {"attachcontrol", 80}, {"bakeobstacle", 74}};
     for (const auto& c : commands) {
         const auto found = Command::idRegistry().find(c.name);
         ASSERT_NE(found, Command::idRegistry().end()) << c.name;
@@ -44,7 +44,7 @@ TEST(StartupRegistrationTest, NodesCreatedByTypeNameHaveTheListedClassAndId) {
                  {"VortexRing", 60}, {"VelocityPlot", 66},
                  {"Water", 76},     {"Plane", 80}, {"Turbulence", 84}, {"RingCheckpoint", 85},
                  {"Wind", 58},      {"Control", 61}, {"Deformer", 56}, {"SwirlingSweeper", 57},
-                 {"CurrentGenerator", 59}, {"CurrentControl", 64}};
+                 {"CurrentGenerator", 59}, {"CurrentControl", 64}, {"Obstacle", 63}};
     for (const auto& t : types) {
         std::unique_ptr<DagNode> node(DagNode::createByTypeName(t.name));
         ASSERT_NE(node, nullptr) << t.name;
@@ -52,7 +52,7 @@ TEST(StartupRegistrationTest, NodesCreatedByTypeNameHaveTheListedClassAndId) {
         EXPECT_EQ(node->typeName(), t.name);
     }
     EXPECT_EQ(DagNode::createByTypeName("Shape"), nullptr);
-    for (const char* plugType : {"PlugSky", "PlugFrustum", "PlugBBox3d", "PlugOctree", "NodeList", "PlugWater", "PlugTurbulence", "NoiseVortices", "PlugOctreeNoise"})
+    for (const char* plugType : {"PlugSky", "PlugFrustum", "PlugBBox3d", "PlugOctree", "NodeList", "PlugWater", "PlugTurbulence", "NoiseVortices", "PlugOctreeNoise", "PlugMatMNd", "PlugOctreeVortex", "PlugObstacleVortex"})
         EXPECT_NE(Plug::creatorFor(plugType), nullptr) << plugType;
 }
 

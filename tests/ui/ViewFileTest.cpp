@@ -59,24 +59,29 @@ TEST_F(ViewFileTest, StartViewIsOneLineOfFifteenNumbers) {
     EXPECT_EQ(ViewFile::format(view), "0 0 0 1 0 0 0 0 10 0.01 100 1 1 1 0");
 }
 
-TEST_F(ViewFileTest, NumbersHaveSixSignificantDigitsInCStyle) {
+TEST_F(ViewFileTest, NumbersAreWrittenInTheShortestFormThatReadsBackTheSame) {
     view.orientation = Quaternion(0.70710678, 0.70710678, 0, 0);
     view.zNear = 0.0999;
     view.zFar = 1e-05 + 100;
     view.pointerRadius = 1e-05;
     view.distance = 1234567.0;
-    EXPECT_EQ(ViewFile::format(view), "0.707107 0 0 0.707107 0 0 0 0 1.23457e+06 0.0999 100 1 1 1 1e-05");
+    EXPECT_EQ(ViewFile::format(view), "0.70710678 0 0 0.70710678 0 0 0 0 1234567 0.0999 100.00001 1 1 1 1e-05");
 }
 
-TEST_F(ViewFileTest, RoundTripKeepsEveryFieldToSixDigits) {
+TEST_F(ViewFileTest, ASavedViewLoadsAsExactlyTheSameView) {
     moveAway();
+    // Numbers that six digits would change: distinct clipping distances that they would make
+    // equal (a view the loader refuses), a third, the largest double, a tiny scale.
+    view.zNear = 0.01000001;
+    view.zFar = 0.01000002;
+    view.centre = Pnt3d(1.0 / 3.0, 0.1 + 0.2, -1.7976931348623157e308);
+    view.extentX = 4.9e-324;
     const ViewFile::Values saved = ViewFile::values(view);
     ASSERT_TRUE(ViewFile::save(file("a.vu"), view));
     view.reset();
     view.pointerRadius = 0;
     ASSERT_TRUE(ViewFile::load(file("a.vu"), view));
-    const ViewFile::Values loaded = ViewFile::values(view);
-    for (int i = 0; i < ViewFile::valueCount; ++i) EXPECT_NEAR(loaded[i], saved[i], 1e-5 * std::abs(saved[i])) << i;
+    EXPECT_EQ(ViewFile::values(view), saved);
     // The drag mode and the guide radii are not part of a view.
     EXPECT_EQ(view.dragMode, Trackball::Undecided);
     EXPECT_EQ(view.innerRadius, 0.55);
@@ -91,9 +96,6 @@ TEST_F(ViewFileTest, ExtensionIsAddedUnlessTheNameHoldsItAnywhere) {
 
 TEST_F(ViewFileTest, UnsoundTextIsRefusedAndTheViewStays) {
     const char* const texts[] = {
-        "",
-        "0 0 0 1 0 0 0 0 10",                                  // truncated after the distance
-        "0 0 0 1 0 0 0 0 10 0.01 100 1 1 1",                   // one short
         "0 0 0 1 0 0 0 0 10 0.01 100 1 1 1 0 7",               // one too many
         "0 0 0 1 0 0 0 0 10 0.01 100 1 1 1 0 junk",
         "0 0 0 1 0 0 0 nan 10 0.01 100 1 1 1 0",
@@ -109,6 +111,12 @@ TEST_F(ViewFileTest, UnsoundTextIsRefusedAndTheViewStays) {
         "0 0 0 1 0 0 0 0 10 0.01 100 0 1 1 0",                 // zero scale
         "0 0 0 1 0 0 0 0 10 0.01 100 1 0 1 0",
         "0 0 0 1 0 0 0 0 10 0.01 100 1 1 -1 0",
+        // Short files, with the rest of the view below (clipping 0.075 .. 75).
+        "0 0 0 0",                                             // no orientation
+        "0 0 0 1 0 0 0 0 inf",
+        "0 0 0 1 0 0 0 0 10 80",                               // near beyond the kept far
+        "0 0 0 1 0 0 0 0 10 0.01 0.001",
+        "0 0 0 1 0 0 0 0 10 0.01 100 1 junk",
     };
     moveAway();
     const ViewFile::Values before = ViewFile::values(view);
@@ -135,15 +143,41 @@ TEST_F(ViewFileTest, SoundTextIsTakenWithAnyBlanks) {
     EXPECT_TRUE(ViewFile::parse("0 0 0 1 0 0 0 0 -3 0.01 100 1 1 1 0", view, error)) << error;
 }
 
+TEST_F(ViewFileTest, AShortFileSetsTheFieldsItHoldsAndKeepsTheOthers) {
+    const struct {
+        const char* text;
+        int count;
+    } files[] = {
+        {"", 0},
+        {"0.5 0.5 0.5 0.5 1 2 3 4 5", 9},  // orientation, centre, roll and distance
+        {"0.5 0.5 0.5 0.5 1 2 3 4 5 0.5 60 2 3 4", 14},
+    };
+    for (const auto& f : files) {
+        moveAway();
+        const ViewFile::Values before = ViewFile::values(view);
+        writeFile(file("short.vu"), f.text);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(ViewFile::load(file("short.vu"), view)) << f.text;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << f.text;
+        const ViewFile::Values after = ViewFile::values(view);
+        std::istringstream numbers(f.text);
+        for (int i = 0; i < ViewFile::valueCount; ++i) {
+            double expected = before[i];
+            if (i < f.count) numbers >> expected;
+            EXPECT_EQ(after[i], expected) << f.text << ", value " << i;
+        }
+    }
+}
+
 TEST_F(ViewFileTest, LoadingARefusedFileSaysSoAndKeepsTheView) {
-    writeFile(file("short.vu"), "0.5 0.5 0.5 0.5 1 2 3 4 5");
+    writeFile(file("bad.vu"), "0.5 0.5 0.5 0.5 1 2 3 4 inf");
     moveAway();
     const ViewFile::Values before = ViewFile::values(view);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(ViewFile::load(file("short.vu"), view));
+    EXPECT_FALSE(ViewFile::load(file("bad.vu"), view));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
-    EXPECT_NE(err.find("short.vu"), std::string::npos) << err;
+    EXPECT_NE(err.find("bad.vu"), std::string::npos) << err;
     EXPECT_EQ(ViewFile::values(view), before);
 
     writeFile(file("long.vu"), std::string(ViewFile::maximumSize + 10, '1'));
