@@ -19,6 +19,8 @@ uint32_t NNoiseGenerator::noiseSeed_ = 0;
 
 namespace {
 
+constexpr std::size_t IndexListRoom = 8;
+
 double uniformDraw() { return double(NNoiseGenerator::nextNoiseDraw()) / 32767.0 - 0.5; }
 
 Vec3d normalisedOrZero(const Vec3d& v) {
@@ -196,13 +198,18 @@ void NNoiseGenerator::rebuildIndex() {
     PlugOctreeNoise::Index& octree = index();
     const BBox3d box = boxOf(plug("bbox"));
     const double radius = getDouble("radius");
+    // The octree and the list of leaves reached keep their storage from one step to the next;
+    // every leaf's list has room for a few vortices, so that lists handed out again to other
+    // places seldom need more.
     octree.build(box, getDouble("octreeResolution"));
-    std::vector<PlugOctreeNoise::Index::Leaf*> leaves;
     for (NoiseVortex& v : vortices()) {
         octree.touchSphere(v.pos, radius);
-        leaves.clear();
-        octree.insertSphere(v.pos, radius, leaves);
-        for (auto* leaf : leaves) leaf->value.push_back(&v);
+        reached_.clear();
+        octree.insertSphere(v.pos, radius, reached_);
+        for (auto* leaf : reached_) {
+            if (leaf->value.capacity() == 0) leaf->value.reserve(IndexListRoom);
+            leaf->value.push_back(&v);
+        }
     }
 }
 

@@ -62,4 +62,5 @@ private:
     FieldPlugs fieldPlugs_;
     bool fieldPlugsFound_ = false;
     NoiseField field_;
+    std::vector<PlugOctreeNoise::Index::Leaf*> reached_;
 };

@@ -42,6 +42,15 @@ int wrap(int i, int n) { return ((i % n) + n) % n; }
 
 bool hasPlug(DagNode* node, const char* name) { return node != nullptr && node->plug(name) != nullptr; }
 
+// ":VortexSet0", the root's first child of that name, found without building a path.
+DagNode* theVortexSet() {
+    DagNode* root = DagNode::root();
+    if (root == nullptr) return nullptr;
+    for (DagNode* child : root->children())
+        if (child->name() == "VortexSet0") return child;
+    return nullptr;
+}
+
 // Default links to nodes the scene may lack (a vortex set the user deleted): skipped quietly.
 void linkIfPresent(DagNode* src, const char* srcPlug, DagNode* dst, const char* dstPlug) {
     if (hasPlug(src, srcPlug) && hasPlug(dst, dstPlug)) DagNode::connect(src, srcPlug, dst, dstPlug);
@@ -158,49 +167,75 @@ void NVortexRing::compute(Plug* plug) {
 
 // ---- shape -----------------------------------------------------------------------------------
 
-Pnt3d NVortexRing::shapePoint(double theta) {
-    Pnt3d q = getPnt3d("center");
-    const Vec3d ex = getVec3d("ex"), ey = getVec3d("ey"), ez = getVec3d("ez");
-    const std::vector<Pnt2d>& cx = getPnt2dArray("cx");
-    const std::vector<Pnt2d>& cy = getPnt2dArray("cy");
-    const std::vector<Pnt2d>& cz = getPnt2dArray("cz");
-    const int harmonics = getInt("nbMotionHarmonics");
-    for (int k = 1; k <= harmonics; ++k) {
+NVortexRing::Shape NVortexRing::shape() {
+    Shape s;
+    s.center = getPnt3d("center");
+    s.ex = getVec3d("ex");
+    s.ey = getVec3d("ey");
+    s.ez = getVec3d("ez");
+    s.cx = &getPnt2dArray("cx");
+    s.cy = &getPnt2dArray("cy");
+    s.cz = &getPnt2dArray("cz");
+    s.harmonics = getInt("nbMotionHarmonics");
+    return s;
+}
+
+NVortexRing::Ripple NVortexRing::ripple() {
+    Ripple r;
+    r.order = getInt("fakeHarmonic");
+    r.strength = getDouble("fakeStrength");
+    r.dir = getVec3d("dir");
+    r.spin = getDouble("spin");
+    return r;
+}
+
+Pnt3d NVortexRing::shapePoint(const Shape& s, double theta) {
+    Pnt3d q = s.center;
+    const std::vector<Pnt2d>& cx = *s.cx;
+    const std::vector<Pnt2d>& cy = *s.cy;
+    const std::vector<Pnt2d>& cz = *s.cz;
+    for (int k = 1; k <= s.harmonics; ++k) {
         // Past every array's end nothing more can contribute (a huge count from a file).
         if (k > int(cx.size()) && k > int(cy.size()) && k > int(cz.size())) break;
-        q += ex * harmonicOffset(cx, k, theta) + ey * harmonicOffset(cy, k, theta)
-           + ez * harmonicOffset(cz, k, theta);
+        q += s.ex * harmonicOffset(cx, k, theta) + s.ey * harmonicOffset(cy, k, theta)
+           + s.ez * harmonicOffset(cz, k, theta);
     }
     return q;
 }
 
-Pnt3d NVortexRing::texturePoint(double theta) {
-    Pnt3d q = shapePoint(theta);
-    const int order = getInt("fakeHarmonic");
-    const double strength = getDouble("fakeStrength");
-    const Vec3d dir = getVec3d("dir");
-    const double spin = getDouble("spin");
-    const double m = dir.length();
-    if (order == 0 || !(m > 1e-6)) return q;
-    const Vec3d u = dir / m;
-    const Vec3d r = (q - getPnt3d("center")).normalized();
-    const double a = -spin;
-    q += (std::cos(a) * r + std::sin(a) * u) * (m * strength * 2.0 * std::cos((order + 1.0) * theta));
+Pnt3d NVortexRing::texturePoint(const Shape& s, const Ripple& ripple, double theta) {
+    Pnt3d q = shapePoint(s, theta);
+    const double m = ripple.dir.length();
+    if (ripple.order == 0 || !(m > 1e-6)) return q;
+    const Vec3d u = ripple.dir / m;
+    const Vec3d r = (q - s.center).normalized();
+    const double a = -ripple.spin;
+    q += (std::cos(a) * r + std::sin(a) * u) * (m * ripple.strength * 2.0 * std::cos((ripple.order + 1.0) * theta));
     return q;
+}
+
+Pnt3d NVortexRing::shapePoint(double theta) { return shapePoint(shape(), theta); }
+
+Pnt3d NVortexRing::texturePoint(double theta) {
+    const Shape s = shape();
+    return texturePoint(s, ripple(), theta);
 }
 
 void NVortexRing::computeMotionSamples() {
     const int n = std::max(0, getInt("nbMotionSamples"));
-    std::vector<Pnt3d> samples(n);
-    for (int i = 0; i < n; ++i) samples[i] = shapePoint(TwoPi * i / n);
-    setPnt3dArray("motionSamples", samples);
+    const Shape s = shape();
+    samples_.resize(n);
+    for (int i = 0; i < n; ++i) samples_[i] = shapePoint(s, TwoPi * i / n);
+    setPnt3dArray("motionSamples", samples_);
 }
 
 void NVortexRing::computeTextureSamples() {
     const int n = std::max(0, getInt("nbTextureSamples"));
-    std::vector<Pnt3d> samples(n);
-    for (int i = 0; i < n; ++i) samples[i] = texturePoint(TwoPi * i / n);
-    setPnt3dArray("textureSamples", samples);
+    const Shape s = shape();
+    const Ripple r = ripple();
+    samples_.resize(n);
+    for (int i = 0; i < n; ++i) samples_[i] = texturePoint(s, r, TwoPi * i / n);
+    setPnt3dArray("textureSamples", samples_);
 }
 
 void NVortexRing::computePresence() {
@@ -377,9 +412,10 @@ void NVortexRing::step() {
 }
 
 void NVortexRing::advect() {
-    std::vector<Pnt3d> X = getPnt3dArray("motionSamples");
+    std::vector<Pnt3d>& X = moved_;
+    X = getPnt3dArray("motionSamples");
     const int n = int(X.size());
-    DagNode* vortexSet = findNodeByPath(":VortexSet0");
+    DagNode* vortexSet = theVortexSet();
     Plug* query = vortexSet != nullptr ? vortexSet->plug("ptotal") : nullptr;
     Plug* field = vortexSet != nullptr ? vortexSet->plug("rlogTotal") : nullptr;
     const double dt = getDouble("dt");
@@ -418,13 +454,17 @@ void NVortexRing::advect() {
 
 void NVortexRing::refit() {
     const Pnt3d oldCenter = getPnt3d("center");
-    const std::vector<Pnt3d> X = getPnt3dArray("motionSamples");
+    // The samples are only read until the fitted shape is stored, at the end.
+    const std::vector<Pnt3d>& X = getPnt3dArray("motionSamples");
     const int n = int(X.size());
     // Harmonic k + n samples exactly like harmonic k: more than n harmonics add nothing a fit
     // could tell apart, and a count from a damaged file must not exhaust the memory.
     const int H = std::min(std::max(0, getInt("nbMotionHarmonics")), std::max(n, 1));
 
-    std::vector<double> l(n), s(n);
+    std::vector<double>& l = lengths_;
+    std::vector<double>& s = arcs_;
+    l.resize(n);
+    s.resize(n);
     double L = 0.0;
     for (int i = 0; i < n; ++i) {
         s[i] = L;
@@ -465,7 +505,7 @@ void NVortexRing::refit() {
     Q.eigen(values, axes);
     for (Vec3d& e : axes) e.normalize();
 
-    std::vector<Pnt2d> harmonics[3];
+    std::vector<Pnt2d>* harmonics = harmonics_;
     for (int a = 0; a < 3; ++a) harmonics[a].assign(H, Pnt2d(0, 0));
     for (int k = 1; k <= H; ++k)
         for (int a = 0; a < 3; ++a) {
@@ -498,7 +538,7 @@ void NVortexRing::applyTemperature() {
     if (T == 0.0) return;
     const Vec3d g = getVec3d("g");
     const Pnt3d center = getPnt3d("center");
-    const std::vector<Pnt3d> X = getPnt3dArray("motionSamples");
+    const std::vector<Pnt3d>& X = getPnt3dArray("motionSamples");
     const double strength = getDouble("strength");
     const std::size_t n = X.size();
     double sum = 0.0;

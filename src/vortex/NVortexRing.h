@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/NShape.h"
+#include "math/Pnt2d.h"
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
 #include "vortex/FieldSnapshot.h"
@@ -42,6 +43,26 @@ public:
     bool appendToSnapshot(FieldSnapshot& snapshot) override;
 
 private:
+    // What the shape and the ripple read, read once for all the samples of one pass.
+    struct Shape {
+        Pnt3d center;
+        Vec3d ex, ey, ez;
+        const std::vector<Pnt2d>* cx;
+        const std::vector<Pnt2d>* cy;
+        const std::vector<Pnt2d>* cz;
+        int harmonics;
+    };
+    struct Ripple {
+        int order;
+        double strength;
+        Vec3d dir;
+        double spin;
+    };
+    Shape shape();
+    Ripple ripple();
+    static Pnt3d shapePoint(const Shape& s, double theta);
+    static Pnt3d texturePoint(const Shape& s, const Ripple& ripple, double theta);
+
     // The plugs the field reads, found on first use (a ring read from a file was never
     // initialised); null where a damaged file lacks one.
     struct FieldPlugs {
@@ -82,4 +103,9 @@ private:
 
     FieldPlugs fieldPlugs_;
     bool fieldPlugsFound_ = false;
+    // Working space of the sampling, the advection and the refit, kept from step to step.
+    std::vector<Pnt3d> samples_;
+    std::vector<Pnt3d> moved_;
+    std::vector<double> lengths_, arcs_;
+    std::vector<Pnt2d> harmonics_[3];
 };

@@ -40,6 +40,7 @@ public:
     void computeRlogTotal();
     void computeRlogNoisy();
     void computeJacobian(Plug* jacobian, Plug* point, Plug* value);
+    void computeJacobian(Plug* jacobian, Plug* point, Plug* value, TwistLog (NVortexSet::*field)(const Pnt3d&));
 
     // Field cache.
     void computeBBoxSmoke();
@@ -59,7 +60,7 @@ public:
 
     // The summed sources: direct "VortexRing" children, then "CurrentControl" descendants,
     // then every "Wind" node of the scene.
-    void collectNodeList(std::list<DagNode*>& nodes);
+    void collectNodeList(std::vector<DagNode*>& nodes);
 
 private:
     void cachePlugs();
@@ -69,8 +70,15 @@ private:
     void storeNodeList();
     // The sources, brought up to date with the scene first.
     const FieldSources& sources();
+    // The fields of the four queries at a point, without their plugs.
     TwistLog directSum(const Pnt3d& x);
     TwistLog interpolate(const Pnt3d& x);
+    TwistLog totalAt(const Pnt3d& x);
+    TwistLog noisyAt(const Pnt3d& x);
+    // The first obstacle's proximity weight at x, and its field blended with the cached one.
+    static double obstacleWeight(const FieldSources::Obstacle& obstacle, const Pnt3d& x);
+    static TwistLog blend(const TwistLog& own, const TwistLog& cached, double e);
+    static void storeJacobian(Plug* jacobian, const Pnt3d moved[4]);
     void computeParticleBox(Plug* list, Plug* box);
     // Positions of a plug whose value is a list of placed records; nothing for a plug that is
     // absent or of another kind.
@@ -96,6 +104,10 @@ private:
     Plug* rlogOctree_ = nullptr;
     Plug* rlogTotal_ = nullptr;
     Plug* rlogNoisy_ = nullptr;
+    Plug* jac_ = nullptr;
+    Plug* jacOctree_ = nullptr;
+    Plug* jacTotal_ = nullptr;
+    Plug* jacNoisy_ = nullptr;
     Plug* sp_ = nullptr;
     Plug* spGPU_ = nullptr;
     Plug* bboxRings_ = nullptr;
@@ -110,8 +122,14 @@ private:
 
     FieldSources sources_;
     unsigned nodeListBuilds_ = 0;
+    // Working space of the per-frame searches, kept from frame to frame: the nodes a step walks
+    // (rings, then controls, then checkpoints), the nodes a box or the cache reads, the node list.
+    std::vector<DagNode*> stepped_;
+    std::vector<DagNode*> found_;
+    std::vector<DagNode*> listed_;
     std::vector<Pnt3d> sites_;
     std::vector<TwistOctree::Leaf*> newLeaves_;
+    TwistOctree::CornerCache corners_;
     FieldSnapshot snapshot_;
     std::vector<FieldSources::Source> askedThroughPlugs_;
     std::vector<TwistLog> columnValues_;
