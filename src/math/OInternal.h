@@ -105,8 +105,11 @@ public:
 
     // The lattice point nearest to g (lattice coordinates, already within 0..size), created
     // when missing; the new leaf, or null when it existed.
-    OLeaf<T>* insertAt(const Pnt3d& g, uint32_t size, ONodePool<T>& pool) {
-        return insert(OctreeLattice::nearestCell(g), OctreeLattice::topLevel(size), pool);
+    // The inner child in slot i, taken from pool when missing (this node's children are not
+    // leaves).
+    OInternal<T>* innerChild(int i, ONodePool<T>& pool) {
+        if (!children_[i]) children_[i] = pool.internal();
+        return static_cast<OInternal<T>*>(children_[i]);
     }
 
     OLeaf<T>* findAt(const Pnt3d& g, uint32_t size) const {

@@ -63,8 +63,13 @@ public:
     void insertCornerLeaves(const Pnt3d& p, Leaf* leaves[8]) {
         Pnt3d corners[8];
         if (!OctreeLattice::cornerPoints(toGrid(p), size_, corners)) return clear(leaves);
+        // The path the corners share is walked (and made) once.
+        const OCell lo = cornerCell(corners[0]), hi = cornerCell(corners[7]);
+        OInternal<T>* node = &root_;
+        uint32_t bit = OctreeLattice::topLevel(size_);
+        for (; bit > 1 && differingBits(lo, hi) < bit; bit /= 2) node = node->innerChild(lo.childIndex(bit), pool_);
         for (int i = 0; i < 8; ++i) {
-            leaves[i] = root_.insertAt(corners[i], size_, pool_);
+            leaves[i] = node->insert(cornerOf(lo, hi, i), bit, pool_);
             if (leaves[i]) leaves[i]->position = OctreeLattice::worldPosition(gridToWorld_, corners[i]);
         }
     }
@@ -174,19 +179,27 @@ private:
     // The leaves of 8 corner lattice points: the path they share is walked once, then each
     // corner's own part of it.
     void findCorners(const Pnt3d corners[8], Leaf* leaves[8]) const {
-        // The corners are lattice points already: corner 0 holds the lower and corner 7 the
-        // upper coordinate on every axis.
-        const OCell lo{uint32_t(corners[0].x), uint32_t(corners[0].y), uint32_t(corners[0].z)};
-        const OCell hi{uint32_t(corners[7].x), uint32_t(corners[7].y), uint32_t(corners[7].z)};
-        const uint32_t differ = (lo.x ^ hi.x) | (lo.y ^ hi.y) | (lo.z ^ hi.z);
+        const OCell lo = cornerCell(corners[0]), hi = cornerCell(corners[7]);
         const OInternal<T>* node = &root_;
         uint32_t bit = OctreeLattice::topLevel(size_);
-        for (; bit > 1 && differ < bit; bit /= 2) {
+        for (; bit > 1 && differingBits(lo, hi) < bit; bit /= 2) {
             node = static_cast<const OInternal<T>*>(node->child(lo.childIndex(bit)));
             if (!node) return clear(leaves);
         }
-        for (int i = 0; i < 8; ++i)
-            leaves[i] = node->find(OCell{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z}, bit);
+        for (int i = 0; i < 8; ++i) leaves[i] = node->find(cornerOf(lo, hi, i), bit);
+    }
+
+    // The corners of a cell are lattice points already: corner 0 holds the lower and corner 7
+    // the upper coordinate on every axis. Below the highest bit in which the two differ, all 8
+    // corners take the same path down the tree.
+    static OCell cornerCell(const Pnt3d& corner) {
+        return OCell{uint32_t(corner.x), uint32_t(corner.y), uint32_t(corner.z)};
+    }
+    static uint32_t differingBits(const OCell& lo, const OCell& hi) {
+        return (lo.x ^ hi.x) | (lo.y ^ hi.y) | (lo.z ^ hi.z);
+    }
+    static OCell cornerOf(const OCell& lo, const OCell& hi, int i) {
+        return OCell{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
     }
 
     // Every reset of the lattice makes a new layout, numbered apart from those of every other

@@ -9,8 +9,8 @@ namespace {
 
 constexpr int W = FieldSnapshot::Lanes;
 
-// The lattice coordinate of a leaf position (leaves sit on lattice points).
-std::uint32_t latticeIndex(double g) { return g > 0.0 ? std::uint32_t(std::lround(g)) : 0u; }
+// The tile coordinate of a leaf's lattice coordinate (leaves sit on lattice points).
+std::uint32_t tileIndex(double g) { return g > 0.0 ? std::uint32_t(g + 0.5) >> FieldCacheFill::TileBits : 0u; }
 
 // Values of the column terms for the leaves of one batch.
 class BatchColumns : public FieldSnapshot::Columns {
@@ -50,8 +50,7 @@ void FieldCacheFill::sortIntoTiles(const std::vector<TwistOctree::Leaf*>& leaves
     placed_.clear();
     for (std::size_t i = 0; i < leaves.size(); ++i) {
         const Pnt3d g = octree.toGrid(leaves[i]->position);
-        placed_.push_back(Placed{latticeIndex(g.x) >> TileBits, latticeIndex(g.y) >> TileBits,
-                                 latticeIndex(g.z) >> TileBits, int(i)});
+        placed_.push_back(Placed{tileIndex(g.x), tileIndex(g.y), tileIndex(g.z), int(i)});
     }
     std::sort(placed_.begin(), placed_.end());
     tiles_.clear();

@@ -57,7 +57,7 @@ void FieldSnapshot::rollBack(const Mark& mark) {
 
 void FieldSnapshot::beginGroup() {
     openGroup_ = int(terms_.size());
-    terms_.push_back(Term{Kind::Group, int(rings_.size()), 0, nullptr});
+    terms_.push_back(Term{Kind::Group, int(rings_.size()), 0, nullptr, true});
 }
 
 void FieldSnapshot::endGroup() { openGroup_ = -1; }
@@ -69,7 +69,7 @@ void FieldSnapshot::addRing(const RingField& field) {
     // one with both a twist and a paddle, whose segments all stay silent.
     if (!(R2 > 0.0) || field.presence == 0.0 || n == 0) return;
     if (field.twist != 0.0 && field.paddleAmount != 0.0) return;
-    if (openGroup_ < 0) terms_.push_back(Term{Kind::Group, int(rings_.size()), 0, nullptr});
+    if (openGroup_ < 0) terms_.push_back(Term{Kind::Group, int(rings_.size()), 0, nullptr, false});
     const int term = openGroup_ >= 0 ? openGroup_ : int(terms_.size()) - 1;
     ++terms_[term].count;
 
@@ -108,18 +108,18 @@ void FieldSnapshot::addRing(const RingField& field) {
 
 void FieldSnapshot::addConstant(const TwistLog& twist) {
     alwaysTerms_.push_back(int(terms_.size()));
-    terms_.push_back(Term{Kind::Constant, int(constants_.size()), 0, nullptr});
+    terms_.push_back(Term{Kind::Constant, int(constants_.size()), 0, nullptr, false});
     constants_.push_back(twist);
 }
 
 void FieldSnapshot::addField(const FrozenField* field) {
     alwaysTerms_.push_back(int(terms_.size()));
-    terms_.push_back(Term{Kind::Field, 0, 0, field});
+    terms_.push_back(Term{Kind::Field, 0, 0, field, false});
 }
 
 int FieldSnapshot::addColumn() {
     alwaysTerms_.push_back(int(terms_.size()));
-    terms_.push_back(Term{Kind::Column, columns_, 0, nullptr});
+    terms_.push_back(Term{Kind::Column, columns_, 0, nullptr, false});
     return columns_++;
 }
 
@@ -159,6 +159,11 @@ void FieldSnapshot::sum(const Points& points, const std::vector<PlanStep>& steps
         const Term& term = terms_[step.term];
         switch (term.kind) {
         case Kind::Group:
+            // A ring's own sum is finite already: adding it to zero first would change nothing.
+            if (!term.checkedAsAWhole) {
+                addRingTo(rings_[candidates[step.first]], points, out);
+                break;
+            }
             zero(group);
             for (int i = 0; i < step.count; ++i) addRingTo(rings_[candidates[step.first + i]], points, group);
             zeroUnlessFinite(group);

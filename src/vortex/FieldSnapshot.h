@@ -110,6 +110,9 @@ private:
         int first;  // group: first ring; constant: its index; column: its number
         int count;  // group: number of rings
         const FrozenField* field;
+        // A group opened by beginGroup, whose sum is checked as a whole; a ring of the set's own
+        // is a group of one that its own check covers.
+        bool checkedAsAWhole;
     };
     struct Ring {
         int term;
