@@ -27,6 +27,11 @@
 #include "scenery/NWater.h"
 #include "scenery/PlugSky.h"
 #include "scenery/PlugWater.h"
+#include "smoke/GLPlatform.h"
+#include "smoke/NSmokeGenerator.h"
+#include "smoke/NSmokeParticles.h"
+#include "smoke/PlugSmokeGPUParticles.h"
+#include "smoke/PlugSmokeParticles.h"
 #include "sources/NControl.h"
 #include "sources/NCurrentControl.h"
 #include "sources/NCurrentGenerator.h"
@@ -49,6 +54,8 @@
 #include "vortex/PlugOctree.h"
 #include "vortex/PlugOctreeVortex.h"
 
+#include <QOpenGLContext>
+
 namespace {
 
 template <class N>
@@ -59,6 +66,13 @@ void node() {
 template <class P>
 void plug() {
     Plug::registerType(P::staticTypeName(), P::create);
+}
+
+const void* currentGLContext() { return QOpenGLContext::currentContext(); }
+
+void* glEntryPoint(const char* name) {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
 }
 
 }  // namespace
@@ -78,7 +92,12 @@ void StartupRegistration::registerAll() {
     node<NCurrentGenerator>();
     node<NNoiseGenerator>();
     node<NClock>();
-    // SmokeGrid, SmokeParticles, SmokeGPUParticles, SmokeGenerator, SmokeGPUGenerator
+    // SmokeGrid
+    node<NSmokeParticles>();
+    // SmokeGPUParticles
+    node<NSmokeGenerator>();
+    GLPlatform::install(currentGLContext, glEntryPoint);
+    // SmokeGPUGenerator
     node<NCurve>();
     node<NTransform>();
     node<NDeformer>();
@@ -100,8 +119,9 @@ void StartupRegistration::registerAll() {
     node<NCurveConstraint>();
     node<NCoonsPatch>();
 
-    // Plug types in table order: SmokeParticles, SmokeGPUParticles, NoiseVortices come first,
-    // then:
+    // Plug types in table order.
+    plug<PlugSmokeParticles>();
+    plug<PlugSmokeGPUParticles>();
     plug<PlugNoiseVortices>();
     plug<PlugSky>();
     plug<PlugFrustum>();

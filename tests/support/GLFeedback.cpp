@@ -34,7 +34,13 @@ GLFeedback GLFeedback::capture(const std::function<void()>& draw) {
             result.points.push_back(vertexAt(buffer + i));
             i += VertexSize;
         } else if (token == GL_POLYGON_TOKEN) {
-            i += 1 + VertexSize * GLint(buffer[i]);
+            const GLint corners = GLint(buffer[i++]);
+            std::vector<Pnt3d> polygon;
+            for (GLint k = 0; k < corners; ++k) polygon.push_back(vertexAt(buffer + i + k * VertexSize));
+            result.polygons.push_back(polygon);
+            result.polygonColours.emplace_back(buffer[i + 3], buffer[i + 4], buffer[i + 5]);
+            result.polygonAlphas.push_back(buffer[i + 6]);
+            i += VertexSize * corners;
         } else if (token == GL_PASS_THROUGH_TOKEN) {
             i += 1;
         } else {

@@ -11,6 +11,10 @@
 struct GLFeedback {
     std::vector<std::vector<Pnt3d>> lines;  // each line segment, loop segments included
     std::vector<Pnt3d> points;
+    // Each polygon's vertices, and the colour and alpha of its first vertex, in polygon order.
+    std::vector<std::vector<Pnt3d>> polygons;
+    std::vector<Rgb3d> polygonColours;
+    std::vector<double> polygonAlphas;
     // The colour and alpha of each line's first vertex, in line order.
     std::vector<Rgb3d> lineColours;
     std::vector<double> lineAlphas;

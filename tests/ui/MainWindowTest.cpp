@@ -6,6 +6,7 @@
 #include "graph/Plug.h"
 #include "ui/ClockEditor.h"
 #include "ui/CommandEditor.h"
+#include "ui/SceneGLWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSpinBox>
@@ -243,7 +245,7 @@ TEST_F(MainWindowTest, MenuEntriesForMissingNodesOrCommandsChangeNothing) {
             // The camera rig's command exists: its entry builds nodes (checked below).
             if (entry->isSeparator() || entry->text() == "&Easy Gizmo" || entry->text() == "&Camera" ||
                 entry->text() == "&Wind" || entry->text() == "&Current Generator" ||
-                entry->text() == "&Current Control" ||
+                entry->text() == "&Current Control" || entry->text() == "&Smoke Generator" ||
                 entry->text() == "&Ring Checkpoint " ||
                 entry->text() == "&Turbulence" ||
                 entry->text() == "&Noise Generator" ||
@@ -292,6 +294,48 @@ TEST_F(MainWindowTest, TheWindEntryMakesAWindUnderItsOwnTransform) {
     ASSERT_EQ(winds.size(), 1u);
     EXPECT_EQ(winds.front()->parent()->typeName(), "Transform");
     EXPECT_EQ(winds.front()->parent()->parent(), DagNode::root());
+}
+
+TEST_F(MainWindowTest, TheSmokeGeneratorEntryMakesAnEmitterFeedingTheParticles) {
+    for (QAction* menu : window->menuBar()->actions()) {
+        if (menu->text() != "&New") continue;
+        for (QAction* entry : menu->menu()->actions())
+            if (entry->text() == "&Smoke Generator") entry->trigger();
+    }
+    std::list<DagNode*> emitters;
+    DagNode::root()->findDescendantsByType("SmokeGenerator", emitters);
+    ASSERT_EQ(emitters.size(), 1u);
+    EXPECT_EQ(emitters.front()->parent()->typeName(), "Transform");
+    EXPECT_EQ(emitters.front()->parent()->parent(), DagNode::root());
+    EXPECT_EQ(emitters.front()->plug("size")->inputNode(), DagNode::findNodeByPath(":SmokeParticles0"));
+}
+
+TEST_F(MainWindowTest, PlayingAfterAddingASmokeGeneratorShowsSmokeInTheViewport) {
+    window->setGeometry(0, 0, 640, 550);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    triggerEntry("&New", "&Smoke Generator");
+    SceneGLWidget* viewport = window->viewport();
+    viewport->repaint();
+    const QImage before = viewport->grabFramebuffer();
+    ClockEditor* bar = window->clockEditor();
+    bar->cmdPlay();
+    ASSERT_NE(bar->playbackTimerId(), 0);
+    for (int i = 0; i < 12; ++i) {
+        QTimerEvent tick(bar->playbackTimerId());
+        QCoreApplication::sendEvent(bar, &tick);
+    }
+    bar->cmdPause();
+    EXPECT_GT(DagNode::findNodeByPath(":SmokeParticles0")->getInt("nbParticles"), 0);
+    const QImage after = viewport->grabFramebuffer();
+    ASSERT_EQ(before.size(), after.size());
+    // The emitter stands at the origin, in the middle of the start view; the frame rate's text
+    // in the corner changes too, so only the middle is compared.
+    int changed = 0;
+    const int cx = after.width() / 2, cy = after.height() / 2;
+    for (int y = cy - 40; y < cy + 40; ++y)
+        for (int x = cx - 40; x < cx + 40; ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_GT(changed, 100);
 }
 
 TEST_F(MainWindowTest, TheCameraEntryBuildsACameraRig) {

@@ -6,6 +6,7 @@
 #include "graph/Plug.h"
 #include "scene/SceneRegistration.h"
 #include "scenery/SceneryRegistration.h"
+#include "smoke/SmokeRegistration.h"
 #include "sources/SourcesRegistration.h"
 #include "vortex/VortexRegistration.h"
 
@@ -44,7 +45,8 @@ TEST(StartupRegistrationTest, NodesCreatedByTypeNameHaveTheListedClassAndId) {
                  {"VortexRing", 60}, {"VelocityPlot", 66},
                  {"Water", 76},     {"Plane", 80}, {"Turbulence", 84}, {"RingCheckpoint", 85},
                  {"Wind", 58},      {"Control", 61}, {"Deformer", 56}, {"SwirlingSweeper", 57},
-                 {"CurrentGenerator", 59}, {"CurrentControl", 64}, {"Obstacle", 63}};
+                 {"CurrentGenerator", 59}, {"CurrentControl", 64}, {"Obstacle", 63},
+                 {"SmokeParticles", 49}, {"SmokeGenerator", 50}};
     for (const auto& t : types) {
         std::unique_ptr<DagNode> node(DagNode::createByTypeName(t.name));
         ASSERT_NE(node, nullptr) << t.name;
@@ -52,7 +54,8 @@ TEST(StartupRegistrationTest, NodesCreatedByTypeNameHaveTheListedClassAndId) {
         EXPECT_EQ(node->typeName(), t.name);
     }
     EXPECT_EQ(DagNode::createByTypeName("Shape"), nullptr);
-    for (const char* plugType : {"PlugSky", "PlugFrustum", "PlugBBox3d", "PlugOctree", "NodeList", "PlugWater", "PlugTurbulence", "NoiseVortices", "PlugOctreeNoise", "PlugMatMNd", "PlugOctreeVortex", "PlugObstacleVortex"})
+    for (const char* plugType : {"PlugSky", "PlugFrustum", "PlugBBox3d", "PlugOctree", "NodeList", "PlugWater", "PlugTurbulence", "NoiseVortices", "PlugOctreeNoise", "PlugMatMNd", "PlugOctreeVortex", "PlugObstacleVortex",
+                                 "SmokeParticles", "SmokeGPUParticles"})
         EXPECT_NE(Plug::creatorFor(plugType), nullptr) << plugType;
 }
 
@@ -64,6 +67,7 @@ TEST(StartupRegistrationTest, NothingTheCoreCanRegisterIsLeftOut) {
     SceneryRegistration::registerAll();
     VortexRegistration::registerAll();
     SourcesRegistration::registerAll();
+    SmokeRegistration::registerAll();
     CommandRegistration::registerAll();
     EXPECT_EQ(DagNode::typeIdRegistry().size(), nodeTypes);
     EXPECT_EQ(Command::idRegistry().size(), commands);

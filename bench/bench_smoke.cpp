@@ -1,0 +1,150 @@
+// The particle system's frame: one step of N particles (field queries through the vortex set's
+// cache of a few rings, deformation, splitting and self-shadowing), the shading pass alone, and
+// the client-side work of one splat pass (depth sort and the quads' arrays).
+
+#include "commands/Command.h"
+#include "commands/CommandRegistration.h"
+#include "graph/DagNode.h"
+#include "graph/DataBlock.h"
+#include "math/Pnt2d.h"
+#include "scene/PlugBounds.h"
+#include "scene/SceneRegistration.h"
+#include "smoke/NSmokeParticles.h"
+#include "smoke/SelfShadowing.h"
+#include "smoke/SmokeRegistration.h"
+#include "smoke/SplatBatch.h"
+#include "vortex/VortexRegistration.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+
+class BenchRoot : public DagNode {
+public:
+    static DagNode* create() { return new BenchRoot; }
+    int typeId() const override { return 9501; }
+    const String& typeName() const override {
+        static const String n("SmokeBenchRoot");
+        return n;
+    }
+    void init() override {
+        dataBlock()->addInt(0, 0, IntBound, "renderIn", false, true);
+        dataBlock()->addDouble(0.0, 0.0, DoubleBound, "shadingTime", false, true);
+    }
+};
+
+// A clock, the vortex set with four rings, and ":SmokeParticles0" holding n particles in a
+// cloud about the rings, a little stretched, deforming, splitting and shaded.
+struct Scene {
+    DagNode* root;
+    DagNode* clock;
+    DagNode* set;
+    NSmokeParticles* particles;
+    SmokeParticleList cloud;
+    int frame = 0;
+
+    explicit Scene(int n) {
+        static const bool registered = [] {
+            CommandRegistration::registerAll();
+            SceneRegistration::registerAll();
+            VortexRegistration::registerAll();
+            SmokeRegistration::registerAll();
+            DagNode::registerNode(9501, "SmokeBenchRoot", BenchRoot::create);
+            return true;
+        }();
+        (void)registered;
+        root = DagNode::createByTypeName("SmokeBenchRoot");
+        DagNode::root() = root;
+        root->init();
+        clock = Command::execute("new -type Clock -path :");
+        set = Command::execute("new -type VortexSet -path :");
+        particles = static_cast<NSmokeParticles*>(Command::execute("new -type SmokeParticles -path :"));
+        DagNode::connect(particles, "sp", set, "sp");
+        for (int k = 0; k < 4; ++k) ring(Pnt3d(0.6 * k, 0.2 * k, -0.3 * k), 0.5 + 0.1 * k);
+        particles->setBool("split", true);
+        particles->setBool("shaded", true);
+        particles->setDouble("ttd", 1e9);
+        cloud.reserve(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            SmokeParticle p;
+            // Irrational steps: no two particles share a place.
+            p.position = Pnt3d(2.0 * std::fmod(i * 0.6180339887498949, 1.0) - 0.2,
+                               1.2 * std::fmod(i * 0.4142135623730950, 1.0) - 0.3,
+                               1.4 * std::fmod(i * 0.7320508075688772, 1.0) - 0.9);
+            p.shape = Mat3d(0.0121, 0.001, 0, 0.001, 0.01, 0, 0, 0, 0.0081);
+            p.mass = 0.001;
+            p.age = 1.0;
+            cloud.push_back(p);
+        }
+        restore();
+    }
+    ~Scene() {
+        delete root;
+        DagNode::root() = nullptr;
+        DagNode::counterRegistry().clear();
+    }
+    void ring(const Pnt3d& center, double r) {
+        DagNode* ring = Command::execute("new -type VortexRing -path :VortexSet0");
+        ring->setPnt3d("center", center);
+        ring->setVec3d("ex", Vec3d(1, 0, 0));
+        ring->setVec3d("ey", Vec3d(0, 1, 0));
+        ring->setVec3d("ez", Vec3d(0, 0, 1));
+        ring->setPnt2dArray("cx", {Pnt2d(0.0, r / 2.0), Pnt2d(0.0, 0.0)});
+        ring->setPnt2dArray("cy", {Pnt2d(Pi / 2.0, r / 2.0), Pnt2d(0.0, 0.0)});
+        ring->setPnt2dArray("cz", {Pnt2d(0.0, 0.0), Pnt2d(0.0, 0.0)});
+        ring->setDouble("t", 1.0);
+        ring->setDouble("ttd", 1e9);
+    }
+    void restore() { *particles->particles() = cloud; }
+    // The frame step as the scene runs it: the vortex set, then the particles.
+    void step() {
+        clock->setInt("f", ++frame);
+        set->update("update");
+        particles->update("update");
+    }
+};
+
+void BM_FrameStep(benchmark::State& state) {
+    Scene scene(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.restore();
+        state.ResumeTiming();
+        scene.step();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FrameStep)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ShadingPass(benchmark::State& state) {
+    Scene scene(int(state.range(0)));
+    SmokeParticleList& list = *scene.particles->particles();
+    const SelfShadowing::Inputs inputs;
+    for (auto _ : state) SelfShadowing::shade(list, inputs);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ShadingPass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Everything of a splat pass but the OpenGL calls: the depth sort and the arrays of the quads,
+// kept from pass to pass as the particle node keeps them.
+void BM_SplatPass(benchmark::State& state) {
+    Scene scene(int(state.range(0)));
+    scene.particles->setPnt3d("eye", Pnt3d(0.5, 0.3, 6.0));
+    SmokeParticleList& list = *scene.particles->particles();
+    SplatBuilder::Settings settings;
+    settings.eye = Pnt3d(0.5, 0.3, 6.0);
+    LookTable looks;
+    SplatBatch batch;
+    for (auto _ : state) {
+        scene.particles->sortByEyeDistance();
+        benchmark::DoNotOptimize(batch.fill(list, settings, looks));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SplatPass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

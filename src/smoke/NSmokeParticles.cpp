@@ -1,0 +1,62 @@
+#include "smoke/NSmokeParticles.h"
+
+#include "graph/PlugMat3d.h"
+#include "graph/PlugPnt3d.h"
+#include "graph/PlugTwistLog.h"
+#include "smoke/ParticleMotion.h"
+#include "smoke/PlugSmokeParticles.h"
+#include "smoke/SplatTextureTable.h"
+#include "smoke/TypedPlug.h"
+
+#include <list>
+
+const String& NSmokeParticles::staticTypeName() {
+    static const String name("SmokeParticles");
+    return name;
+}
+
+DagNode* NSmokeParticles::create() { return new NSmokeParticles(); }
+
+SmokeParticleSystem::Defaults NSmokeParticles::defaults() const {
+    return Defaults{4.0, 5.0, false, 0.5, PlugSmokeParticles::create, true};
+}
+
+SplatTextureTable& NSmokeParticles::splatTextures() {
+    static SplatTextureTable table;
+    return table;
+}
+
+void NSmokeParticles::gatherLooks(LookTable& looks) {
+    DagNode* top = DagNode::root();
+    if (!top) return;
+    std::list<DagNode*> emitters;
+    top->findDescendantsByType(String("SmokeGenerator"), emitters);
+    for (DagNode* emitter : emitters) looks.set(emitter->index(), SmokeLook::of(emitter));
+}
+
+void NSmokeParticles::advect() {
+    const Plugs& p = *plugs();
+    DagNode* set = p.vortexSet->inputNode();
+    Plug* point = typedPlug(set, "pnoisy", PlugPnt3d::id);
+    Plug* twist = typedPlug(set, "rlogNoisy", PlugTwistLog::id);
+    Plug* jacobian = typedPlug(set, "jacNoisy", PlugMat3d::id);
+    // Without a field to ask the particles stay where they are.
+    if (!point || !twist || !jacobian) return;
+    const double dt = clockStep();
+    const bool deform = p.split->getBool();
+    const bool recordVelocity = p.shaded->getBool();
+    SmokeParticleList& list = *particles();
+    // The field has moved since the last frame: a particle at the point asked last must not get
+    // the old answer.
+    point->setDirty();
+    for (SmokeParticle& particle : list) {
+        point->setPnt3d(particle.position);
+        const TwistLog field = twist->getTwistLog();
+        if (deform) {
+            const Mat3d flow = jacobian->getMat3d();
+            ParticleMotion::advance(particle, field, &flow, recordVelocity, dt);
+        } else {
+            ParticleMotion::advance(particle, field, nullptr, recordVelocity, dt);
+        }
+    }
+}

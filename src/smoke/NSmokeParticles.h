@@ -1,0 +1,26 @@
+#pragma once
+
+#include "smoke/SmokeParticleSystem.h"
+
+// The particle system of the default scene (":SmokeParticles0"): it asks the vortex set for the
+// field and its Jacobian particle by particle ("pnoisy" -> "rlogNoisy", "jacNoisy"), so it sees
+// the obstacle's blocking and the turbulence too; its particles wear the looks of the
+// "SmokeGenerator" nodes that emitted them; a final render times its shading pass.
+class NSmokeParticles : public SmokeParticleSystem {
+public:
+    static constexpr int id = 49;
+    static const String& staticTypeName();  // "SmokeParticles"
+    static DagNode* create();
+
+    int typeId() const override { return id; }
+    const String& typeName() const override { return staticTypeName(); }
+
+    void advect() override;
+
+protected:
+    Defaults defaults() const override;
+    bool timesShading() const override { return true; }
+    SplatTextureTable& splatTextures() override;
+    void gatherLooks(LookTable& looks) override;
+    bool blendsAlphaSeparately() const override { return true; }
+};

@@ -1,0 +1,118 @@
+#include "smoke/ParticleSplitting.h"
+
+#include "math/EmitterFrame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A shape this close to the identity is a particle that was never deformed.
+constexpr double IdentityTolerance = 1e-12;
+
+bool nearIdentity(const Mat3d& shape) {
+    const Mat3d identity = Mat3d::identity();
+    for (int i = 0; i < 9; ++i)
+        if (std::fabs(shape.m[i] - identity.m[i]) > IdentityTolerance) return false;
+    return true;
+}
+
+// An orthonormal frame whose first axis is along e0 and whose second is the part of e1
+// orthogonal to it (any orthogonal direction when e1 has none).
+void orthonormalFrame(const Vec3d vectors[3], Vec3d frame[3]) {
+    frame[0] = vectors[0].normalized();
+    if (frame[0].length2() == 0.0) frame[0] = Vec3d(1.0, 0.0, 0.0);
+    Vec3d second = vectors[1] - frame[0] * frame[0].dot(vectors[1]);
+    if (!(second.length2() > 1e-20 * vectors[1].length2())) {
+        const Vec3d axis = EmitterFrame::smallestAxis(frame[0]);
+        second = axis - frame[0] * frame[0].dot(axis);
+    }
+    frame[1] = second.normalized();
+    frame[2] = frame[0].cross(frame[1]);
+}
+
+// shape + weight f f^T, each mirrored pair of entries written once.
+void addOuter(Mat3d& shape, double weight, const Vec3d& f) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = r; c < 3; ++c) {
+            const double e = shape(r, c) + weight * f[r] * f[c];
+            shape(r, c) = e;
+            shape(c, r) = e;
+        }
+}
+
+// The shape with each mirrored pair of entries replaced by their mean.
+Mat3d symmetrised(const Mat3d& shape) {
+    Mat3d s = shape;
+    for (int r = 0; r < 3; ++r)
+        for (int c = r + 1; c < 3; ++c) s(r, c) = s(c, r) = 0.5 * (shape(r, c) + shape(c, r));
+    return s;
+}
+
+}  // namespace
+
+double ParticleSplitting::threshold(double maxStretch, double size) {
+    const double diameter = maxStretch * size;
+    return diameter * diameter / 3.0;
+}
+
+bool ParticleSplitting::halveLongestAxis(const SmokeParticle& particle, double threshold, double minDensity,
+                                         Mat3d& childShape, Vec3d& offset) {
+    const Mat3d& shape = particle.shape;
+    if (!SmokeParticle::isFinite(shape) || nearIdentity(shape)) return false;
+    if (particle.density() <= minDensity) return false;
+    // No eigenvalue exceeds the largest absolute row sum: most particles need no decomposition.
+    double rowBound = 0.0;
+    for (int r = 0; r < 3; ++r)
+        rowBound = std::max(rowBound, std::fabs(shape(r, 0)) + std::fabs(shape(r, 1)) + std::fabs(shape(r, 2)));
+    if (rowBound <= threshold) return false;
+    Vec3d values;
+    Vec3d vectors[3];
+    shape.eigen(values, vectors);
+    const double longest = values[0];
+    if (!(longest > threshold)) return false;
+    Vec3d frame[3];
+    orthonormalFrame(vectors, frame);
+    // The longest axis loses three quarters of its eigenvalue and the others keep theirs,
+    // made positive: the shape itself is changed rather than rebuilt from its eigenvalues, so
+    // the other axes keep their exact lengths whatever the precision of the decomposition.
+    childShape = symmetrised(shape);
+    addOuter(childShape, -0.75 * longest, frame[0]);
+    for (int k = 1; k < 3; ++k)
+        if (values[k] < 0.0) addOuter(childShape, -2.0 * values[k], frame[k]);
+    offset = frame[0] * (0.4 * std::sqrt(3.0 * std::fabs(longest)));
+    return SmokeParticle::isFinite(childShape) && SmokeParticle::isFinite(offset);
+}
+
+std::size_t ParticleSplitting::splitStretched(SmokeParticleList& particles, double threshold, double minDensity,
+                                              std::size_t maxCount) {
+    if (!(threshold > 0.0) || !std::isfinite(threshold)) return 0;
+    std::size_t kept = 0;
+    std::size_t splits = 0;
+    // Survivors move down to `kept` in order; children go to the end and are reached later.
+    for (std::size_t i = 0; i < particles.size(); ++i) {
+        const std::size_t live = kept + (particles.size() - i);
+        Mat3d childShape;
+        Vec3d offset;
+        if (live < maxCount && halveLongestAxis(particles[i], threshold, minDensity, childShape, offset)) {
+            SmokeParticle first = particles[i];
+            first.shape = childShape;
+            first.mass *= 0.5;
+            first.sortKey = 0.0;
+            first.transmittance = 1.0;
+            SmokeParticle second = first;
+            first.position += offset;
+            second.position -= offset;
+            if (SmokeParticle::isFinite(first.position) && SmokeParticle::isFinite(second.position)) {
+                particles.push_back(first);
+                particles.push_back(second);
+                ++splits;
+                continue;
+            }
+        }
+        if (kept != i) particles[kept] = particles[i];
+        ++kept;
+    }
+    particles.resize(kept);
+    return splits;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "graph/DagNode.h"
+#include "math/Mat4d.h"
+#include "smoke/LookTable.h"
+#include "smoke/ParticleListPlug.h"
+#include "smoke/SmokeParticle.h"
+#include "smoke/SplatBatch.h"
+
+class SplatTextureTable;
+
+// What every particle system does with its list, once per frame and when drawn: age the
+// particles and remove the dead ones and those inside the obstacle, start the fade of thin ones,
+// empty the list on a rewind to frame 0, move and deform them in the field, split the stretched
+// ones, shadow them along the light, and draw them as depth-sorted, blended splats or as
+// ellipsoids. A particle system class states only its differences: its type, the defaults of its
+// plugs, how it asks the field, whose looks its particles wear and a few drawing choices.
+//
+// All state is in plugs; the node only remembers where they are.
+class SmokeParticleSystem : public DagNode {
+public:
+    void init() override;
+    void compute(Plug* plug) override;
+
+    // ":Clock0".f, the parent's render mode, ":VortexSet0".signal and .octree, as far as they exist.
+    void connectDefaults();
+
+    // The frame step: ageing and culling, rewind, advection, splitting and shading.
+    void step();
+    void ageAndCull();
+    void resetOnRewind();
+    void splitStretched();
+    void shade();
+    void render();
+    void sortByEyeDistance();
+    static void drawEllipsoid(const SmokeParticle& particle, double ttb, double ttl, double ttd);
+    // The right-handed frame that maps the unit sphere onto the ellipsoid of a shape (its axes
+    // sqrt(3 |eigenvalue|) long), without translation; false when the shape cannot be decomposed.
+    static bool ellipsoidFrame(const Mat3d& shape, Mat4d& frame);
+
+    // The node's list; null when the node (read from a damaged file) has no usable "sp".
+    SmokeParticleList* particles();
+
+protected:
+    struct Defaults {
+        double ttl;
+        double ttd;
+        bool split;
+        double transparency;
+        Plug::Creator listCreator;
+        // Whether the node keeps its particle count in "nbParticles".
+        bool countsParticles;
+    };
+
+    // The plugs every step and pass reads, looked up once.
+    struct Plugs {
+        Plug* renderIn = nullptr;
+        Plug* renderOut = nullptr;
+        Plug* f = nullptr;
+        Plug* fPrev = nullptr;
+        Plug* update = nullptr;
+        Plug* vortexSet = nullptr;
+        Plug* eye = nullptr;
+        Plug* light = nullptr;
+        Plug* ttb = nullptr;
+        Plug* ttl = nullptr;
+        Plug* ttd = nullptr;
+        Plug* maxStretch = nullptr;
+        Plug* minDensity = nullptr;
+        Plug* minMass = nullptr;
+        Plug* renderEllipse = nullptr;
+        Plug* split = nullptr;
+        Plug* shaded = nullptr;
+        Plug* size = nullptr;
+        Plug* transparency = nullptr;
+        Plug* rescaleTex = nullptr;
+        Plug* dat = nullptr;
+        Plug* bbox = nullptr;
+        Plug* nbParticles = nullptr;  // only where the class counts its particles
+        ParticleListPlug* sp = nullptr;
+    };
+
+    virtual Defaults defaults() const = 0;
+    // Moves the particles through the field for one time step (advection).
+    virtual void advect() = 0;
+    // Whether the shading pass of a final render is timed into the root's "shadingTime".
+    virtual bool timesShading() const = 0;
+    virtual SplatTextureTable& splatTextures() = 0;
+    // The looks of the emitters whose keys the particles carry.
+    virtual void gatherLooks(LookTable& looks) = 0;
+    // Whether the splats may accumulate their alpha in the destination.
+    virtual bool blendsAlphaSeparately() const = 0;
+
+    // The plugs, or null while any that the node needs is missing or of another type.
+    const Plugs* plugs();
+    // ":Clock0".dt as a finite number (0 without a clock).
+    static double clockStep();
+
+private:
+    void computeBBox();
+    void drawSplats(const Plugs& p, SmokeParticleList& list);
+
+    Plugs plugs_;
+    SplatBatch splats_;
+    bool plugsLooked_ = false;
+    bool plugsUsable_ = false;
+};

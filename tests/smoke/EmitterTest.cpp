@@ -1,0 +1,224 @@
+#include "SmokeSceneFixture.h"
+
+#include "graph/DataBlock.h"
+#include "math/Random.h"
+#include "smoke/NSmokeGenerator.h"
+#include "smoke/SmokeLimits.h"
+#include "support/GLTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double Inf = std::numeric_limits<double>::infinity();
+
+class Emitter : public SmokeSceneTest {
+protected:
+    void SetUp() override {
+        SmokeSceneTest::SetUp();
+        emitter = dynamic_cast<NSmokeGenerator*>(run("new -type SmokeGenerator -path :"));
+        ASSERT_NE(emitter, nullptr) << lastErrors;
+        dt = clock->getDouble("dt");
+    }
+    // Runs the emitter's step alone at frame f.
+    void emitAt(int f) {
+        clock->setInt("f", f);
+        emitter->update("update");
+    }
+    NSmokeGenerator* emitter = nullptr;
+    double dt = 0.0;
+};
+
+TEST_F(Emitter, ANewEmitterSitsUnderItsOwnTransformAndIsWiredToTheScene) {
+    EXPECT_EQ(std::string(root->children().back()->name().c_str()), "Transform1");
+    DagNode* transform = emitter->parent();
+    ASSERT_NE(transform, nullptr);
+    EXPECT_EQ(transform->parent(), root);
+    EXPECT_EQ(transform->children().size(), 1u);
+    const struct {
+        const char* plug;
+        DagNode* source;
+    } inputs[] = {{"renderIn", transform}, {"matParent", transform}, {"f", clock}, {"size", particles},
+                  {"vortexSet", set}};
+    for (const auto& link : inputs) EXPECT_EQ(emitter->plug(link.plug)->inputNode(), link.source) << link.plug;
+    EXPECT_EQ(transform->plug("renderIn")->inputNode(), root);
+    EXPECT_EQ(emitter->getDouble("size"), 0.1);
+    EXPECT_EQ(emitter->dataBlock()->plugs().size(), 25u);
+}
+
+TEST_F(Emitter, EventsFollowTheFrequencyAndEachPutsAJitteredLatticeOfParticles) {
+    for (int f = 1; f <= 3; ++f) {
+        emitAt(f);
+        EXPECT_TRUE(list().empty()) << f;
+    }
+    emitAt(4);
+    ASSERT_EQ(list().size(), 8u);
+    EXPECT_NEAR(emitter->getDouble("asynchtime"), 1.0 / 7.0, 1e-15);
+    EXPECT_NEAR(emitter->getDouble("accum"), 4.0 / 24.0 - 1.0 / 7.0, 1e-15);
+    for (const SmokeParticle& p : list()) {
+        EXPECT_LE(std::fabs(p.age), 1.0 / 14.0);
+        const double d2 = 0.1 * 0.1;
+        EXPECT_EQ(p.shape, Mat3d(d2, 0, 0, 0, d2, 0, 0, 0, d2));
+        EXPECT_EQ(p.mass, 0.001);
+        EXPECT_EQ(p.generatorKey, 0);
+        EXPECT_EQ(p.transmittance, 1.0);
+        // corners of the cube of radius 0.1, jittered by at most 0.1 / 4
+        for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(std::fabs(p.position[axis]), 0.1, 0.025 + 1e-12);
+    }
+    EXPECT_NE(list()[0].position, Pnt3d(-0.1, -0.1, -0.1));
+}
+
+TEST_F(Emitter, OnePointPerEventAtTheOriginDrawsNoRandomNumbers) {
+    emitter->setInt("spaceRes", 1);
+    emitter->setDouble("freq", 48.0);  // two events per frame
+    emitter->plug("matParent")->disconnectLinks();
+    emitter->setMat4d("matParent", Mat4d::translation(Vec3d(1, 2, 3)));
+    ring(Pnt3d(1, 2, 2.5), 0.5, Vec3d(0, 0, 1));
+    Random::srand(5);
+    const int next = Random::rand();
+    Random::srand(5);
+    emitAt(1);
+    EXPECT_EQ(Random::rand(), next);
+    ASSERT_EQ(list().size(), 2u);
+    set->setPnt3d("p", Pnt3d(1, 2, 3));
+    const TwistLog field = set->getTwistLog("rlog");
+    ASSERT_GT(field.v().length(), 0.1);
+    for (int i = 0; i < 2; ++i) {
+        Pnt3d expected(1, 2, 3);
+        (field * (i / 48.0 + 1 * dt)).apply(expected);
+        EXPECT_NEAR((list()[i].position - expected).length(), 0.0, 1e-12) << i;
+        EXPECT_EQ(list()[i].age, 0.0);
+    }
+}
+
+TEST_F(Emitter, TheLatticeSpansTheCubeOfTheRadius) {
+    emitter->setInt("spaceRes", 3);
+    emitter->setDouble("radius", 1.0);
+    emitter->setDouble("freq", 24.0);
+    emitAt(1);
+    ASSERT_EQ(list().size(), 27u);
+    int i = 0;
+    for (int a = -1; a <= 1; ++a)
+        for (int b = -1; b <= 1; ++b)
+            for (int c = -1; c <= 1; ++c, ++i) {
+                const Pnt3d& p = list()[i].position;
+                EXPECT_LE((Pnt3d(a, b, c) - p).length(), std::sqrt(3.0) * 0.125) << i;
+                for (int axis = 0; axis < 3; ++axis) EXPECT_LE(std::fabs(p[axis] - Pnt3d(a, b, c)[axis]), 0.125);
+            }
+}
+
+TEST_F(Emitter, TheCirclePatternTurnsFromFrameToFrame) {
+    emitter->setInt("mode", 1);
+    emitter->setInt("spaceRes", 4);
+    emitter->setDouble("freq", 24.0);
+    emitter->setDouble("radius", 0.5);
+    emitAt(0);
+    ASSERT_EQ(list().size(), 4u);
+    for (int j = 0; j < 4; ++j) {
+        const double angle = j * Pi / 2.0;
+        EXPECT_NEAR(list()[j].position.x, 0.5 * std::cos(angle), 1e-12);
+        EXPECT_NEAR(list()[j].position.y, 0.5 * std::sin(angle), 1e-12);
+        EXPECT_EQ(list()[j].position.z, 0.0);
+    }
+    list().clear();
+    emitAt(1);
+    ASSERT_EQ(list().size(), 4u);
+    EXPECT_NEAR(std::atan2(list()[0].position.y, list()[0].position.x) + 2 * Pi, 4.1166, 1e-4);
+}
+
+TEST_F(Emitter, APausedEmitterFollowsTheClockAndARewindZeroesItsClock) {
+    for (double freq : {-1.0, 0.0, NaN}) {
+        emitter->setDouble("freq", freq);
+        emitAt(30);
+        EXPECT_TRUE(list().empty()) << freq;
+        EXPECT_EQ(emitter->getDouble("accum"), 0.0) << freq;
+        EXPECT_DOUBLE_EQ(emitter->getDouble("asynchtime"), 30 * dt) << freq;
+    }
+    emitter->setDouble("freq", 7.0);
+    emitAt(31);
+    emitAt(32);
+    EXPECT_GT(emitter->getDouble("accum"), 0.0);
+    emitAt(0);
+    // zeroed before the emission of the rewinding step, which then runs from zero
+    EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), dt);
+    EXPECT_EQ(emitter->getDouble("asynchtime"), 0.0);
+    emitter->setInt("mode", 2);
+    emitAt(1);
+    EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), 2 * dt);
+}
+
+TEST_F(Emitter, HostileCountsAndMissingNodesNeitherHangNorGrowWithoutBound) {
+    const struct {
+        const char* what;
+        double freq;
+        int spaceRes;
+        int mode;
+    } cases[] = {
+        {"huge frequency", 1e300, 2, 0},     {"infinite frequency", Inf, 2, 0},
+        {"huge lattice", 7.0 * 24, 2147483647, 0}, {"huge circle", 1e300, 2147483647, 1},
+        {"no points", 1e6, 0, 0},            {"negative points", 1e6, -5, 1},
+    };
+    for (const auto& c : cases) {
+        list().clear();
+        emitter->setDouble("freq", c.freq);
+        emitter->setInt("spaceRes", c.spaceRes);
+        emitter->setInt("mode", c.mode);
+        emitAt(clock->getInt("f") + 1);
+        EXPECT_LE(list().size(), SmokeLimits::MaxEmittedPerUpdate) << c.what;
+        EXPECT_TRUE(std::isfinite(emitter->getDouble("accum"))) << c.what;
+        EXPECT_TRUE(std::isfinite(emitter->getDouble("asynchtime"))) << c.what;
+        for (const SmokeParticle& p : list()) ASSERT_TRUE(p.isFinite()) << c.what;
+    }
+    // A full list takes nothing more.
+    list().assign(SmokeLimits::MaxParticles, particle(Pnt3d(0, 0, 0)));
+    emitter->setDouble("freq", 1e6);
+    emitter->setInt("spaceRes", 2);
+    emitAt(clock->getInt("f") + 1);
+    EXPECT_EQ(list().size(), SmokeLimits::MaxParticles);
+    list().clear();
+
+    // Values that would give particles no numbers: nothing of them is kept.
+    emitter->setDouble("freq", 24.0);
+    emitter->setDouble("radius", Inf);
+    emitAt(clock->getInt("f") + 1);
+    emitter->setDouble("radius", 0.1);
+    emitter->setDouble("mass", NaN);
+    emitAt(clock->getInt("f") + 1);
+    for (const SmokeParticle& p : list()) EXPECT_TRUE(p.isFinite());
+
+    emitter->setDouble("mass", 0.001);
+    for (const char* gone : {":VortexSet0", ":SmokeParticles0", ":Clock0"}) {
+        run(std::string("delete -path ") + gone);
+        emitter->plug("update")->setSignal();
+        emitter->plug("f")->setDirty();
+        emitter->update("update");
+        root->update("update");
+    }
+}
+
+TEST_F(Emitter, TheGlyphIsDrawnOnlyOutsideFinalRenders) {
+    SKIP_WITHOUT_GL();
+    GLTestContext::resetMatrices();
+    emitter->setDouble("radius", 0.5);
+    for (int mode : {0, 1, 2}) {
+        emitter->setInt("mode", mode);
+        for (int renderIn : {0, 2}) {
+            root->setInt("renderIn", renderIn);
+            root->setSignal("renderIn");
+            const auto hits = GLTestContext::pickHits([&] { emitter->update("renderOut"); });
+            const auto mine = GLTestContext::lastNames(hits, {0, unsigned(NSmokeGenerator::id)});
+            const bool drawn = renderIn != 2 && mode != 2;
+            EXPECT_EQ(mine.size(), drawn ? 1u : 0u) << "mode " << mode << " renderIn " << renderIn;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "SmokeSceneFixture.h"
+
+#include "commands/Command.h"
+#include "graph/DataBlock.h"
+#include "graph/SceneFile.h"
+#include "smoke/PlugSmokeGPUParticles.h"
+#include "smoke/PlugSmokeParticles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double Inf = std::numeric_limits<double>::infinity();
+
+TEST(SmokeParticleRecord, VolumeAndDensityFollowTheShapesDeterminant) {
+    const SmokeParticle round = particle(Pnt3d(0, 0, 0), 0.1);
+    EXPECT_NEAR(round.volume(), 3.141592653589793 / 6.0 * 0.001, 1e-15);
+    EXPECT_NEAR(round.density(), 1.90986, 1e-5);
+    SmokeParticle flat = round;
+    flat.shape = Mat3d(0.01, 0, 0, 0, 0.01, 0, 0, 0, 0.0);
+    EXPECT_EQ(flat.volume(), 0.0);
+    EXPECT_EQ(flat.density(), 0.0);
+}
+
+TEST(SmokeParticleRecord, AgeWeightFadesInAndOutAndStaysInTheUnitRangeForAnyDurations) {
+    const struct {
+        double age, ttb, ttl, ttd, weight;
+    } cases[] = {
+        {0.0, 0.5, 4, 5, 0.0},   {-1.0, 0.5, 4, 5, 0.0}, {5.0, 0.5, 4, 5, 0.0}, {6.0, 0.5, 4, 5, 0.0},
+        {0.25, 0.5, 4, 5, 0.5},  {0.5, 0.5, 4, 5, 1.0},  {2.0, 0.5, 4, 5, 1.0}, {4.0, 0.5, 4, 5, 1.0},
+        {4.5, 0.5, 4, 5, 0.5},
+        // fade-out comes first when the durations are out of order
+        {3.0, 5.0, 2, 4, 0.5},
+    };
+    for (const auto& c : cases) {
+        SmokeParticle p = particle(Pnt3d(0, 0, 0), 0.1, 0.001, c.age);
+        EXPECT_NEAR(p.ageWeight(c.ttb, c.ttl, c.ttd), c.weight, 1e-12) << "age " << c.age;
+    }
+    const double hostile[] = {NaN, Inf, -Inf, 0.0, -1.0, 1e308};
+    for (double ttb : hostile)
+        for (double ttl : hostile)
+            for (double ttd : hostile)
+                for (double age : {0.5, 3.0, 1e300}) {
+                    SmokeParticle p = particle(Pnt3d(0, 0, 0), 0.1, 0.001, age);
+                    const double w = p.ageWeight(ttb, ttl, ttd);
+                    EXPECT_TRUE(w >= 0.0 && w <= 1.0) << ttb << " " << ttl << " " << ttd << " " << age;
+                }
+}
+
+std::string written(const SmokeParticleList& particles) {
+    DataBlock block(nullptr);
+    std::unique_ptr<Plug> plug(PlugSmokeParticles::create(&block));
+    *ParticleListPlug::cast(plug.get())->list() = particles;
+    std::ostringstream out;
+    plug->writeValue(out);
+    return out.str();
+}
+
+TEST(ParticleListPlug, TheTextFormHoldsPositionShapeAndAgeOnly) {
+    SmokeParticle p = particle(Pnt3d(1, 2, 3), 0.1, 0.7, 0.5);
+    p.velocity = Vec3d(9, 9, 9);
+    p.transmittance = 0.25;
+    p.generatorKey = 4;
+    EXPECT_EQ(written({p}), "1 1 2 3 0.01 0 0 0 0.01 0 0 0 0.01  0.5 ");
+    EXPECT_EQ(written({}), "0 ");
+}
+
+TEST(ParticleListPlug, ReadingAppendsAfterTheParticlesThereWithBirthValues) {
+    SmokeParticle a = particle(Pnt3d(1, 2, 3), 0.5, 0.7, 0.5);
+    SmokeParticle b = particle(Pnt3d(-4, 0.125, 6e-7), 0.25, 0.7, 2.25);
+    b.shape(0, 1) = b.shape(1, 0) = 0.003;
+    DataBlock block(nullptr);
+    for (auto create : {PlugSmokeParticles::create, PlugSmokeGPUParticles::create}) {
+        std::unique_ptr<Plug> plug(create(&block));
+        SmokeParticleList& list = *ParticleListPlug::cast(plug.get())->list();
+        list.push_back(particle(Pnt3d(7, 7, 7), 0.2));
+        std::istringstream in(written({a, b}));
+        ASSERT_TRUE(plug->readValue(in));
+        ASSERT_EQ(list.size(), 3u);
+        EXPECT_EQ(list[0].position, Pnt3d(7, 7, 7));
+        for (int k : {1, 2}) {
+            const SmokeParticle& expected = k == 1 ? a : b;
+            EXPECT_EQ(list[k].position, expected.position);
+            EXPECT_EQ(list[k].shape, expected.shape);
+            EXPECT_EQ(list[k].age, expected.age);
+            EXPECT_EQ(list[k].velocity, Vec3d(0, 0, 0));
+            EXPECT_EQ(list[k].transmittance, 1.0);
+            EXPECT_EQ(list[k].generatorKey, 0);
+        }
+    }
+}
+
+TEST(ParticleListPlug, ADamagedListIsRefusedWithOneErrorAndAppendsNothing) {
+    const std::string one = "1 2 3 0.01 0 0 0 0.01 0 0 0 0.01  0.5 ";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"negative count", "-3 " + one},
+        {"count beyond the file", "2 " + one},
+        {"huge count", "2147483647 " + one},
+        {"file ends inside a particle", "1 1 2 3 0.01 0"},
+        {"file ends before the count", ""},
+        {"a number that is not one", "1 1 2 x 0.01 0 0 0 0.01 0 0 0 0.01 0.5 "},
+        {"a value that is not finite", "1 1 2 nan 0.01 0 0 0 0.01 0 0 0 0.01 0.5 "},
+        {"an infinite age", "1 1 2 3 0.01 0 0 0 0.01 0 0 0 0.01 inf "},
+    };
+    DataBlock block(nullptr);
+    for (const auto& c : cases) {
+        std::unique_ptr<Plug> plug(PlugSmokeParticles::create(&block));
+        SmokeParticleList& list = *ParticleListPlug::cast(plug.get())->list();
+        list.push_back(particle(Pnt3d(7, 7, 7), 0.2));
+        std::istringstream in(c.text);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(plug->readValue(in)) << c.what;
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors.rfind("Error: ", 0), 0u) << c.what << ": " << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.what << ": " << errors;
+        EXPECT_EQ(list.size(), 1u) << c.what;
+    }
+}
+
+class ParticleListFile : public SmokeSceneTest {};
+
+TEST_F(ParticleListFile, ASceneWithParticlesLoadsBackAndADamagedOneLeavesTheSceneAsItWas) {
+    list() = {particle(Pnt3d(1, 2, 3), 0.1, 0.001, 0.5), particle(Pnt3d(-1, 0, 4), 0.2, 0.001, 1.5)};
+    std::ostringstream saved;
+    SceneFile::write(saved, root);
+    const std::string text = saved.str();
+
+    list().clear();
+    std::istringstream good(text);
+    testing::internal::CaptureStderr();
+    const bool loaded = SceneFile::load(good, root);
+    const std::string loadErrors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded) << loadErrors;
+    particles = dynamic_cast<NSmokeParticles*>(node(":SmokeParticles0"));
+    ASSERT_NE(particles, nullptr);
+    ASSERT_EQ(list().size(), 2u);
+    EXPECT_EQ(list()[1].position, Pnt3d(-1, 0, 4));
+    // the vortex set shares the loaded list again
+    EXPECT_EQ(node(":VortexSet0")->data("sp"), particles->data("sp"));
+
+    // The particle node's list begins after its "sp" record: damage its count.
+    const std::string record = "2 1 2 3 ";
+    const std::size_t at = text.find(record);
+    ASSERT_NE(at, std::string::npos);
+    for (const std::string& count : {std::string("-2"), std::string("99999999"), std::string("3")}) {
+        std::string damaged = text;
+        damaged.replace(at, 1, count);
+        std::istringstream in(damaged);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(SceneFile::load(in, root)) << count;
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("Error: "), std::string::npos) << count;
+        EXPECT_EQ(node(":SmokeParticles0"), particles) << count;
+        EXPECT_EQ(list().size(), 2u) << count;
+    }
+    std::istringstream cut(text.substr(0, at + 20));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SceneFile::load(cut, root));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(list().size(), 2u);
+}
+
+}  // namespace

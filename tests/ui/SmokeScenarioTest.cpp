@@ -1,0 +1,204 @@
+// The whole smoke path with real nodes: the default scene, a smoke emitter and a ring emitter,
+// played frame by frame, rewound and replayed, and rendered off screen.
+#include "UiTestScene.h"
+
+#include "commands/Command.h"
+#include "graph/DagNode.h"
+#include "smoke/NSmokeParticles.h"
+#include "smoke/SmokeParticle.h"
+#include "ui/RenderEditor.h"
+#include "ui/RenderWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+
+class SmokeScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        emitter = Command::execute("new -type SmokeGenerator -path :");
+        ASSERT_NE(emitter, nullptr);
+        // The camera sits at the origin looking down -z: the emitter stands 3 units ahead.
+        emitter->parent()->setDouble("tz", -3.0);
+        emitter->setDouble("freq", 24.0);
+        particles = dynamic_cast<NSmokeParticles*>(DagNode::findNodeByPath(":SmokeParticles0"));
+        ASSERT_NE(particles, nullptr);
+        particles->setDouble("ttl", 1.0);
+        particles->setDouble("ttd", 1.5);
+        particles->setBool("split", true);
+        particles->setDouble("maxStretch", 1.8);
+        particles->setBool("shaded", true);
+        // Between the camera and the smoke a ring emitter sends a ring through the smoke every
+        // six frames, on away from the camera.
+        rings = Command::execute("new -type CurrentGenerator -path :");
+        ASSERT_NE(rings, nullptr);
+        rings->parent()->setDouble("tz", -2.6);
+        rings->setPnt3d("dst", Pnt3d(0, 0, -1));
+        rings->setDouble("radius", 0.5);
+        rings->setInt("mod", 6);
+        clock = UiTestScene::clock();
+    }
+    void TearDown() override {
+        if (editor) {
+            editor->hide();
+            // Kept until the program ends, as the software GL driver wants.
+            static auto* kept = new std::vector<std::unique_ptr<RenderEditor>>();
+            kept->push_back(std::move(editor));
+        }
+    }
+
+    void stepTo(int f) {
+        clock->setInt("f", f);
+        scene.root()->update("update");
+    }
+    SmokeParticleList& list() { return *particles->particles(); }
+
+    UiTestScene scene;
+    DagNode* emitter = nullptr;
+    DagNode* rings = nullptr;
+    DagNode* clock = nullptr;
+    NSmokeParticles* particles = nullptr;
+    std::unique_ptr<RenderEditor> editor;
+};
+
+// What one run left at its last frame, in list order.
+struct Snapshot {
+    std::vector<Pnt3d> positions;
+    std::vector<double> ages;
+};
+
+TEST_F(SmokeScenario, SmokeIsBornAgesMovesSplitsFadesDiesAndReplaysExactlyAfterARewind) {
+    // A rewind to frame 0 empties the list and reseeds the generator: runs start alike.
+    stepTo(5);
+    stepTo(0);
+    ASSERT_TRUE(list().empty());
+    const double dt = clock->getDouble("dt");
+    const double ttl = 1.0, ttd = 1.5;
+    const int last = 36;
+    std::vector<std::size_t> counts;
+    bool moved = false, split = false, fading = false;
+    for (int f = 1; f <= last; ++f) {
+        stepTo(f);
+        counts.push_back(list().size());
+        if (f == 1) {
+            // One event of the 2 x 2 x 2 lattice, jittered, each particle with its own phase.
+            ASSERT_EQ(list().size(), 8u);
+            for (const SmokeParticle& p : list()) {
+                EXPECT_LE(std::fabs(p.age - dt), 0.5 / 24.0 + 1e-12);
+                for (int axis = 0; axis < 3; ++axis)
+                    EXPECT_NE(std::fabs(p.position[axis] - (axis == 2 ? -3.0 : 0.0)), 0.1);
+            }
+            EXPECT_NE(list()[0].age, list()[1].age);
+        }
+        for (const SmokeParticle& p : list()) {
+            EXPECT_LE(p.age, ttd);
+            EXPECT_LE(p.age, f * dt + 0.5 / 24.0 + 1e-12);
+            moved = moved || (p.position - Pnt3d(0, 0, -3)).length() > 1.0;
+            split = split || p.mass < 0.001;
+            fading = fading || (p.age > ttl && p.ageWeight(0.5, ttl, ttd) < 1.0);
+        }
+    }
+    std::list<DagNode*> flying;
+    DagNode::findNodeByPath(":VortexSet0")->findChildrenByType("VortexRing", flying);
+    EXPECT_GE(flying.size(), 3u);
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(split);
+    EXPECT_TRUE(fading);
+    EXPECT_GT(counts.back(), 100u);
+    Snapshot first;
+    for (const SmokeParticle& p : list()) {
+        first.positions.push_back(p.position);
+        first.ages.push_back(p.age);
+    }
+
+    // Without emission every particle dies within its time to die.
+    emitter->setDouble("freq", -1.0);
+    for (int f = last + 1; f <= last + 40; ++f) stepTo(f);
+    EXPECT_TRUE(list().empty());
+
+    // Back to frame 0: the rings of the vortex set are gone and the smoke with them; the same
+    // emitters give the same rings and the same smoke.
+    emitter->setDouble("freq", 24.0);
+    stepTo(0);
+    EXPECT_TRUE(list().empty());
+    for (int f = 1; f <= last; ++f) {
+        stepTo(f);
+        ASSERT_EQ(list().size(), counts[f - 1]) << "frame " << f;
+    }
+    ASSERT_EQ(list().size(), first.positions.size());
+    for (std::size_t i = 0; i < list().size(); ++i) {
+        EXPECT_EQ(list()[i].position, first.positions[i]) << i;
+        EXPECT_EQ(list()[i].age, first.ages[i]) << i;
+    }
+}
+
+TEST_F(SmokeScenario, ARenderedFrameShowsTheSmokeWhereItIs) {
+    stepTo(5);
+    stepTo(0);
+    for (int f = 1; f <= 24; ++f) stepTo(f);
+    ASSERT_GT(list().size(), 100u);
+    editor = std::make_unique<RenderEditor>();
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    RenderWidget* widget = editor->renderWidget();
+    widget->renderFrame();
+    ASSERT_TRUE(widget->lastFrameRendered());
+    const QImage smoky = widget->heldImage().copy();
+    QTemporaryDir directory;
+    ASSERT_TRUE(widget->saveImageTo(directory.filePath("smoke.jpg")));
+    EXPECT_EQ(QImage(directory.filePath("smoke.jpg")).size(), smoky.size());
+    const SmokeParticleList smoke = list();
+    list().clear();
+    widget->renderFrame();
+    const QImage empty = widget->heldImage().copy();
+    ASSERT_EQ(smoky.size(), empty.size());
+
+    // Where each particle's splat can reach in the picture: its projected centre and the
+    // largest corner distance of its quad, through the renderer's 50 degree perspective.
+    DagNode* camera = RenderWidget::renderingCamera();
+    const double aspect = double(camera->getInt("width")) / camera->getInt("height");
+    const double focal = 1.0 / std::tan(25.0 * Pi / 180.0);
+    const double w = smoky.width(), h = smoky.height();
+    struct Reach {
+        double x, y, radius;
+    };
+    std::vector<Reach> reaches;
+    for (const SmokeParticle& p : smoke) {
+        const double depth = -p.position.z;
+        ASSERT_GT(depth, 0.1);
+        const double trace = p.shape(0, 0) + p.shape(1, 1) + p.shape(2, 2);
+        const double extent = 2.5 * std::sqrt(2.0 * trace);
+        reaches.push_back({(focal / aspect * p.position.x / depth + 1.0) / 2.0 * w,
+                           (focal * p.position.y / depth + 1.0) / 2.0 * h, extent * focal / depth / 2.0 * h + 2.0});
+    }
+    int differing = 0;
+    for (int y = 0; y < smoky.height(); ++y)
+        for (int x = 0; x < smoky.width(); ++x) {
+            const QRgb a = smoky.pixel(x, y), b = empty.pixel(x, y);
+            const int change = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                         std::abs(qBlue(a) - qBlue(b))});
+            if (change <= 2) continue;
+            ++differing;
+            // The held picture's first row is the bottom one, as OpenGL reads it.
+            bool near = false;
+            for (const Reach& r : reaches)
+                near = near || std::hypot(x + 0.5 - r.x, y + 0.5 - r.y) <= r.radius;
+            EXPECT_TRUE(near) << x << ", " << y;
+            if (!near) return;
+        }
+    EXPECT_GT(differing, 200);
+}
+
+}  // namespace
