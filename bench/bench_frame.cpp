@@ -1,16 +1,21 @@
 // One frame of the whole simulation, as playback runs it: the default scene that the root builds,
 // N vortex rings that never die, a noise node and a turbulence box, all made by command lines,
-// then the clock's frame set and the root's update pulled. Reports the time of a frame step and
-// the heap allocations it makes (counted by the global operator new of this program).
+// and as many smoke particles as asked in the default particle node (deforming with the field,
+// never splitting or dying), then the clock's frame set and the root's update pulled. Reports
+// the time of a frame step and the heap allocations it makes (counted by the global operator
+// new of this program); and the time of one particle's query with its Jacobian in that scene.
 //
 // Frames 1 to 24 are played while the scene is made ready; the timed frames are 25 to 48.
 
 #include "commands/Command.h"
 #include "commands/CommandRegistration.h"
 #include "graph/DagNode.h"
+#include "graph/Plug.h"
 #include "math/EmitterFrame.h"
 #include "math/WorkerPool.h"
 #include "scene/SceneRegistration.h"
+#include "smoke/NSmokeParticles.h"
+#include "smoke/SmokeRegistration.h"
 #include "sources/SourcesRegistration.h"
 #include "vortex/VortexRegistration.h"
 
@@ -66,6 +71,7 @@ void registerOnce() {
         SceneRegistration::registerAll();
         VortexRegistration::registerAll();
         SourcesRegistration::registerAll();
+        SmokeRegistration::registerAll();
         return true;
     }();
     (void)done;
@@ -94,10 +100,11 @@ double uniform(std::mt19937& random, double lo, double hi) {
 }
 
 // The default scene with the rings spread at random (fixed seed) over a cube that grows with
-// their number, so that their density stays that of 100 rings in a cube of side 8.
+// their number, so that their density stays that of 100 rings in a cube of side 8; the particles
+// at random over the same cube.
 class FrameScene {
 public:
-    explicit FrameScene(int rings) {
+    FrameScene(int rings, int particles, bool turbulence = true) {
         registerOnce();
         DagNode::counterRegistry().clear();
         // The default scene names types that this program does not link (particles, sky,
@@ -112,7 +119,8 @@ public:
         std::mt19937 random(Seed);
         for (int i = 0; i < rings; ++i) addRing(random, side);
         addNoise(side);
-        addTurbulence(side);
+        if (turbulence) addTurbulence(side);
+        addParticles(random, side, particles);
         for (frame_ = 1; frame_ <= WarmUpFrames; ++frame_) step();
     }
     ~FrameScene() {
@@ -129,6 +137,7 @@ public:
         step();
         ++frame_;
     }
+    const SmokeParticleList& particles() { return *particles_->particles(); }
 
 private:
     static void addRing(std::mt19937& random, double side) {
@@ -170,14 +179,36 @@ private:
         for (const char* scale : {".sx", ".sy", ".sz"}) set(transform + scale, side);
     }
 
+    // The particle list is filled directly: no command makes particles but an emitter's step.
+    void addParticles(std::mt19937& random, double side, int count) {
+        particles_ = static_cast<NSmokeParticles*>(DagNode::findNodeByPath(":SmokeParticles0"));
+        const std::string path = particles_->path().c_str();
+        set(path + ".ttd", 1e9);
+        set(path + ".maxStretch", 1e9);
+        // Deforming particles ask for the Jacobian of the field too; "set" takes numbers only.
+        particles_->setBool("split", true);
+        SmokeParticleList& list = *particles_->particles();
+        const double h = side / 2.0;
+        for (int i = 0; i < count; ++i) {
+            SmokeParticle p;
+            p.position = Pnt3d(uniform(random, -h, h), uniform(random, -h, h), uniform(random, -h, h));
+            p.shape = Mat3d(0.0121, 0.001, 0, 0.001, 0.01, 0, 0, 0, 0.0081);
+            p.mass = 0.001;
+            p.age = 1.0;
+            list.push_back(p);
+        }
+    }
+
     DagNode* root_ = nullptr;
+    NSmokeParticles* particles_ = nullptr;
     int frame_ = 0;
 };
 
-// Arguments: the number of rings, and the threads that fill the field cache (0: one per core).
+// Arguments: the number of rings, the number of particles, and the threads that fill the
+// field cache (0: one per core).
 void BM_FrameStep(benchmark::State& state) {
-    WorkerPool::shared().setThreadCount(int(state.range(1)));
-    FrameScene scene(int(state.range(0)));
+    WorkerPool::shared().setThreadCount(int(state.range(2)));
+    FrameScene scene(int(state.range(0)), int(state.range(1)));
     std::uint64_t allocated = 0;
     for (auto _ : state) {
         const std::uint64_t before = allocations.load(std::memory_order_relaxed);
@@ -187,14 +218,36 @@ void BM_FrameStep(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(allocated) / double(state.iterations());
 }
 BENCHMARK(BM_FrameStep)
-    ->ArgNames({"rings", "threads"})
-    ->Args({1, 1})
-    ->Args({10, 1})
-    ->Args({100, 1})
-    ->Args({1000, 1})
-    ->Args({100, 0})
-    ->Args({1000, 0})
+    ->ArgNames({"rings", "particles", "threads"})
+    ->Args({1, 0, 1})
+    ->Args({10, 0, 1})
+    ->Args({100, 0, 1})
+    ->Args({1000, 0, 1})
+    ->Args({100, 0, 0})
+    ->Args({1000, 0, 0})
+    ->Args({100, 10000, 1})
+    ->Args({100, 10000, 0})
     ->Iterations(TimedFrames)
     ->Unit(benchmark::kMillisecond);
+
+// One particle's query as a particle node asks it, value then Jacobian, at the particles of the
+// scene of 100 rings after its timed frames: the cache, with or without the turbulence box.
+void BM_ParticleQueryWithJacobian(benchmark::State& state) {
+    WorkerPool::shared().setThreadCount(1);
+    FrameScene scene(100, 10000, state.range(0) != 0);
+    for (int f = 0; f < TimedFrames; ++f) scene.next();
+    DagNode* set = DagNode::findNodeByPath(":VortexSet0");
+    Plug* point = set->plug("pnoisy");
+    Plug* value = set->plug("rlogNoisy");
+    Plug* jacobian = set->plug("jacNoisy");
+    const SmokeParticleList& particles = scene.particles();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        point->setPnt3d(particles[i++ % particles.size()].position);
+        benchmark::DoNotOptimize(value->getTwistLog());
+        benchmark::DoNotOptimize(jacobian->getMat3d());
+    }
+}
+BENCHMARK(BM_ParticleQueryWithJacobian)->ArgName("turbulence")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -326,8 +326,10 @@ void NVortexSet::computeRlogTotal() {
 
 // The total query without its plugs: the cache read directly, the obstacle asked as the total
 // query asks it.
-TwistLog NVortexSet::totalAt(const Pnt3d& x) {
-    const FieldSources::Obstacle& obstacle = sources().obstacle();
+TwistLog NVortexSet::totalAt(const Pnt3d& x) { return totalAt(x, sources()); }
+
+TwistLog NVortexSet::totalAt(const Pnt3d& x, const FieldSources& sources) {
+    const FieldSources::Obstacle& obstacle = sources.obstacle();
     if (!obstacle.node) return interpolate(x);
     const double e = obstacleWeight(obstacle, x);
     if (e == 1.0) return TwistLog::zero();
@@ -337,8 +339,9 @@ TwistLog NVortexSet::totalAt(const Pnt3d& x) {
 }
 
 TwistLog NVortexSet::noisyAt(const Pnt3d& x) {
-    TwistLog sum = totalAt(x);
-    for (const FieldSources::Source& source : sources().turbulence()) {
+    const FieldSources& found = sources();
+    TwistLog sum = totalAt(x, found);
+    for (const FieldSources::Source& source : found.turbulence()) {
         source.p->setPnt3d(x);
         sum += source.rlog->getTwistLog();
     }

@@ -74,6 +74,7 @@ private:
     TwistLog directSum(const Pnt3d& x);
     TwistLog interpolate(const Pnt3d& x);
     TwistLog totalAt(const Pnt3d& x);
+    TwistLog totalAt(const Pnt3d& x, const FieldSources& sources);
     TwistLog noisyAt(const Pnt3d& x);
     // The first obstacle's proximity weight at x, and its field blended with the cached one.
     static double obstacleWeight(const FieldSources::Obstacle& obstacle, const Pnt3d& x);
