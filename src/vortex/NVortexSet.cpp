@@ -169,12 +169,15 @@ void NVortexSet::cachePlugs() {
     octreeResolution_ = typedPlug(this, "octreeResolution", PlugDouble::id);
 }
 
+// Checked once: a node's plugs stay once they are all there (every query passes here).
 bool NVortexSet::plugsReady() {
+    if (plugsReady_) return true;
     if (!octreeResolution_) cachePlugs();
     for (Plug* plug : {renderIn_, f_, dt_, fPrev_, p_, poctree_, ptotal_, pnoisy_, rlog_, rlogOctree_,
                        rlogTotal_, rlogNoisy_, bboxRings_, bboxSmoke_, bboxSmokeGPU_, bboxNoise_,
                        bboxOctree_, octree_, nodeList_, renderOctree_, octreeResolution_})
         if (!plug) return false;
+    plugsReady_ = true;
     return true;
 }
 

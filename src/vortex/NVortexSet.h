@@ -120,6 +120,7 @@ private:
     Plug* nodeList_ = nullptr;
     Plug* renderOctree_ = nullptr;
     Plug* octreeResolution_ = nullptr;
+    bool plugsReady_ = false;
 
     FieldSources sources_;
     unsigned nodeListBuilds_ = 0;
