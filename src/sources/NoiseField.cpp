@@ -17,5 +17,6 @@ TwistLog NoiseField::twistAt(const Pnt3d& x) const {
     if (leaf)
         for (const NoiseVortex* v : leaf->value)
             sum += v->twistAt(x) * (strength * NoiseVortex::envelope(v->age, ttb, ttl, ttd));
-    return sum;
+    // A "strength" or fade time that is not a number must not poison the whole scene's field.
+    return sum.isFinite() ? sum : TwistLog::zero();
 }

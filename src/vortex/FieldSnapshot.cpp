@@ -39,6 +39,18 @@ void zeroUnlessFinite(FieldSnapshot::Twists& t) {
 
 }  // namespace
 
+void FieldSnapshot::subPointsInReach(const Vec3d& fromA, const Vec3d& d, double d2, double R2, int m, int& first,
+                                     int& last) {
+    if (!(d2 >= ShortSegment2)) return;
+    const double tau = fromA.dot(d) / d2;
+    const double off2 = std::max(0.0, fromA.length2() - tau * tau * d2);
+    const double halfWidth = std::sqrt(std::max(0.0, R2 - off2) / d2);
+    const double lo = std::floor((tau - halfWidth) * (m - 1)) - 2.0;
+    const double hi = std::ceil((tau + halfWidth) * (m - 1)) + 2.0;
+    if (lo > first) first = int(std::min(lo, double(last)));
+    if (hi < last) last = int(std::max(hi, double(first)));
+}
+
 void FieldSnapshot::clear() {
     rollBack(Mark{0, 0, 0, 0, 0, 0});
 }
@@ -65,10 +77,8 @@ void FieldSnapshot::endGroup() { openGroup_ = -1; }
 void FieldSnapshot::addRing(const RingField& field) {
     const double R2 = field.thickness * field.thickness;
     const std::size_t n = field.samples ? field.samples->size() : 0;
-    // A ring without reach, without presence or without segments adds nothing anywhere; so does
-    // one with both a twist and a paddle, whose segments all stay silent.
+    // A ring without reach, without presence or without segments adds nothing anywhere.
     if (!(R2 > 0.0) || field.presence == 0.0 || n == 0) return;
-    if (field.twist != 0.0 && field.paddleAmount != 0.0) return;
     if (openGroup_ < 0) terms_.push_back(Term{Kind::Group, int(rings_.size()), 0, nullptr, false});
     const int term = openGroup_ >= 0 ? openGroup_ : int(terms_.size()) - 1;
     ++terms_[term].count;
@@ -230,28 +240,43 @@ void FieldSnapshot::addSegments(const Ring& ring, const Points& p, const Mask& i
         const Mask near = inBox & (qx * qx + qy * qy + qz * qz < R2);
         if (!anyLane(near)) continue;
 
+        // Each point visits the kernel points of the segment within its own reach, as a
+        // ring's own field does; the batch walks the union of those ranges.
         const int m = s->m;
         const double inverseM = 1.0 / m;
+        Doubles firstOf, lastOf;
+        int from = m - 1, to = 0;
+        for (int l = 0; l < W; ++l) {
+            int first = 0, last = m - 1;
+            subPointsInReach(Vec3d(ex[l], ey[l], ez[l]), Vec3d(s->dx, s->dy, s->dz), s->d2, R2, m, first, last);
+            firstOf[l] = first;
+            lastOf[l] = last;
+            if (near[l]) {
+                from = std::min(from, first);
+                to = std::max(to, last);
+            }
+        }
         Doubles acc = Doubles{};
-        for (int j = 0; j < m; ++j) {
+        for (int j = from; j <= to; ++j) {
             const double t = double(j) / (m - 1);
+            const Mask visited = near & (firstOf <= double(j)) & (double(j) <= lastOf);
             const double sx = s->ax + s->dx * t, sy = s->ay + s->dy * t, sz = s->az + s->dz * t;
             const Doubles rx = sx - p.x, ry = sy - p.y, rz = sz - p.z;
             const Doubles r2 = rx * rx + ry * ry + rz * rz;
             const Doubles f = r2 * inverseR2;
             const Doubles k = 4.0 - 20.0 / (f + 4.0);
-            const Doubles K = near & (r2 <= R2) & (f <= 1.0) ? k * k : 0.0;
+            const Doubles K = visited & (r2 <= R2) & (f <= 1.0) ? k * k : 0.0;
             acc += s->paddleFactor * K;
             if (twist != 0.0) {
                 // The swirl about the ring's normal at this kernel point S: (c dir, c S x dir).
                 const double ux = sy * dir.z - sz * dir.y, uy = sz * dir.x - sx * dir.z, uz = sx * dir.y - sy * dir.x;
                 const Doubles c = twist * K * inverseM;
-                sum.c[0] += near ? dir.x * c : 0.0;
-                sum.c[1] += near ? dir.y * c : 0.0;
-                sum.c[2] += near ? dir.z * c : 0.0;
-                sum.c[3] += near ? ux * c : 0.0;
-                sum.c[4] += near ? uy * c : 0.0;
-                sum.c[5] += near ? uz * c : 0.0;
+                sum.c[0] += visited ? dir.x * c : 0.0;
+                sum.c[1] += visited ? dir.y * c : 0.0;
+                sum.c[2] += visited ? dir.z * c : 0.0;
+                sum.c[3] += visited ? ux * c : 0.0;
+                sum.c[4] += visited ? uy * c : 0.0;
+                sum.c[5] += visited ? uz * c : 0.0;
             }
         }
         const Doubles c = strength * acc * inverseM;

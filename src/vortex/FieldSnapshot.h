@@ -74,6 +74,14 @@ public:
         int columns;
     };
 
+    // The sub-points j = first .. last of a segment from A along d (m of them, evenly spaced
+    // from A to A + d) that may lie within reach (R2) of p, given as p - A; the others add
+    // nothing, and on a segment many kernel radii long (a ring stretched by a strong field)
+    // they are nearly all. The range errs by two sub-points on either side; first and last
+    // come in as the whole range, 0 and m - 1.
+    static void subPointsInReach(const Vec3d& fromA, const Vec3d& d, double d2, double R2, int m, int& first,
+                                 int& last);
+
     void clear();
     Mark mark() const {
         return Mark{terms_.size(), alwaysTerms_.size(), rings_.size(), segments_.size(), constants_.size(), columns_};

@@ -90,6 +90,8 @@ private:
 
     void connectDefaults();
     void computeRlog();
+    int sampleCount(const char* plug);
+    double nextAge(double dt);
     void computeMotionSamples();
     void computeTextureSamples();
     void computeBBox();
@@ -100,6 +102,7 @@ private:
     void drawLoop(const std::vector<Pnt3d>& samples, float width, bool points);
     void drawStrangling(double alpha);
     void copyInto(NVortexRing* ring);
+    static bool tooManyRingsToSplit(DagNode* owner);
 
     FieldPlugs fieldPlugs_;
     bool fieldPlugsFound_ = false;

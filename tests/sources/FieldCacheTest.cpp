@@ -4,6 +4,7 @@
 // same bits come out whatever the number of threads that fill it.
 #include "RingSceneFixture.h"
 
+#include "math/Pnt2d.h"
 #include "math/TwistLog.h"
 #include "sources/NNoiseGenerator.h"
 #include "sources/PlugNoiseVortices.h"
@@ -37,7 +38,11 @@ protected:
         DagNode* carried = ringAt(control, Pnt3d(3.1, -0.4, 0.5));
         DagNode* carriedTwisted = ringAt(control, Pnt3d(-3.3, 0.1, 0.8), Vec3d(0, 1, 1));
         carriedTwisted->setDouble("twist", -2.0);
-        rings = {plain, twisted, paddled, carried, carriedTwisted};
+        DagNode* both = ringAt(set, Pnt3d(0.4, -1.2, -0.6), Vec3d(0.2, 0.3, 1));
+        both->setDouble("twist", 0.9);
+        both->setDouble("paddleAmount", -0.6);
+        both->setVec3d("paddle", Vec3d(0.1, 0.5, -0.3));
+        rings = {plain, twisted, paddled, carried, carriedTwisted, both};
         double thickness = 0.6;
         for (DagNode* ring : rings) {
             ring->setDouble("strength", 1.0);
@@ -45,6 +50,16 @@ protected:
             ring->setDouble("t", 1.0);  // full presence
             thickness += 0.2;
         }
+        // Wide and thin: its segments are several kernel radii long, so each point visits only
+        // the kernel points within its own reach.
+        DagNode* stretched = ringAt(set, Pnt3d(0.2, 1.8, 0.3), Vec3d(0.1, 1, 0.1));
+        stretched->setPnt2dArray("cx", {Pnt2d(0.0, 1.6), Pnt2d(0, 0)});
+        stretched->setPnt2dArray("cy", {Pnt2d(1.5707963267948966, 1.6), Pnt2d(0, 0)});
+        stretched->setDouble("strength", 1.0);
+        stretched->setDouble("twist", 0.5);
+        stretched->setDouble("thickness", 0.3);
+        stretched->setDouble("t", 1.0);
+        rings.push_back(stretched);
         windOf(Vec3d(0.5, 0, 0.25));
         NNoiseGenerator::resetNoiseSeed();
         noise = run("new -type Noise -path :");
@@ -96,7 +111,7 @@ TEST_F(FieldCacheTest, EveryLeafHoldsTheDirectSumOfEverySourceKind) {
     // Each source is copied into the snapshot, none is asked leaf by leaf through its plugs.
     std::list<DagNode*> sources = *static_cast<const std::list<DagNode*>*>(set->data("nodeList"));
     sources.push_back(noise);
-    ASSERT_EQ(sources.size(), 6u);  // three rings, the control, the wind, the noise
+    ASSERT_EQ(sources.size(), 8u);  // five rings, the control, the wind, the noise
     for (DagNode* source : sources) {
         FieldSnapshot probe;
         auto* copyable = dynamic_cast<FieldSnapshotSource*>(source);
