@@ -14,6 +14,8 @@ constexpr int W = FieldSnapshot::Lanes;
 constexpr double ShortSegment2 = 1e-12;
 // The most kernel points a segment is split into: the ring's own bound.
 constexpr double MaxSubdivision = 1.0e6;
+// Up to this many kernel points, a segment's points within reach of a point are all of them.
+constexpr int WholeSegment = 4;
 
 bool anyLane(const Mask& m) {
     long long any = 0;
@@ -241,19 +243,24 @@ void FieldSnapshot::addSegments(const Ring& ring, const Points& p, const Mask& i
         if (!anyLane(near)) continue;
 
         // Each point visits the kernel points of the segment within its own reach, as a
-        // ring's own field does; the batch walks the union of those ranges.
+        // ring's own field does; the batch walks the union of those ranges. A segment of a few
+        // kernel points is visited whole: its range, two points wider on either side, is too.
         const int m = s->m;
         const double inverseM = 1.0 / m;
-        Doubles firstOf, lastOf;
-        int from = m - 1, to = 0;
-        for (int l = 0; l < W; ++l) {
-            int first = 0, last = m - 1;
-            subPointsInReach(Vec3d(ex[l], ey[l], ez[l]), Vec3d(s->dx, s->dy, s->dz), s->d2, R2, m, first, last);
-            firstOf[l] = first;
-            lastOf[l] = last;
-            if (near[l]) {
-                from = std::min(from, first);
-                to = std::max(to, last);
+        Doubles firstOf = Doubles{}, lastOf = Doubles{} + double(m - 1);
+        int from = 0, to = m - 1;
+        if (m > WholeSegment) {
+            from = m - 1;
+            to = 0;
+            for (int l = 0; l < W; ++l) {
+                int first = 0, last = m - 1;
+                subPointsInReach(Vec3d(ex[l], ey[l], ez[l]), Vec3d(s->dx, s->dy, s->dz), s->d2, R2, m, first, last);
+                firstOf[l] = first;
+                lastOf[l] = last;
+                if (near[l]) {
+                    from = std::min(from, first);
+                    to = std::max(to, last);
+                }
             }
         }
         Doubles acc = Doubles{};
