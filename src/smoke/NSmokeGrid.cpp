@@ -36,8 +36,11 @@ void NSmokeGrid::compute(Plug* plug) {
     if (plug->name() == "renderOut") draw();
 }
 
-// The signal is left unset, so every pass draws the sphere again.
 void NSmokeGrid::draw() {
+    // The mode makes no difference to the sphere, but a render mode left unread would stay
+    // dirty, and the next pass's mode would no longer reach "renderOut": the sphere would be
+    // drawn by the first pass only.
+    getInt("renderIn");
     pushPickName();
     glPushMatrix();
     gluSphere(GlyphDrawing::quadric(), 1.0, 16, 12);
