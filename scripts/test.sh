@@ -10,11 +10,22 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
-# Every test is a process of its own, and those that draw all connect to one Xvfb server; under load
-# the server now and then refuses a connection, which ends that test before it starts. A test that
-# fails is therefore run again, up to three times in all; a fault that shows every time still fails.
-if command -v xvfb-run >/dev/null 2>&1; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs" --repeat until-pass:3
+# Every test is a process of its own, and those that draw all connect to one Xvfb server. The
+# server takes the first free display number itself (-displayfd), so test runs side by side on one
+# machine never share or steal a display. A test that fails is run again, up to three times in all,
+# as a loaded server now and then refuses a connection; a fault that shows every time still fails.
+run_tests() { ctest --output-on-failure -j "$jobs" --repeat until-pass:3; }
+if command -v Xvfb >/dev/null 2>&1; then
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+  xvfb_pid=$!
+  trap 'kill "$xvfb_pid" 2>/dev/null; rm -f "$display_file"' EXIT
+  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+  [ -s "$display_file" ] || { echo "Error: Xvfb did not start" >&2; exit 1; }
+  DISPLAY=":$(head -n 1 "$display_file")"
+  export DISPLAY
+  unset WAYLAND_DISPLAY
+  run_tests
 else
-  ctest --output-on-failure -j "$jobs" --repeat until-pass:3
+  run_tests
 fi
