@@ -10,6 +10,9 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
+# Files the tests write go to a folder of this run's own, so that runs side by side never meet.
+TEST_TMPDIR=$(mktemp -d)
+export TEST_TMPDIR
 # Every test is a process of its own, and those that draw all connect to one Xvfb server. The
 # server takes the first free display number itself (-displayfd), so test runs side by side on one
 # machine never share or steal a display. A test that fails is run again, up to three times in all,
@@ -19,7 +22,7 @@ if command -v Xvfb >/dev/null 2>&1; then
   display_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
   xvfb_pid=$!
-  trap 'kill "$xvfb_pid" 2>/dev/null; rm -f "$display_file"' EXIT
+  trap 'kill "$xvfb_pid" 2>/dev/null; rm -rf "$display_file" "$TEST_TMPDIR"' EXIT
   for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
   [ -s "$display_file" ] || { echo "Error: Xvfb did not start" >&2; exit 1; }
   DISPLAY=":$(head -n 1 "$display_file")"
@@ -27,5 +30,6 @@ if command -v Xvfb >/dev/null 2>&1; then
   unset WAYLAND_DISPLAY
   run_tests
 else
+  trap 'rm -rf "$TEST_TMPDIR"' EXIT
   run_tests
 fi

@@ -54,6 +54,11 @@ DagNode* CmdNew::run(const String& args) {
         std::cerr << "Error: invalid path" << std::endl;
         return nullptr;
     }
+    const String typeName = stringParameter("type");
+    if (!DagNode::hasInstanceNumberLeft(DagNode::typeIdOf(typeName))) {
+        std::cerr << "Error: no instance number left for type " << typeName << std::endl;
+        return nullptr;
+    }
     DagNode* node = creator();
     parent->adopt(node);
     DagNode::assignDefaultName(node);

@@ -379,7 +379,13 @@ void DagNode::assignDefaultName(DagNode* node)
     char number[16];
     std::snprintf(number, sizeof number, "%i", k);
     node->name_ = (typeName == typeNameRegistry().end() ? String("") : typeName->second) + String(number);
-    counterRegistry()[t] = k + 1;
+    counterRegistry()[t] = k < INT_MAX ? k + 1 : k;
+}
+
+bool DagNode::hasInstanceNumberLeft(int typeId)
+{
+    const auto counter = counterRegistry().find(typeId);
+    return counter == counterRegistry().end() || counter->second < INT_MAX;
 }
 
 // ---- connections -------------------------------------------------------------------------

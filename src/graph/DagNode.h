@@ -119,8 +119,12 @@ public:
     // A new detached node of that registered type (no name, no index, not initialised), or null.
     static DagNode* createByTypeName(const String& typeName);
     static DagNode* createByTypeId(int typeId);
-    // Index from the type's counter, name = type name + index ("Camera0"); raises the counter.
+    // Index from the type's counter, name = type name + index ("Camera0"); raises the counter,
+    // which stops at the largest int rather than wrapping.
     static void assignDefaultName(DagNode* node);
+    // False once the type's counter has reached the largest int (a scene file may carry that
+    // number): a default name would then repeat one already given.
+    static bool hasInstanceNumberLeft(int typeId);
 
     // ---- connections by plug name --------------------------------------------------------
     // Missing plug (source tested first): "Error: <name> is not a data attribute of node

@@ -102,6 +102,18 @@ public:
         }
     }
 
+    // Calls visit on every leaf below this node, depth first, children in index order.
+    template <class Visit>
+    void forEachLeaf(uint32_t bit, Visit&& visit) {
+        for (ONode<T>* child : children_) {
+            if (!child) continue;
+            if (bit > 1)
+                static_cast<OInternal<T>*>(child)->forEachLeaf(bit / 2, visit);
+            else
+                visit(*static_cast<OLeaf<T>*>(child));
+        }
+    }
+
     const ONode<T>* child(int i) const { return children_[i]; }
 
 private:

@@ -98,6 +98,12 @@ public:
         collectSphere(centre, radius, leaves);
     }
 
+    // Calls visit(Leaf&) on every leaf, depth first.
+    template <class Visit>
+    void forEachLeaf(Visit&& visit) {
+        root_.forEachLeaf(OctreeLattice::topLevel(size_), visit);
+    }
+
     // The outline of the bounds in black, a yellow point and a blue cross at every leaf.
     // Nothing for a lattice too fine to see.
     void draw() const {

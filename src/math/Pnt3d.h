@@ -48,6 +48,7 @@ struct Pnt3d {
         return Vec3d(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x);
     }
     double length2() const { return x * x + y * y + z * z; }
+    bool isFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
     double length() const { return std::sqrt(length2()); }
 
     Pnt3d& normalize() {

@@ -39,6 +39,12 @@ struct TwistLog {
     }
     bool operator!=(const TwistLog& o) const { return !(*this == o); }
 
+    bool isFinite() const {
+        for (double e : c)
+            if (!std::isfinite(e)) return false;
+        return true;
+    }
+
     // w x p + v.
     Vec3d velocity(const Pnt3d& p) const {
         return Vec3d(c[1] * p.z - c[2] * p.y + c[3], c[2] * p.x - c[0] * p.z + c[4],

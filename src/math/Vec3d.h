@@ -36,6 +36,7 @@ struct Vec3d {
     double dot(const Pnt3d& o) const;
     Vec3d cross(const Pnt3d& o) const;
     double length2() const { return x * x + y * y + z * z; }
+    bool isFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
     double length() const { return std::sqrt(length2()); }
 
     // A zero vector has no direction: it stays zero instead of becoming NaN.

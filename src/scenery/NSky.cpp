@@ -2,8 +2,10 @@
 
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "scene/PlugLimits.h"
 #include "scenery/SceneryImage.h"
 #include "scenery/SceneryView.h"
+#include "scenery/SkyGridLimits.h"
 
 #include <GL/gl.h>
 
@@ -139,7 +141,9 @@ const PlugSky::Table& NSky::fillGrid(const ListSet& set) {
     colors.down = getRgb3d("colorSkyDown");
     colors.sizeHorizon = getDouble("sizeHorizon");
     PlugSky::Table& table = *static_cast<PlugSky::Table*>(data(set.table));
-    SkyGrid::fill(table, getInt("resolution"), SkyGrid::farFace(cameraFrustum()),
+    const int side = PlugLimits::clamp(this, "resolution", getInt("resolution"), SkyGridLimits::MinSide,
+                                       SkyGridLimits::MaxBuiltSide);
+    SkyGrid::fill(table, side, SkyGrid::farFace(cameraFrustum()),
                   getVec3d("up").normalized(), colors);
     return table;
 }

@@ -38,7 +38,7 @@ Rgb3d SkyGrid::colorOf(const Vec3d& direction, const Vec3d& up, const Colors& co
 }
 
 int SkyGrid::side(int resolution) {
-    return std::clamp(resolution, SkyGridLimits::MinSide, SkyGridLimits::MaxSide);
+    return std::clamp(resolution, SkyGridLimits::MinSide, SkyGridLimits::MaxBuiltSide);
 }
 
 void SkyGrid::fill(PlugSky::Table& table, int n, const FarFace& face, const Vec3d& up,

@@ -3,10 +3,12 @@
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "scene/PlugBounds.h"
+#include "scene/PlugLimits.h"
 #include "math/EmitterFrame.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 const String& NControl::staticTypeName() {
@@ -44,6 +46,9 @@ Pnt3d NControl::aimPoint(int f, double dt, const Pnt3d& src, const Vec3d& axis, 
     const EmitterFrame frame = EmitterFrame::about(axis);
     const double a = static_cast<double>(f) * dt * angleVelocity;
     Vec3d w = frame.ez + frame.ex * (radius * std::sin(a)) + frame.ey * (radius * flatness * std::cos(a));
+    // Scaled down first, so that the length of a huge sway does not overflow.
+    const double largest = std::max({std::fabs(w.x), std::fabs(w.y), std::fabs(w.z)});
+    if (largest > 1e150 && std::isfinite(largest)) w = w / largest;
     return src + w.normalize();
 }
 
@@ -55,7 +60,15 @@ void NControl::computeAim() {
     const double radius = getDouble("radius");
     const double flatness = getDouble("flatness");
     const double angleVelocity = getDouble("angleVelocity");
-    setPnt3d("dst", aimPoint(f, dt, src, axis, radius, flatness, angleVelocity));
+    Pnt3d aim = aimPoint(f, dt, src, axis, radius, flatness, angleVelocity);
+    if (!aim.isFinite()) {
+        // A sway that is not a finite number (hand-set radius, flatness, speed or step): the
+        // aim follows the axis; without even that, it stays where it was.
+        PlugLimits::warnOnce(this, "dst", ": the sway of the aim is not a finite number; the aim follows the axis.");
+        aim = aimPoint(0, 0.0, src, axis, 0.0, 0.0, 0.0);
+        if (!aim.isFinite()) return;
+    }
+    setPnt3d("dst", aim);
 }
 
 // The control has no placement of its own: its point is drawn in the emitter's coordinates as

@@ -5,14 +5,17 @@
 #include "graph/PlugBBox3d.h"
 #include "math/BBox3d.h"
 #include "math/Mat3d.h"
+#include "math/OctreeLattice.h"
 #include "scene/GlyphDrawing.h"
 #include "scene/NTransform.h"
+#include "scene/PlugLimits.h"
 #include "scene/PlugBounds.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 uint32_t NNoiseGenerator::noiseSeed_ = 0;
 
@@ -24,6 +27,13 @@ Vec3d normalisedOrZero(const Vec3d& v) {
     const double length = v.length();
     return length == 0.0 ? v : v / length;
 }
+
+// The index needs no more: with cells a quarter of the radius a vortex lists itself in some
+// five hundred leaves.
+constexpr double CellsPerRadius = 4.0;
+constexpr double MinResolution = 0.0001;
+// Spawning stops at this many live vortices (a "ttd" far beyond "mod" frames keeps them all).
+constexpr std::size_t MaxVortices = 1024;
 
 const BBox3d& boxOf(Plug* plug) {
     plug->update();
@@ -138,10 +148,13 @@ void NNoiseGenerator::step() {
     const int fPrev = getInt("fPrev");
     const int f = getInt("f");
     if (f != 0 && f >= fPrev) {
-        if (f % getInt("mod") == 0) spawn();
+        // "set" stores any period, and reads "nan" as 0: below one frame it spawns every frame.
+        const int period = PlugLimits::clamp(this, "mod", getInt("mod"), 1, IntBound);
+        if (f % period == 0) spawn();
     } else {
         resetNoiseSeed();
         vortices().clear();
+        index().forEachLeaf([](PlugOctreeNoise::Index::Leaf& leaf) { leaf.value.clear(); });
     }
     advect(fPrev, f);
     setInt("fPrev", f);
@@ -149,7 +162,7 @@ void NNoiseGenerator::step() {
 }
 
 void NNoiseGenerator::spawn() {
-    const double radius = getDouble("radius");
+    const double radius = searchRadius();
     const Mat4d& m = getMat4d("matParent");
     NoiseVortex v;
     const double u1 = uniformDraw(), u2 = uniformDraw(), u3 = uniformDraw();
@@ -160,13 +173,30 @@ void NNoiseGenerator::spawn() {
     v.kind = int(double(nextNoiseDraw() - 1) * 4.0 / 32767.0);
     v.radius = radius;
     v.age = 0.0;
+    // The draws are taken all the same, so that the sequence of later spawns does not change.
+    if (!v.pos.isFinite()) {
+        PlugLimits::warnOnce(this, "spawn", ".matParent is not a finite matrix; no vortex is spawned.");
+        return;
+    }
+    if (vortices().size() >= MaxVortices) {
+        PlugLimits::warnOnce(this, "spawn", std::string(" holds ") + std::to_string(MaxVortices) +
+                                                " vortices; no more are spawned until some die.");
+        return;
+    }
     vortices().push_back(v);
+}
+
+// "radius" sizes the box and the search of the index and is given to new vortices: bounded to
+// 0 .. the largest number, a NaN counting as 0 (a vortex without reach).
+double NNoiseGenerator::searchRadius() {
+    return PlugLimits::clamp(this, "radius", getDouble("radius"), 0.0, DoubleBound);
 }
 
 void NNoiseGenerator::advect(int fPrev, int f) {
     const double dt = getDouble("dt");
     const double ttd = getDouble("ttd");
     if (!(fPrev < f)) return;
+    if (!PlugLimits::finite(this, "dt", dt, "the vortices neither age nor move.")) return;
     // Without a vortex set the vortices still age and expire; they just stay where they are.
     DagNode* set = DagNode::findNodeByPath(":VortexSet0");
     Plug* ptotal = set ? set->plug("ptotal") : nullptr;
@@ -176,8 +206,12 @@ void NNoiseGenerator::advect(int fPrev, int f) {
     PlugNoiseVortices::Vortices& list = vortices();
     for (auto it = list.begin(); it != list.end();) {
         NoiseVortex& v = *it;
-        v.age += dt;
-        if (v.age > ttd) {
+        v.age = std::max(-DoubleBound, std::min(v.age + dt, DoubleBound));
+        // An age of death that is not a number kills, rather than keeping vortices for ever.
+        if (!(v.age <= ttd)) {
+            // A later query of this same pass may fill the vortex set's cache, which asks this
+            // node's field through the index of the last rebuild: it must not find the vortex.
+            forgetInIndex(&v);
             it = list.erase(it);
             continue;
         }
@@ -185,21 +219,36 @@ void NNoiseGenerator::advect(int fPrev, int f) {
             ptotal->setPnt3d(v.pos);
             const TwistLog t = rlogTotal->getTwistLog();
             const Mat3d j = jacTotal->getMat3d();
-            (t * dt).apply(v.pos);
+            Pnt3d moved = v.pos;
+            (t * dt).apply(moved);
             const Vec3d a = v.axis;
-            v.axis = normalisedOrZero(Vec3d(a.x * j[0] + a.y * j[3] + a.z * j[6],
-                                            a.x * j[1] + a.y * j[4] + a.z * j[7],
-                                            a.x * j[2] + a.y * j[5] + a.z * j[8]));
+            const Vec3d turned = normalisedOrZero(Vec3d(a.x * j[0] + a.y * j[3] + a.z * j[6],
+                                                        a.x * j[1] + a.y * j[4] + a.z * j[7],
+                                                        a.x * j[2] + a.y * j[5] + a.z * j[8]));
+            // A field that is not a number (or too strong to move by) leaves the vortex as it is.
+            if (moved.isFinite() && turned.isFinite()) {
+                v.pos = moved;
+                v.axis = turned;
+            } else {
+                PlugLimits::warnOnce(this, "field", ": the field at a noise vortex is not finite; the vortex stays where it is.");
+            }
         }
         ++it;
     }
 }
 
+void NNoiseGenerator::forgetInIndex(const NoiseVortex* vortex) {
+    index().forEachLeaf([vortex](PlugOctreeNoise::Index::Leaf& leaf) {
+        std::vector<NoiseVortex*>& listed = leaf.value;
+        listed.erase(std::remove(listed.begin(), listed.end(), vortex), listed.end());
+    });
+}
+
 void NNoiseGenerator::rebuildIndex() {
     PlugOctreeNoise::Index& octree = index();
     const BBox3d box = boxOf(plug("bbox"));
-    const double radius = getDouble("radius");
-    octree.build(box, getDouble("octreeResolution"));
+    const double radius = searchRadius();
+    if (!layIndex(octree, box, radius)) return;
     std::vector<PlugOctreeNoise::Index::Leaf*> leaves;
     for (NoiseVortex& v : vortices()) {
         octree.touchSphere(v.pos, radius);
@@ -209,13 +258,30 @@ void NNoiseGenerator::rebuildIndex() {
     }
 }
 
+// The lattice of the index over box, emptied; false, with nothing indexed, when it cannot be
+// laid. A leaf lists the vortices whose search sphere reaches its cell, so a cell much finer
+// than the radius multiplies the leaves (some (radius / cell)^3 per vortex) without changing
+// any answer: the cell is kept to at least a quarter of the radius.
+bool NNoiseGenerator::layIndex(PlugOctreeNoise::Index& octree, const BBox3d& box, double radius) {
+    const double finest = std::max(radius / CellsPerRadius, MinResolution);
+    const double cell = PlugLimits::clamp(this, "octreeResolution", getDouble("octreeResolution"), finest, DoubleBound);
+    double side = 0.0;
+    for (int a = 0; a < 3; ++a) side = std::max(side, box.hi[a] - box.lo[a]);
+    if (!(side / cell <= OctreeLattice::maxCellsPerSide)) {
+        PlugLimits::warnOnce(this, "octree", ": the noise vortices lie too far apart to index; their field is left out.");
+        octree.setGrid(octree.bounds(), octree.size());
+        return false;
+    }
+    return octree.build(box, cell);
+}
+
 void NNoiseGenerator::computeBBox() {
     const PlugNoiseVortices::Vortices& list = vortices();
     BBox3d b;
     if (!list.empty()) {
         b = BBox3d(list.front().pos, list.front().pos);
         for (const NoiseVortex& v : list) b.unite(BBox3d(v.pos, v.pos));
-        const double radius = getDouble("radius");
+        const double radius = searchRadius();
         b.lo -= Vec3d(radius, radius, radius);
         b.hi += Vec3d(radius, radius, radius);
     }
@@ -234,7 +300,8 @@ void NNoiseGenerator::computeRlog() {
         for (const NoiseVortex* v : leaf->value)
             sum += v->twistAt(p) * (strength * NoiseVortex::envelope(v->age, ttb, ttl, ttd));
     }
-    setTwistLog("rlog", sum);
+    // A "strength" or fade time that is not a number must not poison the whole scene's field.
+    setTwistLog("rlog", sum.isFinite() ? sum : TwistLog::zero());
 }
 
 void NNoiseGenerator::draw() {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class BBox3d;
+
 // Small, short-lived vortices spawned every "mod" frames in the unit cube about the node's
 // frame, carried and turned by the total field of ":VortexSet0" while they live. "p" -> "rlog"
 // answers their field through an octree index rebuilt after every step.
@@ -30,7 +32,10 @@ private:
     PlugOctreeNoise::Index& index();
     void step();
     void spawn();
+    double searchRadius();
+    bool layIndex(PlugOctreeNoise::Index& octree, const BBox3d& box, double radius);
     void advect(int fPrev, int f);
+    void forgetInIndex(const NoiseVortex* vortex);
     void rebuildIndex();
     void computeBBox();
     void computeRlog();

@@ -8,12 +8,14 @@
 #include "scene/GlyphDrawing.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
+#include "scene/PlugLimits.h"
 #include "sources/SwirlingSweeper.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -80,7 +82,13 @@ void NSwirlingSweeper::computeInverseMatrix() {
 }
 
 void NSwirlingSweeper::computeSweptPoint() {
-    SwirlingSweeper sweeper(getPnt3d("src"), getPnt3d("dst"), getDouble("radius"));
+    const Pnt3d src = getPnt3d("src"), dst = getPnt3d("dst");
+    const double radius = getDouble("radius");
+    const double wanted = SwirlingSweeper::automaticCount((dst - src).length(), radius);
+    if (wanted > SwirlingSweeper::MaxStations)
+        PlugLimits::warnOnce(this, "stations", std::string(" needs ") + std::to_string(wanted) + " stations for its \"radius\" and path; " +
+                                                   std::to_string(SwirlingSweeper::MaxStations) + " are used.");
+    SwirlingSweeper sweeper(src, dst, radius);
     const Mat4d inverse = getMat4d("iMatParent");
     const Pnt3d x = getPnt3d("x");
     const Mat4d matParent = getMat4d("matParent");

@@ -6,6 +6,7 @@
 #include "scene/GlyphDrawing.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
+#include "scene/PlugLimits.h"
 #include "sources/PlugTurbulence.h"
 #include "sources/TurbulenceField.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 // The determinant below which "matParent" is treated as singular, as its inverse does.
 constexpr double SingularDeterminant = 1e-20;
+constexpr int MaxEddies = 256;
 
 Rgb3d boxColour(int sel) {
     if (sel == 0) return Rgb3d(0.0, 0.5, 1.0);
@@ -110,7 +112,8 @@ TurbulenceField& NTurbulence::field() { return *static_cast<TurbulenceField*>(pl
 void NTurbulence::step() {
     const int f = getInt("f");
     TurbulenceField& eddies = field();
-    if (f < 2) eddies.reset(getInt("size"));
+    // The advance costs the square of the count.
+    if (f < 2) eddies.reset(PlugLimits::clamp(this, "size", getInt("size"), 0, MaxEddies));
     eddies.strength = getDouble("strength");
     const double radius = getDouble("radius");
     eddies.radiusSquared = radius * radius;
@@ -133,7 +136,9 @@ void NTurbulence::computeRlog() {
     const double scale = 1.0 / double(repeat);
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) tileToWorld(r, c) *= scale;
-    setTwistLog("rlog", toWorld(tile, tileToWorld));
+    const TwistLog world = toWorld(tile, tileToWorld);
+    // A "strength" or "radius" that is not a finite number must not poison the noisy field.
+    setTwistLog("rlog", world.isFinite() ? world : TwistLog::zero());
 }
 
 void NTurbulence::draw() {

@@ -22,8 +22,9 @@ SwirlingSweeper::SwirlingSweeper(const Pnt3d& src, const Pnt3d& dst, double radi
       station(0),
       stations(1),
       ringRadius(0.25 * radius) {
-    stations = stationCount == AutomaticStations ? automaticStations(sweep.length(), ringRadius)
-                                                 : unsigned(stationCount < 1 ? 1 : stationCount);
+    const double wanted = stationCount == AutomaticStations ? automaticCount(sweep.length(), radius)
+                                                            : double(stationCount < 1 ? 1 : stationCount);
+    stations = wanted < double(MaxStations) ? unsigned(wanted) : MaxStations;
     twists = new TableDyn<TwistLog>(int(stations), int(RingSamples));
     samples = new TableDyn<Pnt3d>(int(stations), int(RingSamples));
     buildStations(src);
@@ -38,10 +39,11 @@ SwirlingSweeper::~SwirlingSweeper() {
     delete[] weights;
 }
 
-unsigned SwirlingSweeper::automaticStations(double sweepLength, double ringRadius) {
-    if (!(ringRadius > 0.0)) return 1;  // no swirl to sweep: one idle station
+double SwirlingSweeper::automaticCount(double sweepLength, double radius) {
+    const double ringRadius = 0.25 * radius;
+    if (!(ringRadius > 0.0)) return 1.0;  // no swirl to sweep: one idle station
     const double c = std::ceil(3.75 * sweepLength / ringRadius);
-    return c <= 1.0 ? 1u : unsigned(c);
+    return c > 1.0 ? c : 1.0;  // also for a sweep that is not a number
 }
 
 void SwirlingSweeper::buildStations(const Pnt3d& src) {

@@ -13,8 +13,14 @@
 class SwirlingSweeper {
 public:
     static const int AutomaticStations = -1;
+    // Each station is two table rows and a visit per point: no sweep has more.
+    static constexpr unsigned MaxStations = 1024;
 
-    // stationCount -1 picks ceil(15 |dst - src| / radius), at least 1.
+    // ceil(15 |dst - src| / radius), at least 1, unbounded: a short radius or a far destination
+    // asks for more stations than any count holds.
+    static double automaticCount(double sweepLength, double radius);
+
+    // stationCount -1 picks the automatic count; either way at most MaxStations.
     SwirlingSweeper(const Pnt3d& src, const Pnt3d& dst, double radius, int stationCount = AutomaticStations);
     virtual ~SwirlingSweeper();
     SwirlingSweeper(const SwirlingSweeper&) = delete;
@@ -39,7 +45,6 @@ public:
     BBox3d box;
 
 private:
-    static unsigned automaticStations(double sweepLength, double ringRadius);
     double falloff(double r2) const;
     void buildStations(const Pnt3d& src);
 };

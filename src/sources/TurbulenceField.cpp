@@ -124,8 +124,13 @@ void TurbulenceField::advanceEddy(TurbulenceEddy& eddy, double dt) const {
     Vec3d axis;
     for (int r = 0; r < 3; ++r)
         axis[r] = jacobian(r, 0) * eddy.axis.x + jacobian(r, 1) * eddy.axis.y + jacobian(r, 2) * eddy.axis.z;
-    eddy.axis = axis.normalize();
-    eddy.pos = Pnt3d(wrappedOnce(moved[3].x), wrappedOnce(moved[3].y), wrappedOnce(moved[3].z));
+    axis.normalize();
+    const Pnt3d pos(wrappedOnce(moved[3].x), wrappedOnce(moved[3].y), wrappedOnce(moved[3].z));
+    // A step or a field that is not a finite number (hand-set "dt", "strength" or "radius")
+    // leaves the eddy as it was.
+    if (!pos.isFinite() || !axis.isFinite()) return;
+    eddy.axis = axis;
+    eddy.pos = pos;
 }
 
 void TurbulenceField::drawUnitCubeEdges() {

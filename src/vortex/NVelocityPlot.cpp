@@ -5,12 +5,16 @@
 #include "scene/GlyphDrawing.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
+#include "scene/PlugLimits.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 
 namespace {
+
+// Grid points per side: beyond this the grid is too dense to see and too slow to draw.
+constexpr int MaxGrid = 128;
 
 Rgb3d plotColour(int sel) {
     if (sel == 1) return Rgb3d(1.0, 0.0, 0.5);
@@ -24,12 +28,6 @@ Pnt3d placed(const Mat4d& m, double x, double y) {
     Pnt3d p(x, y, 0.0);
     m.apply(p);
     return p;
-}
-
-bool isFinite(const TwistLog& t) {
-    for (double c : t.c)
-        if (!std::isfinite(c)) return false;
-    return true;
 }
 
 }  // namespace
@@ -99,8 +97,8 @@ void NVelocityPlot::drawGrid(const Mat4d& m, double dt) {
     const bool cached = getBool("cached");
     Plug* query = vortexSet != nullptr ? vortexSet->plug(cached ? "ptotal" : "p") : nullptr;
     Plug* field = vortexSet != nullptr ? vortexSet->plug(cached ? "rlogTotal" : "rlog") : nullptr;
-    const int n = getInt("n");
-    if (n < 2) return;  // one point per side has no spacing to divide by
+    // Every grid point is a field query at every drawing.
+    const int n = PlugLimits::clamp(this, "n", getInt("n"), 2, MaxGrid);
     glBegin(GL_LINES);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
@@ -109,7 +107,7 @@ void NVelocityPlot::drawGrid(const Mat4d& m, double dt) {
             if (query != nullptr && field != nullptr) {
                 query->setPnt3d(p);
                 twist = field->getTwistLog();
-                if (!isFinite(twist)) twist = TwistLog::zero();
+                if (!twist.isFinite()) twist = TwistLog::zero();
             }
             vertex(p);
             vertex(p + twist.velocity(p) * dt);

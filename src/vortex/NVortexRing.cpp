@@ -11,11 +11,13 @@
 #include "math/SmoothKernel.h"
 #include "scene/GlyphDrawing.h"
 #include "scene/PlugBounds.h"
+#include "scene/PlugLimits.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -28,15 +30,15 @@ constexpr double MaxSubdivision = 1.0e6;
 // The step of the finite differences that measure how the flow turns a cross-section.
 constexpr double JacobianStep = 1e-8;
 constexpr double StrengthCeiling = 20.0;
+// A pinch is a pair of samples closer than this fraction of the ring's length.
+constexpr double WaistFraction = 0.125;
+constexpr int MaxSplitRings = 256;
+// Motion and texture samples: each motion sample costs four field queries a step, each texture
+// sample a segment in every field query near the ring.
+constexpr int MaxSamples = 1024;
 
 // The offsets the pinch search tries around its current pair, in order of preference.
 const int StrangleOffsets[7][2] = {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}, {1, 0}, {0, 1}, {1, 1}};
-
-bool isFinite(const TwistLog& t) {
-    for (double c : t.c)
-        if (!std::isfinite(c)) return false;
-    return true;
-}
 
 int wrap(int i, int n) { return ((i % n) + n) % n; }
 
@@ -45,6 +47,21 @@ bool hasPlug(DagNode* node, const char* name) { return node != nullptr && node->
 // Default links to nodes the scene may lack (a vortex set the user deleted): skipped quietly.
 void linkIfPresent(DagNode* src, const char* srcPlug, DagNode* dst, const char* dstPlug) {
     if (hasPlug(src, srcPlug) && hasPlug(dst, dstPlug)) DagNode::connect(src, srcPlug, dst, dstPlug);
+}
+
+// The sub-points j = first .. last of a segment from A along d (m of them, evenly spaced from
+// A to A + d) that may lie within reach (R2) of p, given as p - A; the others add nothing, and
+// on a segment many kernel radii long (a ring stretched by a strong field) they are nearly
+// all. The range errs by two sub-points on either side.
+void subPointsInReach(const Vec3d& fromA, const Vec3d& d, double d2, double R2, int m, int& first, int& last) {
+    if (!(d2 >= 1e-12)) return;
+    const double tau = fromA.dot(d) / d2;
+    const double off2 = std::max(0.0, fromA.length2() - tau * tau * d2);
+    const double halfWidth = std::sqrt(std::max(0.0, R2 - off2) / d2);
+    const double lo = std::floor((tau - halfWidth) * (m - 1)) - 2.0;
+    const double hi = std::ceil((tau + halfWidth) * (m - 1)) + 2.0;
+    if (lo > first) first = int(std::min(lo, double(last)));
+    if (hi < last) last = int(std::max(hi, double(first)));
 }
 
 // Harmonic k of one axis, or nothing when the array (from a file, or resized by hand) is short.
@@ -183,19 +200,25 @@ Pnt3d NVortexRing::texturePoint(double theta) {
     const Vec3d u = dir / m;
     const Vec3d r = (q - getPnt3d("center")).normalized();
     const double a = -spin;
-    q += (std::cos(a) * r + std::sin(a) * u) * (m * strength * 2.0 * std::cos((order + 1.0) * theta));
-    return q;
+    const Vec3d ripple = (std::cos(a) * r + std::sin(a) * u) * (m * strength * 2.0 * std::cos((order + 1.0) * theta));
+    // A ripple that is not a number (a hand-set strength or spin) leaves the smooth curve.
+    if (!std::isfinite(ripple.x + ripple.y + ripple.z)) return q;
+    return q + ripple;
+}
+
+int NVortexRing::sampleCount(const char* plug) {
+    return PlugLimits::clamp(this, plug, getInt(plug), 0, MaxSamples);
 }
 
 void NVortexRing::computeMotionSamples() {
-    const int n = std::max(0, getInt("nbMotionSamples"));
+    const int n = sampleCount("nbMotionSamples");
     std::vector<Pnt3d> samples(n);
     for (int i = 0; i < n; ++i) samples[i] = shapePoint(TwoPi * i / n);
     setPnt3dArray("motionSamples", samples);
 }
 
 void NVortexRing::computeTextureSamples() {
-    const int n = std::max(0, getInt("nbTextureSamples"));
+    const int n = sampleCount("nbTextureSamples");
     std::vector<Pnt3d> samples(n);
     for (int i = 0; i < n; ++i) samples[i] = texturePoint(TwoPi * i / n);
     setPnt3dArray("textureSamples", samples);
@@ -204,7 +227,8 @@ void NVortexRing::computeTextureSamples() {
 void NVortexRing::computePresence() {
     const double t = getDouble("t"), ttb = getDouble("ttb"), ttl = getDouble("ttl"), ttd = getDouble("ttd");
     double presence = 1.0;
-    if (t <= 0.0 || t >= ttd) {
+    // An age that is not a number is no presence.
+    if (!(t > 0.0) || t >= ttd) {
         presence = 0.0;
     } else if (t > ttl) {
         const double x = (t - ttl) / (ttd - ttl);
@@ -276,13 +300,15 @@ void NVortexRing::computeRlog() {
                 delta = p - (A + d * tau);
         }
         if (!(delta.length2() < R2)) continue;
-        if (twist != 0.0 && paddleAmount != 0.0) continue;
+        // A twist and a paddle together add up: the paddled chord and its swirls.
         const double reach = std::sqrt(d2 / R2);  // not a number for a broken sample: k = 1
         const int k = reach >= 1.0 ? int(std::min(reach, MaxSubdivision)) : 1;
         const int m = 2 * k;
         const double paddleFactor = paddleAmount != 0.0 ? 1.0 + paddleAmount * paddle.dot(d) : 1.0;
         double acc = 0.0;
-        for (int j = 0; j < m; ++j) {
+        int first = 0, last = m - 1;
+        subPointsInReach(p - A, d, d2, R2, m, first, last);
+        for (int j = first; j <= last; ++j) {
             const Pnt3d S = A + d * (double(j) / (m - 1));
             const double K = smoothKernel((S - p).length2(), R2);
             acc += paddleFactor * K;
@@ -296,14 +322,19 @@ void NVortexRing::computeRlog() {
     }
     sum *= getDouble("presence");
     // One broken sample or setting must not poison the total field of the whole scene.
-    setTwistLog("rlog", isFinite(sum) ? sum : TwistLog::zero());
+    setTwistLog("rlog", sum.isFinite() ? sum : TwistLog::zero());
 }
 
 // ---- step ------------------------------------------------------------------------------------
 
 void NVortexRing::step() {
-    const double tNew = getDouble("t") + getDouble("dt");
+    const double dt = getDouble("dt");
     getInt("f");
+    if (!PlugLimits::finite(this, "dt", dt, "the ring stands still.")) {
+        setSignal("update");
+        return;
+    }
+    const double tNew = nextAge(dt);
     if (getBool("split")) {
         if (NVortexRing* born = dynamic_cast<NVortexRing*>(splitIfStrangled())) {
             born->refit();
@@ -326,6 +357,22 @@ void NVortexRing::step() {
     setSignal("update");
 }
 
+// An age past the largest number stays the largest (far beyond any "ttd"); an age that is not
+// a number has run out, so that the owner of the ring retires it. A ring's age starts at 0: one
+// set far below would keep an invisible ring alive for ever.
+double NVortexRing::nextAge(double dt) {
+    const double age = getDouble("t") + dt;
+    if (std::isnan(age)) {
+        PlugLimits::warnOnce(this, "t", ".t is not a number; the ring's time is up.");
+        return DoubleBound;
+    }
+    if (age < 0.0) {
+        PlugLimits::warnOnce(this, "t", ".t is below 0; the ring's age starts at 0.");
+        return 0.0;
+    }
+    return std::min(age, DoubleBound);
+}
+
 void NVortexRing::advect() {
     std::vector<Pnt3d> X = getPnt3dArray("motionSamples");
     const int n = int(X.size());
@@ -341,7 +388,9 @@ void NVortexRing::advect() {
         if (query == nullptr || field == nullptr) return;
         query->setPnt3d(q);
         const TwistLog motion = field->getTwistLog() * dt;
-        if (isFinite(motion)) motion.apply(q);
+        Pnt3d moved = q;
+        if (motion.isFinite()) motion.apply(moved);
+        if (moved.isFinite()) q = moved;
     };
 
     double spinSum = 0.0;
@@ -503,27 +552,38 @@ DagNode* NVortexRing::splitIfStrangled() {
     // A pair read from a damaged file may name samples that do not exist.
     if (n == 0 || pinch.size() < 2 || pinch[0] < 0 || pinch[0] >= n || pinch[1] < 0 || pinch[1] >= n)
         return nullptr;
+    // One sample paired with itself (fewer than four samples) marks no waist.
+    if (pinch[0] == pinch[1]) return nullptr;
     const double theta1 = TwoPi * pinch[0] / n, theta2 = TwoPi * pinch[1] / n;
     const double d2 = (shapePoint(theta2) - shapePoint(theta1)).length2();
     const double thickness = getDouble("thickness");
     const double reach = 2.0 * getDouble("minStrangle") / thickness;
-    if (!(reach * reach > d2 && length() > thickness)) return nullptr;
+    const double L = length();
+    if (!(reach * reach > d2 && L > thickness)) return nullptr;
+    // A zero or negative thickness, or an extreme threshold, would let every ring pass the
+    // test above and the rings double every frame. A waist is where the ring narrows: the pair
+    // must also lie closer than a fraction of the ring's length, which a round ring's closest
+    // pair across (about 0.22 of its length) never does.
+    if (!(d2 < (WaistFraction * L) * (WaistFraction * L))) return nullptr;
 
     DagNode* owner = parent();
-    if (owner == nullptr) return nullptr;
+    if (owner == nullptr || tooManyRingsToSplit(owner)) return nullptr;
     const String ownerPath = owner->parent() == nullptr ? String(":") : owner->path();
     NVortexRing* born = dynamic_cast<NVortexRing*>(Command::execute("new -type VortexRing -path " + ownerPath));
     if (born == nullptr) return nullptr;
 
-    const int N = std::max(0, getInt("nbTextureSamples"));
+    const int N = sampleCount("nbTextureSamples");
+    // Both arcs run forward round the ring and add up to one turn, also when the pinch search
+    // carried the second index across sample 0.
+    const double span = theta2 > theta1 ? theta2 - theta1 : theta2 + TwoPi - theta1;
     std::vector<Pnt3d> motion(n), bornMotion(n), texture(N), bornTexture(N);
     for (int i = 0; i < n; ++i) {
-        motion[i] = shapePoint(theta1 + (theta2 - theta1) * i / n);
-        bornMotion[i] = shapePoint(theta2 + (theta1 + TwoPi - theta2) * i / n);
+        motion[i] = shapePoint(theta1 + span * i / n);
+        bornMotion[i] = shapePoint(theta2 + (TwoPi - span) * i / n);
     }
     for (int i = 0; i < N; ++i) {
-        texture[i] = texturePoint(theta1 + (theta2 - theta1) * i / N);
-        bornTexture[i] = texturePoint(theta2 + (theta1 + TwoPi - theta2) * i / N);
+        texture[i] = texturePoint(theta1 + span * i / N);
+        bornTexture[i] = texturePoint(theta2 + (TwoPi - span) * i / N);
     }
     setPnt3dArray("motionSamples", motion);
     setPnt3dArray("textureSamples", texture);
@@ -532,6 +592,18 @@ DagNode* NVortexRing::splitIfStrangled() {
     copyInto(born);
     born->setDouble("oldLength", born->length());
     return born;
+}
+
+// A backstop for shapes that pinch again and again: past this many rings under one parent, no
+// ring there splits any more.
+bool NVortexRing::tooManyRingsToSplit(DagNode* owner) {
+    int rings = 0;
+    for (DagNode* child : owner->children())
+        if (child->typeName() == staticTypeName()) ++rings;
+    if (rings < MaxSplitRings) return false;
+    PlugLimits::warnOnce(owner, "split", std::string(" holds ") + std::to_string(rings) +
+                                             " rings; none of them splits any more.");
+    return true;
 }
 
 // The parent's parameters for a ring split off; its shape comes from its arc at the next refit.

@@ -38,6 +38,8 @@ public:
 private:
     void connectDefaults();
     void computeRlog();
+    int sampleCount(const char* plug);
+    double nextAge(double dt);
     void computeMotionSamples();
     void computeTextureSamples();
     void computeBBox();
@@ -48,4 +50,5 @@ private:
     void drawLoop(const std::vector<Pnt3d>& samples, float width, bool points);
     void drawStrangling(double alpha);
     void copyInto(NVortexRing* ring);
+    static bool tooManyRingsToSplit(DagNode* owner);
 };

@@ -464,7 +464,8 @@ void NVortexSet::stepDirectRings() {
     for (DagNode* ring : rings) {
         Plug* age = typedPlug(ring, "t", PlugDouble::id);
         Plug* timeToDie = typedPlug(ring, "ttd", PlugDouble::id);
-        if (age && timeToDie && age->getDouble() > timeToDie->getDouble())
+        // Also an age or an age of death that is not a number: such a ring would never die.
+        if (age && timeToDie && !(age->getDouble() <= timeToDie->getDouble()))
             Command::execute("delete -path " + ring->path());
     }
 }

@@ -226,6 +226,26 @@ TEST_F(FailedLoadTest, DamagedFilesAnywhere) {
     expectRefused(file("number.crv"));
 }
 
+// A file may carry the last instance number there is: the next "new" of that type has no
+// number left to give and is refused, rather than overflowing the type's counter.
+TEST_F(SaveLoadTest, AFileThatUsesUpTheInstanceNumbersOfATypeRefusesTheNextNew) {
+    run("new -type Thing");
+    const std::string path = file("last.crv");
+    run("save -file " + path);
+    std::string text = readFile(path);
+    const std::size_t name = text.find(" Thing0 0\n");
+    ASSERT_NE(name, std::string::npos) << text;
+    text.replace(name, 10, " Thing0 2147483647\n");
+    writeFile(path, text);
+    ASSERT_EQ(errorsOf("load -file " + path), "");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(errorsOf("new -type Thing"), "Error: no instance number left for type Thing\n");
+        EXPECT_EQ(node(":Thing1"), nullptr);
+    }
+    EXPECT_EQ(node(":Thing0")->index(), 2147483647);
+    EXPECT_TRUE(run("new -type Curve")->name() == "Curve0");  // other types are not affected
+}
+
 TEST_F(SaveLoadTest, UnopenableTargetIsReportedAndTheTitleKept) {
     const std::string errors = errorsOf("save -file " + file("no/such/dir.crv"));
     EXPECT_EQ(errors.rfind("Error: cannot write " + file("no/such/dir.crv"), 0), 0u) << errors;

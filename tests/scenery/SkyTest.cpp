@@ -94,7 +94,7 @@ TEST(SkyGradient, DegenerateFrustumGivesTheHorizonColourEverywhere) {
     for (std::size_t k = 0; k < table.size(); ++k) expectColor(table.data()[k].color, Horizon);
 }
 
-TEST(SkyGradient, ShrinkingKeepsTheArrayAndResolutionsBelowTwoAreRaised) {
+TEST(SkyGradient, ShrinkingKeepsTheArrayAndResolutionsAreBounded) {
     PlugSky::Table table;
     SkyGrid::fill(table, 10, SkyGrid::farFace(unitCube()), Vec3d(0, 0, 1), colors(2.0));
     const SkyRecord* array = table.data();
@@ -106,6 +106,10 @@ TEST(SkyGradient, ShrinkingKeepsTheArrayAndResolutionsBelowTwoAreRaised) {
         EXPECT_EQ(table.width(), 2);
         for (std::size_t k = 0; k < table.size(); ++k) EXPECT_FALSE(std::isnan(table.data()[k].color.r));
     }
+    // The low-resolution grid is rebuilt at every paint: a hand-set resolution cannot make
+    // that take seconds.
+    SkyGrid::fill(table, 2147483647, SkyGrid::farFace(unitCube()), Vec3d(0, 0, 1), colors(2.0));
+    EXPECT_EQ(table.width(), 128);
 }
 
 TEST(SkyImagePlacement, UnscrolledShowsTheImageOnceUpright) {

@@ -5,7 +5,10 @@
 #include "graph/Plug.h"
 #include "sources/NControl.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -95,6 +98,32 @@ TEST_F(AimControlTest, FlatnessAndAxisCasesFollowTheFormula) {
     control->setDouble("radius", 0.0);
     setFrame(21);
     expectPntNear(control->getPnt3d("dst"), Pnt3d(0, 0, 0), "radius 0");
+}
+
+// A sway that is not a finite number (a hand-set radius, flatness or speed) aims along the
+// axis instead, and says so once.
+TEST_F(AimControlTest, ANonFiniteSwayAimsAlongTheAxis) {
+    const double inf = std::numeric_limits<double>::infinity();
+    control->setPnt3d("src", Pnt3d(1, 2, 3));
+    for (const char* setting : {"radius", "flatness", "angleVelocity"})
+        for (double value : {std::nan(""), inf, -inf, 1e308, -1e308}) {
+            control->setDouble("radius", 0.125);
+            control->setDouble("flatness", 1.0);
+            control->setDouble("angleVelocity", 3.0);
+            control->setDouble(setting, value);
+            ::testing::internal::CaptureStderr();
+            for (int f = 1; f <= 3; ++f) {
+                setFrame(f);
+                const Pnt3d dst = control->getPnt3d("dst");
+                ASSERT_TRUE(std::isfinite(dst.x + dst.y + dst.z)) << setting << " " << value;
+                EXPECT_NEAR((dst - Pnt3d(1, 2, 3)).length(), 1.0, 1e-9) << setting << " " << value;
+            }
+            const std::string errors = ::testing::internal::GetCapturedStderr();
+            EXPECT_LE(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        }
+    control->setDouble("radius", std::nan(""));
+    setFrame(4);
+    EXPECT_EQ(control->getPnt3d("dst"), Pnt3d(1, 2, 4));
 }
 
 TEST_F(AimControlTest, DrawsOnePointAtDstUnderItsPickNameExceptInFinalRender) {

@@ -10,10 +10,13 @@
 #include "sources/NNoiseGenerator.h"
 #include "sources/NoiseVortex.h"
 #include "sources/PlugNoiseVortices.h"
+#include "sources/PlugOctreeNoise.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,6 +155,61 @@ TEST_F(NoiseGeneratorTest, ResetsWhenTheFrameIsZeroOrGoesBackAndOtherwiseKeepsIt
     EXPECT_EQ(vortices().front().pos, first);
 }
 
+// "set" stores any number, and the Int parser reads "nan" as 0: a spawning period below one
+// frame spawns every frame, with one warning, instead of dividing by zero.
+TEST_F(NoiseGeneratorTest, ASpawningPeriodBelowOneFrameSpawnsEveryFrameWithOneWarning) {
+    for (const char* period : {"0", "-3", "nan", "-2147483647"}) {
+        updateAt(0);
+        run("set -path " + std::string(noise->path().c_str()) + ".mod -value " + period);
+        ::testing::internal::CaptureStderr();
+        for (int f = 1; f <= 3; ++f) updateAt(f);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(vortices().size(), 3u) << period;
+        EXPECT_EQ(errors.rfind("Warning: "), 0u) << period << ": " << errors;
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << period << ": " << errors;
+        EXPECT_NE(errors.find(".mod "), std::string::npos) << errors;
+    }
+}
+
+// "set" stores any number: the vortices stay finite, their number and the index stay bounded,
+// and a vortex whose age of death is not a number still dies.
+TEST_F(NoiseGeneratorTest, NoHostileSettingPutsANaNIntoTheVorticesOrSwellsTheIndex) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {std::nan(""), inf, -inf, 1e308, -1e308, 1e-300, 0.0, 0.01};
+    const char* settings[] = {"dt", "strength", "radius", "ttb", "ttl", "ttd", "octreeResolution"};
+    for (const char* setting : settings)
+        for (double value : values) {
+            updateAt(0);
+            clock->setDouble("dt", 1.0 / 24.0);
+            noise->setInt("mod", 1);
+            noise->setDouble("ttd", 0.2);
+            for (int f = 1; f <= 3; ++f) updateAt(f);  // a few vortices at the start
+            if (std::string(setting) == "dt")
+                clock->setDouble("dt", value);
+            else
+                noise->setDouble(setting, value);
+            ::testing::internal::CaptureStderr();
+            for (int f = 4; f <= 12; ++f) updateAt(f);
+            set->setPnt3d("pnoisy", Pnt3d(0.1, 0.1, 0.1));
+            set->getTwistLog("rlogNoisy");
+            ::testing::internal::GetCapturedStderr();
+            std::ostringstream what;
+            what << setting << " " << value;
+            if (std::string(setting) == "ttd" && std::isnan(value)) {
+                EXPECT_LE(vortices().size(), 1u) << what.str();
+            }
+            for (const NoiseVortex& v : vortices()) {
+                EXPECT_TRUE(std::isfinite(v.pos.x + v.pos.y + v.pos.z)) << what.str();
+                EXPECT_TRUE(std::isfinite(v.axis.x + v.axis.y + v.axis.z)) << what.str();
+                EXPECT_TRUE(std::isfinite(v.radius) && std::isfinite(v.age)) << what.str();
+            }
+            std::size_t leaves = 0;
+            static_cast<PlugOctreeNoise::Index*>(noise->plug("octree")->data())->forEachLeaf(
+                [&leaves](PlugOctreeNoise::Index::Leaf&) { ++leaves; });
+            EXPECT_LT(leaves, 100000u) << what.str();
+        }
+}
+
 TEST_F(NoiseGeneratorTest, AVortexDiesOnlyOnceItsAgePassesTtd) {
     const double dt = clock->getDouble("dt");
     noise->setInt("mod", 1000);
@@ -164,6 +222,19 @@ TEST_F(NoiseGeneratorTest, AVortexDiesOnlyOnceItsAgePassesTtd) {
     EXPECT_DOUBLE_EQ(vortices().front().age, 3 * dt);
     updateAt(1003);
     EXPECT_TRUE(vortices().empty());
+}
+
+// Without rings nothing reads the vortex set's cache before the noise step does: its first
+// query fills the cache, which asks this node's field while the step has already erased a
+// vortex that the index of the previous frame lists (a use after free under AddressSanitizer).
+TEST_F(NoiseGeneratorTest, AVortexErasedDuringTheStepIsNoLongerInTheIndex) {
+    const double dt = clock->getDouble("dt");
+    noise->setInt("mod", 1);
+    noise->setDouble("ttd", 1.5 * dt);
+    for (int f = 1; f <= 6; ++f) {
+        updateAt(f);
+        ASSERT_EQ(vortices().size(), 1u) << f;
+    }
 }
 
 TEST_F(NoiseGeneratorTest, IndexedFieldAgreesWithTheDirectSumAndIsZeroOutsideTheBox) {

@@ -114,6 +114,25 @@ TEST_F(SwirlingSweeperNodeTest, SweepsWorldPointsInTheFrameOfItsTransform) {
     expectPointNear(sweep(sweeper, Pnt3d(3.1, 0, 0)), Pnt3d(3.1, 0, 0), 0.0, "dst = src");
 }
 
+// The station count follows 15 |dst - src| / radius: a tiny radius or a far destination asks
+// for more stations than the tables can hold (and more than an unsigned count).
+TEST_F(SwirlingSweeperNodeTest, TheStationCountIsBoundedWithOneWarning) {
+    const std::string path = sweeper->path().c_str();
+    for (const char* radius : {"1e-6", "1e-9", "1e-300"}) {
+        run("set -path " + path + ".radius -value " + radius);
+        ::testing::internal::CaptureStderr();
+        sweep(sweeper, Pnt3d(0, 0, 1));
+        const Pnt3d y = sweep(sweeper, Pnt3d(0.5, 0, 1.5));
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors.rfind("Warning: " + path + " needs ", 0), 0u) << radius << ": " << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << radius << ": " << errors;
+        expectPointNear(y, Pnt3d(0.5, 0, 1.5), 0.0, radius);  // out of reach of so thin a swirl
+    }
+    EXPECT_EQ(SwirlingSweeper(Pnt3d(0, 0, 0), Pnt3d(1e308, 0, 0), 1.0).stations, SwirlingSweeper::MaxStations);
+    EXPECT_EQ(SwirlingSweeper(Pnt3d(0, 0, 0), Pnt3d(0, 0, 2), 1e-9).stations, SwirlingSweeper::MaxStations);
+    EXPECT_EQ(SwirlingSweeper(Pnt3d(0, 0, std::nan("")), Pnt3d(0, 0, 2), 2.0).stations, 1u);
+}
+
 TEST_F(SwirlingSweeperNodeTest, SingularFrameIsReportedAndLeavesPointsInPlace) {
     sweeper->parent()->setDouble("sx", 0.0);
     testing::internal::CaptureStderr();

@@ -13,6 +13,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -94,6 +96,41 @@ TEST_F(TurbulenceTest, ANewNodeSitsUnderItsTransformWithItsPlugsInOrderAndTheClo
     clock->setDouble("dt", 0.25);
     EXPECT_EQ(turbulence->getInt("f"), 7);
     EXPECT_EQ(turbulence->getDouble("dt"), 0.25);
+}
+
+// The advance costs the square of the eddy count: a count typed by hand is bounded, and a
+// setting that is not a finite number leaves the eddies where they are instead of at NaN.
+TEST_F(TurbulenceTest, TheEddiesStayFewAndFiniteWhateverTheSettings) {
+    run("set -path " + std::string(turbulence->path().c_str()) + ".size -value 100000000");
+    ::testing::internal::CaptureStderr();
+    updateAt(0);
+    updateAt(1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string("Warning: ") + turbulence->path().c_str() + ".size is 100000000; 256 is used.\n");
+    EXPECT_EQ(field().eddies.size(), 256u);
+
+    turbulence->setInt("size", 32);
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const char* setting : {"dt", "strength", "radius"})
+        for (double value : {std::nan(""), inf, -inf, 1e308, -1e308}) {
+            clock->setDouble("dt", 1.0 / 24.0);
+            turbulence->setDouble("strength", 2.0);
+            turbulence->setDouble("radius", 0.5);
+            updateAt(0);
+            if (std::string(setting) == "dt")
+                clock->setDouble("dt", value);
+            else
+                turbulence->setDouble(setting, value);
+            ::testing::internal::CaptureStderr();
+            for (int f = 2; f <= 4; ++f) updateAt(f);
+            ::testing::internal::GetCapturedStderr();
+            bool finite = true;
+            for (const TurbulenceEddy& e : field().eddies)
+                finite = finite && std::isfinite(e.pos.x + e.pos.y + e.pos.z + e.axis.x + e.axis.y + e.axis.z);
+            EXPECT_TRUE(finite) << setting << " " << value;
+            const TwistLog t = rlogAt(Pnt3d(0.3, 0.4, 0.6));
+            EXPECT_TRUE(std::isfinite(t[0] + t[1] + t[2] + t[3] + t[4] + t[5])) << setting << " " << value;
+        }
 }
 
 TEST_F(TurbulenceTest, FramesBelowTwoResetTheEddiesAndLaterFramesAdvanceThem) {

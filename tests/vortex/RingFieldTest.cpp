@@ -90,18 +90,27 @@ TEST_F(RingFieldTest, TwistAddsASwirlAboutDirAndPaddleReweightsTheChords) {
     EXPECT_GT(swirl.y, 0.0);  // counter-clockwise about +z at a point on +x
     EXPECT_NEAR(swirl.z, 0.0, 1e-12);
 
-    // Twist and paddle together: every chord is skipped.
-    ring->setDouble("paddleAmount", 1.0);
-    ring->setPnt3d("p", Pnt3d(0, 0, 0));
-    ring->setPnt3d("p", p);
-    EXPECT_EQ(ring->getTwistLog("rlog"), TwistLog::zero());
+    const TwistLog twisted = ring->getTwistLog("rlog");
 
-    // Paddle alone: a paddle across the chords' plane changes no weight.
+    // Paddle alone: a paddle across the chords' plane changes no weight; one along a chord
+    // does.
     ring->setDouble("twist", 0.0);
+    ring->setDouble("paddleAmount", 1.0);
     ring->setVec3d("paddle", Vec3d(0, 0, 1));
     ring->setPnt3d("p", Pnt3d(0, 0, 0));
     ring->setPnt3d("p", p);
     expectTwistNear(ring->getTwistLog("rlog"), plain, 1e-15);
+    ring->setVec3d("paddle", Vec3d(0.5, 0.2, 0));
+    ring->setPnt3d("p", Pnt3d(0, 0, 0));
+    ring->setPnt3d("p", p);
+    const TwistLog paddled = ring->getTwistLog("rlog");
+    EXPECT_GT((paddled.velocity(p) - plain.velocity(p)).length(), 1e-3);
+
+    // Twist and paddle together carry both: the paddled chords and the swirls.
+    ring->setDouble("twist", 2.0);
+    ring->setPnt3d("p", Pnt3d(0, 0, 0));
+    ring->setPnt3d("p", p);
+    expectTwistNear(ring->getTwistLog("rlog"), paddled + (twisted - plain), 1e-12);
 }
 
 TEST_F(RingFieldTest, OnlyANewQueryPointRecomputesTheField) {

@@ -108,7 +108,8 @@ TEST_F(RingShapeTest, PresenceFadesInHoldsAndFadesOut) {
     NVortexRing* ring = newRing();
     const struct {
         double t, presence;
-    } cases[] = {{0.0, 0.0}, {0.1, 0.5}, {1.0, 1.0}, {7.5, 0.5}, {8.0, 0.0}, {9.0, 0.0}, {-1.0, 0.0}};
+    } cases[] = {{0.0, 0.0}, {0.1, 0.5}, {1.0, 1.0}, {7.5, 0.5}, {8.0, 0.0}, {9.0, 0.0}, {-1.0, 0.0},
+                 {std::nan(""), 0.0}};
     for (const auto& c : cases) {
         ring->setDouble("t", c.t);
         EXPECT_NEAR(ring->getDouble("presence"), c.presence, 1e-15) << "t = " << c.t;
@@ -117,6 +118,22 @@ TEST_F(RingShapeTest, PresenceFadesInHoldsAndFadesOut) {
     EXPECT_NEAR(ring->getDouble("presence"), 0.5, 1e-15);
     ring->setDouble("ttl", 7.25);  // not a dependency: the envelope waits for a change of t
     EXPECT_NEAR(ring->getDouble("presence"), 0.5, 1e-15);
+}
+
+// A count typed by hand sizes the sample arrays: it is bounded, and said so once.
+TEST_F(RingShapeTest, SampleCountsAreBoundedWithOneWarningEach) {
+    NVortexRing* ring = newRing();
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    for (const char* count : {"nbMotionSamples", "nbTextureSamples"}) {
+        run("set -path " + std::string(ring->path().c_str()) + "." + count + " -value 2147483647");
+        const char* samples = count == std::string("nbMotionSamples") ? "motionSamples" : "textureSamples";
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(ring->getPnt3dArray(samples).size(), 1024u) << count;
+        ring->setPnt3d("center", Pnt3d(0, 0, 1));
+        EXPECT_EQ(ring->getPnt3dArray(samples).size(), 1024u) << count;
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors, std::string("Warning: :VortexSet0:VortexRing0.") + count + " is 2147483647; 1024 is used.\n");
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -156,6 +158,74 @@ TEST_F(RingStepTest, ANonFiniteFieldLeavesTheRingWhereItIs) {
     EXPECT_TRUE(std::isfinite(ring->getDouble("spin")));
     const Vec3d paddle = ring->getVec3d("paddle");
     EXPECT_TRUE(std::isfinite(paddle.x) && std::isfinite(paddle.y) && std::isfinite(paddle.z));
+}
+
+// "set" stores any number: the ring's shape, samples, frame, age and paddle stay finite, and
+// a ring whose own settings make no field is left alone rather than poisoned.
+TEST_F(RingStepTest, NoHostileSettingPutsANaNOrAnInfinityIntoTheRingsState) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e308, -1e308};
+    const char* settings[] = {"dt", "strength", "paddleAmount", "t", "temperature", "twist",
+                              "thickness", "fakeStrength", "spin", "ttb", "ttl"};
+    const char* state[] = {"center", "centerPrev", "ex", "ey", "ez", "dir", "paddle", "g"};
+    for (const char* setting : settings)
+        for (double value : values) {
+            run("delete -path " + std::string(ring->path().c_str()));
+            clock->setDouble("dt", 0.5);
+            clock->setInt("f", 0);
+            ring = newRing();
+            makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+            ring->setVec3d("dir", Vec3d(0, 0, 1));
+            ring->setVec3d("paddle", Vec3d(0.5, 0.2, 0));
+            ring->setDouble("paddleAmount", 0.5);
+            ring->setInt("fakeHarmonic", 2);
+            ring->setDouble("fakeStrength", 0.1);
+            ring->setDouble("temperature", 1.0);
+            field->setTwistLog("uniform", TwistLog(0, 0, 0.1, 0, 0, 1));
+            if (std::string(setting) == "dt")
+                clock->setDouble("dt", value);
+            else
+                ring->setDouble(setting, value);
+            ::testing::internal::CaptureStderr();
+            for (int f = 1; f <= 3; ++f) stepToFrame(f);
+            ::testing::internal::GetCapturedStderr();
+            std::ostringstream what;
+            what << setting << " " << value << ": ";
+            for (const char* plug : {"motionSamples", "textureSamples"}) {
+                bool finite = true;
+                for (const Pnt3d& p : ring->getPnt3dArray(plug)) finite = finite && std::isfinite(p.x + p.y + p.z);
+                EXPECT_TRUE(finite) << what.str() << plug;
+            }
+            for (const char* plug : {"cx", "cy", "cz"}) {
+                bool finite = true;
+                for (const Pnt2d& h : ring->getPnt2dArray(plug)) finite = finite && std::isfinite(h.x + h.y);
+                EXPECT_TRUE(finite) << what.str() << plug;
+            }
+            for (const char* plug : state) {
+                const Vec3d v = ring->plug(plug)->typeId() == ring->plug("center")->typeId()
+                                    ? Vec3d(ring->getPnt3d(plug))
+                                    : ring->getVec3d(plug);
+                EXPECT_TRUE(std::isfinite(v.x + v.y + v.z)) << what.str() << plug;
+            }
+            for (const char* plug : {"spin", "oldLength", "t", "strength", "paddleAmount", "temperature"}) {
+                if (std::string(plug) != setting) {
+                    EXPECT_TRUE(std::isfinite(ring->getDouble(plug))) << what.str() << plug;
+                }
+            }
+        }
+}
+
+// A ring's age runs from 0: one set far below would never reach its age of death.
+TEST_F(RingStepTest, AnAgeBelowZeroStartsAtZeroSoTheRingStillDies) {
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    ring->setDouble("t", -1e308);
+    ::testing::internal::CaptureStderr();
+    stepToFrame(1);
+    stepToFrame(2);
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ring->getDouble("t"), 0.5);
+    EXPECT_NE(warnings.find("Warning: "), std::string::npos);
+    EXPECT_EQ(warnings.find("Warning: ", warnings.find("Warning: ") + 1), std::string::npos);
 }
 
 TEST_F(RingStepTest, BrokenSamplesFromAFileAreReplacedByTheShape) {

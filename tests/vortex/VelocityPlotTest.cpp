@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -81,6 +82,23 @@ TEST_F(VelocityPlotTest, MovingTheTransformMovesSquareAndSamplesAndBrokenFieldsD
     expectPointNear(view.lines[0][0], Pnt3d(-0.5, 0, 0), 1e-6);
     expectPointNear(view.lines[4 + 3][0], Pnt3d(0, 0.5, 0), 1e-6);
     for (std::size_t k = 4; k < 8; ++k) expectPointNear(view.lines[k][0], view.lines[k][1], 1e-7);
+}
+
+// Each grid point is one field query per drawing: a grid typed by hand is bounded.
+TEST_F(VelocityPlotTest, TheGridIsBoundedWithOneWarning) {
+    SKIP_WITHOUT_GL();
+    for (const char* n : {"3000", "2147483647"}) {
+        run("set -path " + std::string(plot->path().c_str()) + ".n -value " + n);
+        fieldQueries() = 0;
+        ::testing::internal::CaptureStderr();
+        for (int pass = 0; pass < 2; ++pass) {
+            plot->plug("renderOut")->markDirty();
+            plot->update("renderOut");
+        }
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fieldQueries(), 2 * 128 * 128) << n;
+        EXPECT_EQ(errors, std::string("Warning: ") + plot->path().c_str() + ".n is " + n + "; 128 is used.\n");
+    }
 }
 
 TEST_F(VelocityPlotTest, SingularPlacementKeepsTheLastInverse) {

@@ -1,5 +1,6 @@
 #include "VortexSetFixture.h"
 
+#include <cmath>
 #include <list>
 
 namespace {
@@ -40,6 +41,16 @@ TEST_F(VortexSetStepTest, StepsDirectRingsThenRetiresThemThenControlsAndCheckpoi
     EXPECT_EQ(listed(), (std::vector<std::string>{"VortexRing1", "CurrentControl0"}));
     EXPECT_EQ(set->getInt("fPrev"), 2);
     EXPECT_EQ(node(":VortexSet0:CurrentControl0:VortexRing2")->getDouble("t"), 0.0);
+}
+
+// An age or an age of death that is not a number cannot keep a ring alive for ever.
+TEST_F(VortexSetStepTest, ARingWhoseAgeOrDeathIsNotANumberIsRetired) {
+    node(":VortexSet0:VortexRing0")->setDouble("t", std::nan(""));
+    node(":VortexSet0:VortexRing1")->setDouble("ttd", std::nan(""));
+    setFrame(1);
+    EXPECT_EQ(node(":VortexSet0:VortexRing0"), nullptr);
+    EXPECT_EQ(node(":VortexSet0:VortexRing1"), nullptr);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"CurrentControl0"}));
 }
 
 TEST_F(VortexSetStepTest, OnlyAJumpBackToFrameZeroRemovesTheDirectRings) {

@@ -1,0 +1,60 @@
+#include "scene/PlugLimits.h"
+
+#include "graph/DagNode.h"
+
+#include <cmath>
+#include <iostream>
+#include <locale>
+#include <map>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+// The last line reported for each node and key. Nodes come and go, so the memory is dropped
+// now and then: at worst a line is repeated once.
+std::map<std::pair<const DagNode*, std::string>, std::string>& reported() {
+    static std::map<std::pair<const DagNode*, std::string>, std::string> lines;
+    return lines;
+}
+constexpr std::size_t ReportMemory = 4096;
+
+template <class T>
+std::string text(T value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+}  // namespace
+
+void PlugLimits::warnOnce(const DagNode* node, const char* key, const std::string& line) {
+    auto& lines = reported();
+    const auto place = std::make_pair(node, std::string(key));
+    const auto found = lines.find(place);
+    if (found != lines.end() && found->second == line) return;
+    if (lines.size() >= ReportMemory) lines.clear();
+    lines[place] = line;
+    std::cerr << "Warning: " << (node ? node->path().c_str() : "") << line << std::endl;
+}
+
+int PlugLimits::clamp(const DagNode* node, const char* plug, int value, int lo, int hi) {
+    const int used = value < lo ? lo : value > hi ? hi : value;
+    if (used != value)
+        warnOnce(node, plug, std::string(".") + plug + " is " + text(value) + "; " + text(used) + " is used.");
+    return used;
+}
+
+double PlugLimits::clamp(const DagNode* node, const char* plug, double value, double lo, double hi) {
+    const double used = !(value >= lo) ? lo : value > hi ? hi : value;
+    if (!(used == value))
+        warnOnce(node, plug, std::string(".") + plug + " is " + text(value) + "; " + text(used) + " is used.");
+    return used;
+}
+
+bool PlugLimits::finite(const DagNode* node, const char* plug, double value, const char* consequence) {
+    if (std::isfinite(value)) return true;
+    warnOnce(node, plug, std::string(".") + plug + " is " + text(value) + "; " + consequence);
+    return false;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+class DagNode;
+
+// What a node does with a plug value that it cannot work with as it stands: "set" and scene
+// files store any number, so a count that sizes work is bounded and a value that would put a
+// NaN or an infinity into the node's state is skipped. Each such case is reported as one
+// "Warning: " line naming the node and the plug, once for as long as the value stays the same,
+// not at every frame.
+class PlugLimits {
+public:
+    // value, or the nearest bound when it lies outside lo .. hi.
+    static int clamp(const DagNode* node, const char* plug, int value, int lo, int hi);
+    // The same for a double; a NaN counts as below lo.
+    static double clamp(const DagNode* node, const char* plug, double value, double lo, double hi);
+    // Whether value is a finite number; when not, "Warning: <path>.<plug> is <value>; " +
+    // consequence, once.
+    static bool finite(const DagNode* node, const char* plug, double value, const char* consequence);
+    // "Warning: <path>" + text, once for this node, key and text.
+    static void warnOnce(const DagNode* node, const char* key, const std::string& text);
+};
