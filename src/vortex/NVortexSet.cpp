@@ -16,6 +16,7 @@
 #include "math/WorkerPool.h"
 #include "scene/MeshData.h"
 #include "scene/PlugBounds.h"
+#include "vortex/CacheInterpolation.h"
 #include "vortex/FieldSnapshotSource.h"
 #include "vortex/NodeSearch.h"
 #include "vortex/SiteList.h"
@@ -277,20 +278,7 @@ TwistLog NVortexSet::interpolate(const Pnt3d& x) {
     if (!octree) return TwistLog::zero();
     TwistOctree::Leaf* leaves[8];
     octree->findCornerLeaves(x, leaves, corners_);
-    for (TwistOctree::Leaf* leaf : leaves)
-        if (!leaf) return TwistLog::zero();
-    double f[3];
-    const int upper[3] = {1, 2, 4};
-    for (int axis = 0; axis < 3; ++axis) {
-        const double lo = leaves[0]->position[axis], hi = leaves[upper[axis]]->position[axis];
-        f[axis] = hi == lo ? 0.0 : (x[axis] - lo) / (hi - lo);
-    }
-    TwistLog alongX[4];
-    for (int k = 0; k < 4; ++k)
-        alongX[k] = leaves[2 * k]->value * (1.0 - f[0]) + leaves[2 * k + 1]->value * f[0];
-    const TwistLog e = alongX[0] * (1.0 - f[1]) + alongX[1] * f[1];
-    const TwistLog g = alongX[2] * (1.0 - f[1]) + alongX[3] * f[1];
-    return e * (1.0 - f[2]) + g * f[2];
+    return CacheInterpolation::blend(leaves, x);
 }
 
 void NVortexSet::computeRlogOctree() {
