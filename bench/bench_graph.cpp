@@ -85,6 +85,29 @@ void BM_SetPointPullTwistByName(benchmark::State& state)
 }
 BENCHMARK(BM_SetPointPullTwistByName);
 
+// Finding plugs by name in a block as large as a vortex ring's (45 plugs): the names a ring's
+// field reads, each a plain name.
+void BM_LookUpPlainNames(benchmark::State& state)
+{
+    registerTypes();
+    BenchRoot root;
+    DagNode* field = makeField(&root);
+    DataBlock* block = field->dataBlock();
+    static const char* const more[] = {
+        "f", "dt", "update", "displayTexture", "split", "minStrangle", "nbMotionHarmonics",
+        "nbMotionSamples", "nbTextureSamples", "motionSamples", "textureSamples", "center",
+        "centerPrev", "ex", "ey", "ez", "cx", "cy", "cz", "bbox", "spin", "dir", "g", "strength",
+        "twist", "temperature", "thickness", "ttb", "ttl", "ttd", "t", "presence", "l", "m",
+        "oldLength", "fakeHarmonic", "fakeStrength", "strangling", "paddle", "paddleAmount"};
+    for (const char* name : more) block->addDouble(0.0, -1.0, 1.0, name, false, false);
+    static const char* const asked[] = {"p", "bbox", "textureSamples", "strength", "twist",
+                                        "paddleAmount", "paddle", "thickness", "dir", "presence"};
+    for (auto _ : state)
+        for (const char* name : asked) benchmark::DoNotOptimize(field->plug(name));
+    state.SetItemsProcessed(state.iterations() * 10);
+}
+BENCHMARK(BM_LookUpPlainNames);
+
 // A chain of n nodes, each "out" feeding the next "in": one write dirties 2n plugs.
 void BM_DirtyPropagation(benchmark::State& state)
 {

@@ -1,6 +1,7 @@
-// The particle system's frame: one step of N particles (field queries through the vortex set's
-// cache of a few rings, deformation, splitting and self-shadowing), the shading pass alone, and
-// the client-side work of one splat pass (depth sort and the quads' arrays).
+// The particle systems' frame: one step of N particles (field queries through the vortex set's
+// cache of a few rings, deformation, splitting and self-shadowing) in the system that asks the
+// vortex set and in the one that reads the cache itself, the shading pass alone, and the
+// client-side work of one splat pass (depth sort and the quads' arrays).
 
 #include "commands/Command.h"
 #include "commands/CommandRegistration.h"
@@ -9,6 +10,7 @@
 #include "math/Pnt2d.h"
 #include "scene/PlugBounds.h"
 #include "scene/SceneRegistration.h"
+#include "smoke/NSmokeGPUParticles.h"
 #include "smoke/NSmokeParticles.h"
 #include "smoke/SelfShadowing.h"
 #include "smoke/SmokeRegistration.h"
@@ -37,17 +39,20 @@ public:
     }
 };
 
-// A clock, the vortex set with four rings, and ":SmokeParticles0" holding n particles in a
-// cloud about the rings, a little stretched, deforming, splitting and shaded.
+// A clock, the vortex set with four rings, ":SmokeParticles0" and ":SmokeGPUParticles0", one
+// of them (the second when `second`) holding n particles in a cloud about the rings, a little
+// stretched, deforming, splitting and shaded.
 struct Scene {
     DagNode* root;
     DagNode* clock;
     DagNode* set;
     NSmokeParticles* particles;
+    NSmokeGPUParticles* gpu;
+    SmokeParticleSystem* measured;
     SmokeParticleList cloud;
     int frame = 0;
 
-    explicit Scene(int n) {
+    explicit Scene(int n, bool second = false) {
         static const bool registered = [] {
             CommandRegistration::registerAll();
             SceneRegistration::registerAll();
@@ -63,11 +68,14 @@ struct Scene {
         clock = Command::execute("new -type Clock -path :");
         set = Command::execute("new -type VortexSet -path :");
         particles = static_cast<NSmokeParticles*>(Command::execute("new -type SmokeParticles -path :"));
+        gpu = static_cast<NSmokeGPUParticles*>(Command::execute("new -type SmokeGPUParticles -path :"));
         DagNode::connect(particles, "sp", set, "sp");
+        DagNode::connect(gpu, "sp", set, "spGPU");
         for (int k = 0; k < 4; ++k) ring(Pnt3d(0.6 * k, 0.2 * k, -0.3 * k), 0.5 + 0.1 * k);
-        particles->setBool("split", true);
-        particles->setBool("shaded", true);
-        particles->setDouble("ttd", 1e9);
+        measured = second ? static_cast<SmokeParticleSystem*>(gpu) : particles;
+        measured->setBool("split", true);
+        measured->setBool("shaded", true);
+        measured->setDouble("ttd", 1e9);
         cloud.reserve(std::size_t(n));
         for (int i = 0; i < n; ++i) {
             SmokeParticle p;
@@ -99,17 +107,19 @@ struct Scene {
         ring->setDouble("t", 1.0);
         ring->setDouble("ttd", 1e9);
     }
-    void restore() { *particles->particles() = cloud; }
+    void restore() { *measured->particles() = cloud; }
     // The frame step as the scene runs it: the vortex set, then the particles.
     void step() {
         clock->setInt("f", ++frame);
         set->update("update");
         particles->update("update");
+        gpu->update("update");
     }
 };
 
-void BM_FrameStep(benchmark::State& state) {
-    Scene scene(int(state.range(0)));
+// Frame steps of a cloud restored before each, in the first system or the second.
+void frameSteps(benchmark::State& state, bool second) {
+    Scene scene(int(state.range(0)), second);
     for (auto _ : state) {
         state.PauseTiming();
         scene.restore();
@@ -118,7 +128,13 @@ void BM_FrameStep(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_FrameStep(benchmark::State& state) { frameSteps(state, false); }
 BENCHMARK(BM_FrameStep)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same frame with the cloud in the system that blends and differentiates the cache itself.
+void BM_GPUFrameStep(benchmark::State& state) { frameSteps(state, true); }
+BENCHMARK(BM_GPUFrameStep)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ShadingPass(benchmark::State& state) {
     Scene scene(int(state.range(0)));

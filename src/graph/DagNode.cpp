@@ -176,6 +176,16 @@ Plug* DagNode::plug(const String& plugPath)
     return dataBlock_->plug(plugPath);
 }
 
+Plug* DagNode::plug(const char* plugPath)
+{
+    return dataBlock_->plug(plugPath);
+}
+
+Plug* DagNode::plug(std::string_view plugPath)
+{
+    return dataBlock_->plug(plugPath);
+}
+
 void DagNode::collectTree(int depth, std::list<DagNode*>& nodes)
 {
     nodes.push_back(this);

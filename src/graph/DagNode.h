@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <list>
 #include <map>
+#include <string_view>
 #include <vector>
 
 class DataBlock;
@@ -68,6 +69,9 @@ public:
     virtual void compute(Plug* plug) {}
     // The node's own plug by name or element path (pos.x, pts[3]); null when absent.
     virtual Plug* plug(const String& plugPath);
+    // The same for a literal or a view, without making a String of it.
+    Plug* plug(const char* plugPath);
+    Plug* plug(std::string_view plugPath);
 
     // ---- tree ----------------------------------------------------------------------------
     const String& name() const { return name_; }

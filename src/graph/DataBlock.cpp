@@ -125,14 +125,14 @@ void DataBlock::closeEditors()
 
 bool DataBlock::nameTaken(const char* name) const
 {
-    if (plugsByName_.find(std::string_view(name ? name : "")) == plugsByName_.end()) return false;
+    if (plugsByName_.find(std::string_view(name ? name : "")) == nullptr) return false;
     std::cerr << "Warning: " << (name ? name : "") << " exists already, not added." << std::endl;
     return true;
 }
 
 bool DataBlock::enterPlug(Plug* plug)
 {
-    plugsByName_[plug->name()] = plug;
+    plugsByName_.enter(plug->name().c_str(), plug);
     plugs_.push_back(plug);
     return true;
 }
@@ -147,17 +147,17 @@ bool DataBlock::addPlug(Plug* plug, const String& name, bool editable, bool stor
 
 void DataBlock::affects(const char* input, const char* output)
 {
-    const auto in = plugsByName_.find(std::string_view(input ? input : ""));
-    if (in == plugsByName_.end()) {
+    Plug* in = plugsByName_.find(std::string_view(input ? input : ""));
+    if (in == nullptr) {
         std::cerr << "Warning: " << (input ? input : "") << " is not a plug." << std::endl;
         return;
     }
-    const auto out = plugsByName_.find(std::string_view(output ? output : ""));
-    if (out == plugsByName_.end()) {
+    Plug* out = plugsByName_.find(std::string_view(output ? output : ""));
+    if (out == nullptr) {
         std::cerr << "Warning: " << (output ? output : "") << " is not a plug." << std::endl;
         return;
     }
-    addAffected(in->second, out->second);
+    addAffected(in, out);
 }
 
 void DataBlock::addAffected(Plug* input, Plug* output)
@@ -385,19 +385,17 @@ void DataBlock::adoptPlug(Plug* plug)
 
 Plug* DataBlock::plug(std::string_view path)
 {
-    if (path.find_first_of(".[") == std::string_view::npos) {
-        const auto it = plugsByName_.find(path);
-        return it == plugsByName_.end() ? nullptr : it->second;
-    }
+    // A plain name is found at once; only a miss is read as an element path.
+    if (Plug* p = plugsByName_.find(path)) return p;
+    if (path.find_first_of(".[") == std::string_view::npos) return nullptr;
     return resolveElementPath(path);
 }
 
 Plug* DataBlock::resolveElementPath(std::string_view path)
 {
     const std::size_t split = path.find_first_of(".[");
-    const auto base = plugsByName_.find(path.substr(0, split));
-    if (base == plugsByName_.end()) return nullptr;
-    Plug* current = base->second;
+    Plug* current = plugsByName_.find(path.substr(0, split));
+    if (current == nullptr) return nullptr;
     std::string_view rest = path.substr(split + 1);
     bool more = true;
     bool first = true;

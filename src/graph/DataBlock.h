@@ -1,12 +1,11 @@
 #pragma once
 
-#include "graph/PlugNameLess.h"
+#include "graph/PlugNameIndex.h"
 #include "math/String.h"
 
 #include <climits>
 #include <iosfwd>
 #include <list>
-#include <map>
 #include <string_view>
 #include <vector>
 
@@ -25,8 +24,7 @@ struct TwistLog;
 class Mat4d;
 
 // The plugs of one node, by name and in creation order, with the editor windows opened on the
-// node. Owns its plugs. Lookups by name never allocate: the name map compares String keys with
-// the looked-up text directly.
+// node. Owns its plugs. Lookups by name never allocate (PlugNameIndex).
 class DataBlock {
 public:
     explicit DataBlock(DagNode* owner);
@@ -191,7 +189,7 @@ private:
     template <class P>
     P* declare(const char* name, bool editable, bool stored);
 
-    std::map<String, Plug*, PlugNameLess> plugsByName_;
+    PlugNameIndex plugsByName_;
     std::vector<Plug*> plugs_;
     std::vector<EditorWindow*> editors_;
     DagNode* owner_;

@@ -5,17 +5,69 @@
 #include "math/OSphere.h"
 #include "math/OctreeLattice.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
-// An inner node of an octree lattice: eight owned children, null where nothing was created.
-// The octree's root is one; the others are made on demand by insertions.
+template <class T> class OInternal;
+
+// Where the nodes of one octree come from: blocks of nodes, each twice the size of the one
+// before, owned until the octree goes. The nodes a lattice gives up when it is laid again are
+// handed out again by the next insertions, so that rebuilding a lattice every frame allocates
+// nothing once the blocks hold as many nodes as a frame needs. A leaf handed out again starts
+// with an empty value (a list leaf keeps its capacity, not its items).
 template <class T>
-class OInternal : public ONode<T> {
+class ONodePool {
+public:
+    ONodePool() = default;
+    ONodePool(const ONodePool&) = delete;
+    ONodePool& operator=(const ONodePool&) = delete;
+
+    OInternal<T>* internal() { return take(internals_, internalBlocks_); }
+    OLeaf<T>* leaf() {
+        OLeaf<T>* node = take(leaves_, leafBlocks_);
+        empty(node->value);
+        return node;
+    }
+    // Takes back node and everything below it; bit is the level node's children are at (1 for
+    // the children of the lowest inner nodes, which are leaves).
+    void takeBack(ONode<T>* node, uint32_t bit);
+
+private:
+    template <class U>
+    static void empty(std::vector<U>& value) { value.clear(); }
+    template <class U>
+    static void empty(U& value) { value = U(); }
+
+    template <class Node>
+    static Node* take(std::vector<Node*>& free, std::vector<std::unique_ptr<Node[]>>& blocks) {
+        if (free.empty()) {
+            const std::size_t size = std::size_t(64) << std::min<std::size_t>(blocks.size(), 16);
+            blocks.emplace_back(new Node[size]);
+            for (std::size_t i = size; i-- > 0;) free.push_back(&blocks.back()[i]);
+        }
+        Node* node = free.back();
+        free.pop_back();
+        return node;
+    }
+
+    std::vector<std::unique_ptr<OInternal<T>[]>> internalBlocks_;
+    std::vector<std::unique_ptr<OLeaf<T>[]>> leafBlocks_;
+    std::vector<OInternal<T>*> internals_;
+    std::vector<OLeaf<T>*> leaves_;
+};
+
+// An inner node of an octree lattice: eight children, null where nothing was created. The
+// octree's root is one; the others are taken from the octree's node pool by insertions, and the
+// pool owns them.
+template <class T>
+class OInternal final : public ONode<T> {
 public:
     OInternal() : children_{} {}
     OInternal(const OInternal&) = delete;
     OInternal& operator=(const OInternal&) = delete;
-    ~OInternal() override { deleteChildren(); }
+    ~OInternal() override = default;
 
     // Both descents loop instead of recursing: they run eight times per sample site.
     OLeaf<T>* find(const OCell& cell, uint32_t bit) const override {
@@ -27,16 +79,16 @@ public:
         return static_cast<OLeaf<T>*>(node->children_[cell.childIndex(bit)]);
     }
 
-    OLeaf<T>* insert(const OCell& cell, uint32_t bit) override {
+    OLeaf<T>* insert(const OCell& cell, uint32_t bit, ONodePool<T>& pool) override {
         OInternal<T>* node = this;
         for (; bit > 1; bit /= 2) {
             ONode<T>*& child = node->children_[cell.childIndex(bit)];
-            if (!child) child = new OInternal<T>();
+            if (!child) child = pool.internal();
             node = static_cast<OInternal<T>*>(child);
         }
         ONode<T>*& slot = node->children_[cell.childIndex(bit)];
         if (slot) return nullptr;
-        OLeaf<T>* leaf = new OLeaf<T>();
+        OLeaf<T>* leaf = pool.leaf();
         slot = leaf;
         return leaf;
     }
@@ -53,33 +105,37 @@ public:
 
     // The lattice point nearest to g (lattice coordinates, already within 0..size), created
     // when missing; the new leaf, or null when it existed.
-    OLeaf<T>* insertAt(const Pnt3d& g, uint32_t size) {
-        return insert(OctreeLattice::nearestCell(g), OctreeLattice::topLevel(size));
+    // The inner child in slot i, taken from pool when missing (this node's children are not
+    // leaves).
+    OInternal<T>* innerChild(int i, ONodePool<T>& pool) {
+        if (!children_[i]) children_[i] = pool.internal();
+        return static_cast<OInternal<T>*>(children_[i]);
     }
 
     OLeaf<T>* findAt(const Pnt3d& g, uint32_t size) const {
         return find(OctreeLattice::nearestCell(g), OctreeLattice::topLevel(size));
     }
 
-    void deleteChildren() {
+    // Hands every node below this one, whose children are at level bit, back to pool.
+    void giveChildrenBack(uint32_t bit, ONodePool<T>& pool) {
         for (ONode<T>*& child : children_) {
-            delete child;
+            if (child) pool.takeBack(child, bit / 2);
             child = nullptr;
         }
     }
 
     // Creates every missing leaf of the lattice whose cell the sphere reaches, with its world
     // position, below this node whose block starts at origin.
-    void touchSphere(const OSphere& sphere, const OCell& origin, uint32_t bit) {
+    void touchSphere(const OSphere& sphere, const OCell& origin, uint32_t bit, ONodePool<T>& pool) {
         for (int i = 0; i < 8; ++i) {
             const OCell c = origin.childOrigin(i, bit);
             if (!c.within(sphere.size) || !sphere.reaches(c, bit)) continue;
             ONode<T>*& child = children_[i];
             if (bit > 1) {
-                if (!child) child = new OInternal<T>();
-                static_cast<OInternal<T>*>(child)->touchSphere(sphere, c, bit / 2);
+                if (!child) child = pool.internal();
+                static_cast<OInternal<T>*>(child)->touchSphere(sphere, c, bit / 2, pool);
             } else if (!child) {
-                OLeaf<T>* leaf = new OLeaf<T>();
+                OLeaf<T>* leaf = pool.leaf();
                 leaf->position = OctreeLattice::worldPosition(*sphere.gridToWorld, c);
                 child = leaf;
             }
@@ -119,3 +175,14 @@ public:
 private:
     ONode<T>* children_[8];
 };
+
+template <class T>
+void ONodePool<T>::takeBack(ONode<T>* node, uint32_t bit) {
+    if (bit == 0) {
+        leaves_.push_back(static_cast<OLeaf<T>*>(node));
+        return;
+    }
+    OInternal<T>* inner = static_cast<OInternal<T>*>(node);
+    inner->giveChildrenBack(bit, *this);
+    internals_.push_back(inner);
+}

@@ -8,12 +8,12 @@
 // A lattice point of an octree: its world position, set by the octree operation that
 // creates it, and its value. A TwistLog value starts unwritten; its creator fills it.
 template <class T>
-class OLeaf : public ONode<T> {
+class OLeaf final : public ONode<T> {
 public:
     OLeaf() = default;
 
     OLeaf<T>* find(const OCell&, uint32_t) const override { return nullptr; }
-    OLeaf<T>* insert(const OCell&, uint32_t) override { return nullptr; }
+    OLeaf<T>* insert(const OCell&, uint32_t, ONodePool<T>&) override { return nullptr; }
 
     void drawPoints() const override { glVertex3d(position.x, position.y, position.z); }
 

@@ -10,6 +10,7 @@
 
 #include <GL/gl.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -17,7 +18,8 @@
 // One value of type T per point of a regular lattice over a box, stored only where used.
 // Lattice coordinates run from 0 to size on each axis; the tree below the root indexes them
 // bit by bit, so a look-up costs one step per bit of size. Resetting the lattice (build,
-// setGrid) deletes every leaf.
+// setGrid) removes every leaf; the octree keeps the nodes it removed and uses them again for
+// the next insertions.
 template <class T>
 class Octree {
 public:
@@ -37,7 +39,7 @@ public:
         OctreeLattice::makeCubic(bounds);
         uint32_t size = 0;
         if (!OctreeLattice::sizeFor(bounds, cellSize, size)) {
-            root_.deleteChildren();
+            removeLeaves();
             return false;
         }
         setGrid(bounds, size);
@@ -47,11 +49,11 @@ public:
     // Lays an empty lattice of the given size over bounds as they are. A box with a zero
     // extent keeps the previous world-to-lattice transform, having none of its own.
     void setGrid(const BBox3d& bounds, uint32_t size) {
+        removeLeaves();
         size_ = size;
         bounds_ = bounds;
         gridToWorld_ = OctreeLattice::gridToWorld(bounds, size);
         OctreeLattice::invertGrid(gridToWorld_, worldToGrid_);
-        root_.deleteChildren();
     }
 
     // The 8 lattice points around p (corner i toward +x when i & 1, +y for i & 2, +z for
@@ -61,8 +63,13 @@ public:
     void insertCornerLeaves(const Pnt3d& p, Leaf* leaves[8]) {
         Pnt3d corners[8];
         if (!OctreeLattice::cornerPoints(toGrid(p), size_, corners)) return clear(leaves);
+        // The path the corners share is walked (and made) once.
+        const OCell lo = cornerCell(corners[0]), hi = cornerCell(corners[7]);
+        OInternal<T>* node = &root_;
+        uint32_t bit = OctreeLattice::topLevel(size_);
+        for (; bit > 1 && differingBits(lo, hi) < bit; bit /= 2) node = node->innerChild(lo.childIndex(bit), pool_);
         for (int i = 0; i < 8; ++i) {
-            leaves[i] = root_.insertAt(corners[i], size_);
+            leaves[i] = node->insert(cornerOf(lo, hi, i), bit, pool_);
             if (leaves[i]) leaves[i]->position = OctreeLattice::worldPosition(gridToWorld_, corners[i]);
         }
     }
@@ -71,7 +78,41 @@ public:
     void findCornerLeaves(const Pnt3d& p, Leaf* leaves[8]) const {
         Pnt3d corners[8];
         if (!OctreeLattice::cornerPoints(toGrid(p), size_, corners)) return clear(leaves);
-        for (int i = 0; i < 8; ++i) leaves[i] = root_.findAt(corners[i], size_);
+        findCorners(corners, leaves);
+    }
+
+    // The corner leaves of the last point looked up through it, for the next point of the same
+    // cell: the four points of a Jacobian, neighbouring particles and the samples of a ring
+    // mostly share their cell, and find its leaves without descending the tree again.
+    class CornerCache {
+    public:
+        void forget() { octree_ = nullptr; }
+
+    private:
+        friend class Octree;
+        const Octree* octree_ = nullptr;
+        unsigned long long layout_ = 0;
+        Pnt3d lo_, hi_;
+        Leaf* leaves_[8] = {};
+    };
+
+    // findCornerLeaves, answered from cache when the point lies in the cell looked up last.
+    void findCornerLeaves(const Pnt3d& p, Leaf* leaves[8], CornerCache& cache) const {
+        Pnt3d corners[8];
+        if (!OctreeLattice::cornerPoints(toGrid(p), size_, corners)) return clear(leaves);
+        if (cache.octree_ == this && cache.layout_ == layout_ && cache.lo_ == corners[0] && cache.hi_ == corners[7]) {
+            for (int i = 0; i < 8; ++i) leaves[i] = cache.leaves_[i];
+            return;
+        }
+        findCorners(corners, leaves);
+        bool all = true;
+        for (int i = 0; i < 8; ++i) all = all && leaves[i] != nullptr;
+        // A missing leaf may be created later; only a complete cell is remembered.
+        cache.octree_ = all ? this : nullptr;
+        cache.layout_ = layout_;
+        cache.lo_ = corners[0];
+        cache.hi_ = corners[7];
+        for (int i = 0; i < 8; ++i) cache.leaves_[i] = leaves[i];
     }
 
     // The leaf of the lattice point nearest to p; null when it has none or lies off the lattice.
@@ -84,8 +125,12 @@ public:
     // Creates, with their world positions, the missing leaves of every lattice point whose
     // cell comes closer to centre than radius (world units).
     void touchSphere(const Pnt3d& centre, double radius) {
-        root_.touchSphere(sphere(centre, radius), OCell{0, 0, 0}, OctreeLattice::topLevel(size_));
+        root_.touchSphere(sphere(centre, radius), OCell{0, 0, 0}, OctreeLattice::topLevel(size_), pool_);
     }
+
+    // Creates the leaf of a lattice point (within 0 .. size) without a position; the new leaf,
+    // or null when it existed.
+    Leaf* insertCell(const OCell& cell) { return root_.insert(cell, OctreeLattice::topLevel(size_), pool_); }
 
     // Appends to leaves every existing leaf that touchSphere with the same arguments reaches,
     // depth first; creates and changes nothing.
@@ -137,6 +182,43 @@ public:
     const OInternal<T>& root() const { return root_; }
 
 private:
+    // The leaves of 8 corner lattice points: the path they share is walked once, then each
+    // corner's own part of it.
+    void findCorners(const Pnt3d corners[8], Leaf* leaves[8]) const {
+        const OCell lo = cornerCell(corners[0]), hi = cornerCell(corners[7]);
+        const OInternal<T>* node = &root_;
+        uint32_t bit = OctreeLattice::topLevel(size_);
+        for (; bit > 1 && differingBits(lo, hi) < bit; bit /= 2) {
+            node = static_cast<const OInternal<T>*>(node->child(lo.childIndex(bit)));
+            if (!node) return clear(leaves);
+        }
+        for (int i = 0; i < 8; ++i) leaves[i] = node->find(cornerOf(lo, hi, i), bit);
+    }
+
+    // The corners of a cell are lattice points already: corner 0 holds the lower and corner 7
+    // the upper coordinate on every axis. Below the highest bit in which the two differ, all 8
+    // corners take the same path down the tree.
+    static OCell cornerCell(const Pnt3d& corner) {
+        return OCell{uint32_t(corner.x), uint32_t(corner.y), uint32_t(corner.z)};
+    }
+    static uint32_t differingBits(const OCell& lo, const OCell& hi) {
+        return (lo.x ^ hi.x) | (lo.y ^ hi.y) | (lo.z ^ hi.z);
+    }
+    static OCell cornerOf(const OCell& lo, const OCell& hi, int i) {
+        return OCell{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+    }
+
+    // Every reset of the lattice makes a new layout, numbered apart from those of every other
+    // octree: leaves remembered from an older one, or from an octree since deleted, are gone.
+    void removeLeaves() {
+        root_.giveChildrenBack(OctreeLattice::topLevel(size_), pool_);
+        layout_ = newLayout();
+    }
+    static unsigned long long newLayout() {
+        static std::atomic<unsigned long long> last{0};
+        return ++last;
+    }
+
     static void clear(Leaf* leaves[8]) {
         for (int i = 0; i < 8; ++i) leaves[i] = nullptr;
     }
@@ -147,6 +229,8 @@ private:
 
     uint32_t size_;
     BBox3d bounds_;
+    unsigned long long layout_ = newLayout();
+    ONodePool<T> pool_;
     OInternal<T> root_;
     Mat4d gridToWorld_;
     Mat4d worldToGrid_;

@@ -30,20 +30,6 @@ void reportError(const char* before, V value, const char* after) {
     std::fputs(text.str().c_str(), stderr);
 }
 
-// Rounds 0 <= g < 2^51 to the nearest integer, ties to even, as nearbyint does in the
-// default rounding mode: adding 1.5 * 2^52 leaves no bits below the unit. Inline, where
-// nearbyint is a library call, and this runs 16 times per sample site.
-double roundSmall(double g) {
-    const double shift = 6755399441055744.0;
-    return (g + shift) - shift;
-}
-
-double roundedClamp(double g, double size) {
-    if (g <= 0.0) return 0.0;
-    if (g >= size) return size;
-    return roundSmall(g);
-}
-
 }  // namespace
 
 void OctreeLattice::makeCubic(BBox3d& b) {
@@ -119,16 +105,6 @@ bool OctreeLattice::nearestPointWithin(const Pnt3d& g, uint32_t size, Pnt3d& rou
     const double n = double(size);
     return rounded.x >= 0.0 && rounded.x <= n && rounded.y >= 0.0 && rounded.y <= n
         && rounded.z >= 0.0 && rounded.z <= n;
-}
-
-bool OctreeLattice::cornerPoints(const Pnt3d& g, uint32_t size, Pnt3d corners[8]) {
-    if (std::isnan(g.x) || std::isnan(g.y) || std::isnan(g.z)) return false;
-    const double n = double(size);
-    const double x[2] = {roundedClamp(g.x - 0.5, n), roundedClamp(g.x + 0.5, n)};
-    const double y[2] = {roundedClamp(g.y - 0.5, n), roundedClamp(g.y + 0.5, n)};
-    const double z[2] = {roundedClamp(g.z - 0.5, n), roundedClamp(g.z + 0.5, n)};
-    for (int i = 0; i < 8; ++i) corners[i] = Pnt3d(x[i & 1], y[(i >> 1) & 1], z[(i >> 2) & 1]);
-    return true;
 }
 
 Pnt3d OctreeLattice::worldPosition(const Mat4d& gridToWorld, const OCell& cell) {

@@ -5,6 +5,7 @@
 #include "math/OCell.h"
 #include "math/Pnt3d.h"
 
+#include <cmath>
 #include <cstdint>
 
 // The parts of Octree that do not depend on its value type: choosing the lattice, the
@@ -39,10 +40,32 @@ public:
     // The 8 lattice points around g, corner i toward +x when i & 1, +y for i & 2, +z for
     // i & 4: g moved half a cell each way, clamped to 0 .. size and rounded. False when g
     // has a coordinate that is not a number, so it has no corners.
-    static bool cornerPoints(const Pnt3d& g, uint32_t size, Pnt3d corners[8]);
+    static bool cornerPoints(const Pnt3d& g, uint32_t size, Pnt3d corners[8]) {
+        if (std::isnan(g.x) || std::isnan(g.y) || std::isnan(g.z)) return false;
+        const double n = double(size);
+        const double x[2] = {roundedClamp(g.x - 0.5, n), roundedClamp(g.x + 0.5, n)};
+        const double y[2] = {roundedClamp(g.y - 0.5, n), roundedClamp(g.y + 0.5, n)};
+        const double z[2] = {roundedClamp(g.z - 0.5, n), roundedClamp(g.z + 0.5, n)};
+        for (int i = 0; i < 8; ++i) corners[i] = Pnt3d(x[i & 1], y[(i >> 1) & 1], z[(i >> 2) & 1]);
+        return true;
+    }
     static Pnt3d worldPosition(const Mat4d& gridToWorld, const OCell& cell);
     static Pnt3d worldPosition(const Mat4d& gridToWorld, const Pnt3d& latticePoint);
 
     // The twelve edges of bounds, in the current colour.
     static void drawOutline(const BBox3d& bounds);
+
+private:
+    // Rounds 0 <= g < 2^51 to the nearest integer, ties to even, as nearbyint does in the
+    // default rounding mode: adding 1.5 * 2^52 leaves no bits below the unit. Inline, where
+    // nearbyint is a library call, and this runs 16 times per sample site.
+    static double roundSmall(double g) {
+        const double shift = 6755399441055744.0;
+        return (g + shift) - shift;
+    }
+    static double roundedClamp(double g, double size) {
+        if (g <= 0.0) return 0.0;
+        if (g >= size) return size;
+        return roundSmall(g);
+    }
 };

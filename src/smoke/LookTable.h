@@ -5,9 +5,11 @@
 #include <map>
 
 // The looks of one splat pass by emitter key. A key that names no emitter (its emitter was
-// deleted, or the particle was read from a scene file) gets the default look.
+// deleted, the particle was read from a scene file, or the scene has no emitter of its kind)
+// gets the fallback look, by default that of SmokeLook's defaults.
 class LookTable {
 public:
+    void setFallback(const SmokeLook& look) { fallback_ = look; }
     // A later look under the same key replaces the earlier one.
     void set(int key, const SmokeLook& look) { looks_[key] = look; }
     const SmokeLook& find(int key) const {

@@ -19,8 +19,8 @@ void read(DagNode* node, const char* name, double& value) {
 
 }  // namespace
 
-SmokeLook SmokeLook::of(DagNode* emitter) {
-    SmokeLook look;
+SmokeLook SmokeLook::of(DagNode* emitter, const SmokeLook& base) {
+    SmokeLook look = base;
     if (!emitter) return look;
     read(emitter, "color", look.color);
     read(emitter, "colorDiffuse", look.colorDiffuse);
@@ -33,3 +33,5 @@ SmokeLook SmokeLook::of(DagNode* emitter) {
     read(emitter, "refraction", look.refraction);
     return look;
 }
+
+SmokeLook SmokeLook::of(DagNode* emitter) { return of(emitter, SmokeLook()); }

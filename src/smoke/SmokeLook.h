@@ -19,7 +19,9 @@ struct SmokeLook {
     // The light of the diffuse term, fixed.
     Vec3d direction{0.0, 0.0, 1.0};
 
-    // The look of an emitter node from its nine look plugs; a plug it lacks keeps the default
-    // above (the defaults also serve particles whose emitter no longer exists).
+    // The look of an emitter node from its nine look plugs; a plug it lacks keeps its value in
+    // base, or the default above (the defaults also serve particles whose emitter no longer
+    // exists).
+    static SmokeLook of(DagNode* emitter, const SmokeLook& base);
     static SmokeLook of(DagNode* emitter);
 };

@@ -157,6 +157,7 @@ const SmokeParticleSystem::Plugs* SmokeParticleSystem::plugs() {
     p.dat = typedPlug(this, "dat", PlugInt::id);
     p.bbox = typedPlug(this, "bbox", PlugBBox3d::id);
     p.nbParticles = typedPlug(this, "nbParticles", PlugInt::id);
+    p.octree = typedPlug(this, "octree", PlugOctree::id);
     p.sp = ParticleListPlug::cast(plug("sp"));
     plugsUsable_ = p.renderIn && p.renderOut && p.f && p.fPrev && p.update && p.vortexSet && p.eye && p.light &&
                    p.ttb && p.ttl && p.ttd && p.maxStretch && p.minDensity && p.minMass && p.renderEllipse &&

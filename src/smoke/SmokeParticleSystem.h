@@ -77,6 +77,7 @@ protected:
         Plug* dat = nullptr;
         Plug* bbox = nullptr;
         Plug* nbParticles = nullptr;  // only where the class counts its particles
+        Plug* octree = nullptr;       // the vortex set's field cache, where the node has one
         ParticleListPlug* sp = nullptr;
     };
 

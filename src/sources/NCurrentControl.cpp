@@ -13,6 +13,7 @@
 #include "math/TwistLog.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
+#include "vortex/FieldSnapshot.h"
 #include "vortex/NVortexRing.h"
 
 #include <GL/gl.h>
@@ -155,6 +156,16 @@ void NCurrentControl::computeRlog(Plug* rlog) {
         sum += ring.rlog->getTwistLog();
     }
     rlog->setTwistLog(isFinite(sum) ? sum : TwistLog::zero());
+}
+
+bool NCurrentControl::appendToSnapshot(FieldSnapshot& snapshot) {
+    snapshot.beginGroup();
+    for (const RingField& field : ringFields()) {
+        auto* ring = dynamic_cast<NVortexRing*>(field.p->node());
+        if (ring == nullptr || !ring->appendToSnapshot(snapshot)) return false;
+    }
+    snapshot.endGroup();
+    return true;
 }
 
 void NCurrentControl::steerRings() {

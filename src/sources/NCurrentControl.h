@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/NShape.h"
+#include "vortex/FieldSnapshotSource.h"
 
 #include <vector>
 
@@ -13,7 +14,7 @@ class Mat4d;
 // (chosen at random) or back to ":VortexSet0"; rings past their "ttd", and every ring when the
 // frame goes back to 0, are deleted. To the vortex set the control is a field source: "rlog" at
 // "p" sums its rings' fields.
-class NCurrentControl : public NShape {
+class NCurrentControl : public NShape, public FieldSnapshotSource {
 public:
     static const int id = 64;
     static const String& staticTypeName();  // "CurrentControl"
@@ -26,6 +27,9 @@ public:
 
     // One frame: the rings' steps, steering, hand-overs and deletions.
     void steerRings();
+
+    // Its rings as one group.
+    bool appendToSnapshot(FieldSnapshot& snapshot) override;
 
 private:
     struct SteeringPath;

@@ -10,6 +10,7 @@
 #include "scene/NTransform.h"
 #include "scene/PlugLimits.h"
 #include "scene/PlugBounds.h"
+#include "vortex/FieldSnapshot.h"
 
 #include <GL/gl.h>
 
@@ -20,6 +21,8 @@
 uint32_t NNoiseGenerator::noiseSeed_ = 0;
 
 namespace {
+
+constexpr std::size_t IndexListRoom = 8;
 
 double uniformDraw() { return double(NNoiseGenerator::nextNoiseDraw()) / 32767.0 - 0.5; }
 
@@ -38,12 +41,6 @@ constexpr std::size_t MaxVortices = 1024;
 const BBox3d& boxOf(Plug* plug) {
     plug->update();
     return *static_cast<const BBox3d*>(plug->data());
-}
-
-bool insideClosedBelowOpenAbove(const BBox3d& b, const Pnt3d& p) {
-    for (int a = 0; a < 3; ++a)
-        if (!(b.lo[a] <= p[a] && p[a] < b.hi[a])) return false;
-    return true;
 }
 
 Rgb3d selectionColour(int sel) {
@@ -115,6 +112,8 @@ void NNoiseGenerator::init() {
 }
 
 void NNoiseGenerator::compute(Plug* plug) {
+    // The field is asked for far more often than anything else.
+    if (plug == fieldPlugs().rlog) return computeRlog();
     const String& name = plug->name();
     if (name == "rlog") {
         computeRlog();
@@ -248,13 +247,18 @@ void NNoiseGenerator::rebuildIndex() {
     PlugOctreeNoise::Index& octree = index();
     const BBox3d box = boxOf(plug("bbox"));
     const double radius = searchRadius();
+    // The octree and the list of leaves reached keep their storage from one step to the next;
+    // every leaf's list has room for a few vortices, so that lists handed out again to other
+    // places seldom need more.
     if (!layIndex(octree, box, radius)) return;
-    std::vector<PlugOctreeNoise::Index::Leaf*> leaves;
     for (NoiseVortex& v : vortices()) {
         octree.touchSphere(v.pos, radius);
-        leaves.clear();
-        octree.insertSphere(v.pos, radius, leaves);
-        for (auto* leaf : leaves) leaf->value.push_back(&v);
+        reached_.clear();
+        octree.insertSphere(v.pos, radius, reached_);
+        for (auto* leaf : reached_) {
+            if (leaf->value.capacity() == 0) leaf->value.reserve(IndexListRoom);
+            leaf->value.push_back(&v);
+        }
     }
 }
 
@@ -288,20 +292,51 @@ void NNoiseGenerator::computeBBox() {
     plug("bbox")->setData(&b);
 }
 
+const NNoiseGenerator::FieldPlugs& NNoiseGenerator::fieldPlugs() {
+    if (fieldPlugsFound_) return fieldPlugs_;
+    FieldPlugs& f = fieldPlugs_;
+    f.p = plug("p");
+    f.rlog = plug("rlog");
+    f.bbox = plug("bbox");
+    f.octree = plug("octree");
+    f.strength = plug("strength");
+    f.ttb = plug("ttb");
+    f.ttl = plug("ttl");
+    f.ttd = plug("ttd");
+    // Asked before the node declared them all, or on a node from a damaged file: looked for
+    // again next time.
+    fieldPlugsFound_ = f.complete();
+    return fieldPlugs_;
+}
+
+void NNoiseGenerator::refreshField() {
+    const FieldPlugs& f = fieldPlugs();
+    // A plug that a damaged file lacks is asked for by name, which reports it and answers zero.
+    auto number = [this](Plug* plug, const char* name) { return plug ? plug->getDouble() : getDouble(name); };
+    field_.box = f.bbox ? boxOf(f.bbox) : BBox3d();
+    if (!f.bbox) data("bbox");
+    field_.index = static_cast<const PlugOctreeNoise::Index*>(f.octree ? f.octree->data() : data("octree"));
+    field_.strength = number(f.strength, "strength");
+    field_.ttb = number(f.ttb, "ttb");
+    field_.ttl = number(f.ttl, "ttl");
+    field_.ttd = number(f.ttd, "ttd");
+}
+
 void NNoiseGenerator::computeRlog() {
-    const Pnt3d p = getPnt3d("p");
-    const BBox3d box = boxOf(plug("bbox"));
-    TwistLog sum = TwistLog::zero();
-    const PlugOctreeNoise::Index::Leaf* leaf =
-        insideClosedBelowOpenAbove(box, p) ? index().findLeaf(p) : nullptr;
-    if (leaf) {
-        const double strength = getDouble("strength");
-        const double ttb = getDouble("ttb"), ttl = getDouble("ttl"), ttd = getDouble("ttd");
-        for (const NoiseVortex* v : leaf->value)
-            sum += v->twistAt(p) * (strength * NoiseVortex::envelope(v->age, ttb, ttl, ttd));
-    }
-    // A "strength" or fade time that is not a number must not poison the whole scene's field.
-    setTwistLog("rlog", sum.isFinite() ? sum : TwistLog::zero());
+    const FieldPlugs& f = fieldPlugs();
+    refreshField();
+    const TwistLog twist = field_.twistAt(f.p ? f.p->getPnt3d() : getPnt3d("p"));
+    if (f.rlog)
+        f.rlog->setTwistLog(twist);
+    else
+        setTwistLog("rlog", twist);
+}
+
+bool NNoiseGenerator::appendToSnapshot(FieldSnapshot& snapshot) {
+    if (!fieldPlugs().complete()) return false;
+    refreshField();
+    snapshot.addField(&field_);
+    return true;
 }
 
 void NNoiseGenerator::draw() {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "graph/NShape.h"
+#include "sources/NoiseField.h"
 #include "sources/PlugNoiseVortices.h"
 #include "sources/PlugOctreeNoise.h"
+#include "vortex/FieldSnapshotSource.h"
 
 #include <cstdint>
 
@@ -11,7 +13,7 @@ class BBox3d;
 // Small, short-lived vortices spawned every "mod" frames in the unit cube about the node's
 // frame, carried and turned by the total field of ":VortexSet0" while they live. "p" -> "rlog"
 // answers their field through an octree index rebuilt after every step.
-class NNoiseGenerator : public NShape {
+class NNoiseGenerator : public NShape, public FieldSnapshotSource {
 public:
     static constexpr int id = 62;
     static const String& staticTypeName();  // "Noise"
@@ -27,7 +29,26 @@ public:
     const String& typeName() const override { return staticTypeName(); }
     void compute(Plug* plug) override;
 
+    // The field of the vortices as they stand, read through the index without plugs.
+    bool appendToSnapshot(FieldSnapshot& snapshot) override;
+
 private:
+    // The plugs the field reads, found on first use; null where a damaged file lacks one.
+    struct FieldPlugs {
+        Plug* p = nullptr;
+        Plug* rlog = nullptr;
+        Plug* bbox = nullptr;
+        Plug* octree = nullptr;
+        Plug* strength = nullptr;
+        Plug* ttb = nullptr;
+        Plug* ttl = nullptr;
+        Plug* ttd = nullptr;
+        bool complete() const { return p && rlog && bbox && octree && strength && ttb && ttl && ttd; }
+    };
+    const FieldPlugs& fieldPlugs();
+    // field_ brought up to date with the plugs.
+    void refreshField();
+
     PlugNoiseVortices::Vortices& vortices();
     PlugOctreeNoise::Index& index();
     void step();
@@ -42,4 +63,9 @@ private:
     void draw();
 
     static uint32_t noiseSeed_;
+
+    FieldPlugs fieldPlugs_;
+    bool fieldPlugsFound_ = false;
+    NoiseField field_;
+    std::vector<PlugOctreeNoise::Index::Leaf*> reached_;
 };

@@ -93,6 +93,7 @@ void NTurbulence::init() {
 }
 
 void NTurbulence::compute(Plug* plug) {
+    if (plug == fieldPlugs().rlog) return computeRlog();
     const String& name = plug->name();
     if (name == "rlog") {
         computeRlog();
@@ -107,7 +108,10 @@ void NTurbulence::compute(Plug* plug) {
     }
 }
 
-TurbulenceField& NTurbulence::field() { return *static_cast<TurbulenceField*>(plug("dtl")->data()); }
+TurbulenceField& NTurbulence::field() {
+    Plug* dtl = fieldPlugs().dtl ? fieldPlugs().dtl : plug("dtl");
+    return *static_cast<TurbulenceField*>(dtl->data());
+}
 
 void NTurbulence::step() {
     const int f = getInt("f");
@@ -123,22 +127,41 @@ void NTurbulence::step() {
     setSignal("update");
 }
 
+const NTurbulence::FieldPlugs& NTurbulence::fieldPlugs() {
+    if (fieldPlugsFound_) return fieldPlugs_;
+    FieldPlugs& f = fieldPlugs_;
+    f.p = plug("p");
+    f.rlog = plug("rlog");
+    f.imatParent = plug("imatParent");
+    f.matParent = plug("matParent");
+    f.repeat = plug("repeat");
+    f.dtl = plug("dtl");
+    // Asked before the node declared them all, or on a node from a damaged file: looked for
+    // again next time.
+    fieldPlugsFound_ = f.complete();
+    return fieldPlugs_;
+}
+
+// Asked at every point of every particle's query. A plug that a damaged file lacks is asked
+// for by name, which reports it.
 void NTurbulence::computeRlog() {
-    Pnt3d q = getPnt3d("p");
-    getMat4d("imatParent").apply(q);
+    const FieldPlugs& f = fieldPlugs();
+    Plug* rlog = f.rlog ? f.rlog : plug("rlog");
+    Pnt3d q = f.p ? f.p->getPnt3d() : getPnt3d("p");
+    (f.imatParent ? f.imatParent->getMat4d() : getMat4d("imatParent")).apply(q);
     if (!insideOpenUnitCube(q)) {
-        setTwistLog("rlog", TwistLog::zero());
+        rlog->setTwistLog(TwistLog::zero());
         return;
     }
-    const int repeat = getInt("repeat");
+    const int repeat = f.repeat ? f.repeat->getInt() : getInt("repeat");
     const TwistLog tile = field().twistTiled(q * double(repeat), repeat);
-    Mat4d tileToWorld = getMat4d("matParent");
+    Mat4d tileToWorld = f.matParent ? f.matParent->getMat4d() : getMat4d("matParent");
     const double scale = 1.0 / double(repeat);
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) tileToWorld(r, c) *= scale;
     const TwistLog world = toWorld(tile, tileToWorld);
     // A "strength" or "radius" that is not a finite number must not poison the noisy field.
-    setTwistLog("rlog", world.isFinite() ? world : TwistLog::zero());
+    rlog->setTwistLog(world.isFinite() ? world : TwistLog::zero());
 }
 
 void NTurbulence::draw() {

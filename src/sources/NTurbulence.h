@@ -20,8 +20,24 @@ public:
     void compute(Plug* plug) override;
 
 private:
+    // The plugs the field reads, found on first use; null where a damaged file lacks one (the
+    // accessor by name then reports it).
+    struct FieldPlugs {
+        Plug* p = nullptr;
+        Plug* rlog = nullptr;
+        Plug* imatParent = nullptr;
+        Plug* matParent = nullptr;
+        Plug* repeat = nullptr;
+        Plug* dtl = nullptr;
+        bool complete() const { return p && rlog && imatParent && matParent && repeat && dtl; }
+    };
+    const FieldPlugs& fieldPlugs();
+
     TurbulenceField& field();
     void step();
     void computeRlog();
     void draw();
+
+    FieldPlugs fieldPlugs_;
+    bool fieldPlugsFound_ = false;
 };

@@ -2,12 +2,14 @@
 
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "graph/PlugTwistLog.h"
 #include "math/Rgb3d.h"
 #include "math/TwistLog.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
 #include "math/EmitterFrame.h"
 #include "sources/EmitterGlyph.h"
+#include "vortex/FieldSnapshot.h"
 
 #include <GL/gl.h>
 
@@ -43,6 +45,13 @@ void NWind::compute(Plug* plug) {
         setTwistLog("rlog", TwistLog(Vec3d(0, 0, 0), getPnt3d("dst") - getPnt3d("src")));
     else if (name == "renderOut")
         draw();
+}
+
+bool NWind::appendToSnapshot(FieldSnapshot& snapshot) {
+    Plug* rlog = plug("rlog");
+    if (rlog == nullptr || rlog->typeId() != PlugTwistLog::id) return false;
+    snapshot.addConstant(rlog->getTwistLog());
+    return true;
 }
 
 Rgb3d NWind::nodeColour(int sel) {

@@ -36,20 +36,27 @@ double wrappedOnce(double c) {
 }
 
 // The first of the 27 images base + (i, j, k) within reach of y, x offset outermost; false
-// when none is.
+// when none is. An offset that already lies a radius away along its own axis is passed over
+// with all the images it leads to: their squared distances cannot come out smaller.
 bool firstImageInReach(const Pnt3d& base, const Pnt3d& y, double radiusSquared, Pnt3d& image,
                        double& d2) {
-    for (int i = -1; i <= 1; ++i)
-        for (int j = -1; j <= 1; ++j)
+    for (int i = -1; i <= 1; ++i) {
+        const double cx = base.x + i, dx = cx - y.x;
+        if (!(dx * dx < radiusSquared)) continue;
+        for (int j = -1; j <= 1; ++j) {
+            const double cy = base.y + j, dy = cy - y.y;
+            if (!(dy * dy < radiusSquared)) continue;
             for (int k = -1; k <= 1; ++k) {
-                const Pnt3d c(base.x + i, base.y + j, base.z + k);
-                const double d = (c - y).length2();
+                const double cz = base.z + k, dz = cz - y.z;
+                const double d = dx * dx + dy * dy + dz * dz;
                 if (d < radiusSquared) {
-                    image = c;
+                    image = Pnt3d(cx, cy, cz);
                     d2 = d;
                     return true;
                 }
             }
+        }
+    }
     return false;
 }
 

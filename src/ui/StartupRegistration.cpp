@@ -28,7 +28,10 @@
 #include "scenery/PlugSky.h"
 #include "scenery/PlugWater.h"
 #include "smoke/GLPlatform.h"
+#include "smoke/NSmokeGPUGenerator.h"
+#include "smoke/NSmokeGPUParticles.h"
 #include "smoke/NSmokeGenerator.h"
+#include "smoke/NSmokeGrid.h"
 #include "smoke/NSmokeParticles.h"
 #include "smoke/PlugSmokeGPUParticles.h"
 #include "smoke/PlugSmokeParticles.h"
@@ -80,7 +83,7 @@ void* glEntryPoint(const char* name) {
 void StartupRegistration::registerAll() {
     CommandRegistration::registerAll();
 
-    // Node types in table order; the places of the types still to come are noted.
+    // Node types in table order.
     node<NScene>();
     node<NSky>();
     node<NImageLayer>();
@@ -92,12 +95,12 @@ void StartupRegistration::registerAll() {
     node<NCurrentGenerator>();
     node<NNoiseGenerator>();
     node<NClock>();
-    // SmokeGrid
+    node<NSmokeGrid>();
     node<NSmokeParticles>();
-    // SmokeGPUParticles
+    node<NSmokeGPUParticles>();
     node<NSmokeGenerator>();
     GLPlatform::install(currentGLContext, glEntryPoint);
-    // SmokeGPUGenerator
+    node<NSmokeGPUGenerator>();
     node<NCurve>();
     node<NTransform>();
     node<NDeformer>();

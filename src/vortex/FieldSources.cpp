@@ -7,6 +7,7 @@
 #include "graph/PlugPnt3d.h"
 #include "graph/PlugTwistLog.h"
 #include "scene/PlugMesh.h"
+#include "vortex/NodeSearch.h"
 
 namespace {
 
@@ -40,13 +41,13 @@ void FieldSources::rebuild(const std::list<DagNode*>& nodeList, DagNode* root, c
     for (DagNode* node : nodeList)
         if (lookUp(node, source)) direct_.push_back(source);
     if (root) {
-        std::list<DagNode*> found;
-        root->findDescendantsByType("Noise", found);
-        for (DagNode* node : found)
+        found_.clear();
+        NodeSearch::appendDescendants(root, "Noise", found_);
+        for (DagNode* node : found_)
             if (lookUp(node, source)) direct_.push_back(source);
-        found.clear();
-        root->findDescendantsByType("Turbulence", found);
-        for (DagNode* node : found)
+        found_.clear();
+        NodeSearch::appendDescendants(root, "Turbulence", found_);
+        for (DagNode* node : found_)
             if (lookUp(node, source)) turbulence_.push_back(source);
         findObstacle(root);
     }
@@ -56,12 +57,12 @@ void FieldSources::rebuild(const std::list<DagNode*>& nodeList, DagNode* root, c
 }
 
 void FieldSources::findObstacle(DagNode* root) {
-    std::list<DagNode*> found;
-    root->findDescendantsByType("Obstacle", found);
-    if (found.empty()) return;
+    found_.clear();
+    NodeSearch::appendDescendants(root, "Obstacle", found_);
+    if (found_.empty()) return;
     Source source;
     // Only the first obstacle counts; one without its field or blending plugs blocks nothing.
-    if (!lookUp(found.front(), source)) return;
+    if (!lookUp(found_.front(), source)) return;
     Obstacle o;
     o.node = source.node;
     o.p = source.p;

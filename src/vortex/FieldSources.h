@@ -61,6 +61,7 @@ private:
 
     std::vector<Source> direct_;
     std::vector<Source> turbulence_;
+    std::vector<DagNode*> found_;
     Obstacle obstacle_;
     Stamp stamp_;
     unsigned nodeListBuild_ = 0;

@@ -44,24 +44,18 @@ int wrap(int i, int n) { return ((i % n) + n) % n; }
 
 bool hasPlug(DagNode* node, const char* name) { return node != nullptr && node->plug(name) != nullptr; }
 
+// ":VortexSet0", the root's first child of that name, found without building a path.
+DagNode* theVortexSet() {
+    DagNode* root = DagNode::root();
+    if (root == nullptr) return nullptr;
+    for (DagNode* child : root->children())
+        if (child->name() == "VortexSet0") return child;
+    return nullptr;
+}
+
 // Default links to nodes the scene may lack (a vortex set the user deleted): skipped quietly.
 void linkIfPresent(DagNode* src, const char* srcPlug, DagNode* dst, const char* dstPlug) {
     if (hasPlug(src, srcPlug) && hasPlug(dst, dstPlug)) DagNode::connect(src, srcPlug, dst, dstPlug);
-}
-
-// The sub-points j = first .. last of a segment from A along d (m of them, evenly spaced from
-// A to A + d) that may lie within reach (R2) of p, given as p - A; the others add nothing, and
-// on a segment many kernel radii long (a ring stretched by a strong field) they are nearly
-// all. The range errs by two sub-points on either side.
-void subPointsInReach(const Vec3d& fromA, const Vec3d& d, double d2, double R2, int m, int& first, int& last) {
-    if (!(d2 >= 1e-12)) return;
-    const double tau = fromA.dot(d) / d2;
-    const double off2 = std::max(0.0, fromA.length2() - tau * tau * d2);
-    const double halfWidth = std::sqrt(std::max(0.0, R2 - off2) / d2);
-    const double lo = std::floor((tau - halfWidth) * (m - 1)) - 2.0;
-    const double hi = std::ceil((tau + halfWidth) * (m - 1)) + 2.0;
-    if (lo > first) first = int(std::min(lo, double(last)));
-    if (hi < last) last = int(std::max(hi, double(first)));
 }
 
 // Harmonic k of one axis, or nothing when the array (from a file, or resized by hand) is short.
@@ -152,6 +146,8 @@ void NVortexRing::connectDefaults() {
 }
 
 void NVortexRing::compute(Plug* plug) {
+    // The field is asked for far more often than anything else.
+    if (plug == fieldPlugs().rlog) return computeRlog();
     const String& name = plug->name();
     if (name == "rlog")
         computeRlog();
@@ -173,55 +169,81 @@ void NVortexRing::compute(Plug* plug) {
 
 // ---- shape -----------------------------------------------------------------------------------
 
-Pnt3d NVortexRing::shapePoint(double theta) {
-    Pnt3d q = getPnt3d("center");
-    const Vec3d ex = getVec3d("ex"), ey = getVec3d("ey"), ez = getVec3d("ez");
-    const std::vector<Pnt2d>& cx = getPnt2dArray("cx");
-    const std::vector<Pnt2d>& cy = getPnt2dArray("cy");
-    const std::vector<Pnt2d>& cz = getPnt2dArray("cz");
-    const int harmonics = getInt("nbMotionHarmonics");
-    for (int k = 1; k <= harmonics; ++k) {
+NVortexRing::Shape NVortexRing::shape() {
+    Shape s;
+    s.center = getPnt3d("center");
+    s.ex = getVec3d("ex");
+    s.ey = getVec3d("ey");
+    s.ez = getVec3d("ez");
+    s.cx = &getPnt2dArray("cx");
+    s.cy = &getPnt2dArray("cy");
+    s.cz = &getPnt2dArray("cz");
+    s.harmonics = getInt("nbMotionHarmonics");
+    return s;
+}
+
+NVortexRing::Ripple NVortexRing::ripple() {
+    Ripple r;
+    r.order = getInt("fakeHarmonic");
+    r.strength = getDouble("fakeStrength");
+    r.dir = getVec3d("dir");
+    r.spin = getDouble("spin");
+    return r;
+}
+
+Pnt3d NVortexRing::shapePoint(const Shape& s, double theta) {
+    Pnt3d q = s.center;
+    const std::vector<Pnt2d>& cx = *s.cx;
+    const std::vector<Pnt2d>& cy = *s.cy;
+    const std::vector<Pnt2d>& cz = *s.cz;
+    for (int k = 1; k <= s.harmonics; ++k) {
         // Past every array's end nothing more can contribute (a huge count from a file).
         if (k > int(cx.size()) && k > int(cy.size()) && k > int(cz.size())) break;
-        q += ex * harmonicOffset(cx, k, theta) + ey * harmonicOffset(cy, k, theta)
-           + ez * harmonicOffset(cz, k, theta);
+        q += s.ex * harmonicOffset(cx, k, theta) + s.ey * harmonicOffset(cy, k, theta)
+           + s.ez * harmonicOffset(cz, k, theta);
     }
     return q;
 }
 
-Pnt3d NVortexRing::texturePoint(double theta) {
-    Pnt3d q = shapePoint(theta);
-    const int order = getInt("fakeHarmonic");
-    const double strength = getDouble("fakeStrength");
-    const Vec3d dir = getVec3d("dir");
-    const double spin = getDouble("spin");
-    const double m = dir.length();
-    if (order == 0 || !(m > 1e-6)) return q;
-    const Vec3d u = dir / m;
-    const Vec3d r = (q - getPnt3d("center")).normalized();
-    const double a = -spin;
-    const Vec3d ripple = (std::cos(a) * r + std::sin(a) * u) * (m * strength * 2.0 * std::cos((order + 1.0) * theta));
+Pnt3d NVortexRing::texturePoint(const Shape& s, const Ripple& ripple, double theta) {
+    const Pnt3d q = shapePoint(s, theta);
+    const double m = ripple.dir.length();
+    if (ripple.order == 0 || !(m > 1e-6)) return q;
+    const Vec3d u = ripple.dir / m;
+    const Vec3d r = (q - s.center).normalized();
+    const double a = -ripple.spin;
+    const Vec3d offset = (std::cos(a) * r + std::sin(a) * u) * (m * ripple.strength * 2.0 * std::cos((ripple.order + 1.0) * theta));
     // A ripple that is not a number (a hand-set strength or spin) leaves the smooth curve.
-    if (!std::isfinite(ripple.x + ripple.y + ripple.z)) return q;
-    return q + ripple;
+    if (!std::isfinite(offset.x + offset.y + offset.z)) return q;
+    return q + offset;
 }
 
 int NVortexRing::sampleCount(const char* plug) {
     return PlugLimits::clamp(this, plug, getInt(plug), 0, MaxSamples);
 }
 
+Pnt3d NVortexRing::shapePoint(double theta) { return shapePoint(shape(), theta); }
+
+Pnt3d NVortexRing::texturePoint(double theta) {
+    const Shape s = shape();
+    return texturePoint(s, ripple(), theta);
+}
+
 void NVortexRing::computeMotionSamples() {
     const int n = sampleCount("nbMotionSamples");
-    std::vector<Pnt3d> samples(n);
-    for (int i = 0; i < n; ++i) samples[i] = shapePoint(TwoPi * i / n);
-    setPnt3dArray("motionSamples", samples);
+    const Shape s = shape();
+    samples_.resize(n);
+    for (int i = 0; i < n; ++i) samples_[i] = shapePoint(s, TwoPi * i / n);
+    setPnt3dArray("motionSamples", samples_);
 }
 
 void NVortexRing::computeTextureSamples() {
     const int n = sampleCount("nbTextureSamples");
-    std::vector<Pnt3d> samples(n);
-    for (int i = 0; i < n; ++i) samples[i] = texturePoint(TwoPi * i / n);
-    setPnt3dArray("textureSamples", samples);
+    const Shape s = shape();
+    const Ripple r = ripple();
+    samples_.resize(n);
+    for (int i = 0; i < n; ++i) samples_[i] = texturePoint(s, r, TwoPi * i / n);
+    setPnt3dArray("textureSamples", samples_);
 }
 
 void NVortexRing::computePresence() {
@@ -267,21 +289,63 @@ double NVortexRing::length() {
 
 // ---- field -----------------------------------------------------------------------------------
 
+const NVortexRing::FieldPlugs& NVortexRing::fieldPlugs() {
+    if (fieldPlugsFound_) return fieldPlugs_;
+    FieldPlugs& f = fieldPlugs_;
+    f.p = plug("p");
+    f.rlog = plug("rlog");
+    f.bbox = plug("bbox");
+    f.textureSamples = plug("textureSamples");
+    f.strength = plug("strength");
+    f.twist = plug("twist");
+    f.paddleAmount = plug("paddleAmount");
+    f.paddle = plug("paddle");
+    f.thickness = plug("thickness");
+    f.dir = plug("dir");
+    f.presence = plug("presence");
+    // Asked before the ring declared them all (during its initialisation), or on a ring from a
+    // damaged file: looked for again next time.
+    fieldPlugsFound_ = f.complete();
+    return fieldPlugs_;
+}
+
+const BBox3d& NVortexRing::fieldBox() {
+    Plug* box = fieldPlugs().bbox;
+    return *static_cast<const BBox3d*>(box ? box->data() : data("bbox"));
+}
+
+FieldSnapshot::RingField NVortexRing::fieldParameters(const BBox3d& box) {
+    const FieldPlugs& f = fieldPlugs();
+    FieldSnapshot::RingField field;
+    field.box = box;
+    field.samples = f.textureSamples ? &f.textureSamples->getPnt3dArray() : &getPnt3dArray("textureSamples");
+    field.strength = f.strength ? f.strength->getDouble() : getDouble("strength");
+    field.twist = f.twist ? f.twist->getDouble() : getDouble("twist");
+    field.paddleAmount = f.paddleAmount ? f.paddleAmount->getDouble() : getDouble("paddleAmount");
+    field.paddle = f.paddle ? f.paddle->getVec3d() : getVec3d("paddle");
+    field.thickness = f.thickness ? f.thickness->getDouble() : getDouble("thickness");
+    field.dir = f.dir ? f.dir->getVec3d() : getVec3d("dir");
+    field.presence = f.presence ? f.presence->getDouble() : getDouble("presence");
+    return field;
+}
+
 void NVortexRing::computeRlog() {
-    const Pnt3d p = getPnt3d("p");
-    const BBox3d& box = *static_cast<const BBox3d*>(data("bbox"));
+    const FieldPlugs& f = fieldPlugs();
+    const Pnt3d p = f.p ? f.p->getPnt3d() : getPnt3d("p");
+    Plug* rlog = f.rlog ? f.rlog : plug("rlog");
+    const BBox3d& box = fieldBox();
     if (!box.contains(p)) {
-        setTwistLog("rlog", TwistLog::zero());
+        rlog->setTwistLog(TwistLog::zero());
         return;
     }
-    const std::vector<Pnt3d>& a = getPnt3dArray("textureSamples");
-    const double strength = getDouble("strength");
-    const double twist = getDouble("twist");
-    const double paddleAmount = getDouble("paddleAmount");
-    const Vec3d paddle = getVec3d("paddle");
-    const double thickness = getDouble("thickness");
-    const double R2 = thickness * thickness;
-    const Vec3d dir = getVec3d("dir");
+    const FieldSnapshot::RingField field = fieldParameters(box);
+    const std::vector<Pnt3d>& a = *field.samples;
+    const double strength = field.strength;
+    const double twist = field.twist;
+    const double paddleAmount = field.paddleAmount;
+    const Vec3d paddle = field.paddle;
+    const double R2 = field.thickness * field.thickness;
+    const Vec3d dir = field.dir;
     const std::size_t n = a.size();
     TwistLog sum = TwistLog::zero();
     // A ring without reach (thickness 0, or not a number) induces nothing.
@@ -307,7 +371,7 @@ void NVortexRing::computeRlog() {
         const double paddleFactor = paddleAmount != 0.0 ? 1.0 + paddleAmount * paddle.dot(d) : 1.0;
         double acc = 0.0;
         int first = 0, last = m - 1;
-        subPointsInReach(p - A, d, d2, R2, m, first, last);
+        FieldSnapshot::subPointsInReach(p - A, d, d2, R2, m, first, last);
         for (int j = first; j <= last; ++j) {
             const Pnt3d S = A + d * (double(j) / (m - 1));
             const double K = smoothKernel((S - p).length2(), R2);
@@ -320,9 +384,15 @@ void NVortexRing::computeRlog() {
         const double c = strength * acc / m;
         sum += TwistLog(d * c, A.cross(B) * c);
     }
-    sum *= getDouble("presence");
+    sum *= field.presence;
     // One broken sample or setting must not poison the total field of the whole scene.
-    setTwistLog("rlog", sum.isFinite() ? sum : TwistLog::zero());
+    rlog->setTwistLog(sum.isFinite() ? sum : TwistLog::zero());
+}
+
+bool NVortexRing::appendToSnapshot(FieldSnapshot& snapshot) {
+    if (!fieldPlugs().complete()) return false;
+    snapshot.addRing(fieldParameters(fieldBox()));
+    return true;
 }
 
 // ---- step ------------------------------------------------------------------------------------
@@ -374,9 +444,10 @@ double NVortexRing::nextAge(double dt) {
 }
 
 void NVortexRing::advect() {
-    std::vector<Pnt3d> X = getPnt3dArray("motionSamples");
+    std::vector<Pnt3d>& X = moved_;
+    X = getPnt3dArray("motionSamples");
     const int n = int(X.size());
-    DagNode* vortexSet = findNodeByPath(":VortexSet0");
+    DagNode* vortexSet = theVortexSet();
     Plug* query = vortexSet != nullptr ? vortexSet->plug("ptotal") : nullptr;
     Plug* field = vortexSet != nullptr ? vortexSet->plug("rlogTotal") : nullptr;
     const double dt = getDouble("dt");
@@ -417,13 +488,17 @@ void NVortexRing::advect() {
 
 void NVortexRing::refit() {
     const Pnt3d oldCenter = getPnt3d("center");
-    const std::vector<Pnt3d> X = getPnt3dArray("motionSamples");
+    // The samples are only read until the fitted shape is stored, at the end.
+    const std::vector<Pnt3d>& X = getPnt3dArray("motionSamples");
     const int n = int(X.size());
     // Harmonic k + n samples exactly like harmonic k: more than n harmonics add nothing a fit
     // could tell apart, and a count from a damaged file must not exhaust the memory.
     const int H = std::min(std::max(0, getInt("nbMotionHarmonics")), std::max(n, 1));
 
-    std::vector<double> l(n), s(n);
+    std::vector<double>& l = lengths_;
+    std::vector<double>& s = arcs_;
+    l.resize(n);
+    s.resize(n);
     double L = 0.0;
     for (int i = 0; i < n; ++i) {
         s[i] = L;
@@ -464,7 +539,7 @@ void NVortexRing::refit() {
     Q.eigen(values, axes);
     for (Vec3d& e : axes) e.normalize();
 
-    std::vector<Pnt2d> harmonics[3];
+    std::vector<Pnt2d>* harmonics = harmonics_;
     for (int a = 0; a < 3; ++a) harmonics[a].assign(H, Pnt2d(0, 0));
     for (int k = 1; k <= H; ++k)
         for (int a = 0; a < 3; ++a) {
@@ -497,7 +572,7 @@ void NVortexRing::applyTemperature() {
     if (T == 0.0) return;
     const Vec3d g = getVec3d("g");
     const Pnt3d center = getPnt3d("center");
-    const std::vector<Pnt3d> X = getPnt3dArray("motionSamples");
+    const std::vector<Pnt3d>& X = getPnt3dArray("motionSamples");
     const double strength = getDouble("strength");
     const std::size_t n = X.size();
     double sum = 0.0;

@@ -1,16 +1,20 @@
 #pragma once
 
 #include "graph/NShape.h"
+#include "math/Pnt2d.h"
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
+#include "vortex/FieldSnapshot.h"
+#include "vortex/FieldSnapshotSource.h"
 
 #include <vector>
 
 // One closed vortex ring: a centre, an orthonormal frame (ex, ey, ez) and per frame axis a few
 // Fourier harmonics describe a closed curve. Its motion samples carry it from frame to frame;
 // its texture samples form the polyline whose segments induce its field ("rlog" at "p") and
-// which is drawn. Every value lives in a plug, in world coordinates (no transform above it).
-class NVortexRing : public NShape {
+// which is drawn. Every value lives in a plug, in world coordinates (no transform above it);
+// the node remembers only where the plugs of its field are.
+class NVortexRing : public NShape, public FieldSnapshotSource {
 public:
     static constexpr int id = 60;
     static const String& staticTypeName();  // "VortexRing"
@@ -35,7 +39,55 @@ public:
     // The new sibling ring when the pinch is narrow enough, else null.
     DagNode* splitIfStrangled();
 
+    // The ring's field as it stands, as one term (or one ring of the open group).
+    bool appendToSnapshot(FieldSnapshot& snapshot) override;
+
 private:
+    // What the shape and the ripple read, read once for all the samples of one pass.
+    struct Shape {
+        Pnt3d center;
+        Vec3d ex, ey, ez;
+        const std::vector<Pnt2d>* cx;
+        const std::vector<Pnt2d>* cy;
+        const std::vector<Pnt2d>* cz;
+        int harmonics;
+    };
+    struct Ripple {
+        int order;
+        double strength;
+        Vec3d dir;
+        double spin;
+    };
+    Shape shape();
+    Ripple ripple();
+    static Pnt3d shapePoint(const Shape& s, double theta);
+    static Pnt3d texturePoint(const Shape& s, const Ripple& ripple, double theta);
+
+    // The plugs the field reads, found on first use (a ring read from a file was never
+    // initialised); null where a damaged file lacks one.
+    struct FieldPlugs {
+        Plug* p = nullptr;
+        Plug* rlog = nullptr;
+        Plug* bbox = nullptr;
+        Plug* textureSamples = nullptr;
+        Plug* strength = nullptr;
+        Plug* twist = nullptr;
+        Plug* paddleAmount = nullptr;
+        Plug* paddle = nullptr;
+        Plug* thickness = nullptr;
+        Plug* dir = nullptr;
+        Plug* presence = nullptr;
+        bool complete() const {
+            return p && rlog && bbox && textureSamples && strength && twist && paddleAmount && paddle && thickness &&
+                   dir && presence;
+        }
+    };
+    const FieldPlugs& fieldPlugs();
+    // What the field reads besides "p" and "bbox", through the plugs found (by name where one is
+    // missing, which reports it).
+    FieldSnapshot::RingField fieldParameters(const BBox3d& box);
+    const BBox3d& fieldBox();
+
     void connectDefaults();
     void computeRlog();
     int sampleCount(const char* plug);
@@ -51,4 +103,12 @@ private:
     void drawStrangling(double alpha);
     void copyInto(NVortexRing* ring);
     static bool tooManyRingsToSplit(DagNode* owner);
+
+    FieldPlugs fieldPlugs_;
+    bool fieldPlugsFound_ = false;
+    // Working space of the sampling, the advection and the refit, kept from step to step.
+    std::vector<Pnt3d> samples_;
+    std::vector<Pnt3d> moved_;
+    std::vector<double> lengths_, arcs_;
+    std::vector<Pnt2d> harmonics_[3];
 };

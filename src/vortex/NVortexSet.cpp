@@ -13,8 +13,12 @@
 #include "graph/PlugPnt3dArray.h"
 #include "graph/PlugSignal.h"
 #include "graph/PlugTwistLog.h"
+#include "math/WorkerPool.h"
 #include "scene/MeshData.h"
 #include "scene/PlugBounds.h"
+#include "vortex/CacheInterpolation.h"
+#include "vortex/FieldSnapshotSource.h"
+#include "vortex/NodeSearch.h"
 #include "vortex/SiteList.h"
 
 #include <utility>
@@ -46,15 +50,13 @@ Pnt3d offset(const Pnt3d& x, int axis, double h) {
 }
 
 void collectChildrenByType(DagNode* node, const char* typeName, std::vector<DagNode*>& nodes) {
-    std::list<DagNode*> found;
-    node->findChildrenByType(typeName, found);
-    nodes.assign(found.begin(), found.end());
+    nodes.clear();
+    NodeSearch::appendChildren(node, typeName, nodes);
 }
 
 void collectDescendantsByType(DagNode* node, const char* typeName, std::vector<DagNode*>& nodes) {
-    std::list<DagNode*> found;
-    node->findDescendantsByType(typeName, found);
-    nodes.assign(found.begin(), found.end());
+    nodes.clear();
+    NodeSearch::appendDescendants(node, typeName, nodes);
 }
 
 Plug* typedPlug(DagNode* node, const char* name, int typeId) {
@@ -151,6 +153,10 @@ void NVortexSet::cachePlugs() {
     rlogOctree_ = typedPlug(this, "rlogOctree", PlugTwistLog::id);
     rlogTotal_ = typedPlug(this, "rlogTotal", PlugTwistLog::id);
     rlogNoisy_ = typedPlug(this, "rlogNoisy", PlugTwistLog::id);
+    jac_ = typedPlug(this, "jac", PlugMat3d::id);
+    jacOctree_ = typedPlug(this, "jacOctree", PlugMat3d::id);
+    jacTotal_ = typedPlug(this, "jacTotal", PlugMat3d::id);
+    jacNoisy_ = typedPlug(this, "jacNoisy", PlugMat3d::id);
     sp_ = plug("sp");
     spGPU_ = plug("spGPU");
     bboxRings_ = typedPlug(this, "bboxRings", PlugBBox3d::id);
@@ -164,12 +170,15 @@ void NVortexSet::cachePlugs() {
     octreeResolution_ = typedPlug(this, "octreeResolution", PlugDouble::id);
 }
 
+// Checked once: a node's plugs stay once they are all there (every query passes here).
 bool NVortexSet::plugsReady() {
+    if (plugsReady_) return true;
     if (!octreeResolution_) cachePlugs();
     for (Plug* plug : {renderIn_, f_, dt_, fPrev_, p_, poctree_, ptotal_, pnoisy_, rlog_, rlogOctree_,
                        rlogTotal_, rlogNoisy_, bboxRings_, bboxSmoke_, bboxSmokeGPU_, bboxNoise_,
                        bboxOctree_, octree_, nodeList_, renderOctree_, octreeResolution_})
         if (!plug) return false;
+    plugsReady_ = true;
     return true;
 }
 
@@ -187,6 +196,11 @@ void NVortexSet::compute(Plug* plug) {
     if (plug == bboxNoise_) return computeBBoxNoise();
     if (plug == bboxOctree_) return computeBBoxOctree();
     if (plug == nodeList_) return computeNodeList();
+    // A Jacobian asks its value plug at its point, then the field itself at the offset points.
+    if (plug == jacNoisy_) return computeJacobian(plug, pnoisy_, rlogNoisy_, &NVortexSet::noisyAt);
+    if (plug == jacTotal_) return computeJacobian(plug, ptotal_, rlogTotal_, &NVortexSet::totalAt);
+    if (plug == jacOctree_) return computeJacobian(plug, poctree_, rlogOctree_, &NVortexSet::interpolate);
+    if (plug == jac_) return computeJacobian(plug, p_, rlog_, &NVortexSet::directSum);
     const String& name = plug->name();
     if (name == "jacOctree")
         computeJacobian(plug, poctree_, rlogOctree_);
@@ -204,17 +218,21 @@ void NVortexSet::compute(Plug* plug) {
 
 // ---- node list and sources ------------------------------------------------------------------
 
-void NVortexSet::collectNodeList(std::list<DagNode*>& nodes) {
+void NVortexSet::collectNodeList(std::vector<DagNode*>& nodes) {
     nodes.clear();
-    findChildrenByType("VortexRing", nodes);
-    findDescendantsByType("CurrentControl", nodes);
-    if (DagNode* top = DagNode::root()) top->findDescendantsByType("Wind", nodes);
+    NodeSearch::appendChildren(this, "VortexRing", nodes);
+    NodeSearch::appendDescendants(this, "CurrentControl", nodes);
+    if (DagNode* top = DagNode::root()) NodeSearch::appendDescendants(top, "Wind", nodes);
 }
 
+// The list is stored into the plug's own, entry over entry: only a change of its length makes or
+// frees list entries.
 void NVortexSet::storeNodeList() {
-    std::list<DagNode*> nodes;
-    collectNodeList(nodes);
-    nodeList_->setData(&nodes);
+    collectNodeList(listed_);
+    auto& stored = *static_cast<std::list<DagNode*>*>(*nodeList_->dataRef());
+    stored.resize(listed_.size());
+    std::copy(listed_.begin(), listed_.end(), stored.begin());
+    nodeList_->setDirty();
     ++nodeListBuilds_;
 }
 
@@ -259,27 +277,23 @@ TwistLog NVortexSet::interpolate(const Pnt3d& x) {
     const TwistOctree* octree = static_cast<const TwistOctree*>(octree_->data());
     if (!octree) return TwistLog::zero();
     TwistOctree::Leaf* leaves[8];
-    octree->findCornerLeaves(x, leaves);
-    for (TwistOctree::Leaf* leaf : leaves)
-        if (!leaf) return TwistLog::zero();
-    double f[3];
-    const int upper[3] = {1, 2, 4};
-    for (int axis = 0; axis < 3; ++axis) {
-        const double lo = leaves[0]->position[axis], hi = leaves[upper[axis]]->position[axis];
-        f[axis] = hi == lo ? 0.0 : (x[axis] - lo) / (hi - lo);
-    }
-    TwistLog alongX[4];
-    for (int k = 0; k < 4; ++k)
-        alongX[k] = leaves[2 * k]->value * (1.0 - f[0]) + leaves[2 * k + 1]->value * f[0];
-    const TwistLog e = alongX[0] * (1.0 - f[1]) + alongX[1] * f[1];
-    const TwistLog g = alongX[2] * (1.0 - f[1]) + alongX[3] * f[1];
-    return e * (1.0 - f[2]) + g * f[2];
+    octree->findCornerLeaves(x, leaves, corners_);
+    return CacheInterpolation::blend(leaves, x);
 }
 
 void NVortexSet::computeRlogOctree() {
     const Pnt3d x = poctree_->getPnt3d();
     rlogOctree_->setTwistLog(interpolate(x));
 }
+
+double NVortexSet::obstacleWeight(const FieldSources::Obstacle& obstacle, const Pnt3d& x) {
+    Pnt3d local = x;
+    obstacle.imatParent->getMat4d().apply(local);
+    const MeshData& mesh = *static_cast<const MeshData*>(obstacle.mesh->data());
+    return mesh.proximityWeight(local, obstacle.safeZone->getDouble(), obstacle.smoothZone->getDouble());
+}
+
+TwistLog NVortexSet::blend(const TwistLog& own, const TwistLog& cached, double e) { return (own + cached) * (1.0 - e); }
 
 void NVortexSet::computeRlogTotal() {
     const Pnt3d x = ptotal_->getPnt3d();
@@ -289,11 +303,7 @@ void NVortexSet::computeRlogTotal() {
         rlogTotal_->setTwistLog(rlogOctree_->getTwistLog());
         return;
     }
-    Pnt3d local = x;
-    obstacle.imatParent->getMat4d().apply(local);
-    const MeshData& mesh = *static_cast<const MeshData*>(obstacle.mesh->data());
-    const double e = mesh.proximityWeight(local, obstacle.safeZone->getDouble(),
-                                          obstacle.smoothZone->getDouble());
+    const double e = obstacleWeight(obstacle, x);
     if (e == 1.0) {
         rlogTotal_->setTwistLog(TwistLog::zero());
         return;
@@ -302,19 +312,34 @@ void NVortexSet::computeRlogTotal() {
     obstacle.p->setPnt3d(x);
     const TwistLog cached = rlogOctree_->getTwistLog();
     const TwistLog own = obstacle.rlog->getTwistLog();
-    rlogTotal_->setTwistLog((own + cached) * (1.0 - e));
+    rlogTotal_->setTwistLog(blend(own, cached, e));
 }
 
-void NVortexSet::computeRlogNoisy() {
-    const Pnt3d x = pnoisy_->getPnt3d();
-    ptotal_->setPnt3d(x);
-    TwistLog sum = rlogTotal_->getTwistLog();
-    for (const FieldSources::Source& source : sources().turbulence()) {
+// The total query without its plugs: the cache read directly, the obstacle asked as the total
+// query asks it.
+TwistLog NVortexSet::totalAt(const Pnt3d& x) { return totalAt(x, sources()); }
+
+TwistLog NVortexSet::totalAt(const Pnt3d& x, const FieldSources& sources) {
+    const FieldSources::Obstacle& obstacle = sources.obstacle();
+    if (!obstacle.node) return interpolate(x);
+    const double e = obstacleWeight(obstacle, x);
+    if (e == 1.0) return TwistLog::zero();
+    const TwistLog cached = interpolate(x);
+    obstacle.p->setPnt3d(x);
+    return blend(obstacle.rlog->getTwistLog(), cached, e);
+}
+
+TwistLog NVortexSet::noisyAt(const Pnt3d& x) {
+    const FieldSources& found = sources();
+    TwistLog sum = totalAt(x, found);
+    for (const FieldSources::Source& source : found.turbulence()) {
         source.p->setPnt3d(x);
         sum += source.rlog->getTwistLog();
     }
-    rlogNoisy_->setTwistLog(sum);
+    return sum;
 }
+
+void NVortexSet::computeRlogNoisy() { rlogNoisy_->setTwistLog(noisyAt(pnoisy_->getPnt3d())); }
 
 void NVortexSet::computeJacobian(Plug* jacobian, Plug* point, Plug* value) {
     const double dt = dt_->getDouble();
@@ -325,6 +350,31 @@ void NVortexSet::computeJacobian(Plug* jacobian, Plug* point, Plug* value) {
         point->setPnt3d(moved[i]);
         (value->getTwistLog() * dt).apply(moved[i]);
     }
+    storeJacobian(jacobian, moved);
+}
+
+// The value at the point is the value plug's own (worked out once for the value and its
+// Jacobian); the three offset points are asked of the field directly. The point and value plugs
+// are then left as four queries through them would leave them: at the last offset point.
+void NVortexSet::computeJacobian(Plug* jacobian, Plug* point, Plug* value, TwistLog (NVortexSet::*field)(const Pnt3d&)) {
+    const double dt = dt_->getDouble();
+    const Pnt3d x = point->getPnt3d();
+    Pnt3d moved[4];
+    moved[0] = x;
+    (value->getTwistLog() * dt).apply(moved[0]);
+    TwistLog last;
+    for (int i = 1; i < 4; ++i) {
+        moved[i] = offset(x, i - 1, JacobianStep);
+        last = (this->*field)(moved[i]);
+        (last * dt).apply(moved[i]);
+    }
+    point->setPnt3d(offset(x, 2, JacobianStep));
+    value->setTwistLog(last);
+    value->clearDirty();
+    storeJacobian(jacobian, moved);
+}
+
+void NVortexSet::storeJacobian(Plug* jacobian, const Pnt3d moved[4]) {
     Mat3d jac;
     for (int axis = 0; axis < 3; ++axis)
         for (int k = 0; k < 3; ++k) jac(k, axis) = (moved[axis + 1][k] - moved[0][k]) * InverseJacobianStep;
@@ -357,7 +407,7 @@ void NVortexSet::computeBBoxSmokeGPU() { computeParticleBox(spGPU_, bboxSmokeGPU
 // Rings without motion samples have no place to bound and add nothing.
 void NVortexSet::collectRingSamples(std::vector<Pnt3d>& samples) {
     samples.clear();
-    std::vector<DagNode*> rings;
+    std::vector<DagNode*>& rings = found_;
     collectDescendantsByType(this, "VortexRing", rings);
     for (DagNode* ring : rings)
         if (Plug* plug = typedPlug(ring, "motionSamples", PlugPnt3dArray::id)) {
@@ -377,7 +427,8 @@ void NVortexSet::computeBBoxRings() {
 
 void NVortexSet::computeBBoxNoise() {
     f_->getInt();
-    std::vector<DagNode*> noises;
+    std::vector<DagNode*>& noises = found_;
+    noises.clear();
     if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Noise", noises);
     BBox3d b;
     for (std::size_t i = 0; i < noises.size(); ++i) {
@@ -394,7 +445,8 @@ void NVortexSet::computeBBoxOctree() {
     bboxRings_->update();
     bboxNoise_->update();
     BBox3d b = boxOf(bboxSmoke_).united(boxOf(bboxSmokeGPU_)).united(boxOf(bboxRings_)).united(boxOf(bboxNoise_));
-    std::vector<DagNode*> obstacles;
+    std::vector<DagNode*>& obstacles = found_;
+    obstacles.clear();
     if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Obstacle", obstacles);
     if (!obstacles.empty()) {
         if (Plug* box = typedPlug(obstacles.front(), "bbox", PlugBBox3d::id)) {
@@ -412,13 +464,37 @@ void NVortexSet::computeBBoxOctree() {
 void NVortexSet::sampleOctreeAt(TwistOctree& octree, const Pnt3d& point) {
     TwistOctree::Leaf* leaves[8];
     octree.insertCornerLeaves(point, leaves);
-    for (TwistOctree::Leaf* leaf : leaves) {
-        if (!leaf) continue;
-        p_->setPnt3d(leaf->position);
-        // A leaf at the point asked last would otherwise get the sum of an earlier frame.
-        rlog_->markDirty();
-        leaf->value = rlog_->getTwistLog();
+    for (TwistOctree::Leaf* leaf : leaves)
+        if (leaf) newLeaves_.push_back(leaf);
+}
+
+void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
+    if (newLeaves_.empty()) return;
+    snapshot_.clear();
+    askedThroughPlugs_.clear();
+    for (const FieldSources::Source& source : sources().direct()) {
+        const FieldSnapshot::Mark mark = snapshot_.mark();
+        auto* copyable = dynamic_cast<FieldSnapshotSource*>(source.node);
+        if (copyable && copyable->appendToSnapshot(snapshot_)) continue;
+        snapshot_.rollBack(mark);
+        snapshot_.addColumn();
+        askedThroughPlugs_.push_back(source);
     }
+    const std::size_t n = newLeaves_.size();
+    columnValues_.resize(askedThroughPlugs_.size() * n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = 0; k < askedThroughPlugs_.size(); ++k) {
+            askedThroughPlugs_[k].p->setPnt3d(newLeaves_[i]->position);
+            columnValues_[k * n + i] = askedThroughPlugs_[k].rlog->getTwistLog();
+        }
+    fill_.fill(newLeaves_, octree, snapshot_, columnValues_, WorkerPool::shared());
+    // The plugs are left as a leaf-by-leaf fill through them would leave them: one direct
+    // query at the last leaf, so that every source's query point stands there and the next
+    // query at any other point asks afresh.
+    p_->setPnt3d(newLeaves_.back()->position);
+    rlog_->markDirty();
+    rlog_->update();
+    newLeaves_.clear();
 }
 
 void NVortexSet::sampleOctreeAtParticle(TwistOctree& octree, const Pnt3d& point) {
@@ -435,15 +511,17 @@ void NVortexSet::buildOctree() {
     // A box that is one point has no lattice spacing: the cache stays empty and every cached
     // query answers the zero twist.
     const bool laid = octree->build(box, resolution) && octree->gridToWorld()(0, 0) != 0.0;
+    newLeaves_.clear();
     if (laid) {
-        std::vector<Pnt3d> sites;
+        std::vector<Pnt3d>& sites = sites_;
         collectSites(sp_, sites);
         for (const Pnt3d& p : sites) sampleOctreeAtParticle(*octree, p);
         collectSites(spGPU_, sites);
         for (const Pnt3d& p : sites) sampleOctreeAtParticle(*octree, p);
         collectRingSamples(sites);
         for (const Pnt3d& p : sites) sampleOctreeAt(*octree, p);
-        std::vector<DagNode*> found;
+        std::vector<DagNode*>& found = found_;
+        found.clear();
         if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Obstacle", found);
         if (!found.empty()) {
             if (Plug* samples = typedPlug(found.front(), "ssamplesWorld", PlugPnt3dArray::id))
@@ -451,11 +529,13 @@ void NVortexSet::buildOctree() {
             collectSites(found.front()->plug("ovortex"), sites);
             for (const Pnt3d& p : sites) sampleOctreeAt(*octree, p);
         }
+        found.clear();
         if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Noise", found);
         for (DagNode* noise : found) {
             collectSites(noise->plug("nv"), sites);
             for (const Pnt3d& p : sites) sampleOctreeAtParticle(*octree, p);
         }
+        fillNewLeaves(*octree);
     }
     octree_->setSignal();
 }
@@ -463,13 +543,13 @@ void NVortexSet::buildOctree() {
 // ---- per-frame step --------------------------------------------------------------------------
 
 void NVortexSet::deleteDirectRings() {
-    std::vector<DagNode*> rings;
+    std::vector<DagNode*>& rings = stepped_;
     collectChildrenByType(this, "VortexRing", rings);
     for (DagNode* ring : rings) Command::execute("delete -path " + ring->path());
 }
 
 void NVortexSet::stepDirectRings() {
-    std::vector<DagNode*> rings;
+    std::vector<DagNode*>& rings = stepped_;
     collectChildrenByType(this, "VortexRing", rings);
     for (DagNode* ring : rings)
         if (ring->plug("update")) ring->update("update");
@@ -483,7 +563,7 @@ void NVortexSet::stepDirectRings() {
 }
 
 void NVortexSet::updateDescendants(const char* typeName) {
-    std::vector<DagNode*> nodes;
+    std::vector<DagNode*>& nodes = stepped_;
     collectDescendantsByType(this, typeName, nodes);
     for (DagNode* node : nodes)
         if (node->plug("update")) node->update("update");

@@ -4,6 +4,8 @@
 #include "math/BBox3d.h"
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
+#include "vortex/FieldCacheFill.h"
+#include "vortex/FieldSnapshot.h"
 #include "vortex/FieldSources.h"
 #include "vortex/PlugOctree.h"
 
@@ -38,6 +40,7 @@ public:
     void computeRlogTotal();
     void computeRlogNoisy();
     void computeJacobian(Plug* jacobian, Plug* point, Plug* value);
+    void computeJacobian(Plug* jacobian, Plug* point, Plug* value, TwistLog (NVortexSet::*field)(const Pnt3d&));
 
     // Field cache.
     void computeBBoxSmoke();
@@ -46,6 +49,8 @@ public:
     void computeBBoxNoise();
     void computeBBoxOctree();
     void buildOctree();
+    // Insert the leaves around a sample site (and, for a particle, around its three Jacobian
+    // offsets); the leaves created are filled once every site is in (fillNewLeaves).
     void sampleOctreeAt(TwistOctree& octree, const Pnt3d& point);
     void sampleOctreeAtParticle(TwistOctree& octree, const Pnt3d& point);
 
@@ -55,7 +60,7 @@ public:
 
     // The summed sources: direct "VortexRing" children, then "CurrentControl" descendants,
     // then every "Wind" node of the scene.
-    void collectNodeList(std::list<DagNode*>& nodes);
+    void collectNodeList(std::vector<DagNode*>& nodes);
 
 private:
     void cachePlugs();
@@ -65,13 +70,25 @@ private:
     void storeNodeList();
     // The sources, brought up to date with the scene first.
     const FieldSources& sources();
+    // The fields of the four queries at a point, without their plugs.
     TwistLog directSum(const Pnt3d& x);
     TwistLog interpolate(const Pnt3d& x);
+    TwistLog totalAt(const Pnt3d& x);
+    TwistLog totalAt(const Pnt3d& x, const FieldSources& sources);
+    TwistLog noisyAt(const Pnt3d& x);
+    // The first obstacle's proximity weight at x, and its field blended with the cached one.
+    static double obstacleWeight(const FieldSources::Obstacle& obstacle, const Pnt3d& x);
+    static TwistLog blend(const TwistLog& own, const TwistLog& cached, double e);
+    static void storeJacobian(Plug* jacobian, const Pnt3d moved[4]);
     void computeParticleBox(Plug* list, Plug* box);
     // Positions of a plug whose value is a list of placed records; nothing for a plug that is
     // absent or of another kind.
     void collectSites(Plug* list, std::vector<Pnt3d>& sites);
     void collectRingSamples(std::vector<Pnt3d>& samples);
+    // The direct sum at every leaf created since the lattice was laid: the sources copied into a
+    // snapshot once, the leaves summed on every thread; a source that cannot be copied is asked
+    // through its plugs, leaf by leaf, on this thread.
+    void fillNewLeaves(const TwistOctree& octree);
     void deleteDirectRings();
     void stepDirectRings();
     void updateDescendants(const char* typeName);
@@ -88,6 +105,10 @@ private:
     Plug* rlogOctree_ = nullptr;
     Plug* rlogTotal_ = nullptr;
     Plug* rlogNoisy_ = nullptr;
+    Plug* jac_ = nullptr;
+    Plug* jacOctree_ = nullptr;
+    Plug* jacTotal_ = nullptr;
+    Plug* jacNoisy_ = nullptr;
     Plug* sp_ = nullptr;
     Plug* spGPU_ = nullptr;
     Plug* bboxRings_ = nullptr;
@@ -99,8 +120,20 @@ private:
     Plug* nodeList_ = nullptr;
     Plug* renderOctree_ = nullptr;
     Plug* octreeResolution_ = nullptr;
+    bool plugsReady_ = false;
 
     FieldSources sources_;
     unsigned nodeListBuilds_ = 0;
+    // Working space of the per-frame searches, kept from frame to frame: the nodes a step walks
+    // (rings, then controls, then checkpoints), the nodes a box or the cache reads, the node list.
+    std::vector<DagNode*> stepped_;
+    std::vector<DagNode*> found_;
+    std::vector<DagNode*> listed_;
     std::vector<Pnt3d> sites_;
+    std::vector<TwistOctree::Leaf*> newLeaves_;
+    TwistOctree::CornerCache corners_;
+    FieldSnapshot snapshot_;
+    std::vector<FieldSources::Source> askedThroughPlugs_;
+    std::vector<TwistLog> columnValues_;
+    FieldCacheFill fill_;
 };

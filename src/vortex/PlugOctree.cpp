@@ -6,19 +6,18 @@ using Node = ONode<TwistLog>;
 using Internal = OInternal<TwistLog>;
 using Leaf = OLeaf<TwistLog>;
 
-// Re-creates below target every leaf found below source, both blocks starting at origin.
-void copyLeaves(const Internal& source, Internal& target, const OCell& origin, uint32_t bit,
-                uint32_t topBit) {
+// Re-creates in target every leaf found below source, whose block starts at origin.
+void copyLeaves(const Internal& source, TwistOctree& target, const OCell& origin, uint32_t bit) {
     for (int i = 0; i < 8; ++i) {
         const Node* child = source.child(i);
         if (!child) continue;
         const OCell c = origin.childOrigin(i, bit);
         if (bit > 1) {
-            copyLeaves(*static_cast<const Internal*>(child), target, c, bit / 2, topBit);
+            copyLeaves(*static_cast<const Internal*>(child), target, c, bit / 2);
             continue;
         }
         const Leaf* from = static_cast<const Leaf*>(child);
-        if (Leaf* to = target.insert(c, topBit)) {
+        if (Leaf* to = target.insertCell(c)) {
             to->position = from->position;
             to->value = from->value;
         }
@@ -61,8 +60,5 @@ void PlugOctree::assign(const void* value) {
     TwistOctree* target = octree();
     if (!source || !target || source == target) return;
     target->setGrid(source->bounds(), source->size());
-    // The root is the target's own (only its accessor is const).
-    Internal& root = const_cast<Internal&>(target->root());
-    const uint32_t top = OctreeLattice::topLevel(source->size());
-    copyLeaves(source->root(), root, OCell{0, 0, 0}, top, top);
+    copyLeaves(source->root(), *target, OCell{0, 0, 0}, OctreeLattice::topLevel(source->size()));
 }

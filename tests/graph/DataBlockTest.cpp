@@ -116,6 +116,25 @@ TEST(DataBlockTest, AccessByMissingNameReportsTheOwnerPathAndAnswersZero)
     EXPECT_EQ(child->getDouble("f"), 1.0);
 }
 
+// Names that share prefixes or lengths, declared out of order: each finds its own plug, and
+// a prefix, an extension or a name of the same length finds none.
+TEST(DataBlockTest, LookUpByNameAmongNamesOfEqualLengthAndSharedPrefixes)
+{
+    TestNode node;
+    DataBlock& b = node.block();
+    const char* const names[] = {"pnoisy", "p", "cy", "rlogTotal", "cx", "ptotal", "rlog", "z",
+                                 "poctree", "rlogNoisy", "bboxRings", "bbox"};
+    for (const char* name : names) b.addDouble(0, 0, 1, name, false, false);
+    for (const char* name : names) {
+        Plug* plug = b.plug(name);
+        ASSERT_NE(plug, nullptr) << name;
+        EXPECT_EQ(plug->name(), name);
+        EXPECT_EQ(node.plug(std::string_view(name)), plug) << name;
+    }
+    for (const char* absent : {"", "pn", "rlogs", "cz", "a", "bboxRing", "rlogTotals", "P"})
+        EXPECT_EQ(b.plug(absent), nullptr) << absent;
+}
+
 TEST(DataBlockTest, RegistryHoldsTheBuiltInTypesAndLetsThemBeReplaced)
 {
     ASSERT_NE(Plug::creatorFor("Pnt2dList"), nullptr);

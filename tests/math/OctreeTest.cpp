@@ -280,6 +280,37 @@ TEST(Octree, ItemsEnteredBySphereAreFoundByNearestLeaf) {
     EXPECT_EQ(octree.findLeaf(Pnt3d(-0.9, 0.9, 0.9)), nullptr);
 }
 
+// Laying the lattice again (as the noise index and the field cache do every frame) hands the
+// old nodes out to the next insertions, on a lattice of another depth too; a list leaf handed out
+// again starts without the items of its former place.
+TEST(Octree, ALatticeLaidAgainReusesItsNodesWithEmptiedValues) {
+    using ListOctree = Octree<std::vector<unsigned>>;
+    ListOctree octree;
+    auto fill = [&octree](double cellSize, const Pnt3d& centre, unsigned item) {
+        EXPECT_TRUE(octree.build(BBox3d(-1, -1, -1, 1, 1, 1), cellSize));
+        octree.touchSphere(centre, 0.3);
+        std::vector<OLeaf<std::vector<unsigned>>*> leaves;
+        octree.collectSphere(centre, 0.3, leaves);
+        for (auto* leaf : leaves) leaf->value.push_back(item);
+        std::set<const void*> addresses;
+        for (const auto* leaf : allLeaves(octree)) addresses.insert(leaf);
+        return addresses;
+    };
+    const std::set<const void*> first = fill(0.1, Pnt3d(0.2, 0.1, 0), 1);
+    ASSERT_GT(first.size(), 20u);
+    for (double cellSize : {0.1, 0.3, 0.05}) {  // same depth, shallower, deeper
+        const std::set<const void*> again = fill(cellSize, Pnt3d(-0.4, 0.3, 0.2), 2);
+        for (const auto* leaf : allLeaves(octree)) EXPECT_EQ(leaf->value, std::vector<unsigned>{2}) << cellSize;
+        if (cellSize != 0.05) {
+            EXPECT_LE(again.size(), first.size()) << cellSize;
+            for (const void* address : again) EXPECT_EQ(first.count(address), 1u) << cellSize;
+        }
+    }
+    const auto* leaf = octree.findLeaf(Pnt3d(-0.4, 0.3, 0.2));
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->value, std::vector<unsigned>{2});
+}
+
 TEST(Octree, ResettingTheLatticeDropsEveryLeaf) {
     TwistOctree octree;
     ASSERT_TRUE(octree.build(BBox3d(0, 0, 0, 1, 1, 1), 0.1));

@@ -45,13 +45,15 @@ class HostileValues : public SmokeSceneTest {};
 TEST_F(HostileValues, ParticlesAndEmittersKeepFiniteBoundedStateAndSaveAndLoad) {
     const bool drawing = GLTestContext::makeCurrent();
     DagNode* emitter = run("new -type SmokeGenerator -path :");
-    ASSERT_NE(emitter, nullptr);
+    DagNode* gpuEmitter = run("new -type SmokeGPUGenerator -path :");
+    ASSERT_TRUE(emitter && gpuEmitter);
     ring(Pnt3d(0, 0, 0), 1.0, Vec3d(0, 0, 1));
     const double values[] = {NaN, Inf, -Inf, 0.0, -1.0, 1e-300, 1e300};
     const int integers[] = {-2147483647, -1, 0, 1, 3, 6, 2147483647};
     int f = 0;
     for (int k = 0; k < 7; ++k) {
-        for (DagNode* node : {static_cast<DagNode*>(particles), emitter}) setEverywhere(node, values[k], integers[k]);
+        for (DagNode* node : {static_cast<DagNode*>(particles), static_cast<DagNode*>(gpu), emitter, gpuEmitter})
+            setEverywhere(node, values[k], integers[k]);
         // Frames forward, then a rewind.
         for (int step = 0; step < 3; ++step) stepTo(++f);
         for (int mode : {0, 1, 2}) {
@@ -62,10 +64,12 @@ TEST_F(HostileValues, ParticlesAndEmittersKeepFiniteBoundedStateAndSaveAndLoad) 
             root->update("renderOut");
             testing::internal::GetCapturedStdout();
         }
-        EXPECT_LE(list().size(), SmokeLimits::MaxParticles) << values[k];
-        for (const SmokeParticle& p : list()) {
-            ASSERT_TRUE(p.isFinite()) << values[k];
-            ASSERT_TRUE(p.transmittance >= 0.0 && p.transmittance <= 1.0) << values[k];
+        for (SmokeParticleList* particleList : {&list(), &gpuList()}) {
+            EXPECT_LE(particleList->size(), SmokeLimits::MaxParticles) << values[k];
+            for (const SmokeParticle& p : *particleList) {
+                ASSERT_TRUE(p.isFinite()) << values[k];
+                ASSERT_TRUE(p.transmittance >= 0.0 && p.transmittance <= 1.0) << values[k];
+            }
         }
         std::ostringstream saved;
         SceneFile::write(saved, root);
@@ -75,9 +79,11 @@ TEST_F(HostileValues, ParticlesAndEmittersKeepFiniteBoundedStateAndSaveAndLoad) 
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(loaded) << values[k] << errors;
         particles = dynamic_cast<NSmokeParticles*>(node(":SmokeParticles0"));
+        gpu = dynamic_cast<NSmokeGPUParticles*>(node(":SmokeGPUParticles0"));
         clock = node(":Clock0");
         emitter = node(":Transform1:SmokeGenerator0");
-        ASSERT_TRUE(particles && clock && emitter);
+        gpuEmitter = node(":Transform2:SmokeGPUGenerator0");
+        ASSERT_TRUE(particles && gpu && clock && emitter && gpuEmitter);
         stepTo(0);
     }
 }

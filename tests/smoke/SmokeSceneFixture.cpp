@@ -37,7 +37,7 @@ void SmokeSceneTest::SetUp() {
     registerOnce();
     DagNode::counterRegistry().clear();
     root = static_cast<NScene*>(NScene::create());
-    // Sky, image layers and the other particle system belong to subsystems this program lacks.
+    // Sky and image layers belong to a subsystem this program lacks.
     testing::internal::CaptureStderr();
     root->init();
     testing::internal::GetCapturedStderr();
@@ -45,9 +45,11 @@ void SmokeSceneTest::SetUp() {
     clock = node(":Clock0");
     set = node(":VortexSet0");
     particles = dynamic_cast<NSmokeParticles*>(node(":SmokeParticles0"));
+    gpu = dynamic_cast<NSmokeGPUParticles*>(node(":SmokeGPUParticles0"));
     ASSERT_NE(clock, nullptr);
     ASSERT_NE(set, nullptr);
     ASSERT_NE(particles, nullptr);
+    ASSERT_NE(gpu, nullptr);
 }
 
 void SmokeSceneTest::TearDown() {
@@ -68,8 +70,8 @@ void SmokeSceneTest::stepTo(int f) {
     root->update("update");
 }
 
-DagNode* SmokeSceneTest::ring(const Pnt3d& center, double r, const Vec3d& axis) {
-    DagNode* ring = run("new -type VortexRing -path :VortexSet0");
+DagNode* SmokeSceneTest::ring(const Pnt3d& center, double r, const Vec3d& axis, const std::string& set) {
+    DagNode* ring = run("new -type VortexRing -path " + set);
     EXPECT_NE(ring, nullptr) << lastErrors;
     if (!ring) return nullptr;
     const Vec3d ez = axis.normalized();

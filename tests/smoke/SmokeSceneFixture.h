@@ -4,6 +4,7 @@
 #include "math/Pnt3d.h"
 #include "math/Vec3d.h"
 #include "scene/NScene.h"
+#include "smoke/NSmokeGPUParticles.h"
 #include "smoke/NSmokeParticles.h"
 #include "smoke/SmokeParticle.h"
 
@@ -13,8 +14,9 @@
 #include <string>
 
 // The default scene as the editor builds it (those of its nodes whose subsystems this test
-// program lacks are left out), with the real clock, vortex set, ":SmokeParticles0", camera and
-// manipulator, made afresh for each test; every type numbers its instances from 0.
+// program lacks are left out), with the real clock, vortex set, ":SmokeParticles0",
+// ":SmokeGPUParticles0", camera and manipulator, made afresh for each test; every type numbers
+// its instances from 0.
 class SmokeSceneTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -26,8 +28,9 @@ protected:
     void stepTo(int f);
     // A vortex ring under the vortex set: a circle of radius r about center in the plane
     // across axis, fully present, of strength 1.
-    DagNode* ring(const Pnt3d& center, double r, const Vec3d& axis);
+    DagNode* ring(const Pnt3d& center, double r, const Vec3d& axis, const std::string& set = ":VortexSet0");
     SmokeParticleList& list() { return *particles->particles(); }
+    SmokeParticleList& gpuList() { return *gpu->particles(); }
 
     static DagNode* node(const char* path) { return DagNode::findNodeByPath(path); }
 
@@ -35,6 +38,7 @@ protected:
     DagNode* clock = nullptr;
     DagNode* set = nullptr;
     NSmokeParticles* particles = nullptr;
+    NSmokeGPUParticles* gpu = nullptr;
     std::string lastErrors;
 };
 

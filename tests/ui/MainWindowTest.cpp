@@ -6,6 +6,7 @@
 #include "graph/Plug.h"
 #include "ui/ClockEditor.h"
 #include "ui/CommandEditor.h"
+#include "smoke/SmokeParticleSystem.h"
 #include "ui/SceneGLWidget.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <QTimerEvent>
 
 #include <fstream>
+#include <functional>
 #include <list>
 #include <sstream>
 
@@ -100,6 +102,9 @@ TEST_F(MainWindowTest, BuildingTheWindowBuildsTheScene) {
     EXPECT_EQ(DagNode::root()->name(), "Scene0");
     EXPECT_NE(DagNode::findNodeByPath(":Clock0"), nullptr);
     EXPECT_NE(DagNode::findNodeByPath(":Gizmo0"), nullptr);
+    DagNode* gpuParticles = DagNode::findNodeByPath(":SmokeGPUParticles0");
+    ASSERT_NE(gpuParticles, nullptr);
+    EXPECT_EQ(DagNode::findNodeByPath(":VortexSet0")->plug("spGPU")->inputNode(), gpuParticles);
     EXPECT_EQ(window->clockEditor()->currentFrame(), 0);
     EXPECT_EQ(UserInterface::current() != nullptr, true);
 }
@@ -246,6 +251,7 @@ TEST_F(MainWindowTest, MenuEntriesForMissingNodesOrCommandsChangeNothing) {
             if (entry->isSeparator() || entry->text() == "&Easy Gizmo" || entry->text() == "&Camera" ||
                 entry->text() == "&Wind" || entry->text() == "&Current Generator" ||
                 entry->text() == "&Current Control" || entry->text() == "&Smoke Generator" ||
+                entry->text() == "&SmokeGPU Generator" ||
                 entry->text() == "&Ring Checkpoint " ||
                 entry->text() == "&Turbulence" ||
                 entry->text() == "&Noise Generator" ||
@@ -296,46 +302,65 @@ TEST_F(MainWindowTest, TheWindEntryMakesAWindUnderItsOwnTransform) {
     EXPECT_EQ(winds.front()->parent()->parent(), DagNode::root());
 }
 
-TEST_F(MainWindowTest, TheSmokeGeneratorEntryMakesAnEmitterFeedingTheParticles) {
-    for (QAction* menu : window->menuBar()->actions()) {
-        if (menu->text() != "&New") continue;
-        for (QAction* entry : menu->menu()->actions())
-            if (entry->text() == "&Smoke Generator") entry->trigger();
+// Each smoke entry of the New menu and the particle system its emitter feeds.
+const struct SmokeEntry {
+    const char* label;
+    const char* emitterType;
+    const char* particlesPath;
+} smokeEntries[] = {{"&Smoke Generator", "SmokeGenerator", ":SmokeParticles0"},
+                    {"&SmokeGPU Generator", "SmokeGPUGenerator", ":SmokeGPUParticles0"}};
+
+TEST_F(MainWindowTest, TheSmokeEntriesMakeEmittersFeedingTheirParticles) {
+    for (const SmokeEntry& entry : smokeEntries) {
+        triggerEntry("&New", entry.label);
+        std::list<DagNode*> emitters;
+        DagNode::root()->findDescendantsByType(entry.emitterType, emitters);
+        ASSERT_EQ(emitters.size(), 1u) << entry.label;
+        EXPECT_EQ(emitters.front()->parent()->typeName(), "Transform");
+        EXPECT_EQ(emitters.front()->parent()->parent(), DagNode::root());
+        EXPECT_EQ(emitters.front()->plug("size")->inputNode(), DagNode::findNodeByPath(entry.particlesPath));
     }
-    std::list<DagNode*> emitters;
-    DagNode::root()->findDescendantsByType("SmokeGenerator", emitters);
-    ASSERT_EQ(emitters.size(), 1u);
-    EXPECT_EQ(emitters.front()->parent()->typeName(), "Transform");
-    EXPECT_EQ(emitters.front()->parent()->parent(), DagNode::root());
-    EXPECT_EQ(emitters.front()->plug("size")->inputNode(), DagNode::findNodeByPath(":SmokeParticles0"));
 }
 
-TEST_F(MainWindowTest, PlayingAfterAddingASmokeGeneratorShowsSmokeInTheViewport) {
+// Plays twelve frames after the New menu's entry made an emitter; how many pixels in the middle
+// of the viewport changed.
+int changedAfterPlaying(MainWindow* window, const std::function<void()>& addEmitter) {
     window->setGeometry(0, 0, 640, 550);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    triggerEntry("&New", "&Smoke Generator");
+    if (!QTest::qWaitForWindowExposed(window)) return -1;
+    addEmitter();
     SceneGLWidget* viewport = window->viewport();
     viewport->repaint();
     const QImage before = viewport->grabFramebuffer();
     ClockEditor* bar = window->clockEditor();
     bar->cmdPlay();
-    ASSERT_NE(bar->playbackTimerId(), 0);
+    if (bar->playbackTimerId() == 0) return -1;
     for (int i = 0; i < 12; ++i) {
         QTimerEvent tick(bar->playbackTimerId());
         QCoreApplication::sendEvent(bar, &tick);
     }
     bar->cmdPause();
-    EXPECT_GT(DagNode::findNodeByPath(":SmokeParticles0")->getInt("nbParticles"), 0);
     const QImage after = viewport->grabFramebuffer();
-    ASSERT_EQ(before.size(), after.size());
+    if (before.size() != after.size()) return -1;
     // The emitter stands at the origin, in the middle of the start view; the frame rate's text
     // in the corner changes too, so only the middle is compared.
     int changed = 0;
     const int cx = after.width() / 2, cy = after.height() / 2;
     for (int y = cy - 40; y < cy + 40; ++y)
         for (int x = cx - 40; x < cx + 40; ++x) changed += before.pixel(x, y) != after.pixel(x, y);
-    EXPECT_GT(changed, 100);
+    return changed;
+}
+
+TEST_F(MainWindowTest, PlayingAfterAddingASmokeGeneratorShowsSmokeInTheViewport) {
+    EXPECT_GT(changedAfterPlaying(window, [this] { triggerEntry("&New", "&Smoke Generator"); }), 100);
+    EXPECT_GT(DagNode::findNodeByPath(":SmokeParticles0")->getInt("nbParticles"), 0);
+}
+
+TEST_F(MainWindowTest, PlayingAfterAddingASmokeGPUGeneratorShowsItsSmokeInTheViewport) {
+    EXPECT_GT(changedAfterPlaying(window, [this] { triggerEntry("&New", "&SmokeGPU Generator"); }), 100);
+    auto* particles = dynamic_cast<SmokeParticleSystem*>(DagNode::findNodeByPath(":SmokeGPUParticles0"));
+    ASSERT_NE(particles, nullptr);
+    EXPECT_FALSE(particles->particles()->empty());
 }
 
 TEST_F(MainWindowTest, TheCameraEntryBuildsACameraRig) {

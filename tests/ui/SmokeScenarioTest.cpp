@@ -5,6 +5,7 @@
 #include "commands/Command.h"
 #include "graph/DagNode.h"
 #include "smoke/NSmokeParticles.h"
+#include "smoke/SmokeParticleSystem.h"
 #include "smoke/SmokeParticle.h"
 #include "ui/RenderEditor.h"
 #include "ui/RenderWidget.h"
@@ -199,6 +200,62 @@ TEST_F(SmokeScenario, ARenderedFrameShowsTheSmokeWhereItIs) {
             if (!near) return;
         }
     EXPECT_GT(differing, 200);
+}
+
+// Where two pictures of one size differ: how many pixels, and their mean column.
+struct Difference {
+    int pixels = 0;
+    double meanX = 0.0;
+};
+
+Difference differenceOf(const QImage& a, const QImage& b) {
+    Difference d;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) <= 2)
+                continue;
+            ++d.pixels;
+            d.meanX += x;
+        }
+    if (d.pixels > 0) d.meanX /= d.pixels;
+    return d;
+}
+
+TEST_F(SmokeScenario, BothParticleSystemsShowSideBySideInARenderedFrame) {
+    DagNode* gpuEmitter = Command::execute("new -type SmokeGPUGenerator -path :");
+    ASSERT_NE(gpuEmitter, nullptr);
+    gpuEmitter->parent()->setDouble("tx", 1.0);
+    gpuEmitter->parent()->setDouble("tz", -3.0);
+    gpuEmitter->setDouble("freq", 24.0);
+    auto* gpu = dynamic_cast<SmokeParticleSystem*>(DagNode::findNodeByPath(":SmokeGPUParticles0"));
+    ASSERT_NE(gpu, nullptr);
+    stepTo(5);
+    stepTo(0);
+    for (int f = 1; f <= 24; ++f) stepTo(f);
+    ASSERT_GT(list().size(), 100u);
+    ASSERT_GT(gpu->particles()->size(), 100u);
+    editor = std::make_unique<RenderEditor>();
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    RenderWidget* widget = editor->renderWidget();
+    const auto render = [widget] {
+        widget->renderFrame();
+        return widget->heldImage().copy();
+    };
+    const QImage both = render();
+    ASSERT_TRUE(widget->lastFrameRendered());
+    const SmokeParticleList second = *gpu->particles();
+    gpu->particles()->clear();
+    const QImage firstOnly = render();
+    *gpu->particles() = second;
+    list().clear();
+    const QImage secondOnly = render();
+    // Each system's smoke is where its emitter stands: the second one's to the right.
+    const Difference ofSecond = differenceOf(both, firstOnly), ofFirst = differenceOf(both, secondOnly);
+    EXPECT_GT(ofSecond.pixels, 200);
+    EXPECT_GT(ofFirst.pixels, 200);
+    EXPECT_GT(ofSecond.meanX, ofFirst.meanX + 0.1 * both.width());
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ TEST(StartupRegistrationTest, NodesCreatedByTypeNameHaveTheListedClassAndId) {
                  {"Water", 76},     {"Plane", 80}, {"Turbulence", 84}, {"RingCheckpoint", 85},
                  {"Wind", 58},      {"Control", 61}, {"Deformer", 56}, {"SwirlingSweeper", 57},
                  {"CurrentGenerator", 59}, {"CurrentControl", 64}, {"Obstacle", 63},
-                 {"SmokeParticles", 49}, {"SmokeGenerator", 50}};
+                 {"SmokeParticles", 49}, {"SmokeGenerator", 50}, {"SmokeGrid", 81}, {"SmokeGPUParticles", 82},
+                 {"SmokeGPUGenerator", 83}};
     for (const auto& t : types) {
         std::unique_ptr<DagNode> node(DagNode::createByTypeName(t.name));
         ASSERT_NE(node, nullptr) << t.name;

@@ -2,7 +2,12 @@
 
 #include "graph/DataBlock.h"
 #include "graph/PlugBBox3d.h"
+#include "scene/MeshData.h"
 #include "vortex/PlugOctree.h"
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -149,6 +154,64 @@ TEST(PlugOctreeTest, AssignmentCopiesTheTreeAndTheTextIsEmpty) {
     EXPECT_EQ(text.str(), "");
     delete a;
     delete b;
+}
+
+}  // namespace
+
+namespace {
+
+// Each Jacobian asks the field directly at its three offset points; what it stores, and where
+// it leaves its point and value plugs, are the bits that four queries through those plugs give:
+// on a field with an obstacle and a turbulence box, at points whose offsets stay in their cell
+// and at one whose offset crosses into the next.
+TEST_F(VortexSetCacheTest, JacobiansMatchFourQueriesThroughTheirPlugsBitForBit) {
+    const Mat3d grad(0.5, -1, 0.25, 2, 0.25, -0.5, 0, 3, -1);
+    source("Wind", ":", Vec3d(0.2, 0.1, -0.3), Vec3d(1, 2, 3), grad);
+    source("Turbulence", ":", Vec3d(0.05, 0, 0.1), Vec3d(0, 0.5, 0), Mat3d(0, 1, 0, -1, 0, 0, 0, 0, 0.5));
+    DagNode* obstacle = source("Obstacle", ":", Vec3d(0, 0.3, 0), Vec3d(0, 0, 1), grad);
+    MeshData mesh;
+    mesh.vertices = {Pnt3d(0, 0, 0), Pnt3d(1, 0, 0), Pnt3d(0, 1, 0)};
+    mesh.normals.assign(3, Vec3d(0, 0, 1));
+    mesh.triangles = {0, 1, 2};
+    mesh.buildEdges();
+    obstacle->setData("mesh", &mesh);
+    obstacle->setDouble("safeZone", 0.1);
+    obstacle->setDouble("smoothZone", 0.8);
+    // The lattice spacing is 0.25: the last point lies a hair below a cell boundary.
+    const Pnt3d points[] = {Pnt3d(0.31, 0.27, 0.43), Pnt3d(1.1, 0.6, 0.2), Pnt3d(0.6, 0.9, 1.2),
+                            Pnt3d(0.75 - 1e-9, 0.5 - 1e-9, 0.25 - 1e-9)};
+    std::vector<Pnt3d> sites(std::begin(points), std::end(points));
+    sites.push_back(Pnt3d(-1, -1, -1));
+    sites.push_back(Pnt3d(2, 2, 2));
+    setParticles(sites);
+    clock->setDouble("dt", 0.1);
+    setFrame(1);
+    const char* const kinds[][3] = {{"pnoisy", "rlogNoisy", "jacNoisy"},
+                                    {"ptotal", "rlogTotal", "jacTotal"},
+                                    {"poctree", "rlogOctree", "jacOctree"},
+                                    {"p", "rlog", "jac"}};
+    // What the plug holds, read without pulling it.
+    auto stored = [](Plug* plug) -> const Mat3d& { return *static_cast<const Mat3d*>(*plug->dataRef()); };
+    for (const auto& kind : kinds)
+        for (const Pnt3d& x : points) {
+            SCOPED_TRACE(kind[2]);
+            Plug* point = set->plug(kind[0]);
+            Plug* value = set->plug(kind[1]);
+            Plug* jacobian = set->plug(kind[2]);
+            point->setPnt3d(x);
+            value->getTwistLog();
+            const Mat3d direct = jacobian->getMat3d();
+            const Pnt3d directPoint = point->getPnt3d();
+            const TwistLog directValue = value->getTwistLog();
+
+            point->setPnt3d(x);
+            value->getTwistLog();
+            set->computeJacobian(jacobian, point, value);
+            EXPECT_EQ(std::memcmp(&direct, &stored(jacobian), sizeof(Mat3d)), 0);
+            EXPECT_EQ(directPoint, point->getPnt3d());
+            EXPECT_EQ(directValue, value->getTwistLog());
+            EXPECT_GT(std::fabs(direct(0, 0) - 1.0), 1e-3);  // the field's gradient shows
+        }
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "graph/DagNode.h"
+#include "smoke/SmokeEmission.h"
+#include "smoke/SmokeLook.h"
+
+// What every smoke emitter does: on every frame step it emits the events that its frequency and
+// the clock's time step give, each a pattern of new particles in its own frame (the jittered
+// cubic lattice of emitGrid, or what the class adds), moved forward through the field by their
+// time offsets within the step and appended to a particle list. It holds the look of the
+// particles it emits and draws a glyph in the viewport, never in final renders. An emitter class
+// states only its differences: its type, its look's defaults, the particle node it serves, where
+// its particles go and whom it asks for the field, the key they carry, its patterns and glyphs.
+//
+// The emission clock ("accum", "asynchtime", "fPrev") is its whole state; a rewind to frame 0
+// zeroes it, and the particle nodes reseed the random generator on the same rewind, so a replay
+// repeats the same smoke.
+class SmokeEmitter : public DagNode {
+public:
+    void init() override;
+    void compute(Plug* plug) override;
+    using DagNode::update;
+
+    // A new transform above the emitter, then the clock's frame, the particle node's size and
+    // the vortex set's signal, as far as they exist.
+    void connectDefaults();
+    // One emission step.
+    void update();
+    void resetOnRewind();
+    // The lattice pattern: spaceRes^3 jittered points over the cube of "radius" per event.
+    void emitGrid(long long events, long long spaceRes);
+    void draw();
+
+    // The events of one step, (accum + dt) freq truncated towards zero: 0 for a frequency that
+    // is not positive or a count that is not a number, and never more than one step may visit.
+    static long long eventCount(double accum, double dt, double freq);
+
+protected:
+    struct Defaults {
+        // The defaults of the nine look plugs.
+        SmokeLook look;
+        // The particle node whose "size" the emitter's follows.
+        const char* particlesPath;
+        // Whether the emitter chooses its pattern and glyph by a "mode" plug.
+        bool hasMode;
+    };
+
+    // The plugs the step and the drawing read, looked up once (a node read from a scene file
+    // was never initialised); null while any the class needs is missing or of another type.
+    struct Plugs {
+        Plug* sel = nullptr;
+        Plug* renderIn = nullptr;
+        Plug* renderOut = nullptr;
+        Plug* matParent = nullptr;
+        Plug* f = nullptr;
+        Plug* fPrev = nullptr;
+        Plug* update = nullptr;
+        Plug* radius = nullptr;
+        Plug* freq = nullptr;
+        Plug* spaceRes = nullptr;
+        Plug* size = nullptr;
+        Plug* mass = nullptr;
+        Plug* vortexSet = nullptr;
+        Plug* accum = nullptr;
+        Plug* asynchtime = nullptr;
+        Plug* mode = nullptr;  // only where the class has one
+    };
+
+    // ":Clock0"'s step and frame; without a clock the frame is the node's own and time stands still.
+    struct ClockReading {
+        double dt = 0.0;
+        int f = 0;
+    };
+
+    virtual Defaults defaults() const = 0;
+    // The list this step's particles go to (none: nothing is emitted) and the direct field
+    // query they are moved by (none: a zero field).
+    virtual SmokeEmission::Target target() = 0;
+    // The emitter key its particles carry.
+    virtual int particleKey() const = 0;
+    // The emission of this step's events in the class's pattern.
+    virtual void emit(long long events, long long spaceRes) = 0;
+    // The glyph in the emitter's frame, scaled to its radius.
+    virtual void drawGlyph() = 0;
+
+    const Plugs* plugs();
+    ClockReading readClock();
+    // The emission of this step into target(), with this step's emitter settings.
+    SmokeEmission emission(const ClockReading& clock);
+    // The list of a particle node's "sp"; null when it has none.
+    static SmokeParticleList* listOf(DagNode* particles);
+    // The direct field query of a vortex set: its "p" and "rlog", where it has them.
+    static void askField(DagNode* set, SmokeEmission::Target& target);
+
+private:
+    Plugs plugs_;
+    bool plugsLooked_ = false;
+    bool plugsUsable_ = false;
+};

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "math/BBox3d.h"
+#include "math/Pnt3d.h"
+#include "math/TwistLog.h"
+#include "math/Vec3d.h"
+
+#include <cstddef>
+#include <vector>
+
+class FrozenField;
+
+// The sources of the vortex set's direct sum as they stand at one moment, copied into flat
+// arrays, so that the cache fill can sum them at many points, on any thread, without a plug.
+// The terms are summed in the order they were added, as the direct sum adds its sources:
+// - a group of rings (a ring path control's rings, or one ring of the set's own): each ring's
+//   field, then the group's sum, counts only when it is finite;
+// - a constant twist (a wind);
+// - a frozen field (a noise node);
+// - a column: values the caller worked out itself, one per point (a source that could not be
+//   copied, asked through its plugs).
+//
+// A ring keeps, per segment of its texture polyline, its start, direction, end, the constants
+// of the kernel and its paddle factor. Points are summed Lanes at a time, one coordinate or
+// twist component per array, each lane doing the arithmetic of a single point, so that the
+// compiler can run the lanes side by side and a point's sum never depends on its neighbours.
+class FieldSnapshot {
+public:
+    static constexpr int Lanes = 4;
+    // Lanes doubles, and Lanes lane masks (all bits set where true), that the compiler keeps in
+    // vector registers: each operation acts on every lane at once.
+    typedef double Doubles __attribute__((vector_size(Lanes * sizeof(double))));
+    typedef long long Mask __attribute__((vector_size(Lanes * sizeof(long long))));
+
+    // What a ring's field reads from its plugs.
+    struct RingField {
+        BBox3d box;  // minimum inclusive, maximum exclusive
+        const std::vector<Pnt3d>* samples = nullptr;
+        double strength = 0.0;
+        double twist = 0.0;
+        double paddleAmount = 0.0;
+        Vec3d paddle;
+        double thickness = 0.0;
+        Vec3d dir;
+        double presence = 0.0;
+    };
+
+    // Points of one batch: lanes without a point of their own repeat one that has.
+    struct Points {
+        Doubles x, y, z;
+    };
+    // Twists of one batch, component by component.
+    struct Twists {
+        Doubles c[6];
+    };
+
+    // One step of a tile's plan: a term, and for a group the range of its rings among the
+    // tile's candidates.
+    struct PlanStep {
+        int term;
+        int first;
+        int count;
+    };
+
+    // Where a batch finds the values of the columns: value(column, lane).
+    class Columns {
+    public:
+        virtual ~Columns() = default;
+        virtual const TwistLog& value(int column, int lane) const = 0;
+    };
+
+    struct Mark {
+        std::size_t terms, always, rings, segments, constants;
+        int columns;
+    };
+
+    // The sub-points j = first .. last of a segment from A along d (m of them, evenly spaced
+    // from A to A + d) that may lie within reach (R2) of p, given as p - A; the others add
+    // nothing, and on a segment many kernel radii long (a ring stretched by a strong field)
+    // they are nearly all. The range errs by two sub-points on either side; first and last
+    // come in as the whole range, 0 and m - 1.
+    static void subPointsInReach(const Vec3d& fromA, const Vec3d& d, double d2, double R2, int m, int& first,
+                                 int& last);
+
+    void clear();
+    Mark mark() const {
+        return Mark{terms_.size(), alwaysTerms_.size(), rings_.size(), segments_.size(), constants_.size(), columns_};
+    }
+    // Forgets everything added since the mark was taken (a source that failed half way).
+    void rollBack(const Mark& mark);
+
+    // Rings added between these two calls form one group.
+    void beginGroup();
+    void endGroup();
+    // A ring of the open group, or a group of its own when none is open.
+    void addRing(const RingField& ring);
+    void addConstant(const TwistLog& twist);
+    void addField(const FrozenField* field);
+    // A column term; returns its column number (0, 1, ... in order of addition).
+    int addColumn();
+    int columnCount() const { return columns_; }
+
+    int ringCount() const { return int(rings_.size()); }
+    bool hasTermsBesidesRings() const { return !alwaysTerms_.empty(); }
+    // The rings whose box meets the box lo .. hi (both inclusive), in order.
+    void ringsMeeting(const Pnt3d& lo, const Pnt3d& hi, std::vector<int>& rings) const;
+    // The plan of a tile whose candidate rings are those given (in order): every term that is
+    // not a group, and every group with at least one candidate ring, in term order.
+    void plan(const std::vector<int>& candidates, std::vector<PlanStep>& steps) const;
+    // The direct sum at the batch's points.
+    void sum(const Points& points, const std::vector<PlanStep>& steps, const std::vector<int>& candidates,
+             const Columns* columns, Twists& out) const;
+
+private:
+    enum class Kind { Group, Constant, Field, Column };
+    struct Term {
+        Kind kind;
+        int first;  // group: first ring; constant: its index; column: its number
+        int count;  // group: number of rings
+        const FrozenField* field;
+        // A group opened by beginGroup, whose sum is checked as a whole; a ring of the set's own
+        // is a group of one that its own check covers.
+        bool checkedAsAWhole;
+    };
+    struct Ring {
+        int term;
+        int firstSegment, segmentCount;
+        double strength, twist, presence;
+        double R2, inverseR2;
+        Vec3d dir;
+    };
+
+    void addRingTo(const Ring& ring, const Points& points, Twists& group) const;
+    void addSegments(const Ring& ring, const Points& points, const Mask& inBox, Twists& sum) const;
+
+    std::vector<Term> terms_;
+    std::vector<int> alwaysTerms_;
+    std::vector<Ring> rings_;
+    std::vector<TwistLog> constants_;
+    int columns_ = 0;
+    int openGroup_ = -1;
+
+    // Ring boxes, one coordinate per array.
+    std::vector<double> boxLoX_, boxLoY_, boxLoZ_, boxHiX_, boxHiY_, boxHiZ_;
+
+    // Segments, one value per array: start A, direction d = B - A, end B, |d|^2 and its
+    // reciprocal, A x B, the paddle factor and the number m of kernel points.
+    struct Segment {
+        double ax, ay, az, dx, dy, dz, bx, by, bz, d2, inverseD2, cx, cy, cz, paddleFactor;
+        int m;
+    };
+    std::vector<Segment> segments_;
+};
