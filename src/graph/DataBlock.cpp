@@ -358,12 +358,12 @@ void DataBlock::releasePlug(Plug* plug)
         for (Plug* gone : leaving)
             p->affected_.erase(std::remove(p->affected_.begin(), p->affected_.end(), gone),
                                p->affected_.end());
-    const auto named = plugsByName_.find(plug->name());
-    if (named != plugsByName_.end() && named->second == plug) {
-        plugsByName_.erase(named);
+    const std::string_view name(plug->name().c_str());
+    if (plugsByName_.find(name) == plug) {
+        plugsByName_.remove(name, plug);
         for (auto it = plugs_.rbegin(); it != plugs_.rend(); ++it)
             if ((*it)->name() == plug->name()) {
-                plugsByName_[(*it)->name()] = *it;
+                plugsByName_.enter(name, *it);
                 break;
             }
     }
@@ -430,8 +430,7 @@ Plug* DataBlock::resolveElementPath(std::string_view path)
 
 Plug* DataBlock::namedPlug(const String& name) const
 {
-    const auto it = plugsByName_.find(name);
-    return it == plugsByName_.end() ? nullptr : it->second;
+    return plugsByName_.find(std::string_view(name.c_str()));
 }
 
 Plug* DataBlock::plugByIndex(int index) const

@@ -27,6 +27,12 @@ public:
             entries_.insert(it, Entry{std::string(name), plug});
     }
 
+    // Takes the entry of name out of the index when it names plug.
+    void remove(std::string_view name, const Plug* plug) {
+        const auto it = lowerBound(name);
+        if (it != entries_.end() && it->name == name && it->plug == plug) entries_.erase(it);
+    }
+
     void clear() { entries_.clear(); }
 
 private:
