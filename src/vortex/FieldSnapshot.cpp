@@ -202,22 +202,6 @@ void FieldSnapshot::sum(const Points& points, const std::vector<PlanStep>& steps
     }
 }
 
-// One ring at the batch's points, added to the sum of its group: the twist of its segments
-// within reach, times its presence; zero outside its box (minimum inclusive, maximum
-// exclusive) and wherever it is not finite.
-void FieldSnapshot::addRingTo(const Ring& ring, const Points& p, Twists& group) const {
-    const int r = int(&ring - rings_.data());
-    const Mask inBox = (boxLoX_[r] <= p.x) & (p.x < boxHiX_[r]) & (boxLoY_[r] <= p.y) & (p.y < boxHiY_[r]) &
-                       (boxLoZ_[r] <= p.z) & (p.z < boxHiZ_[r]);
-    if (!anyLane(inBox)) return;
-    Twists sum;
-    zero(sum);
-    addSegments(ring, p, inBox, sum);
-    for (Doubles& component : sum.c) component *= ring.presence;
-    zeroUnlessFinite(sum);
-    addInto(group, sum);
-}
-
 // The loop that fills the cache: built for the common x86-64 and again for processors with AVX2
 // and FMA, chosen when the program starts. A point that a segment does not reach takes nothing
 // from it, not even the product of a zero with an infinity: its lanes are masked, not zeroed.
@@ -272,7 +256,7 @@ void FieldSnapshot::addSegments(const Ring& ring, const Points& p, const Mask& i
             const Doubles r2 = rx * rx + ry * ry + rz * rz;
             const Doubles f = r2 * inverseR2;
             const Doubles k = 4.0 - 20.0 / (f + 4.0);
-            const Doubles K = visited & (r2 <= R2) & (f <= 1.0) ? k * k : 0.0;
+            const Doubles K = (visited & (r2 <= R2) & (f <= 1.0)) ? k * k : 0.0;
             acc += s->paddleFactor * K;
             if (twist != 0.0) {
                 // The swirl about the ring's normal at this kernel point S: (c dir, c S x dir).
@@ -294,4 +278,20 @@ void FieldSnapshot::addSegments(const Ring& ring, const Points& p, const Mask& i
         sum.c[4] += near ? s->cy * c : 0.0;
         sum.c[5] += near ? s->cz * c : 0.0;
     }
+}
+
+// One ring at the batch's points, added to the sum of its group: the twist of its segments
+// within reach, times its presence; zero outside its box (minimum inclusive, maximum
+// exclusive) and wherever it is not finite.
+void FieldSnapshot::addRingTo(const Ring& ring, const Points& p, Twists& group) const {
+    const int r = int(&ring - rings_.data());
+    const Mask inBox = (boxLoX_[r] <= p.x) & (p.x < boxHiX_[r]) & (boxLoY_[r] <= p.y) & (p.y < boxHiY_[r]) &
+                       (boxLoZ_[r] <= p.z) & (p.z < boxHiZ_[r]);
+    if (!anyLane(inBox)) return;
+    Twists sum;
+    zero(sum);
+    addSegments(ring, p, inBox, sum);
+    for (Doubles& component : sum.c) component *= ring.presence;
+    zeroUnlessFinite(sum);
+    addInto(group, sum);
 }
