@@ -2,6 +2,8 @@
 
 #include "graph/Plug.h"
 
+#include <type_traits>
+
 // The value storage of a plug type: a reference to one heap object of type T, owned while the
 // plug is a top-level plug without input, shared with the source while it is a destination,
 // designating a component of its compound while it is an element plug. Base is Plug or TPlug.
@@ -29,8 +31,10 @@ public:
         if (this->parent() == nullptr && value_ == nullptr) value_ = newStorage();
     }
 
+    // A value that cannot be copied whole (an octree) is copied by its plug type's own assign.
     void assign(const void* value) override {
-        if (value != nullptr && value_ != nullptr) this->value() = *static_cast<const T*>(value);
+        if constexpr (std::is_copy_assignable_v<T>)
+            if (value != nullptr && value_ != nullptr) this->value() = *static_cast<const T*>(value);
     }
 
     T& value() { return *static_cast<T*>(value_); }

@@ -16,34 +16,8 @@ Plug* PlugNoiseVortices::create(DataBlock* block) {
     return plug;
 }
 
-PlugNoiseVortices::~PlugNoiseVortices() {
-    detachForDestruction();
-    releaseOwned();
-}
-
-void PlugNoiseVortices::releaseOwned() {
-    if (parent() == nullptr) delete static_cast<Vortices*>(value_);
-}
-
-void PlugNoiseVortices::freeData() {
-    releaseOwned();
-    value_ = nullptr;
-}
-
-void PlugNoiseVortices::allocData() {
-    if (parent() != nullptr || value_ != nullptr) return;
-    value_ = new Vortices();
-}
-
 const PlugNoiseVortices::Vortices* PlugNoiseVortices::vortices() const {
     return static_cast<const Vortices*>(value_);
-}
-
-void PlugNoiseVortices::assign(const void* value) {
-    const Vortices* source = static_cast<const Vortices*>(value);
-    Vortices* target = static_cast<Vortices*>(value_);
-    if (!source || !target || source == target) return;
-    *target = *source;
 }
 
 void PlugNoiseVortices::writeValue(std::ostream& out) const {

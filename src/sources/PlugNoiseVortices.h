@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graph/Plug.h"
+#include "graph/ValuePlug.h"
 #include "sources/NoiseVortex.h"
 #include "vortex/SiteList.h"
 
@@ -9,24 +9,20 @@
 // Node-specific plug "NoiseVortices" (type id 70): a noise node's vortices, owned by the plug
 // as a list whose elements keep their addresses, since the node's index points at them. The
 // vortex set reads their positions through SiteList.
-class PlugNoiseVortices : public Plug, public SiteList {
+using NoiseVortices = std::list<NoiseVortex>;
+
+class PlugNoiseVortices : public ValuePlug<NoiseVortices>, public SiteList {
 public:
-    using Vortices = std::list<NoiseVortex>;
+    using Vortices = NoiseVortices;
 
     static constexpr int id = 70;
     static const String& staticTypeName();  // "NoiseVortices"
     static Plug* create(DataBlock* block);
 
-    explicit PlugNoiseVortices(DataBlock* block) : Plug(block) {}
-    ~PlugNoiseVortices() override;
+    explicit PlugNoiseVortices(DataBlock* block) : ValuePlug(block) {}
 
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
-    void freeData() override;
-    void allocData() override;
-    void** dataRef() override { return &value_; }
-    // Copies the vortices element by element, in order.
-    void assign(const void* value) override;
     // The count, then x y z ax ay az radius per vortex; kind and age are not kept.
     void writeValue(std::ostream& out) const override;
     // Appends the read vortices; they come back with kind 0 and age 0.
@@ -34,8 +30,5 @@ public:
     void appendSites(std::vector<Pnt3d>& sites) const override;
 
 private:
-    void releaseOwned();
     const Vortices* vortices() const;
-
-    void* value_ = nullptr;
 };

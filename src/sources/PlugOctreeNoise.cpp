@@ -10,22 +10,3 @@ Plug* PlugOctreeNoise::create(DataBlock* block) {
     plug->allocData();
     return plug;
 }
-
-PlugOctreeNoise::~PlugOctreeNoise() {
-    detachForDestruction();
-    releaseOwned();
-}
-
-void PlugOctreeNoise::releaseOwned() {
-    if (parent() == nullptr) delete static_cast<Index*>(value_);
-}
-
-void PlugOctreeNoise::freeData() {
-    releaseOwned();
-    value_ = nullptr;
-}
-
-void PlugOctreeNoise::allocData() {
-    if (parent() != nullptr || value_ != nullptr) return;
-    value_ = new Index(15);
-}

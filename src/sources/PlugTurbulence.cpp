@@ -11,25 +11,10 @@ Plug* PlugTurbulence::create(DataBlock* block) {
     return plug;
 }
 
-PlugTurbulence::~PlugTurbulence() {
-    detachForDestruction();
-    releaseOwned();
-}
-
-void PlugTurbulence::releaseOwned() {
-    if (parent() == nullptr) delete static_cast<TurbulenceField*>(value_);
-}
-
-void PlugTurbulence::freeData() {
-    releaseOwned();
-    value_ = nullptr;
-}
-
-void PlugTurbulence::allocData() {
-    if (parent() != nullptr || value_ != nullptr) return;
+TurbulenceField* PlugTurbulence::newStorage() const {
     TurbulenceField* field = new TurbulenceField();
     field->reset(TurbulenceField::InitialCount);
-    value_ = field;
+    return field;
 }
 
 void PlugTurbulence::assign(const void* value) {

@@ -37,24 +37,6 @@ Plug* PlugOctree::create(DataBlock* block) {
     return plug;
 }
 
-PlugOctree::~PlugOctree() {
-    detachForDestruction();
-    releaseOwned();
-}
-
-void PlugOctree::releaseOwned() {
-    if (parent() == nullptr) delete octree();
-}
-
-void PlugOctree::freeData() {
-    releaseOwned();
-    value_ = nullptr;
-}
-
-void PlugOctree::allocData() {
-    if (parent() == nullptr && value_ == nullptr) value_ = new TwistOctree(15);
-}
-
 void PlugOctree::assign(const void* value) {
     const TwistOctree* source = static_cast<const TwistOctree*>(value);
     TwistOctree* target = octree();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graph/Plug.h"
+#include "graph/ValuePlug.h"
 #include "math/Octree.h"
 
 #include <vector>
@@ -12,26 +12,20 @@ using VortexIndex = Octree<std::vector<unsigned>>;
 // Node-specific plug "PlugOctreeVortex" (type id 74): an obstacle's vortex index, owned by the
 // plug; a new plug holds an empty lattice of size 15. It is rebuilt from the obstacle's centres,
 // so it has no text form, and a copy takes the lattice without its leaves (the owner rebuilds).
-class PlugOctreeVortex : public Plug {
+class PlugOctreeVortex : public ValuePlug<VortexIndex> {
 public:
     static constexpr int id = 74;
     static const String& staticTypeName();  // "PlugOctreeVortex"
     static Plug* create(DataBlock* block);
 
-    explicit PlugOctreeVortex(DataBlock* block) : Plug(block) {}
-    ~PlugOctreeVortex() override;
+    explicit PlugOctreeVortex(DataBlock* block) : ValuePlug(block) {}
 
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
-    void freeData() override;
-    void allocData() override;
-    void** dataRef() override { return &value_; }
     void assign(const void* value) override;
     void writeValue(std::ostream&) const override {}
     bool readValue(std::istream&) override { return true; }
 
-private:
-    void releaseOwned();
-
-    void* value_ = nullptr;
+protected:
+    VortexIndex* newStorage() const override { return new VortexIndex(15); }
 };
