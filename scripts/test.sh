@@ -9,6 +9,9 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCIRROVANE_SANITIZE=ON -DCIRROV
 cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Mesa's software rasteriser draws on the calling thread: its worker threads, still winding down
+# when a test exits, now and then made the leak checker's thread suspension crash.
+export LP_NUM_THREADS=0
 cd "$build"
 # Files the tests write go to a folder of this run's own, so that runs side by side never meet.
 TEST_TMPDIR=$(mktemp -d)
