@@ -5,27 +5,21 @@
 #include "math/EmitterFrame.h"
 #include "math/Mat4d.h"
 #include "math/Rgb3d.h"
-#include "scene/GlyphDrawing.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
 #include "scene/PlugLimits.h"
+#include "sources/EmitterGlyph.h"
 #include "sources/SwirlingSweeper.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cmath>
 #include <string>
 
 namespace {
 
-const int Slices = 16;
 const int PathPoints = 16;
 const double TwoPi = 6.283185307179586;
-
-Rgb3d handleColour(const Plug* handle, const Rgb3d& colour) {
-    return handle->isSelected() ? Rgb3d(1.0, 1.0, 0.0) : colour;
-}
 
 }  // namespace
 
@@ -132,8 +126,10 @@ void NSwirlingSweeper::draw() {
     glPushAttrib(GL_CURRENT_BIT);
     glPushMatrix();
     glMultMatrixd(matParent.data());
-    drawSourceHandle(frame, src, r, colour);
-    drawDestinationHandle(frame, dst, r, colour);
+    // The handles are an emitter's: a closed cylinder ending at src and a closed cone at dst,
+    // both along the sweep.
+    EmitterGlyph::drawSourceHandle(plug("src"), frame, src, 0.1 * r, colour);
+    EmitterGlyph::drawAimHandle(plug("dst"), frame, dst, 0.1 * r, colour);
     glPushAttrib(GL_LIGHTING_BIT | GL_ENABLE_BIT);
     glDisable(GL_LIGHTING);
     drawPath(frame, src, dst, r, sel);
@@ -141,45 +137,6 @@ void NSwirlingSweeper::draw() {
     glPopMatrix();
     glPopAttrib();
     popPickName();
-}
-
-// A closed cylinder ending at src, its axis along the sweep.
-void NSwirlingSweeper::drawSourceHandle(const EmitterFrame& frame, const Pnt3d& src, double r, const Rgb3d& colour) {
-    Plug* handle = plug("src");
-    GLUquadric* q = GlyphDrawing::quadric();
-    const double size = 0.1 * r;
-    handle->pushPickName();
-    const Rgb3d c = handleColour(handle, colour);
-    glColor3d(c.r, c.g, c.b);
-    glPushMatrix();
-    glMultMatrixd(frame.placedAt(src).data());
-    glPushMatrix();
-    glTranslated(0, 0, -size);
-    glRotated(180, 1, 0, 0);
-    gluDisk(q, 0, size, Slices, 1);
-    glPopMatrix();
-    gluDisk(q, 0, size, Slices, 1);
-    glTranslated(0, 0, -size);
-    gluCylinder(q, size, size, size, Slices, 1);
-    glPopMatrix();
-    handle->popPickName();
-}
-
-// A closed cone at dst pointing along the sweep.
-void NSwirlingSweeper::drawDestinationHandle(const EmitterFrame& frame, const Pnt3d& dst, double r,
-                                             const Rgb3d& colour) {
-    Plug* handle = plug("dst");
-    GLUquadric* q = GlyphDrawing::quadric();
-    handle->pushPickName();
-    const Rgb3d c = handleColour(handle, colour);
-    glColor3d(c.r, c.g, c.b);
-    glPushMatrix();
-    glMultMatrixd(frame.placedAt(dst).data());
-    gluCylinder(q, 0.1 * r, 0, 0.25 * r, Slices, 1);
-    glRotated(180, 1, 0, 0);
-    gluDisk(q, 0, 0.1 * r, Slices, 1);
-    glPopMatrix();
-    handle->popPickName();
 }
 
 // The circle of the swirl at src and the path itself; a selected sweep keeps them out of

@@ -27,8 +27,6 @@ private:
     void computeSweptPoint();
     void computeDeformerSignal();
     void draw();
-    void drawSourceHandle(const EmitterFrame& frame, const Pnt3d& src, double r, const Rgb3d& colour);
-    void drawDestinationHandle(const EmitterFrame& frame, const Pnt3d& dst, double r, const Rgb3d& colour);
     void drawPath(const EmitterFrame& frame, const Pnt3d& src, const Pnt3d& dst, double r, int sel);
     static Rgb3d nodeColour(int sel);
 };
