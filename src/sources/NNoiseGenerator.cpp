@@ -139,7 +139,7 @@ PlugNoiseVortices::Vortices& NNoiseGenerator::vortices() {
     return *static_cast<PlugNoiseVortices::Vortices*>(plug("nv")->data());
 }
 
-PlugOctreeNoise::Index& NNoiseGenerator::index() {
+PlugOctreeNoise::Index& NNoiseGenerator::vortexIndex() {
     return *static_cast<PlugOctreeNoise::Index*>(plug("octree")->data());
 }
 
@@ -153,7 +153,7 @@ void NNoiseGenerator::step() {
     } else {
         resetNoiseSeed();
         vortices().clear();
-        index().forEachLeaf([](PlugOctreeNoise::Index::Leaf& leaf) { leaf.value.clear(); });
+        vortexIndex().forEachLeaf([](PlugOctreeNoise::Index::Leaf& leaf) { leaf.value.clear(); });
     }
     advect(fPrev, f);
     setInt("fPrev", f);
@@ -237,14 +237,14 @@ void NNoiseGenerator::advect(int fPrev, int f) {
 }
 
 void NNoiseGenerator::forgetInIndex(const NoiseVortex* vortex) {
-    index().forEachLeaf([vortex](PlugOctreeNoise::Index::Leaf& leaf) {
+    vortexIndex().forEachLeaf([vortex](PlugOctreeNoise::Index::Leaf& leaf) {
         std::vector<NoiseVortex*>& listed = leaf.value;
         listed.erase(std::remove(listed.begin(), listed.end(), vortex), listed.end());
     });
 }
 
 void NNoiseGenerator::rebuildIndex() {
-    PlugOctreeNoise::Index& octree = index();
+    PlugOctreeNoise::Index& octree = vortexIndex();
     const BBox3d box = boxOf(plug("bbox"));
     const double radius = searchRadius();
     // The octree and the list of leaves reached keep their storage from one step to the next;

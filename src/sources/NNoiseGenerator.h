@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-class BBox3d;
+struct BBox3d;
 
 // Small, short-lived vortices spawned every "mod" frames in the unit cube about the node's
 // frame, carried and turned by the total field of ":VortexSet0" while they live. "p" -> "rlog"
@@ -50,7 +50,7 @@ private:
     void refreshField();
 
     PlugNoiseVortices::Vortices& vortices();
-    PlugOctreeNoise::Index& index();
+    PlugOctreeNoise::Index& vortexIndex();
     void step();
     void spawn();
     double searchRadius();
