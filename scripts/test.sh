@@ -7,10 +7,13 @@ build=build-test
 jobs=$(nproc)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCIRROVANE_SANITIZE=ON -DCIRROVANE_TESTS=ON -DCIRROVANE_BENCH=ON
 cmake --build "$build" -j "$jobs"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# The leak checker scans the dynamic thread-local blocks it saw handed out; with the OpenGL
+# driver's libraries loaded it now and then scanned a stale one and crashed ("Tracer caught
+# signal 11"). Unscanned, such a block can only make a leak report appear, never hide one.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Mesa's software rasteriser draws on the calling thread: its worker threads, still winding down
-# when a test exits, now and then made the leak checker's thread suspension crash.
+# when a test exits, made the same crash more likely.
 export LP_NUM_THREADS=0
 cd "$build"
 # Files the tests write go to a folder of this run's own, so that runs side by side never meet.
