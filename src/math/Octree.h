@@ -56,8 +56,9 @@ public:
         OctreeLattice::invertGrid(gridToWorld_, worldToGrid_);
     }
 
-    // The 8 lattice points around p (corner i toward +x when i & 1, +y for i & 2, +z for
-    // i & 4), clamped to the lattice. Missing leaves are created with their world positions;
+    // The 8 lattice points of the cell that holds p (corner i toward +x when i & 1, +y for
+    // i & 2, +z for i & 4; a point on a plane of the lattice takes the cell above it), clamped
+    // to the lattice. Missing leaves are created with their world positions;
     // leaves[i] is the leaf created for corner i, or null where it existed already (or where
     // an earlier corner clamped to the same point), so the caller fills new leaves only.
     void insertCornerLeaves(const Pnt3d& p, Leaf* leaves[8]) {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // The parts of Octree that do not depend on its value type: choosing the lattice, the
-// lattice transforms, rounding to lattice points, and the outline drawing.
+// lattice transforms, rounding to lattice points and cells, and the outline drawing.
 class OctreeLattice {
 public:
     // Wider lattices are refused: lattice coordinates must stay far inside 32 bits, and no
@@ -37,15 +37,19 @@ public:
     // g rounded to its nearest lattice point; false when that is not within 0 .. size (or g
     // is not a number).
     static bool nearestPointWithin(const Pnt3d& g, uint32_t size, Pnt3d& rounded);
-    // The 8 lattice points around g, corner i toward +x when i & 1, +y for i & 2, +z for
-    // i & 4: g moved half a cell each way, clamped to 0 .. size and rounded. False when g
-    // has a coordinate that is not a number, so it has no corners.
+    // The 8 lattice points of the cell that holds g, corner i toward +x when i & 1, +y for
+    // i & 2, +z for i & 4: on each axis the lattice point at or below g and the one above it,
+    // clamped to 0 .. size. A point on a plane of the lattice belongs to the cell above the
+    // plane, as do the points just beyond it: the cache filled around a point and the blend
+    // read there take the same cell, and the blend is continuous across every plane. False
+    // when g has a coordinate that is not a number, so it has no corners.
     static bool cornerPoints(const Pnt3d& g, uint32_t size, Pnt3d corners[8]) {
         if (std::isnan(g.x) || std::isnan(g.y) || std::isnan(g.z)) return false;
         const double n = double(size);
-        const double x[2] = {roundedClamp(g.x - 0.5, n), roundedClamp(g.x + 0.5, n)};
-        const double y[2] = {roundedClamp(g.y - 0.5, n), roundedClamp(g.y + 0.5, n)};
-        const double z[2] = {roundedClamp(g.z - 0.5, n), roundedClamp(g.z + 0.5, n)};
+        double x[2], y[2], z[2];
+        cellSpan(g.x, n, x);
+        cellSpan(g.y, n, y);
+        cellSpan(g.z, n, z);
         for (int i = 0; i < 8; ++i) corners[i] = Pnt3d(x[i & 1], y[(i >> 1) & 1], z[(i >> 2) & 1]);
         return true;
     }
@@ -58,14 +62,22 @@ public:
 private:
     // Rounds 0 <= g < 2^51 to the nearest integer, ties to even, as nearbyint does in the
     // default rounding mode: adding 1.5 * 2^52 leaves no bits below the unit. Inline, where
-    // nearbyint is a library call, and this runs 16 times per sample site.
+    // nearbyint is a library call, and item look-ups run it for every query point.
     static double roundSmall(double g) {
         const double shift = 6755399441055744.0;
         return (g + shift) - shift;
     }
-    static double roundedClamp(double g, double size) {
-        if (g <= 0.0) return 0.0;
-        if (g >= size) return size;
-        return roundSmall(g);
+    // The lower and upper lattice coordinates of the cell that holds g along one axis. Beyond
+    // the lattice both are its face, so the face's value holds out there.
+    static void cellSpan(double g, double size, double span[2]) {
+        if (g < 0.0) {
+            span[0] = span[1] = 0.0;
+        } else if (g >= size) {
+            span[0] = span[1] = size;
+        } else {
+            // 0 <= g < size < 2^32: truncation is the floor, and no library call.
+            span[0] = double(uint32_t(g));
+            span[1] = span[0] + 1.0;
+        }
     }
 };

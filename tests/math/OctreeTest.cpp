@@ -152,10 +152,12 @@ TEST(Octree, CornerInsertionCreatesTheCellCornersOnce) {
     EXPECT_EQ(allLeaves(octree).size(), 8u);
 }
 
-TEST(Octree, CornersOnTheMinimumFaceShareTheirLeaf) {
+// Beyond the minimum face both corners on that axis clamp to the face: two corner slots refer
+// to the same leaf, created once.
+TEST(Octree, CornersBeyondTheMinimumFaceShareTheirLeaf) {
     TwistOctree octree;
     ASSERT_TRUE(octree.build(BBox3d(0, 0, 0, 1, 1, 1), 0.1));
-    const Pnt3d p(0.0, 0.5 + 0.2 / 15, 0.5 + 0.2 / 15);  // lattice (0, 7.7, 7.7)
+    const Pnt3d p(-0.2 / 15, 0.5 + 0.2 / 15, 0.5 + 0.2 / 15);  // lattice (-0.2, 7.7, 7.7)
     Leaf* created[8];
     octree.insertCornerLeaves(p, created);
     for (int i = 0; i < 8; i += 2) {
@@ -167,15 +169,40 @@ TEST(Octree, CornersOnTheMinimumFaceShareTheirLeaf) {
     for (int i = 0; i < 8; i += 2) EXPECT_EQ(found[i], found[i + 1]);
 }
 
-TEST(Octree, CornersOfALatticePointRoundHalvesToEven) {
+// A point on a plane of the lattice, the faces included, takes the cell above the plane on that
+// axis: the cell that also holds the points just beyond it, so that the field blended there is
+// continuous across the plane. Only the maximum face has no cell above it.
+TEST(Octree, APointOnALatticePlaneTakesTheCellAboveIt) {
     TwistOctree octree;
     octree.setGrid(BBox3d(0, 0, 0, 15, 15, 15), 15);  // lattice coordinates equal world ones
-    Leaf* created[8];
-    octree.insertCornerLeaves(Pnt3d(3.0, 5.5, 5.5), created);
-    ASSERT_EQ(count(created), 8);
-    EXPECT_EQ(created[0]->position, Pnt3d(2, 5, 5));
-    EXPECT_EQ(created[1]->position, Pnt3d(4, 5, 5));
-    EXPECT_EQ(created[7]->position, Pnt3d(4, 6, 6));
+    const struct {
+        double g;
+        double lo, hi;
+    } cases[] = {{0.0, 0, 1}, {2.0, 2, 3}, {3.0, 3, 4}, {2.5, 2, 3}, {3.5, 3, 4}, {14.0, 14, 15}, {15.0, 15, 15},
+                 {-0.0, 0, 1}, {2.0 - 1e-12, 1, 2}, {3.0 + 1e-12, 3, 4}, {15.5, 15, 15}, {-7.0, 0, 0}};
+    for (const auto& c : cases)
+        for (int axis = 0; axis < 3; ++axis) {
+            Pnt3d p(5.5, 6.25, 7.75);
+            p[axis] = c.g;
+            Leaf* found[8];
+            octree.findCornerLeaves(p, found);
+            ASSERT_EQ(count(found), 0);
+            Leaf* created[8];
+            octree.insertCornerLeaves(p, created);
+            ASSERT_NE(created[0], nullptr);
+            EXPECT_EQ(created[0]->position[axis], c.lo) << c.g << " axis " << axis;
+            const int upper = 1 << axis;
+            Leaf* const above = created[upper] ? created[upper] : created[0];
+            EXPECT_EQ(above->position[axis], c.hi) << c.g << " axis " << axis;
+            EXPECT_EQ(created[upper] == nullptr, c.lo == c.hi) << c.g << " axis " << axis;
+            // The look-up finds the leaves the insertion made for the same point.
+            octree.findCornerLeaves(p, found);
+            for (int i = 0; i < 8; ++i)
+                if (created[i]) {
+                    EXPECT_EQ(found[i], created[i]) << c.g << " axis " << axis << " corner " << i;
+                }
+            octree.setGrid(octree.bounds(), octree.size());
+        }
 }
 
 TEST(Octree, CornersClampToTheLattice) {

@@ -5,12 +5,14 @@
 #include "smoke/ParticleMotion.h"
 #include "smoke/ParticleSplitting.h"
 #include "smoke/SmokeLimits.h"
+#include "vortex/PlugOctree.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -213,6 +215,71 @@ TEST_F(NodeAdvection, AZeroSplitThresholdOnTheNodeSplitsNothing) {
         list() = {ellipsoid(Mat3d(0.25, 0, 0, 0, 0.01, 0, 0, 0, 0.01))};
         stepTo(clock->getInt("f") + 1);
         EXPECT_EQ(list().size(), 1u) << plug;
+    }
+}
+
+// A particle exactly on a plane of the cache's lattice lies in two cells at once. The cache
+// filled around it and the look-up of its field must pick the same one, so that its twist and
+// Jacobian are those of its neighbours 1e-12 away, and it moves, deforms and splits as they do.
+// Two anchor particles in the other list lay a lattice of spacing 0.25 from (-1.875, -1.875,
+// -0.625), on which the planes below are exact.
+TEST_F(NodeAdvection, AParticleOnALatticePlaneMovesDeformsAndSplitsAsItsNeighboursDo) {
+    ring(Pnt3d(0, 0, 0), 1.0, Vec3d(0, 0, 1));
+    const Pnt3d origin(-1.875, -1.875, -0.625);
+    const double spacing = 0.25, delta = 1e-12;
+    // Stretched just beyond the split threshold (0.04 / 3 with the defaults): one split each.
+    const Mat3d stretched(0.016, 0, 0, 0, 0.01, 0, 0, 0, 0.01);
+    const struct {
+        int axis;
+        double plane;
+    } cases[] = {{2, 2.0}, {2, 3.0}, {0, 11.0}, {0, 12.0}, {1, 7.0}};
+    for (SmokeParticleSystem* system : {static_cast<SmokeParticleSystem*>(particles), static_cast<SmokeParticleSystem*>(gpu)}) {
+        system->setBool("split", true);
+        SmokeParticleSystem* other = system == particles ? static_cast<SmokeParticleSystem*>(gpu) : particles;
+        for (const auto& c : cases) {
+            Pnt3d x(0.93, 0.11, 0.07);
+            x[c.axis] = origin[c.axis] + c.plane * spacing;
+            Pnt3d near[3] = {x, x, x};
+            near[1][c.axis] -= delta;
+            near[2][c.axis] += delta;
+            *other->particles() = {particle(origin), particle(origin + Vec3d(3.75, 3.75, 3.75))};
+            *system->particles() = {};
+            for (const Pnt3d& p : near) {
+                SmokeParticle q = particle(p, 0.1, 10.0);
+                q.shape = stretched;
+                system->particles()->push_back(q);
+            }
+            stepTo(clock->getInt("f") + 1);
+            const std::string what = std::string(system->typeName().c_str()) + " axis " + std::to_string(c.axis) +
+                                     " plane " + std::to_string(int(c.plane));
+            const TwistOctree& cache = *static_cast<const TwistOctree*>(set->data("octree"));
+            ASSERT_EQ(cache.size(), 15u) << what;
+            ASSERT_EQ(cache.toGrid(x)[c.axis], c.plane) << what;
+            EXPECT_EQ(system->particles()->size(), 6u) << what;
+
+            // The field of this frame's cache, as the node sees it.
+            auto field = [&](const Pnt3d& p, Mat3d& jacobian) {
+                if (system == gpu) {
+                    jacobian = gpu->flowJacobian(p);
+                    return gpu->sampleOctreeTwist(p);
+                }
+                set->setPnt3d("pnoisy", p);
+                const TwistLog twist = set->getTwistLog("rlogNoisy");
+                jacobian = set->getMat3d("jacNoisy");
+                return twist;
+            };
+            Mat3d onPlane;
+            const TwistLog twist = field(x, onPlane);
+            ASSERT_GT(twist.v().length(), 0.1) << what;
+            // Below the plane the Jacobian's forward step of 1e-8 takes 1e-4 of its slope from
+            // the cell below: a difference of about 1e-6 here, against 1e5 with the fault.
+            for (int side = 1; side < 3; ++side) {
+                Mat3d beside;
+                const TwistLog besideTwist = field(near[side], beside);
+                for (int k = 0; k < 6; ++k) EXPECT_NEAR(twist.c[k], besideTwist.c[k], 1e-9) << what << " side " << side;
+                for (int k = 0; k < 9; ++k) EXPECT_NEAR(onPlane.m[k], beside.m[k], 1e-5) << what << " side " << side;
+            }
+        }
     }
 }
 
