@@ -46,9 +46,10 @@ bool splitAt(const char* s, char c, String& head, String& tail)
 // ---- construction and tree editing -------------------------------------------------------
 
 unsigned long long DagNode::structureVersion_ = 0;
+unsigned long long DagNode::nodesMade_ = 0;
 
 DagNode::DagNode(DagNode* parent)
-    : parent_(nullptr), dataBlock_(nullptr), index_(0)
+    : parent_(nullptr), dataBlock_(nullptr), index_(0), serial_(++nodesMade_)
 {
     ++structureVersion_;
     dataBlock_ = new DataBlock(this);

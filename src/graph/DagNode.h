@@ -102,6 +102,9 @@ public:
     // Changes whenever a node is made or deleted or a child list changes, so that caches of
     // nodes found in the tree (a field's sources) can tell at no cost that they must look again.
     static unsigned long long structureVersion() { return structureVersion_; }
+    // A number of this node's own, never given to another node in this run. Memories kept about
+    // nodes use it rather than the address, which a node made after this one is deleted may get.
+    unsigned long long serial() const { return serial_; }
 
     // ---- lookups from the root -----------------------------------------------------------
     // ":" is the root, ":Clock0" a child of the root; text before the first ":" is ignored.
@@ -221,6 +224,7 @@ public:
 
 private:
     static unsigned long long structureVersion_;
+    static unsigned long long nodesMade_;
     void deleteChildren();
     bool readChildren(std::istream& in, PointerMap& pointers, FixupMap& fixups,
                       std::list<Plug*>& unstored);
@@ -231,6 +235,7 @@ private:
     DataBlock* dataBlock_;
     int index_;
     String name_;
+    unsigned long long serial_;
 
     friend class SceneFile;
 };

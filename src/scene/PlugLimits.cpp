@@ -11,10 +11,12 @@
 
 namespace {
 
-// The last line reported for each node and key. Nodes come and go, so the memory is dropped
-// now and then: at worst a line is repeated once.
-std::map<std::pair<const DagNode*, std::string>, std::string>& reported() {
-    static std::map<std::pair<const DagNode*, std::string>, std::string> lines;
+// The last line reported for each node and key. A node is known by its serial number, which
+// no later node takes over as it may take over the address. Nodes come and go, so the memory is
+// dropped now and then: at worst a line is repeated once.
+using ReportKey = std::pair<unsigned long long, std::string>;
+std::map<ReportKey, std::string>& reported() {
+    static std::map<ReportKey, std::string> lines;
     return lines;
 }
 constexpr std::size_t ReportMemory = 4096;
@@ -31,7 +33,7 @@ std::string text(T value) {
 
 void PlugLimits::warnOnce(const DagNode* node, const char* key, const std::string& line) {
     auto& lines = reported();
-    const auto place = std::make_pair(node, std::string(key));
+    const ReportKey place(node ? node->serial() : 0, std::string(key));
     const auto found = lines.find(place);
     if (found != lines.end() && found->second == line) return;
     if (lines.size() >= ReportMemory) lines.clear();

@@ -169,6 +169,10 @@ void NObstacle::init() {
     block->affects("centerDepth", "ccenters");
     block->affects("centerResolution", "ccenters");
     block->affects("matrixfile", "v2vLoaded");
+    // A file is taken only when it fits the samples and centres, so it is read again whenever
+    // they change: one refused for a geometry is taken as soon as the geometry fits it.
+    block->affects("ssamples", "v2vLoaded");
+    block->affects("ccenters", "v2vLoaded");
     block->affects("v2vLoaded", "v2vTreated");
     block->affects("matParent", "v2vTreated");
     block->affects("matParent", "imatParent");
@@ -400,6 +404,7 @@ void NObstacle::computeV2v() {
 
 // A file that is absent or unnamed changes nothing, silently; one that is damaged, or made for
 // other samples and centres, is refused with the reason and the matrix held so far is kept.
+// Read when the file's name, the samples or the centres change, never at every frame.
 void NObstacle::loadMatrix() {
     const String& name = matrixfile_->getString();
     const std::size_t samples = ssamples_->getPnt3dArray().size();

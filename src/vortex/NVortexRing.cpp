@@ -30,8 +30,9 @@ constexpr double MaxSubdivision = 1.0e6;
 // The step of the finite differences that measure how the flow turns a cross-section.
 constexpr double JacobianStep = 1e-8;
 constexpr double StrengthCeiling = 20.0;
-// A pinch is a pair of samples closer than this fraction of the ring's length.
-constexpr double WaistFraction = 0.125;
+// A ring no longer than this fraction of the size of its coordinates is too short to halve: its
+// halves would come from points the doubles barely tell apart, no shorter than the ring itself.
+constexpr double HalvingResolution = 1e-9;
 constexpr int MaxSplitRings = 256;
 // Motion and texture samples: each motion sample costs four field queries a step, each texture
 // sample a segment in every field query near the ring.
@@ -41,6 +42,22 @@ constexpr int MaxSamples = 1024;
 const int StrangleOffsets[7][2] = {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}, {1, 0}, {0, 1}, {1, 1}};
 
 int wrap(int i, int n) { return ((i % n) + n) % n; }
+
+double largestCoordinate(const std::vector<Pnt3d>& points) {
+    double largest = 0.0;
+    for (const Pnt3d& p : points) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    return largest;
+}
+
+// What would let rings split again at every frame without end: a thickness that is no length
+// (the pinch threshold is then infinite or undefined, and every ring is longer than it), a pinch
+// whose two ends lie at one point (the ring would keep the whole turn and hand on a ring of no
+// length) and a ring too short to halve.
+bool halvable(double thickness, double pinch2, double length, const std::vector<Pnt3d>& samples) {
+    if (!(thickness > 0.0 && std::isfinite(thickness))) return false;
+    if (!(pinch2 > 0.0)) return false;
+    return length > HalvingResolution * largestCoordinate(samples);
+}
 
 bool hasPlug(DagNode* node, const char* name) { return node != nullptr && node->plug(name) != nullptr; }
 
@@ -627,19 +644,14 @@ DagNode* NVortexRing::splitIfStrangled() {
     // A pair read from a damaged file may name samples that do not exist.
     if (n == 0 || pinch.size() < 2 || pinch[0] < 0 || pinch[0] >= n || pinch[1] < 0 || pinch[1] >= n)
         return nullptr;
-    // One sample paired with itself (fewer than four samples) marks no waist.
-    if (pinch[0] == pinch[1]) return nullptr;
     const double theta1 = TwoPi * pinch[0] / n, theta2 = TwoPi * pinch[1] / n;
     const double d2 = (shapePoint(theta2) - shapePoint(theta1)).length2();
     const double thickness = getDouble("thickness");
     const double reach = 2.0 * getDouble("minStrangle") / thickness;
     const double L = length();
     if (!(reach * reach > d2 && L > thickness)) return nullptr;
-    // A zero or negative thickness, or an extreme threshold, would let every ring pass the
-    // test above and the rings double every frame. A waist is where the ring narrows: the pair
-    // must also lie closer than a fraction of the ring's length, which a round ring's closest
-    // pair across (about 0.22 of its length) never does.
-    if (!(d2 < (WaistFraction * L) * (WaistFraction * L))) return nullptr;
+    // One sample paired with itself (fewer than four samples) is a pinch at one point too.
+    if (!halvable(thickness, d2, L, getPnt3dArray("motionSamples"))) return nullptr;
 
     DagNode* owner = parent();
     if (owner == nullptr || tooManyRingsToSplit(owner)) return nullptr;

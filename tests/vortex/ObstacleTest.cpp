@@ -3,6 +3,7 @@
 #include "commands/MatrixFile.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "graph/PlugString.h"
 #include "math/PseudoInverse.h"
 #include "scene/MeshFile.h"
 #include "vortex/BoundaryMatrix.h"
@@ -363,6 +364,57 @@ TEST_F(ObstacleTest, MatrixFilesThatDoNotFitAreRefused) {
     newUniformWind(Vec3d(1, 0, 0));
     step(obstacle, 1);
     EXPECT_EQ(obstacle->getVec3dArray("svorticesWorld").front(), Vec3d(1, 2, 3));
+}
+
+// However the geometry was wrong when an obstacle first stepped (a resolution, or a mistyped mesh
+// file), its matrix file is in use in the first step after the geometry fits it again. A file that
+// does not fit is read once, not at every frame, and naming it again changes nothing.
+TEST_F(ObstacleTest, TheMatrixFileIsUsedAsSoonAsTheGeometryFitsIt) {
+    newUniformWind(Vec3d(1.0, 0.5, 0.0));
+    DagNode* baker = newObstacle(tetrahedron(), "tetra.obs");
+    ASSERT_TRUE(bake(baker, "tetra.mat"));
+    const MatMNd baked = matrixOf(baker, "v2vLoaded");
+    run("delete -path " + std::string(baker->parent()->path().c_str()));
+    const std::string mesh = file("tetra.obs");
+    const struct {
+        const char* plug;
+        std::string wrong, right;
+    } detours[] = {{"sampleResolution", "5", "6"},
+                   {"centerResolution", "3", "4"},
+                   {"meshfile", file("tetra.osb"), mesh}};
+    auto put = [](DagNode* obstacle, const char* plug, const std::string& value) {
+        if (obstacle->plug(plug)->typeId() == PlugString::id)
+            obstacle->setString(plug, value.c_str());
+        else
+            obstacle->setInt(plug, std::stoi(value));
+    };
+    for (const auto& d : detours) {
+        DagNode* obstacle = newObstacle(tetrahedron(), "tetra.obs");
+        obstacle->setString("matrixfile", file("tetra.mat").c_str());
+        put(obstacle, d.plug, d.wrong);
+
+        ::testing::internal::CaptureStderr();
+        step(obstacle, 1);
+        const std::string refused = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(refused.find("Error: " + file("tetra.mat")), std::string::npos) << d.plug << ": " << refused;
+        ::testing::internal::CaptureStderr();
+        step(obstacle, 2);
+        obstacle->setString("matrixfile", file("tetra.mat").c_str());
+        step(obstacle, 3);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << d.plug;
+
+        put(obstacle, d.plug, d.right);
+        ::testing::internal::CaptureStderr();
+        step(obstacle, 4);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << d.plug;
+        EXPECT_TRUE(matricesNear(matrixOf(obstacle, "v2vLoaded"), baked, 0.0)) << d.plug;
+        const std::vector<Vec3d>& strengths = obstacle->getVec3dArray("svorticesWorld");
+        EXPECT_EQ(3 * strengths.size(), std::size_t(baked.rows())) << d.plug;
+        double sum = 0.0;
+        for (const Vec3d& s : strengths) sum += s.length2();
+        EXPECT_GT(sum, 0.0) << d.plug;
+        run("delete -path " + std::string(obstacle->parent()->path().c_str()));
+    }
 }
 
 // Hostile values in any plug: counts stay bounded, and nothing that lasts from frame to frame

@@ -22,11 +22,22 @@ protected:
     // x = 4 cos(theta), y = 2 sin(2 theta), z = 0.15 sin(theta): the samples a quarter and three
     // quarters of the way round meet at a waist 0.3 wide, with lobes at x = -4 and x = +4.
     // Turned by phase along the ring, the waist lies at 90 + phase and 270 + phase degrees.
-    static void makeFigureOfEight(NVortexRing* r, double phase = 0.0) {
+    // Scaled by size about its centre.
+    static void makeFigureOfEight(NVortexRing* r, double phase = 0.0, double size = 1.0) {
         makeCircle(r, Pnt3d(0, 0, 0), 0.0);
-        r->setPnt2dArray("cx", {Pnt2d(phase, 2), Pnt2d(0, 0)});
-        r->setPnt2dArray("cy", {Pnt2d(0, 0), Pnt2d(HalfPi + 2 * phase, 1)});
-        r->setPnt2dArray("cz", {Pnt2d(HalfPi + phase, 0.075), Pnt2d(0, 0)});
+        r->setPnt2dArray("cx", {Pnt2d(phase, 2 * size), Pnt2d(0, 0)});
+        r->setPnt2dArray("cy", {Pnt2d(0, 0), Pnt2d(HalfPi + 2 * phase, size)});
+        r->setPnt2dArray("cz", {Pnt2d(HalfPi + phase, 0.075 * size), Pnt2d(0, 0)});
+    }
+    // x = 2 cos(theta), y = sin(theta) + 0.3 sin(3 theta): a peanut whose waist, between the
+    // samples a quarter and three quarters of the way round, is 1.4 wide; its 12 motion samples
+    // run 10.37 round.
+    static void makePeanut(NVortexRing* r) {
+        makeCircle(r, Pnt3d(0, 0, 0), 0.0);
+        r->setInt("nbMotionHarmonics", 3);
+        r->setPnt2dArray("cx", {Pnt2d(0, 1), Pnt2d(0, 0), Pnt2d(0, 0)});
+        r->setPnt2dArray("cy", {Pnt2d(HalfPi, 0.5), Pnt2d(0, 0), Pnt2d(HalfPi, 0.15)});
+        r->setPnt2dArray("cz", {Pnt2d(0, 0), Pnt2d(0, 0), Pnt2d(0, 0)});
     }
     // One frame as the vortex set steps its rings: its live list of children, in order.
     void stepFrame(int f) {
@@ -61,6 +72,42 @@ TEST_F(RingSplitTest, StranglingSearchFindsTheClosestPairAcross) {
     makeFigureOfEight(ring);
     ring->setInt("nbMotionSamples", 12);
     EXPECT_EQ(ring->getIntArray("strangling"), (std::vector<int>{3, 9}));
+}
+
+// The rule users steer with "thickness" and "minStrangle": a ring splits when its pinch, measured
+// on the shape, is narrower than 2 minStrangle / thickness and the ring is longer than its
+// thickness.
+TEST_F(RingSplitTest, ARingSplitsWhenItsPinchIsWithinReachAndItIsLongerThanItsThickness) {
+    const struct {
+        bool peanut;
+        double thickness, minStrangle;
+        bool splits;
+    } cases[] = {
+        {false, 1.0, 1.0, true},    // pinch 2 < 4, length 6.21 > 1
+        {false, 5.0, 1.0, false},   // pinch 2 > 0.16
+        {false, 7.0, 10.0, false},  // pinch 2 < 8.16, but length 6.21 < 7
+        {true, 1.0, 1.0, true},     // pinch 1.96 < 4, length 10.37 > 1
+        {true, 1.0, 0.69, false},   // pinch 1.96 > 1.9044
+        {true, 10.5, 10.0, false},  // pinch 1.96 < 3.63, but length 10.37 < 10.5
+    };
+    for (const auto& c : cases) {
+        NVortexRing* r = newRing();
+        if (c.peanut)
+            makePeanut(r);
+        else
+            makeCircle(r, Pnt3d(0, 0, 0), 1.0);
+        r->setDouble("thickness", c.thickness);
+        r->setDouble("minStrangle", c.minStrangle);
+        const std::string what = std::string(c.peanut ? "peanut " : "circle ") + std::to_string(c.thickness) + " " +
+                                 std::to_string(c.minStrangle);
+        DagNode* born = r->splitIfStrangled();
+        EXPECT_EQ(born != nullptr, c.splits) << what;
+        if (born) run("delete -path " + std::string(born->path().c_str()));
+        run("delete -path " + std::string(r->path().c_str()));
+    }
+    makePeanut(ring);
+    EXPECT_EQ(ring->getIntArray("strangling"), (std::vector<int>{3, 9}));
+    EXPECT_NEAR(ring->length(), 10.37, 0.005);
 }
 
 TEST_F(RingSplitTest, APinchedRingSplitsIntoTwoSiblingsThatKeepTheirLinks) {
@@ -137,15 +184,22 @@ TEST_F(RingSplitTest, TheTwoArcsAddUpToTheOriginalRingWhereverTheWaistLies) {
     }
 }
 
-// Whatever "thickness" and "minStrangle" make of the threshold, only a real waist splits a
-// ring: a round ring never, a figure of eight into a few rings, not twice as many every frame.
-TEST_F(RingSplitTest, SplittingStaysBoundedWhateverTheThresholdSettings) {
+// A thickness that is no length (which made rings double every frame: the threshold is then
+// infinite or undefined, and every ring is longer than it) splits no ring. A threshold that
+// reaches any pinch splits rings while they are longer than their thickness; the splitting
+// settles within a few frames, far below the cap, and makes no ring of no length.
+TEST_F(RingSplitTest, SplittingSettlesWhateverTheThresholdSettings) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double thickness, minStrangle;
-    } settings[] = {{0.0, 1.0}, {-1.0, 1.0}, {1e-300, 1.0}, {5.0, 1e308}, {nan, 1.0}, {5.0, -1e308}};
+        bool splits;
+    } settings[] = {{0.0, 1.0, false}, {-1.0, 1.0, false}, {nan, 1.0, false},
+                    {inf, 1.0, false}, {5.0, 1e308, true},  {5.0, -1e308, true}};
     for (const auto& s : settings) {
         for (bool round : {true, false}) {
+            const std::string what = ::testing::PrintToString(s.thickness) + " " +
+                                     ::testing::PrintToString(s.minStrangle) + (round ? " round" : " eight");
             std::list<DagNode*> rings;
             field->findChildrenByType("VortexRing", rings);
             for (DagNode* each : rings) run("delete -path " + std::string(each->path().c_str()));
@@ -155,12 +209,58 @@ TEST_F(RingSplitTest, SplittingStaysBoundedWhateverTheThresholdSettings) {
                 makeCircle(r, Pnt3d(0, 0, 0), 1.0);
             else
                 makeFigureOfEight(r);
+            r->setDouble("strength", 0.0);  // the shapes stay as the splits leave them
             r->setDouble("ttd", 1e9);
             r->setDouble("thickness", s.thickness);
             r->setDouble("minStrangle", s.minStrangle);
             for (int f = 1; f <= 12; ++f) stepFrame(f);
-            EXPECT_LE(ringCount(field), round ? 1 : 6) << s.thickness << " " << s.minStrangle;
+            const int settled = ringCount(field);
+            for (int f = 13; f <= 16; ++f) stepFrame(f);
+            if (!s.splits) {
+                EXPECT_EQ(ringCount(field), 1) << what;
+                continue;
+            }
+            EXPECT_GT(settled, 1) << what;
+            EXPECT_LT(settled, 16) << what;
+            EXPECT_EQ(ringCount(field), settled) << what;
+            for (int i = 0; i < ringCount(field); ++i) EXPECT_GT(sibling(i)->length(), 0.0) << what << " " << i;
         }
+    }
+}
+
+// A split that could only copy the ring is refused: one whose pinch pair lies at one point (a
+// sample paired with itself, as the search gives for fewer than four samples) and one whose ring
+// is too short, for the size of its coordinates, to be halved. Smallness alone is no reason:
+// the same small ring about the origin splits.
+TEST_F(RingSplitTest, ASplitThatCouldOnlyCopyTheRingIsRefused) {
+    const double tiny = 1e-12;
+    const struct {
+        const char* what;
+        int motionSamples;
+        std::vector<int> pair;  // empty: as the search finds it
+        double size;
+        Pnt3d center;
+        double thickness;
+        bool splits;
+    } cases[] = {
+        {"a pair set at one sample", 12, {3, 3}, 1.0, Pnt3d(0, 0, 0), 2.0, false},
+        {"three samples", 3, {}, 1.0, Pnt3d(0, 0, 0), 0.1, false},
+        {"too short to halve", 12, {}, tiny, Pnt3d(1, 0, 0), 1e-300, false},
+        {"small about the origin", 12, {}, tiny, Pnt3d(0, 0, 0), 1e-300, true},
+    };
+    for (const auto& c : cases) {
+        NVortexRing* r = newRing();
+        makeFigureOfEight(r, 0.0, c.size);
+        r->setPnt3d("center", c.center);
+        r->setInt("nbMotionSamples", c.motionSamples);
+        r->setDouble("thickness", c.thickness);
+        r->setDouble("minStrangle", 1.5);
+        r->getIntArray("strangling");
+        if (!c.pair.empty()) r->setIntArray("strangling", c.pair);
+        DagNode* born = r->splitIfStrangled();
+        EXPECT_EQ(born != nullptr, c.splits) << c.what;
+        if (born) run("delete -path " + std::string(born->path().c_str()));
+        run("delete -path " + std::string(r->path().c_str()));
     }
 }
 
