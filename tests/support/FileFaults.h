@@ -28,14 +28,17 @@ namespace filefaults {
 // no one writes) hangs, so that the fault fails its test instead of stalling the run.
 class Watchdog {
 public:
+    // The message goes to the standard error as it is now, even when a test captures it later.
     Watchdog(unsigned seconds, const char* what) {
         message() = what;
+        errorStream() = dup(2);
         std::signal(SIGALRM, &Watchdog::bark);
         alarm(seconds);
     }
     ~Watchdog() {
         alarm(0);
         std::signal(SIGALRM, SIG_DFL);
+        close(errorStream());
     }
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
@@ -45,12 +48,17 @@ private:
         static const char* text = "";
         return text;
     }
+    static int& errorStream() {
+        static int fd = 2;
+        return fd;
+    }
     static void bark(int) {
         const char* text = message();
         const char head[] = "\nThis hangs: ";
-        ssize_t ignored = write(2, head, sizeof head - 1);
-        ignored = write(2, text, std::strlen(text));
-        ignored = write(2, "\n", 1);
+        const int fd = errorStream();
+        ssize_t ignored = write(fd, head, sizeof head - 1);
+        ignored = write(fd, text, std::strlen(text));
+        ignored = write(fd, "\n", 1);
         (void)ignored;
         _exit(1);
     }

@@ -314,13 +314,14 @@ TEST_F(RenderEditorTest, AnAnimationStopsAtTheFirstFrameThatCannotBeWritten) {
     show();
     setRange(0, 4);
     ASSERT_EQ(mkfifo(inDirectory("anim0001.jpg").toLocal8Bit().constData(), 0600), 0);
-    testing::internal::CaptureStderr();
     std::string out;
+    std::string err;
     {
         const filefaults::Watchdog watchdog(120, "an animation writing over a FIFO");
+        testing::internal::CaptureStderr();
         out = renderAnimation();
+        err = testing::internal::GetCapturedStderr();
     }
-    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_THAT(err, HasSubstr("Error: cannot write the image anim0001.jpg: not a regular file\n"));
     EXPECT_THAT(err, HasSubstr("Error: the animation stops at frame 1, whose image anim0001.jpg could not be written.\n"));
     EXPECT_FALSE(QImage(inDirectory("anim0000.jpg")).isNull());
