@@ -295,10 +295,12 @@ TEST_F(SaveLoadTest, FailedWriteKeepsTheOldFile) {
     small.rlim_cur = 1024;
     void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    run("save -file " + target);
+    // Captured: the error stream may be a file already beyond the limit.
+    const std::string errors = errorsOf("save -file " + target);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
+    EXPECT_EQ(errors, "Error: cannot write " + target + ": File too large\n");
     EXPECT_EQ(readFile(target), "the user's old scene\n");
     EXPECT_TRUE(ui.calls.empty());
     EXPECT_EQ(std::system(("test $(ls -A " + dir + " | wc -l) -eq 1").c_str()), 0);  // no leftovers
