@@ -189,7 +189,7 @@ TEST_F(ObstacleTest, AnObstacleWithoutAMeshBakesTheEmptyMatrix) {
     EXPECT_EQ(obstacle->getString("matrixfile"), String(file("empty.mat").c_str()));
 }
 
-// As the design's opening of the file for writing: a file the user may not write (0444) is
+// As opening the file for writing would have it: a file the user may not write (0444) is
 // refused even where its folder would let it be replaced, nothing computed; a file the user may
 // write in a folder that takes no new file is written in place; a new file needs a folder that
 // takes it. The baking tool runs the command as an unprivileged user, whom permissions bind.
