@@ -10,6 +10,7 @@
 #include "commands/UserInterface.h"
 #include "graph/DagNode.h"
 #include "graph/NShape.h"
+#include "math/Pnt3d.h"
 #include "scene/SceneRegistration.h"
 #include "vortex/VortexRegistration.h"
 
@@ -58,6 +59,14 @@ int main(int argc, char** argv) {
     DagNode* obstacle = Command::execute("new -type Obstacle -path :");
     if (obstacle == nullptr) return 1;
     obstacle->setString("meshfile", argv[1]);
+    // The command bakes the empty matrix of an obstacle without a surface; a tool asked for the
+    // matrix of a mesh stops instead when the mesh gives none.
+    if (obstacle->getPnt3dArray("ssamples").empty()) {
+        std::fprintf(stderr, "Error: %s gives the obstacle no surface to bake.\n", argv[1]);
+        delete root;
+        DagNode::root() = nullptr;
+        return 1;
+    }
     // The command names the written file here, and only when it was written.
     obstacle->setString("matrixfile", "");
     FixedFileName answer(argv[2]);

@@ -12,8 +12,9 @@
 
 namespace {
 
-// The computed matrix, when the obstacle offers one that fits its samples and centres: an
-// obstacle without a surface has none, nor has one whose computation was refused.
+// The computed matrix, when the obstacle offers one that fits its samples and centres: one whose
+// computation was refused has none. An obstacle without a surface has the empty one of its no
+// samples and no centres.
 const MatMNd* bakedMatrix(DagNode* obstacle) {
     Plug* matrix = obstacle->plug("v2vComputed");
     Plug* samples = obstacle->plug("ssamples");
@@ -23,7 +24,7 @@ const MatMNd* bakedMatrix(DagNode* obstacle) {
     if (m == nullptr) return nullptr;
     const std::size_t s = samples->getPnt3dArray().size();
     const std::size_t c = centres->getPnt3dArray().size();
-    if (m->empty() || std::size_t(m->rows()) != 3 * c || std::size_t(m->cols()) != 3 * s) return nullptr;
+    if (std::size_t(m->rows()) != 3 * c || std::size_t(m->cols()) != 3 * s) return nullptr;
     return m;
 }
 
@@ -62,10 +63,10 @@ DagNode* CmdBakeObstacle::run(const String& args) {
         return nullptr;
     }
     const String name = withMatrixExtension(chosen);
-    // Nothing is computed before the file's place is known to take it.
-    SafeFileWriter writer;
+    // Nothing is computed before the file is known to be writable; nothing is created on disk
+    // before the matrix is there to be written.
     std::string reason;
-    if (!writer.open(name.c_str(), reason)) {
+    if (!SafeFileWriter::check(name.c_str(), reason)) {
         std::cerr << "Error: please specify a file." << std::endl;
         return nullptr;
     }
@@ -74,7 +75,7 @@ DagNode* CmdBakeObstacle::run(const String& args) {
         std::cerr << "Error: " << obstacle->path() << " has no boundary matrix to bake." << std::endl;
         return nullptr;
     }
-    if (!writer.commit(MatrixFile::encode(*matrix), reason)) {
+    if (!SafeFileWriter::write(name.c_str(), MatrixFile::encode(*matrix), reason)) {
         std::cerr << "Error: " << name << " could not be written: " << reason << "." << std::endl;
         return nullptr;
     }

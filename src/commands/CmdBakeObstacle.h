@@ -4,8 +4,8 @@
 
 // "bakeobstacle -obs N": writes the boundary matrix of the Obstacle N (by default the first
 // selected node) into a ".mat" file that the user names in a save dialog, and points the
-// obstacle's "matrixfile" at it. The file is written aside and renamed into place, so a failed
-// write leaves both the file and the obstacle as they were.
+// obstacle's "matrixfile" at it. The file is written as every file the program saves is
+// (SafeFileWriter), so a failed write leaves both the file and the obstacle as they were.
 class CmdBakeObstacle : public Command {
 public:
     static const int id = 74;

@@ -1,12 +1,12 @@
 #include "commands/MatrixFile.h"
 
 #include "commands/FileDescriptor.h"
+#include "commands/RegularFileReader.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <limits>
 #include <unistd.h>
 #include <utility>
 
@@ -119,15 +119,17 @@ bool MatrixFile::decode(const unsigned char* bytes, std::size_t size, MatMNd& ma
 MatrixFile::Result MatrixFile::read(const std::string& path, MatMNd& matrix, std::string& error,
                                     const Shape* expected) {
     error.clear();
-    // Not blocking on a pipe or a device that was named by mistake: only a regular file is read.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) return Result::NotOpened;
-    struct stat st;
-    if (fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not a regular file";
+    // The counts bound what is read, once they are checked against the length.
+    FileDescriptor file;
+    std::size_t length = 0;
+    const RegularFileReader::Status status =
+        RegularFileReader::open(path, std::numeric_limits<std::size_t>::max(), file, length);
+    if (status == RegularFileReader::Status::CannotOpen) return Result::NotOpened;
+    if (status != RegularFileReader::Status::Read) {
+        error = "the file " + RegularFileReader::reason(status, 0, "matrix file");
         return Result::Refused;
     }
-    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t size = length;
     unsigned char header[HeaderBytes];
     if (size < HeaderBytes || !readAll(file.get(), header, HeaderBytes)) {
         error = "the file is shorter than its 8-byte header";

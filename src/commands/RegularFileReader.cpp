@@ -16,25 +16,44 @@ std::string sizeText(std::size_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
+// What an opened file is: only a regular file within the bound is read, from then on with
+// blocking reads.
+RegularFileReader::Status checkOpened(int fd, std::size_t maximumSize, std::size_t& size) {
+    using Status = RegularFileReader::Status;
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return Status::CannotRead;
+    if (!S_ISREG(info.st_mode)) return Status::NotRegular;
+    if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > maximumSize) return Status::TooLarge;
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Status::CannotRead;
+    size = static_cast<std::size_t>(info.st_size);
+    return Status::Read;
+}
+
 }  // namespace
+
+RegularFileReader::Status RegularFileReader::open(const std::string& path, std::size_t maximumSize,
+                                                  FileDescriptor& file, std::size_t& size) {
+    size = 0;
+    // Not blocking: a FIFO opens at once instead of waiting for a writer, and is refused below.
+    file.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0) return Status::CannotOpen;
+    const Status status = checkOpened(file.get(), maximumSize, size);
+    if (status != Status::Read) file.reset();
+    return status;
+}
 
 RegularFileReader::Status RegularFileReader::read(const std::string& path, std::size_t maximumSize,
                                                   std::string& content) {
     content.clear();
-    // Not blocking: a FIFO opens at once instead of waiting for a writer, and is refused below.
-    const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) return Status::CannotOpen;
-    struct stat info {};
-    if (fstat(fd.get(), &info) != 0) return Status::CannotRead;
-    if (!S_ISREG(info.st_mode)) return Status::NotRegular;
-    if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > maximumSize)
-        return Status::TooLarge;
-    const int flags = fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return Status::CannotRead;
+    FileDescriptor fd;
+    std::size_t size = 0;
+    const Status opened = open(path, maximumSize, fd, size);
+    if (opened != Status::Read) return opened;
     // The file may change while it is read: the bound holds for what is read, not what was seen.
     // One byte beyond the bound tells a file that is too large.
     const std::size_t limit = maximumSize + 1;
-    content.resize(std::min(static_cast<std::size_t>(info.st_size) + 1, limit));
+    content.resize(std::min(size + 1, limit));
     std::size_t got = 0;
     for (;;) {
         if (got == content.size()) {

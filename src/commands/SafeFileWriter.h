@@ -2,33 +2,28 @@
 
 #include <string>
 
-// Replaces a file's content all at once: the text goes to a new file beside the target, every
-// write is checked and flushed to disk, and only then is the new file renamed over the target.
-// A failure at any step removes the new file and leaves the target as it was. A target that is a
-// symbolic link has the file it points to replaced; the link stays.
+// Writes a file whose name came from outside (a command line, a dialog) so that nothing is lost.
 //
-// In two steps, open then commit, a caller learns that the target's directory takes a file
-// before it does costly work to fill it; a writer dropped without commit removes its new file.
+// Only a regular file is written: a FIFO, a device or a directory in the target's place is
+// refused, neither waited on nor replaced. A symbolic link to a regular file has that file
+// written; the link stays. A file the user may not write is refused, as opening it for writing
+// would be.
+//
+// Where the target's folder takes new files, the content goes to a temporary file beside the
+// target ("<target>.~<process>.<n>"), every write checked and flushed to disk, and only then is
+// it renamed over the target: a failure at any step removes the temporary and leaves the target
+// as it was. A successful write also removes the temporaries of the same target that a killed
+// process left behind. Where only the file itself is writable, it is written in place, once the
+// file size limit and the disk have been found to take the whole content.
+//
+// A write that meets the file size limit fails like one on a full disk, instead of ending the
+// program.
 class SafeFileWriter {
 public:
-    SafeFileWriter() = default;
-    ~SafeFileWriter();
-    SafeFileWriter(const SafeFileWriter&) = delete;
-    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+    // Whether target can be written, creating and changing nothing, so that a caller learns it
+    // before costly work to fill the file. False with a short reason otherwise.
+    static bool check(const std::string& target, std::string& error);
 
-    // Creates the new file beside target. False on failure; error then holds a short reason.
-    bool open(const std::string& target, std::string& error);
-    // Writes content into the new file, flushes it and renames it over the target. False on
-    // any failure, the new file removed and the target untouched.
-    bool commit(const std::string& content, std::string& error);
-
-    // Both steps at once.
-    static bool write(const std::string& path, const std::string& content, std::string& error);
-
-private:
-    void discard();
-
-    std::string path_;
-    std::string temporary_;
-    int fd_ = -1;
+    // Makes content the whole content of target. False with a short reason on any failure.
+    static bool write(const std::string& target, const std::string& content, std::string& error);
 };

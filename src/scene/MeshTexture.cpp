@@ -29,11 +29,18 @@ void MeshTexture::setImageReader(ImageReader reader) { installedReader() = reade
 
 MeshTexture::ImageReader MeshTexture::imageReader() { return installedReader(); }
 
+bool MeshTexture::readImage(const String& fileName, TextureImage& image, std::string& reason) {
+    reason.clear();
+    return installedReader() != nullptr && installedReader()(fileName, image, reason);
+}
+
 unsigned MeshTexture::replace(unsigned previous, const String& fileName) {
     TextureImage image;
-    const bool loaded = installedReader() != nullptr && installedReader()(fileName, image);
+    std::string reason;
+    const bool loaded = readImage(fileName, image, reason);
     if (previous != 0) glDeleteTextures(1, &previous);
     if (!loaded) {
+        if (!reason.empty()) std::cerr << "Error: texture image " << fileName << " " << reason << "." << std::endl;
         std::cerr << "Texture image cannot be loaded." << std::endl;
         return 0;
     }

@@ -31,9 +31,9 @@ double sourceAt(int k, int destination, int source) {
 bool SceneryImage::load(const String& fileName, TextureImage& image, std::string& error) {
     error.clear();
     if (fileName.empty()) return false;
-    MeshTexture::ImageReader reader = MeshTexture::imageReader();
-    if (reader == nullptr || !reader(fileName, image)) {
-        error = std::string("image file ") + fileName.c_str() + " cannot be read.";
+    std::string reason;
+    if (!MeshTexture::readImage(fileName, image, reason)) {
+        error = std::string("image file ") + fileName.c_str() + " " + (reason.empty() ? "cannot be read" : reason) + ".";
         return false;
     }
     if (!holdsWholeImage(image)) {

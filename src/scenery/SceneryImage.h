@@ -6,7 +6,7 @@
 #include <string>
 
 // Image files of the scenery (sky backdrop, image mattes) turned into OpenGL textures. Images
-// come through the reader the application installs for the core (MeshTexture::setImageReader)
+// come through the reader the application installs for the core (MeshTexture::readImage)
 // and are uploaded as 32-bit pixels in GL_BGRA order.
 class SceneryImage {
 public:

@@ -1,6 +1,7 @@
 #include "ui/RenderWidget.h"
 #include "ui/FixedGLState.h"
 
+#include "commands/SafeFileWriter.h"
 #include "graph/DagNode.h"
 #include "graph/Plug.h"
 #include "math/Mat2i.h"
@@ -9,6 +10,8 @@
 #include "scene/Frustum.h"
 #include "ui/RenderPreferences.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLayout>
@@ -22,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <list>
 
@@ -121,8 +123,13 @@ QString RenderWidget::withImageExtension(QString path) {
 }
 
 bool RenderWidget::saveImageTo(const QString& fileName) const {
-    if (heldImage_.mirrored(false, true).save(fileName, "JPG", 100)) return true;
-    std::cerr << "Error: cannot write the image " << fileName.toLocal8Bit().constData() << std::endl;
+    // Encoded whole in memory first, then written as every file the program saves is.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    std::string error = "the image cannot be encoded";
+    const bool encoded = buffer.open(QIODevice::WriteOnly) && heldImage_.mirrored(false, true).save(&buffer, "JPG", 100);
+    if (encoded && SafeFileWriter::write(fileName.toLocal8Bit().toStdString(), jpeg.toStdString(), error)) return true;
+    std::cerr << "Error: cannot write the image " << fileName.toLocal8Bit().constData() << ": " << error << std::endl;
     return false;
 }
 
@@ -161,10 +168,12 @@ void RenderWidget::paintGL() {
 }
 
 void RenderWidget::writeFramebufferNote() {
-    std::ofstream note(framebufferNoteFile, std::ios::trunc);
-    note << "To get logs on Fbo, delete this file before running CRV.\n"
-         << "Fbo are not available: plase install more recent drivers.\n";
-    if (!note) std::cerr << "Error: cannot write " << framebufferNoteFile << std::endl;
+    std::string error;
+    if (!SafeFileWriter::write(framebufferNoteFile,
+                               "To get logs on Fbo, delete this file before running CRV.\n"
+                               "Fbo are not available: plase install more recent drivers.\n",
+                               error))
+        std::cerr << "Error: cannot write " << framebufferNoteFile << ": " << error << std::endl;
 }
 
 void RenderWidget::renderScene(bool fbo) {
@@ -444,9 +453,15 @@ void RenderWidget::renderAnimation() {
             std::cerr << "Error: " << name.toLocal8Bit().constData() << " could not be rendered." << std::endl;
             break;
         }
-        if (saveImageTo(name)) ++frames;
+        const bool saved = saveImageTo(name);
         setFocus();
         emit animationFrameDone(i);
+        if (!saved) {
+            std::cerr << "Error: the animation stops at frame " << i << ", whose image "
+                      << name.toLocal8Bit().constData() << " could not be written." << std::endl;
+            break;
+        }
+        ++frames;
     }
     // Closing the dialog reports a cancel of its own: the animation is over by then.
     disconnect(&progress, &QProgressDialog::canceled, this, &RenderWidget::cancel);

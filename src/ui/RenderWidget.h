@@ -15,7 +15,8 @@ class RenderPreferences;
 // rendering camera (its stored "model" matrix, a fixed 50-degree perspective) into a
 // framebuffer object when the driver has them, else into the widget's own buffer, and reads
 // the picture back into the held image; every paint then shows the held image. Still frames
-// are saved where the user chooses, animations as anim<frame>.jpg in the working directory.
+// are saved where the user chooses, animations as anim<frame>.jpg in the working directory; an
+// animation stops at the first frame whose image cannot be written.
 class RenderWidget : public QOpenGLWidget {
     Q_OBJECT
 
@@ -33,8 +34,8 @@ public:
 
     // The last picture read back, bottom row first as OpenGL reads it.
     const QImage& heldImage() const { return heldImage_; }
-    // Writes the held image upright as JPEG (quality 100); false, after an "Error: " line,
-    // when the file cannot be written.
+    // Writes the held image upright as JPEG (quality 100), as every file the program saves is
+    // written (SafeFileWriter); false, after an "Error: " line, when the file cannot be written.
     bool saveImageTo(const QString& fileName) const;
     // What Save does with the chooser's answer: ".jpg" appended unless the path holds it.
     static QString withImageExtension(QString path);
@@ -57,7 +58,7 @@ public slots:
     bool wasCanceled();
 
 signals:
-    // After every frame of an animation has been written (or has failed to be).
+    // After every frame of an animation has been written (or has failed to be, the last then).
     void animationFrameDone(int frame);
 
 protected:

@@ -1,11 +1,11 @@
 #include "ui/ViewFile.h"
 
+#include "commands/RegularFileReader.h"
 #include "commands/SafeFileWriter.h"
 #include "ui/Trackball.h"
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <locale>
 #include <sstream>
@@ -126,19 +126,16 @@ bool ViewFile::save(const std::string& path, const Trackball& view)
 
 bool ViewFile::load(const std::string& path, Trackball& view)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string text(maximumSize + 1, '\0');
-    in.read(&text[0], static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    std::string error;
-    if (in.bad()) {
-        error = "it cannot be read";
-    } else if (text.size() > maximumSize) {
-        error = "it is too long for a view";
-    } else if (parse(text, view, error)) {
-        return true;
+    std::string text;
+    const RegularFileReader::Status status = RegularFileReader::read(path, maximumSize, text);
+    if (status == RegularFileReader::Status::CannotOpen) return false;
+    if (status != RegularFileReader::Status::Read) {
+        std::cerr << "Error: " << path << " " << RegularFileReader::reason(status, maximumSize, "view file") << "."
+                  << std::endl;
+        return false;
     }
+    std::string error;
+    if (parse(text, view, error)) return true;
     std::cerr << "Error: view file " << path << " refused: " << error << std::endl;
     return false;
 }

@@ -31,11 +31,11 @@ public:
     // The name the view is saved under: ".vu" is appended unless the name holds it anywhere.
     static std::string withExtension(const std::string& name);
 
-    // Write through a temporary file renamed over the target; a failure writes an "Error: "
-    // line and leaves any old file as it was.
+    // Written as every file the program saves is (SafeFileWriter); a failure writes an
+    // "Error: " line and leaves any old file as it was.
     static bool save(const std::string& path, const Trackball& view);
     // False without a message when the file cannot be opened; false after an "Error: " line
-    // when its content is refused.
+    // when it is not a regular file, is too large for a view or its content is refused.
     static bool load(const std::string& path, Trackball& view);
 
     // Longest file taken for a view; fifteen numbers written by hand fit many times over.

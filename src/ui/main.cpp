@@ -8,8 +8,12 @@
 #include <QScreen>
 
 #include <clocale>
+#include <csignal>
 
 int main(int argc, char** argv) {
+    // A file size limit fails a write like a full disk (an "Error: " line, the old file kept)
+    // instead of ending the program with the user's unsaved scene.
+    std::signal(SIGXFSZ, SIG_IGN);
     StartupRegistration::registerAll();
     SanitizerSupport::keepOpenGLDriverLoaded();
     ViewportFormat::install();

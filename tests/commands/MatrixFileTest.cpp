@@ -158,14 +158,15 @@ TEST_F(MatrixFileTest, AFileThatCannotBeOpenedIsToldFromOneThatIsNoMatrix) {
     EXPECT_FALSE(error.empty());
 }
 
-// Opened but never committed, the writer leaves nothing behind and the target untouched.
-TEST_F(MatrixFileTest, AWriterDroppedBeforeCommitLeavesNoTrace) {
+// Asked whether the target can be written (before a bake computes), the writer leaves nothing
+// behind and the target untouched.
+TEST_F(MatrixFileTest, ACheckBeforeWritingLeavesNoTrace) {
     const std::string target = dir + "/kept.mat";
     writeFile(target, "old");
     {
-        SafeFileWriter writer;
         std::string error;
-        ASSERT_TRUE(writer.open(target, error)) << error;
+        ASSERT_TRUE(SafeFileWriter::check(target, error)) << error;
+        ASSERT_TRUE(SafeFileWriter::check(dir + "/new.mat", error)) << error;
     }
     std::ifstream in(target, std::ios::binary);
     std::stringstream text;

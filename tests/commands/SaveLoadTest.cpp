@@ -1,6 +1,7 @@
 #include "CommandFixture.h"
 
 #include "commands/CmdLoad.h"
+#include "support/FileFaults.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "graph/TPlug.h"
@@ -294,10 +295,12 @@ TEST_F(SaveLoadTest, FailedWriteKeepsTheOldFile) {
     small.rlim_cur = 1024;
     void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    run("save -file " + target);
+    // Captured: the error stream may be a file already beyond the limit.
+    const std::string errors = errorsOf("save -file " + target);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
+    EXPECT_EQ(errors, "Error: cannot write " + target + ": File too large\n");
     EXPECT_EQ(readFile(target), "the user's old scene\n");
     EXPECT_TRUE(ui.calls.empty());
     EXPECT_EQ(std::system(("test $(ls -A " + dir + " | wc -l) -eq 1").c_str()), 0);  // no leftovers
@@ -314,6 +317,47 @@ TEST_F(SaveLoadTest, SavingThroughALinkReplacesTheLinkedFileAndKeepsTheLink) {
     ASSERT_GT(length, 0) << "the link was replaced by a file";
     EXPECT_EQ(std::string(target, static_cast<std::size_t>(length)), real);
     EXPECT_EQ(readFile(real).rfind("4.17a\n", 0), 0u);
+}
+
+// A FIFO, or a link to one, in the place of the scene file stays what it is: the save is
+// refused (neither waiting for a reader nor replacing it) and the title is kept.
+TEST_F(SaveLoadTest, SavingOverWhatIsNotARegularFileIsRefused) {
+    run("new -type Thing");
+    const std::string fifo = file("fifo.crv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = file("link.crv");
+    ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+    const filefaults::Watchdog watchdog(60, "saving over a FIFO");
+    for (const std::string& target : {fifo, link}) {
+        EXPECT_EQ(errorsOf("save -file " + target), "Error: cannot write " + target + ": not a regular file\n");
+        struct stat st;
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        EXPECT_EQ(target == fifo ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode), true) << target;
+    }
+    EXPECT_TRUE(ui.calls.empty());
+    EXPECT_EQ(std::system(("test $(ls -A " + dir + " | wc -l) -eq 2").c_str()), 0);  // no leftovers
+}
+
+// A file size limit fails the save like a full disk: an error line, the old file kept, and the
+// editor still running (SIGXFSZ at its default action would have ended it).
+TEST_F(SaveLoadTest, ASizeLimitFailsTheSaveWithoutEndingTheProgram) {
+    for (int i = 0; i < 20; ++i) run("new -type Thing");
+    const std::string target = file("kept.crv");
+    writeFile(target, "the user's old scene\n");
+    const filefaults::ChildOutcome outcome = filefaults::runInChild([&]() -> std::string {
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1024;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return "the limit cannot be set";
+        run("save -file " + target);
+        return "";
+    });
+    EXPECT_EQ(outcome.signal, 0) << "the editor was ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.output, "Error: cannot write " + target + ": File too large\n");
+    EXPECT_EQ(readFile(target), "the user's old scene\n");
+    EXPECT_EQ(std::system(("test $(ls -A " + dir + " | wc -l) -eq 1").c_str()), 0);  // no leftovers
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
-bool twoByTwo(const String&, TextureImage& image) {
+bool twoByTwo(const String&, TextureImage& image, std::string&) {
     image.width = 2;
     image.height = 2;
     image.depth = 32;
@@ -21,7 +21,7 @@ bool twoByTwo(const String&, TextureImage& image) {
     return true;
 }
 
-bool paletted(const String&, TextureImage& image) {
+bool paletted(const String&, TextureImage& image, std::string&) {
     image.width = 2;
     image.height = 2;
     image.depth = 8;

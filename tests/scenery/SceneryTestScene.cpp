@@ -11,7 +11,7 @@
 
 namespace {
 
-bool readTestImage(const String& fileName, TextureImage& image) {
+bool readTestImage(const String& fileName, TextureImage& image, std::string&) {
     const auto found = testImages().find(fileName.c_str());
     if (found == testImages().end()) return false;
     image = found->second;

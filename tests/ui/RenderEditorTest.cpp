@@ -13,6 +13,8 @@
 #include "ui/RenderPreferences.h"
 #include "ui/RenderWidget.h"
 
+#include "support/FileFaults.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -34,6 +36,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -270,6 +273,75 @@ TEST_F(RenderEditorTest, AFailedWriteSaysSoInsteadOfSucceeding) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(widget()->saveImageTo(inDirectory("missing/dir/still.jpg")));
     EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("Error: "));
+}
+
+// The image is written as every file is: over a FIFO it is refused (the FIFO stays), and on a
+// file size limit the save fails like one on a full disk, the older image kept whole and the
+// program not ended by the limit.
+TEST_F(RenderEditorTest, AFailedSaveKeepsWhatWasThereAndSaysSo) {
+    show();
+    widget()->renderFrame();
+    const QString fifo = inDirectory("fifo.jpg");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    {
+        const filefaults::Watchdog watchdog(60, "saving an image over a FIFO");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(widget()->saveImageTo(fifo));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Error: cannot write the image " + fifo.toStdString() + ": not a regular file\n");
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.toLocal8Bit().constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    const QString older = inDirectory("still.jpg");
+    {
+        std::ofstream(older.toLocal8Bit().constData()) << "the older image";
+    }
+    filefaults::FileSizeLimit limit(1024);
+    ASSERT_TRUE(limit.active());
+    const bool saved = widget()->saveImageTo(older);
+    const std::string output = limit.end();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(output, "Error: cannot write the image " + older.toStdString() + ": File too large\n");
+    EXPECT_EQ(fileText(older), "the older image");
+    EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files | QDir::System).size(), 2);
+}
+
+// All Frames stops at the first frame whose image cannot be written and names it; the frames
+// before it are written, none after it, and an older image in its place is kept.
+TEST_F(RenderEditorTest, AnAnimationStopsAtTheFirstFrameThatCannotBeWritten) {
+    show();
+    setRange(0, 4);
+    ASSERT_EQ(mkfifo(inDirectory("anim0001.jpg").toLocal8Bit().constData(), 0600), 0);
+    std::string out;
+    std::string err;
+    {
+        const filefaults::Watchdog watchdog(120, "an animation writing over a FIFO");
+        testing::internal::CaptureStderr();
+        out = renderAnimation();
+        err = testing::internal::GetCapturedStderr();
+    }
+    EXPECT_THAT(err, HasSubstr("Error: cannot write the image anim0001.jpg: not a regular file\n"));
+    EXPECT_THAT(err, HasSubstr("Error: the animation stops at frame 1, whose image anim0001.jpg could not be written.\n"));
+    EXPECT_FALSE(QImage(inDirectory("anim0000.jpg")).isNull());
+    EXPECT_FALSE(QFile::exists(inDirectory("anim0002.jpg")));
+    EXPECT_EQ(UiTestScene::clock()->getInt("f"), 1);
+    EXPECT_THAT(out, Not(HasSubstr("anim0002.jpg")));
+
+    // A size limit from the first frame on: nothing is cut, the older first frame is kept.
+    QFile::remove(inDirectory("anim0000.jpg"));
+    {
+        std::ofstream(inDirectory("anim0000.jpg").toLocal8Bit().constData()) << "the older frame";
+    }
+    filefaults::FileSizeLimit limit(1024);
+    ASSERT_TRUE(limit.active());
+    widget()->renderAnimation();
+    const std::string limited = limit.end();
+    EXPECT_THAT(limited, HasSubstr("Error: cannot write the image anim0000.jpg: File too large\n"));
+    EXPECT_THAT(limited, HasSubstr("Error: the animation stops at frame 0, whose image anim0000.jpg could not be written.\n"));
+    EXPECT_EQ(fileText(inDirectory("anim0000.jpg")), "the older frame");
+    EXPECT_EQ(UiTestScene::clock()->getInt("f"), 0);
 }
 
 TEST_F(RenderEditorTest, AnAnimationWritesTheRangeWithoutItsEndFrame) {

@@ -2,6 +2,8 @@
 #include "ui/Trackball.h"
 #include "ui/ViewFile.h"
 
+#include "support/FileFaults.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -221,6 +224,50 @@ TEST_F(ViewFileTest, AFailedWriteSaysSoAndKeepsTheOldFile) {
     EXPECT_FALSE(ViewFile::save(file("taken.vu"), view));
     EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Error: ", 0), 0u);
     EXPECT_EQ(readFile(inside.string()), "kept");
+}
+
+// View → Load of what is not a regular file is refused at once, as the scene and mesh readers
+// refuse it: a FIFO without a writer is not waited on.
+TEST_F(ViewFileTest, LoadingWhatIsNotARegularFileIsRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo(file("fifo.vu").c_str(), 0600), 0);
+    fs::create_directories(file("folder.vu"));
+    moveAway();
+    const ViewFile::Values before = ViewFile::values(view);
+    const filefaults::Watchdog watchdog(60, "loading a view from a FIFO");
+    for (const std::string& path : {file("fifo.vu"), file("folder.vu")}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(ViewFile::load(path, view));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: " + path + " is not a regular file.\n");
+        EXPECT_EQ(ViewFile::values(view), before);
+    }
+}
+
+// Saving over a FIFO is refused; it stays a FIFO.
+TEST_F(ViewFileTest, SavingOverAFifoIsRefused) {
+    ASSERT_EQ(mkfifo(file("fifo.vu").c_str(), 0600), 0);
+    const filefaults::Watchdog watchdog(60, "saving a view over a FIFO");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ViewFile::save(file("fifo.vu"), view));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: cannot write view file " + file("fifo.vu") + ": not a regular file\n");
+    struct stat st;
+    ASSERT_EQ(lstat(file("fifo.vu").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A file size limit fails the save like a full disk and leaves the old file whole; the program
+// is not ended by it.
+TEST_F(ViewFileTest, ASizeLimitFailsTheSaveAndKeepsTheOldFile) {
+    writeFile(file("v.vu"), "0 0 0 1 0 0 0 0 10 0.01 100 1 1 1 0");
+    moveAway();
+    filefaults::FileSizeLimit limit(16);
+    ASSERT_TRUE(limit.active());
+    const bool saved = ViewFile::save(file("v.vu"), view);
+    const std::string output = limit.end();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(output, "Error: cannot write view file " + file("v.vu") + ": File too large\n");
+    EXPECT_EQ(readFile(file("v.vu")), "0 0 0 1 0 0 0 0 10 0.01 100 1 1 1 0");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 }  // namespace

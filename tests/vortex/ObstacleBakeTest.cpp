@@ -1,16 +1,22 @@
 #include "ObstacleFixture.h"
 
 #include "commands/CmdBakeObstacle.h"
+#include "commands/Command.h"
 #include "commands/MatrixFile.h"
 #include "graph/Plug.h"
 #include "scene/MeshFile.h"
 #include "vortex/BoundaryMatrix.h"
 #include "vortex/NObstacle.h"
 
+#include "support/FileFaults.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/resource.h>
+#include <iostream>
+#include <set>
+#include <streambuf>
+#include <sys/stat.h>
 
 namespace {
 
@@ -82,7 +88,14 @@ TEST_F(ObstacleTest, BakingRefusesWithoutObstacleNameOrWritablePlace) {
         {"bakeobstacle -obs :Nothing", "x.mat", "Error: please specify an Obstacle.\n", 0},
         {obs, "", "Error: no file specified.\n", 1},
         {obs, file("missing/dir/x.mat"), "Error: please specify a file.\n", 1},
+        {obs, file("taken.mat"), "Error: please specify a file.\n", 1},  // a directory
+        {obs, file("fifo.mat"), "Error: please specify a file.\n", 1},
+        {obs, file("to-fifo.mat"), "Error: please specify a file.\n", 1},
     };
+    std::filesystem::create_directories(file("taken.mat"));
+    ASSERT_EQ(mkfifo(file("fifo.mat").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(file("fifo.mat").c_str(), file("to-fifo.mat").c_str()), 0);
+    const filefaults::Watchdog watchdog(120, "baking into a FIFO");
     for (const auto& c : cases) {
         ui.answer = c.answer;
         ui.dialogs = 0;
@@ -95,38 +108,139 @@ TEST_F(ObstacleTest, BakingRefusesWithoutObstacleNameOrWritablePlace) {
         EXPECT_TRUE(obstacle->plug("v2vComputed")->isDirty()) << c.line;
     }
     EXPECT_EQ(filesIn(file("")), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(file("taken.mat")));
+    EXPECT_TRUE(std::filesystem::is_fifo(file("fifo.mat")));
+    EXPECT_TRUE(std::filesystem::is_symlink(file("to-fifo.mat")));
 }
 
-// A write that fails after the file was opened says so, leaves the old file in place and the
-// obstacle pointing where it pointed: a target that is a directory, and a file that may not grow.
+// A write that fails once the matrix is computed says so, leaves the old file in place and the
+// obstacle pointing where it pointed: a file that may not grow, with SIGXFSZ at its default
+// action, fails as on a full disk and the program goes on.
 TEST_F(ObstacleTest, AFailedWriteChangesNothing) {
     DagNode* obstacle = newObstacle(tetrahedron());
-    std::filesystem::create_directories(file("taken.mat"));
-    ui.answer = file("taken.mat");
     ::testing::internal::CaptureStdout();
-    run("bakeobstacle -obs " + std::string(obstacle->path().c_str()));
+    obstacle->data("v2vComputed");  // computed before the limit, to keep its lines out
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(lastErrors.rfind("Error: " + file("taken.mat") + " could not be written", 0), 0u) << lastErrors;
-    EXPECT_EQ(obstacle->getString("matrixfile"), "");
-    EXPECT_TRUE(std::filesystem::is_directory(file("taken.mat")));
-
     writeBytes(file("old.mat"), "previous content");
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     ui.answer = file("old.mat");
-    ::testing::internal::CaptureStdout();
-    run("bakeobstacle -obs " + std::string(obstacle->path().c_str()));
-    ::testing::internal::GetCapturedStdout();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(lastErrors.rfind("Error: " + file("old.mat") + " could not be written", 0), 0u) << lastErrors;
+    filefaults::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.active());
+    Command::execute(String("bakeobstacle -obs ") + obstacle->path());
+    const std::string output = limit.end();
+    EXPECT_EQ(output, "Error: " + file("old.mat") + " could not be written: File too large.\n");
     EXPECT_EQ(readBytes(file("old.mat")), "previous content");
     EXPECT_EQ(obstacle->getString("matrixfile"), "");
     EXPECT_EQ(filesIn(file("")), 2);  // the mesh and the old file
+}
+
+// Nothing is put on disk before the matrix is there to be written, so a bake killed while it
+// computes leaves nothing behind: at the moment the obstacle starts inverting, the folder holds
+// the mesh alone.
+TEST_F(ObstacleTest, NothingIsPutOnDiskWhileTheMatrixIsComputed) {
+    // Lists the folder when the obstacle announces the inversion on the standard output.
+    class ListingAtInversion : public std::streambuf {
+    public:
+        explicit ListingAtInversion(std::string folder) : folder_(std::move(folder)) {}
+        std::set<std::string> names;
+        bool listed = false;
+
+    protected:
+        int overflow(int c) override {
+            if (c != traits_type::eof()) seen(std::string(1, char(c)));
+            return c;
+        }
+        std::streamsize xsputn(const char* s, std::streamsize n) override {
+            seen(std::string(s, std::size_t(n)));
+            return n;
+        }
+
+    private:
+        void seen(const std::string& text) {
+            text_ += text;
+            if (listed || text_.find("Inverting") == std::string::npos) return;
+            listed = true;
+            for (const auto& entry : std::filesystem::directory_iterator(folder_))
+                names.insert(entry.path().filename().string());
+        }
+        std::string folder_;
+        std::string text_;
+    };
+
+    DagNode* obstacle = newObstacle(tetrahedron());
+    ListingAtInversion listing(file(""));
+    std::streambuf* previous = std::cout.rdbuf(&listing);
+    ASSERT_TRUE(bake(obstacle, "wing.mat"));
+    std::cout.rdbuf(previous);
+    ASSERT_TRUE(listing.listed);
+    EXPECT_EQ(listing.names, std::set<std::string>{"mesh.obs"});
+    EXPECT_EQ(filesIn(file("")), 2);
+}
+
+// Without a mesh the obstacle has no samples and no centres: its matrix is the empty one, baked
+// as the 8-byte file of a 0 x 0 matrix, and the obstacle names it.
+TEST_F(ObstacleTest, AnObstacleWithoutAMeshBakesTheEmptyMatrix) {
+    DagNode* obstacle = run("new -type Obstacle -path :");
+    ASSERT_NE(obstacle, nullptr);
+    obstacle->setString("meshfile", "");
+    obstacle->setString("matrixfile", "");
+    ASSERT_TRUE(obstacle->getPnt3dArray("ssamples").empty());
+    EXPECT_TRUE(bake(obstacle, "empty.mat")) << lastErrors;
+    EXPECT_EQ(readBytes(file("empty.mat")), std::string(8, '\0'));
+    EXPECT_EQ(obstacle->getString("matrixfile"), String(file("empty.mat").c_str()));
+}
+
+// As opening the file for writing would have it: a file the user may not write (0444) is
+// refused even where its folder would let it be replaced, nothing computed; a file the user may
+// write in a folder that takes no new file is written in place; a new file needs a folder that
+// takes it. The baking tool runs the command as an unprivileged user, whom permissions bind.
+TEST_F(ObstacleTest, WhatTheUserMayWriteDecidesWhetherTheBakeWrites) {
+    const filefaults::Unprivileged user;
+    if (!user.available) GTEST_SKIP() << user.whyNot();
+    const filefaults::SharedDirectory shared;
+    ASSERT_FALSE(shared.path().empty());
+    const std::string open = shared.file("open");
+    const std::string closed = shared.file("closed");
+    std::filesystem::create_directories(open);
+    std::filesystem::create_directories(closed);
+    writeMesh(tetrahedron(), shared.file("tetra.obs"));
+    chmod(shared.file("tetra.obs").c_str(), 0644);
+    for (const std::string& name : {open + "/read-only.mat", closed + "/writable.mat"}) {
+        writeBytes(name, "previous content");
+        ASSERT_EQ(chown(name.c_str(), user.uid, user.gid), 0);
+    }
+    ASSERT_EQ(chmod((open + "/read-only.mat").c_str(), 0444), 0);
+    ASSERT_EQ(chmod((closed + "/writable.mat").c_str(), 0644), 0);
+    ASSERT_EQ(chown(open.c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(chown(closed.c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+    struct stat before;
+    ASSERT_EQ(stat((closed + "/writable.mat").c_str(), &before), 0);
+
+    const struct {
+        std::string target;
+        bool baked;
+    } cases[] = {{open + "/read-only.mat", false}, {closed + "/writable.mat", true}, {closed + "/new.mat", false}};
+    for (const auto& c : cases) {
+        const std::string mesh = shared.file("tetra.obs");
+        const filefaults::ChildOutcome outcome = filefaults::runInChild(
+            [&]() -> std::string {
+                execl(BAKE_OBSTACLE_TOOL, BAKE_OBSTACLE_TOOL, mesh.c_str(), c.target.c_str(), static_cast<char*>(nullptr));
+                return std::string("the baking tool cannot be run: ") + std::strerror(errno);
+            },
+            true);
+        EXPECT_EQ(outcome.exitStatus, c.baked ? 0 : 1) << c.target << ": " << outcome.output;
+        if (!c.baked) {
+            EXPECT_NE(outcome.output.find("Error: please specify a file.\n"), std::string::npos) << outcome.output;
+            EXPECT_EQ(outcome.output.find("Inverting"), std::string::npos) << "computed before refusing";
+        }
+    }
+    EXPECT_EQ(readBytes(open + "/read-only.mat"), "previous content");
+    EXPECT_FALSE(std::filesystem::exists(closed + "/new.mat"));
+    const std::string written = readBytes(closed + "/writable.mat");
+    EXPECT_EQ(written.size(), 8u + 8u * 102u * 222u);
+    struct stat after;
+    ASSERT_EQ(stat((closed + "/writable.mat").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
 }
 
 // An obstacle whose matrix may not be computed (too many samples for the decomposition) bakes

@@ -1,0 +1,291 @@
+#include "commands/SafeFileWriter.h"
+
+#include "support/FileFaults.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using filefaults::runInChild;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::set<std::string> namesIn(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The kind of thing at path, the link itself when it is one.
+std::string kindOf(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return "nothing";
+    if (S_ISLNK(st.st_mode)) return "link";
+    if (S_ISFIFO(st.st_mode)) return "fifo";
+    if (S_ISCHR(st.st_mode)) return "device";
+    if (S_ISSOCK(st.st_mode)) return "socket";
+    if (S_ISDIR(st.st_mode)) return "directory";
+    return S_ISREG(st.st_mode) ? "file" : "other";
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A process number that no process holds any more: that of a child that has ended.
+pid_t deadProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Large enough to pass any size limit or small disk of these tests.
+std::string manyBytes() { return std::string(256 * 1024, 'x'); }
+
+class SafeFileWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = ::testing::TempDir() + "safe-writer-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string file(const std::string& name) const { return dir + "/" + name; }
+
+    std::string dir;
+};
+
+// What is not a regular file is neither replaced nor written into nor waited on; a link to a
+// regular file has that file written and stays a link.
+TEST_F(SafeFileWriterTest, OnlyARegularFileOrALinkToOneIsWritten) {
+    ASSERT_EQ(mkfifo(file("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink(file("fifo").c_str(), file("to-fifo").c_str()), 0);
+    fs::create_directories(file("directory"));
+    ASSERT_EQ(symlink(file("nowhere").c_str(), file("dangling").c_str()), 0);
+    writeFile(file("real"), "old");
+    ASSERT_EQ(symlink(file("real").c_str(), file("to-real").c_str()), 0);
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = file("socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // A copy of the null device in the test's directory: saving over the system's own would
+    // replace it for the whole machine.
+    const bool devices = mknod(file("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (devices) EXPECT_EQ(symlink(file("device").c_str(), file("to-device").c_str()), 0);
+    else std::cout << "[ NOTE ] devices cannot be made here: the device cases are left out" << std::endl;
+
+    const struct {
+        const char* name;
+        bool written;
+        const char* reason;
+        const char* kind;
+    } cases[] = {
+        {"fifo", false, "not a regular file", "fifo"},
+        {"to-fifo", false, "not a regular file", "link"},
+        {"directory", false, "not a regular file", "directory"},
+        {"socket", false, "not a regular file", "socket"},
+        {"device", false, "not a regular file", "device"},
+        {"to-device", false, "not a regular file", "link"},
+        {"dangling", false, "the link leads to no file", "link"},
+        {"to-real", true, "", "link"},
+    };
+    const filefaults::Watchdog watchdog(60, "writing over what is not a regular file");
+    for (const auto& c : cases) {
+        if (!devices && std::string(c.name).find("device") != std::string::npos) continue;
+        SCOPED_TRACE(c.name);
+        std::string checkError;
+        std::string writeError;
+        EXPECT_EQ(SafeFileWriter::check(file(c.name), checkError), c.written);
+        EXPECT_EQ(SafeFileWriter::write(file(c.name), "new", writeError), c.written);
+        EXPECT_EQ(checkError, c.reason);
+        EXPECT_EQ(writeError, c.reason);
+        EXPECT_EQ(kindOf(file(c.name)), c.kind);
+    }
+    close(sock);
+    EXPECT_EQ(readFile(file("real")), "new");
+    EXPECT_EQ(kindOf(file("fifo")), "fifo");
+    EXPECT_EQ(kindOf(file("nowhere")), "nothing");
+    for (const std::string& name : namesIn(dir)) EXPECT_EQ(name.find(".~"), std::string::npos) << name;
+}
+
+// A killed save leaves its temporary behind; the next save of the same target removes those of
+// processes that are gone, and nothing else.
+TEST_F(SafeFileWriterTest, TheNextWriteOfATargetRemovesTheTemporariesKilledWritesLeft) {
+    const std::string dead = std::to_string(deadProcess());
+    const std::string alive = std::to_string(getppid());
+    const std::string own = std::to_string(getpid());
+    const std::vector<std::string> removed = {"scene.crv.~" + dead + ".0", "scene.crv.~" + dead + ".12"};
+    const std::vector<std::string> kept = {
+        "scene.crv.~" + alive + ".0",  // a save still running in another process
+        "scene.crv.~" + own + ".3",    // this process's own
+        "other.crv.~" + dead + ".0",   // another target's
+        "scene.crv.~" + dead,          // not named as a temporary is
+        "scene.crv.~" + dead + ".x",
+        "scene.crv.~" + dead + ".",
+        "scene.crv.~.0",
+        "xscene.crv.~" + dead + ".0",
+    };
+    for (const std::string& name : removed) writeFile(file(name), "cut");
+    for (const std::string& name : kept) writeFile(file(name), "cut");
+
+    std::string error;
+    ASSERT_TRUE(SafeFileWriter::write(file("third.crv"), "text", error)) << error;  // another target
+    for (const std::string& name : removed) EXPECT_TRUE(fs::exists(file(name))) << name;
+    ASSERT_TRUE(SafeFileWriter::write(file("scene.crv"), "text", error)) << error;
+    for (const std::string& name : removed) EXPECT_FALSE(fs::exists(file(name))) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(file(name))) << name;
+    EXPECT_EQ(readFile(file("scene.crv")), "text");
+}
+
+// A file size limit makes the write fail as a full disk would: the reason is given, the old file
+// stays whole, no temporary is left, and the program goes on. SIGXFSZ keeps its default action
+// (ending the process), so the write runs in a child of its own.
+TEST_F(SafeFileWriterTest, ASizeLimitFailsAWriteWithoutEndingTheProgram) {
+    writeFile(file("kept.txt"), "old");
+    const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4096;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return "the limit cannot be set";
+        std::string error;
+        if (SafeFileWriter::write(file("kept.txt"), manyBytes(), error)) return "the write succeeded";
+        if (error != std::strerror(EFBIG)) return "the reason is " + error;
+        if (SafeFileWriter::write(file("new.txt"), manyBytes(), error)) return "the new file was written";
+        return "";
+    });
+    EXPECT_EQ(outcome.signal, 0) << "the process was ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
+    EXPECT_EQ(readFile(file("kept.txt")), "old");
+    EXPECT_EQ(namesIn(dir), std::set<std::string>{"kept.txt"});
+}
+
+// On a disk that fills up, the old file stays whole and no temporary is left; a file written in
+// place (its folder closed to the user) is not touched before the space is known to be there.
+TEST_F(SafeFileWriterTest, AFullDiskFailsAWriteAndKeepsTheOldFile) {
+    const filefaults::SmallDisk disk(64);
+    if (!disk.mounted()) GTEST_SKIP() << disk.whyNot() << "; the size limit tests cover the failed writes";
+    const std::string kept = disk.path() + "/kept.txt";
+    writeFile(kept, "old");
+    std::string error;
+    EXPECT_FALSE(SafeFileWriter::write(kept, manyBytes(), error));
+    EXPECT_EQ(error, std::strerror(ENOSPC));
+    EXPECT_EQ(readFile(kept), "old");
+    EXPECT_EQ(namesIn(disk.path()), std::set<std::string>{"kept.txt"});
+
+    const filefaults::Unprivileged user;
+    if (!user.available) GTEST_SKIP() << user.whyNot();
+    const std::string inPlace = disk.path() + "/in-place.txt";
+    writeFile(inPlace, "old");
+    ASSERT_EQ(chown(inPlace.c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(chmod(disk.path().c_str(), 0555), 0);  // the folder takes no new file
+    const filefaults::ChildOutcome outcome = runInChild(
+        [&]() -> std::string {
+            std::string reason;
+            if (SafeFileWriter::write(inPlace, manyBytes(), reason)) return "the write succeeded";
+            return reason == std::strerror(ENOSPC) ? "" : "the reason is " + reason;
+        },
+        true);
+    chmod(disk.path().c_str(), 0755);
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
+    EXPECT_EQ(readFile(inPlace), "old");
+}
+
+// As opening a file for writing would: a file the user may not write is refused even where
+// its folder would let it be replaced; a file the user may write in a folder that takes no new
+// file is written in place (checked against the size limit before anything is given up); a
+// new file needs a folder that takes it. Permissions do not bind root, so the writes run as an
+// unprivileged user.
+TEST_F(SafeFileWriterTest, WhatTheUserMayWriteDecidesWhetherAndHowAFileIsWritten) {
+    const filefaults::Unprivileged user;
+    if (!user.available) GTEST_SKIP() << user.whyNot();
+    const filefaults::SharedDirectory shared;
+    ASSERT_FALSE(shared.path().empty());
+    const std::string open = shared.file("open");    // the user's folder
+    const std::string closed = shared.file("closed");  // a folder the user may not add to
+    fs::create_directories(open);
+    fs::create_directories(closed);
+    const struct {
+        std::string path;
+        mode_t mode;
+    } files[] = {{open + "/read-only.mat", 0444}, {open + "/writable.mat", 0644}, {closed + "/read-only.mat", 0444},
+                 {closed + "/writable.mat", 0644}, {closed + "/limited.mat", 0644}};
+    for (const auto& f : files) {
+        writeFile(f.path, "old");
+        ASSERT_EQ(chmod(f.path.c_str(), f.mode), 0);
+        ASSERT_EQ(chown(f.path.c_str(), user.uid, user.gid), 0);
+    }
+    ASSERT_EQ(chown(open.c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(chown(closed.c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+    const ino_t inPlaceBefore = inodeOf(closed + "/writable.mat");
+    const ino_t replacedBefore = inodeOf(open + "/writable.mat");
+
+    const filefaults::ChildOutcome outcome = runInChild(
+        [&]() -> std::string {
+            const struct {
+                std::string path;
+                bool written;
+            } cases[] = {{open + "/read-only.mat", false}, {open + "/writable.mat", true},
+                         {open + "/new.mat", true},        {closed + "/read-only.mat", false},
+                         {closed + "/writable.mat", true}, {closed + "/new.mat", false}};
+            std::string failures;
+            for (const auto& c : cases) {
+                std::string error;
+                const bool checked = SafeFileWriter::check(c.path, error);
+                const bool written = SafeFileWriter::write(c.path, "new content", error);
+                if (checked != c.written || written != c.written)
+                    failures += c.path + ": checked " + std::to_string(checked) + ", written " +
+                                std::to_string(written) + " (" + error + ")\n";
+            }
+            struct rlimit limit;
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 4096;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::string error;
+            if (SafeFileWriter::write(closed + "/limited.mat", manyBytes(), error) || error != std::strerror(EFBIG))
+                failures += "the limited file in place: " + error + "\n";
+            return failures;
+        },
+        true);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
+    EXPECT_EQ(readFile(open + "/read-only.mat"), "old");
+    EXPECT_EQ(readFile(closed + "/read-only.mat"), "old");
+    EXPECT_EQ(readFile(closed + "/limited.mat"), "old");
+    EXPECT_EQ(readFile(open + "/writable.mat"), "new content");
+    EXPECT_EQ(readFile(closed + "/writable.mat"), "new content");
+    EXPECT_EQ(inodeOf(closed + "/writable.mat"), inPlaceBefore) << "written in place";
+    EXPECT_NE(inodeOf(open + "/writable.mat"), replacedBefore) << "replaced whole";
+    EXPECT_FALSE(fs::exists(closed + "/new.mat"));
+    for (const std::string& folder : {open, closed})
+        for (const std::string& name : namesIn(folder)) EXPECT_EQ(name.find(".~"), std::string::npos) << name;
+}
+
+}  // namespace

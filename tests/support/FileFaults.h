@@ -1,0 +1,254 @@
+#pragma once
+
+// What the file tests need to make files fail for real: a watchdog for reads that must not
+// wait, a file size limit, a disk that fills up, and a child process that runs as a user whom
+// file permissions bind (the tests often run as root, whom they do not).
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <iostream>
+#include <pwd.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace filefaults {
+
+// Ends the test program with a message when a step that must not wait (opening a FIFO that
+// no one writes) hangs, so that the fault fails its test instead of stalling the run.
+class Watchdog {
+public:
+    // The message goes to the standard error as it is now, even when a test captures it later.
+    Watchdog(unsigned seconds, const char* what) {
+        message() = what;
+        errorStream() = dup(2);
+        std::signal(SIGALRM, &Watchdog::bark);
+        alarm(seconds);
+    }
+    ~Watchdog() {
+        alarm(0);
+        std::signal(SIGALRM, SIG_DFL);
+        close(errorStream());
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    static const char*& message() {
+        static const char* text = "";
+        return text;
+    }
+    static int& errorStream() {
+        static int fd = 2;
+        return fd;
+    }
+    static void bark(int) {
+        const char* text = message();
+        const char head[] = "\nThis hangs: ";
+        const int fd = errorStream();
+        ssize_t ignored = write(fd, head, sizeof head - 1);
+        ignored = write(fd, text, std::strlen(text));
+        ignored = write(fd, "\n", 1);
+        (void)ignored;
+        _exit(1);
+    }
+};
+
+// Lowers the file size limit to a few bytes for its scope, with SIGXFSZ at its default action,
+// which ends the program: the code under test has to survive the limit on its own. Meanwhile
+// the standard output and error go to a pipe, which the limit does not cut as it would a file
+// they were redirected to; end() hands back what they received.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return;
+        fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);
+        reading_ = ends[0];
+        savedOut_ = dup(1);
+        savedErr_ = dup(2);
+        dup2(ends[1], 1);
+        dup2(ends[1], 2);
+        close(ends[1]);
+        previousSignal_ = std::signal(SIGXFSZ, SIG_DFL);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        struct rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() { end(); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool active() const { return active_; }
+
+    // Lifts the limit and gives the streams back; the text written to them meanwhile.
+    std::string end() {
+        if (reading_ < 0) return text_;
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousSignal_);
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        dup2(savedOut_, 1);
+        dup2(savedErr_, 2);
+        close(savedOut_);
+        close(savedErr_);
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(reading_, buffer, sizeof buffer)) > 0) text_.append(buffer, std::size_t(got));
+        close(reading_);
+        reading_ = -1;
+        return text_;
+    }
+
+private:
+    int reading_ = -1;
+    int savedOut_ = -1;
+    int savedErr_ = -1;
+    bool active_ = false;
+    struct rlimit saved_ {};
+    void (*previousSignal_)(int) = SIG_DFL;
+    std::string text_;
+};
+
+// A tmpfs of a few kilobytes mounted at a directory of its own, to fill a disk for real.
+// Mounting needs privileges that a machine may not give: mounted() then says no and the test
+// skips that part, saying why.
+class SmallDisk {
+public:
+    explicit SmallDisk(int kilobytes) {
+        char pattern[] = "/tmp/crv-small-disk-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return;
+        path_ = pattern;
+        const std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0755";
+        mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        if (!mounted_) why_ = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+        if (!path_.empty()) rmdir(path_.c_str());
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    std::string whyNot() const { return "a small tmpfs cannot be mounted here (" + why_ + ")"; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string why_ = "no directory for it";
+    bool mounted_ = false;
+};
+
+// The user a child process runs as so that file permissions bind it: "nobody" when this
+// program runs as root, else this program's own user.
+struct Unprivileged {
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    bool available = true;
+    bool switches = false;  // whether the child has to become that user
+
+    Unprivileged() {
+        if (geteuid() != 0) return;
+        const struct passwd* nobody = getpwnam("nobody");
+        available = nobody != nullptr;
+        switches = available;
+        if (nobody != nullptr) {
+            uid = nobody->pw_uid;
+            gid = nobody->pw_gid;
+        }
+    }
+    std::string whyNot() const { return "running as root, and there is no user \"nobody\" to drop to"; }
+};
+
+struct ChildOutcome {
+    int exitStatus = -1;  // -1 when a signal ended the child
+    int signal = 0;
+    std::string output;  // the child's standard output and error, and the failure body told
+};
+
+// Runs body in a child process, as the unprivileged user when asked, with its standard output
+// and error collected. body answers "" when all went as expected, else what did not; the child
+// then ends with status 0 or 1. It may also replace itself with another program (exec), whose
+// exit status is then the child's.
+inline ChildOutcome runInChild(const std::function<std::string()>& body, bool unprivileged = false) {
+    ChildOutcome outcome;
+    const Unprivileged user;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        outcome.output = "no pipe";
+        return outcome;
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], 1);
+        dup2(ends[1], 2);
+        if (unprivileged && user.switches &&
+            (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0)) {
+            std::cerr << "cannot become the unprivileged user: " << std::strerror(errno) << std::endl;
+            _exit(1);
+        }
+        const std::string failure = body();
+        if (!failure.empty()) std::cerr << "\n" << failure << std::endl;
+        std::cout.flush();
+        std::cerr.flush();
+        _exit(failure.empty() ? 0 : 1);
+    }
+    close(ends[1]);
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(ends[0], buffer, sizeof buffer)) > 0) outcome.output.append(buffer, std::size_t(got));
+    close(ends[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        outcome.output += "\nno child process";
+        return outcome;
+    }
+    if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    return outcome;
+}
+
+// A directory under /tmp that the unprivileged user can reach (the test's own temporary
+// directory may not let it in); removed with everything in it.
+class SharedDirectory {
+public:
+    SharedDirectory() {
+        char pattern[] = "/tmp/crv-shared-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) path_ = pattern;
+        if (!path_.empty()) chmod(path_.c_str(), 0755);
+    }
+    ~SharedDirectory() {
+        if (path_.empty()) return;
+        const int removed = std::system(("chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'").c_str());
+        (void)removed;
+    }
+    SharedDirectory(const SharedDirectory&) = delete;
+    SharedDirectory& operator=(const SharedDirectory&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace filefaults
