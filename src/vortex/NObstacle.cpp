@@ -416,7 +416,9 @@ void NObstacle::loadMatrix() {
         MatMNd read;
         std::string error;
         const MatrixFile::Result result = MatrixFile::read(name.c_str(), read, error, &fits);
-        if (result == MatrixFile::Result::Read && !read.empty())
+        // The 0 x 0 matrix baked for an obstacle without a surface fits it: nothing to solve.
+        const bool fitsNoSurface = read.empty() && samples == 0 && centres == 0;
+        if (result == MatrixFile::Result::Read && (!read.empty() || fitsNoSurface))
             matrixOf(v2vLoaded_) = std::move(read);
         else if (result != MatrixFile::Result::NotOpened)
             reportError(std::string(name.c_str()) + ": " + (error.empty() ? "the matrix is empty" : error) +

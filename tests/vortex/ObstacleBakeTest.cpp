@@ -187,6 +187,12 @@ TEST_F(ObstacleTest, AnObstacleWithoutAMeshBakesTheEmptyMatrix) {
     EXPECT_TRUE(bake(obstacle, "empty.mat")) << lastErrors;
     EXPECT_EQ(readBytes(file("empty.mat")), std::string(8, '\0'));
     EXPECT_EQ(obstacle->getString("matrixfile"), String(file("empty.mat").c_str()));
+    // The obstacle reads back what it baked without complaint: an empty matrix fits no surface.
+    ::testing::internal::CaptureStderr();
+    step(obstacle, 1);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("Error: "), std::string::npos) << errors;
+    EXPECT_TRUE(static_cast<const MatMNd*>(obstacle->data("v2vLoaded"))->empty());
 }
 
 // As opening the file for writing would have it: a file the user may not write (0444) is
