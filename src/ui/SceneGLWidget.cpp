@@ -225,6 +225,9 @@ void SceneGLWidget::drawFrameRate(DagNode* clock)
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
+    // The painter's glyphs are filled polygons: under the Wires shading they would come out as
+    // outlines.
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     {
         QPainter painter(this);
         painter.setPen(Qt::black);
