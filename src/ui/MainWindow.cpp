@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -173,12 +174,25 @@ void MainWindow::saveScenePath(QString path) {
 }
 
 void MainWindow::quit() {
-    if (askYesOrCancel("Exit?", "Do you really want to exit?")) {
-        renderEditor_->renderWidget()->releaseFramebuffer();
-        QApplication::quit();
-    }
+    if (askYesOrCancel("Exit?", "Do you really want to exit?")) endProgram();
     setFocus();
     activateWindow();
+}
+
+void MainWindow::endProgram() {
+    exiting_ = true;
+    renderEditor_->renderWidget()->releaseFramebuffer();
+    QApplication::quit();
+}
+
+// Closing the window alone would leave the process running behind the render window or the
+// editors, with no way back to this window; or, with nothing else open, end it without asking.
+void MainWindow::closeEvent(QCloseEvent* e) {
+    if (!exiting_) quit();
+    if (exiting_)
+        e->accept();
+    else
+        e->ignore();
 }
 
 void MainWindow::fixScene() { SceneRepair::repair(DagNode::root()); }

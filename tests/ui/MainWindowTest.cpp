@@ -6,6 +6,7 @@
 #include "graph/Plug.h"
 #include "ui/ClockEditor.h"
 #include "ui/CommandEditor.h"
+#include "ui/RenderEditor.h"
 #include "smoke/SmokeParticleSystem.h"
 #include "ui/SceneGLWidget.h"
 
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QWindow>
 
 #include <fstream>
 #include <functional>
@@ -225,12 +227,71 @@ TEST_F(MainWindowTest, CancellingExitKeepsTheProgramRunningAndTheWindowActive) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     bool quitting = false;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&quitting] { quitting = true; });
+    QObject connection;  // the connection goes with the test's variable
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &connection, [&quitting] { quitting = true; });
     answerNextQuestion("&Cancel");
     window->quit();
     QCoreApplication::processEvents();
     EXPECT_FALSE(quitting);
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+// What closing the main window with its title-bar button led to, inside the program's event
+// loop: whether "Exit?" was asked (and answered with the given button), and whether the program
+// ended (the loop was left with status 0) or went on running until the guard ended the loop.
+struct CloseOutcome {
+    bool asked = false;
+    bool ended = false;
+};
+
+CloseOutcome closeByTitleBar(MainWindow* window, const QString& answer) {
+    CloseOutcome outcome;
+    // Ends a loop that the program would not leave: at length while no question shows, soon
+    // once it has been answered (a program that ends does so at once).
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(20000);
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box->windowTitle() != "Exit?") return;
+        outcome.asked = true;
+        answering.stop();
+        guard.start(1000);
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == answer) button->click();
+    });
+    answering.start(10);
+    // The window system's close request, as the title-bar button sends it.
+    QTimer::singleShot(0, window, [window] { window->windowHandle()->close(); });
+    outcome.ended = QApplication::exec() == 0;
+    return outcome;
+}
+
+TEST_F(MainWindowTest, TheTitleBarCloseButtonAsksAsExitDoesAndEndsTheWholeProgram) {
+    const struct {
+        const char* answer;
+        bool renderWindowOpen;
+        bool ends;
+    } cases[] = {{"&Cancel", true, false}, {"&Yes", true, true}, {"&Yes", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + (c.renderWindowOpen ? " with the render window" : " alone"));
+        delete window;
+        DagNode::counterRegistry().clear();
+        window = new MainWindow;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        if (c.renderWindowOpen) {
+            window->render();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window->renderEditor()));
+        }
+        const CloseOutcome outcome = closeByTitleBar(window, c.answer);
+        EXPECT_TRUE(outcome.asked);
+        EXPECT_EQ(outcome.ended, c.ends);
+        EXPECT_EQ(window->isVisible(), !c.ends);
+        window->renderEditor()->hide();
+    }
 }
 
 TEST_F(MainWindowTest, EasyGizmoWritesTheCheckMarkIntoTheManipulator) {
