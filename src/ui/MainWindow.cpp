@@ -130,7 +130,11 @@ void MainWindow::buildMenus() {
     addEntry(obstacle, "&Bake", none, this, &MainWindow::bakeObstacle);
 }
 
-void MainWindow::run(const char* line) { Command::execute(String(line)); }
+void MainWindow::run(const char* line) {
+    Command::execute(String(line));
+    // "newscene" makes a new clock with the default range.
+    if (instance_ != nullptr && instance_->clockEditor_ != nullptr) instance_->clockEditor_->updateFromClock();
+}
 
 bool MainWindow::askYesOrCancel(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);

@@ -509,6 +509,48 @@ TEST_F(MainWindowTest, TheCommandLineRunsTypedLines) {
     EXPECT_NE(DagNode::findNodeByPath(":Curve0"), nullptr);
 }
 
+// The end-frame box after each way the clock's range changes; the box never writes a value
+// it cannot hold back into the clock.
+TEST_F(MainWindowTest, TheEndFrameBoxShowsTheClocksEndFrame) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QSpinBox* endBox = window->clockEditor()->endBox();
+    const auto clockEnd = [] { return DagNode::findNodeByPath(":Clock0")->getInt("ef"); };
+    const auto typeLine = [this](const QString& line) {
+        window->commandEditor()->setFocus();
+        QTest::keyClicks(window->commandEditor(), line);
+        QTest::keyClick(window->commandEditor(), Qt::Key_Return);
+    };
+
+    endBox->setValue(200);
+    answerNextQuestion("&Yes");
+    triggerEntry("&File", "&New");
+    EXPECT_EQ(clockEnd(), 100);
+    EXPECT_EQ(endBox->value(), 100) << "after File > New";
+
+    typeLine("set -path :Clock0.ef -value 37");
+    EXPECT_EQ(endBox->value(), 37) << "after set";
+
+    endBox->setValue(250);
+    typeLine("newscene");
+    EXPECT_EQ(endBox->value(), 100) << "after a typed newscene";
+
+    typeLine("set -path :Clock0.ef -value -5");
+    EXPECT_EQ(endBox->value(), 0);
+    EXPECT_EQ(clockEnd(), -5);
+
+    // Changed from another window: shown when the main window is active again.
+    auto* other = new QWidget;
+    other->show();
+    other->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+    DagNode::findNodeByPath(":Clock0")->setInt("ef", 64);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(endBox->value(), 64) << "after the window came back";
+    delete other;
+}
+
 TEST_F(MainWindowTest, TheWindowGoesAwayCleanly) {
     delete window;
     window = nullptr;
