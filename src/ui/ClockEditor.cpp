@@ -195,8 +195,10 @@ void ClockEditor::playbackTick() {
         return;
     }
     setFrame(frame + 1);
-    repaint();
-    slider_->repaint();
+    // The bar and the timeline are drawn with the viewport: its redraw draws everything marked
+    // in the window and presents the window once, before the lap below.
+    update();
+    slider_->update();
     emit repaintglwidget();
 
     const double efps = playbackRate().record(stopwatch->lap());

@@ -9,6 +9,7 @@
 #include "ui/RenderEditor.h"
 #include "smoke/SmokeParticleSystem.h"
 #include "ui/SceneGLWidget.h"
+#include "math/Stopwatch.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QOpenGLWidget>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -549,6 +551,62 @@ TEST_F(MainWindowTest, TheEndFrameBoxShowsTheClocksEndFrame) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     EXPECT_EQ(endBox->value(), 64) << "after the window came back";
     delete other;
+}
+
+// Counts what the viewport does during one playback tick: its paints, which take 100 ms of
+// the stopwatch's clock each, and the presentations of the window.
+long long fakeMilliseconds = 0;
+long long readFakeMilliseconds() { return fakeMilliseconds; }
+
+class PaintClock : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            fakeMilliseconds += 100;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(MainWindowTest, APlaybackTickDrawsThePictureAndPresentsTheWindowOnceAndTimesBoth) {
+    window->setGeometry(0, 0, 640, 550);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    SceneGLWidget* viewport = window->viewport();
+    ClockEditor* bar = window->clockEditor();
+    bar->cmdPlay();
+    QCoreApplication::processEvents();
+
+    ClockEditor::restartPlaybackStatistics();
+    fakeMilliseconds = 0;
+    Stopwatch::setRealTimeSource(&readFakeMilliseconds);
+    PaintClock paintClock;
+    viewport->installEventFilter(&paintClock);
+    int swaps = 0;
+    QObject counting;
+    QObject::connect(viewport, &QOpenGLWidget::frameSwapped, &counting, [&swaps] { ++swaps; });
+
+    for (int tick = 1; tick <= 3; ++tick) {
+        SCOPED_TRACE(tick);
+        paintClock.paints = 0;
+        swaps = 0;
+        QTimerEvent event(bar->playbackTimerId());
+        QCoreApplication::sendEvent(bar, &event);
+        EXPECT_EQ(paintClock.paints, 1) << "the picture is drawn within the tick";
+        EXPECT_EQ(swaps, 1) << "the window is presented within the tick";
+        // The step and the drawing took 0.1 s: 10 frames a second, as the viewport shows next.
+        EXPECT_NEAR(DagNode::findNodeByPath(":Clock0")->getDouble("efps"), 10.0, 1e-9);
+        // Only what the tick left waiting; the playback timer's own ticks stay out.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(swaps, 1) << "nothing of the tick is left for later";
+    }
+    viewport->removeEventFilter(&paintClock);
+    Stopwatch::setRealTimeSource(nullptr);
+    bar->cmdStop();
 }
 
 TEST_F(MainWindowTest, TheWindowGoesAwayCleanly) {
