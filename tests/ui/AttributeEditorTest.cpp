@@ -234,8 +234,7 @@ TEST_F(AttributeEditorTest, ParentEntryOpensTheParentExceptOnTheRoot) {
 // window is active; the window's Curves entry must still get it.
 TEST_F(AttributeEditorTest, TheCurvesShortcutWinsOverTheFocusedRow) {
     AttributeEditor* editor = openOn(probe);
-    editor->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
     const struct {
         const char* row;
         QWidget* field;
@@ -249,12 +248,13 @@ TEST_F(AttributeEditorTest, TheCurvesShortcutWinsOverTheFocusedRow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         ASSERT_NE(c.field, nullptr);
+        // Active for the shortcut lookup, whatever the display's focus, which the other test
+        // programs share (and the curve editor just opened may have taken).
+        QApplication::setActiveWindow(editor);
         c.field->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), c.field);
         QTest::keyClick(c.field, Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(EditorWindows::on<CurveEditor>(probe).size(), ++opened);
-        editor->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
     }
 }
 

@@ -541,16 +541,13 @@ TEST_F(MainWindowTest, TheEndFrameBoxShowsTheClocksEndFrame) {
     EXPECT_EQ(endBox->value(), 0);
     EXPECT_EQ(clockEnd(), -5);
 
-    // Changed from another window: shown when the main window is active again.
-    auto* other = new QWidget;
-    other->show();
-    other->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+    // Changed from another window (an attribute editor on the clock): shown when the main
+    // window is activated again. The event is sent as the activation delivers it; the display's
+    // focus is shared with the other test programs.
     DagNode::findNodeByPath(":Clock0")->setInt("ef", 64);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QEvent activation(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(window, &activation);
     EXPECT_EQ(endBox->value(), 64) << "after the window came back";
-    delete other;
 }
 
 // Counts what the viewport does during one playback tick: its paints, which take 100 ms of
