@@ -7,6 +7,7 @@
 #include "ui/CurveEditor.h"
 #include "ui/EditorRetirement.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +19,7 @@ AttributeEditor::AttributeEditor(DagNode* node, QWidget* parent)
     buildMenus();
     central_ = new AttributeCentral(node_, editableCount(node_), this);
     setCentralWidget(central_);
+    giveShortcutsPriorityOverRows();
     setFocusPolicy(Qt::ClickFocus);
     EditorRetirement::deleteAtQuit(this);
 }
@@ -45,6 +47,29 @@ void AttributeEditor::buildMenus() {
                     &AttributeEditor::editParent);
     edit->addAction(tr("&Curves"), QKeySequence(Qt::CTRL | Qt::Key_C), this,
                     &AttributeEditor::editCurves);
+}
+
+// A spin box or text field with the focus claims Ctrl+C as Copy before the window's shortcuts
+// are looked at, and the rows have the focus whenever the window is active: without this the
+// Curves entry's key would never reach the menu.
+void AttributeEditor::giveShortcutsPriorityOverRows() {
+    for (QWidget* row : central_->findChildren<QWidget*>()) row->installEventFilter(this);
+}
+
+bool AttributeEditor::isMenuShortcut(const QKeyEvent* event) const {
+    const QKeySequence pressed(event->keyCombination());
+    for (const QAction* action : menuBar()->findChildren<QAction*>())
+        if (!action->shortcut().isEmpty() && action->shortcut() == pressed) return true;
+    return false;
+}
+
+bool AttributeEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && isMenuShortcut(static_cast<QKeyEvent*>(event))) {
+        // Left unaccepted, the key goes on to the shortcut.
+        event->ignore();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void AttributeEditor::closeWindow() {

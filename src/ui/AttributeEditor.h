@@ -35,9 +35,12 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
+    void giveShortcutsPriorityOverRows();
+    bool isMenuShortcut(const QKeyEvent* event) const;
     static int editableCount(DagNode* node);
 
     DagNode* node_;

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimerEvent>
 
@@ -51,12 +52,7 @@ ClockEditor::ClockEditor(QWidget* parent) : QWidget(parent) {
     startBox_ = makeFrameBox(this);
     endBox_ = makeFrameBox(this);
 
-    // The boxes show the clock's range before they are connected, so that showing it writes
-    // nothing back.
-    if (clockNode != nullptr) {
-        startBox_->setValue(clockNode->getInt("sf"));
-        endBox_->setValue(clockNode->getInt("ef"));
-    }
+    if (clockNode != nullptr) showRange(clockNode);
     connect(startBox_, &QSpinBox::valueChanged, this, &ClockEditor::setValueStartFrame);
     connect(endBox_, &QSpinBox::valueChanged, this, &ClockEditor::setValueEndFrame);
     connect(slider_, &FrameSlider::repaintglwidget, this, &ClockEditor::passrepaintglwidget);
@@ -96,10 +92,23 @@ void ClockEditor::setFrame(int n) {
 }
 
 void ClockEditor::updateFromClock() {
-    DagNode* clockNode = clock();
-    if (clockNode == nullptr) return;
+    if (DagNode* clockNode = clock()) showRange(clockNode);
+}
+
+// Showing the clock's range writes nothing back to it: a value the boxes cannot hold (a range
+// below 0) stays in the clock as it is.
+void ClockEditor::showRange(DagNode* clockNode) {
+    const QSignalBlocker quietStart(startBox_);
+    const QSignalBlocker quietEnd(endBox_);
     startBox_->setValue(clockNode->getInt("sf"));
     endBox_->setValue(clockNode->getInt("ef"));
+    slider_->update();
+}
+
+// Another window (an attribute editor on the clock) may have changed the range meanwhile.
+bool ClockEditor::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) updateFromClock();
+    return QWidget::event(e);
 }
 
 PlaybackRate& ClockEditor::playbackRate() {
@@ -186,8 +195,10 @@ void ClockEditor::playbackTick() {
         return;
     }
     setFrame(frame + 1);
-    repaint();
-    slider_->repaint();
+    // The bar and the timeline are drawn with the viewport: its redraw draws everything marked
+    // in the window and presents the window once, before the lap below.
+    update();
+    slider_->update();
     emit repaintglwidget();
 
     const double efps = playbackRate().record(stopwatch->lap());

@@ -26,7 +26,8 @@ public:
     int endFrame() const;
     // One simulation step straight to frame n, however far it is.
     void setFrame(int n);
-    // Reloads the start and end boxes from the clock (after a scene file was read).
+    // Reloads the start and end boxes from the clock: after a scene file was read, a command
+    // ran, or the window came back to the front.
     void updateFromClock();
 
     bool isPlaying() const { return playing_; }
@@ -58,11 +59,13 @@ public slots:
     void setValueEndFrame(int v);
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
 
 private:
     static DagNode* clock();
+    void showRange(DagNode* clockNode);
     void startPlaybackTimer();
     void stopPlaybackTimer();
     void playbackTick();

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -129,7 +130,11 @@ void MainWindow::buildMenus() {
     addEntry(obstacle, "&Bake", none, this, &MainWindow::bakeObstacle);
 }
 
-void MainWindow::run(const char* line) { Command::execute(String(line)); }
+void MainWindow::run(const char* line) {
+    Command::execute(String(line));
+    // "newscene" makes a new clock with the default range.
+    if (instance_ != nullptr && instance_->clockEditor_ != nullptr) instance_->clockEditor_->updateFromClock();
+}
 
 bool MainWindow::askYesOrCancel(const QString& title, const QString& text) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
@@ -173,12 +178,25 @@ void MainWindow::saveScenePath(QString path) {
 }
 
 void MainWindow::quit() {
-    if (askYesOrCancel("Exit?", "Do you really want to exit?")) {
-        renderEditor_->renderWidget()->releaseFramebuffer();
-        QApplication::quit();
-    }
+    if (askYesOrCancel("Exit?", "Do you really want to exit?")) endProgram();
     setFocus();
     activateWindow();
+}
+
+void MainWindow::endProgram() {
+    exiting_ = true;
+    renderEditor_->renderWidget()->releaseFramebuffer();
+    QApplication::quit();
+}
+
+// Closing the window alone would leave the process running behind the render window or the
+// editors, with no way back to this window; or, with nothing else open, end it without asking.
+void MainWindow::closeEvent(QCloseEvent* e) {
+    if (!exiting_) quit();
+    if (exiting_)
+        e->accept();
+    else
+        e->ignore();
 }
 
 void MainWindow::fixScene() { SceneRepair::repair(DagNode::root()); }

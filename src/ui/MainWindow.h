@@ -9,6 +9,7 @@ class CommandEditor;
 class DagNode;
 class MainWindowUserInterface;
 class QAction;
+class QCloseEvent;
 class QMenu;
 class RenderEditor;
 class SceneGLWidget;
@@ -77,15 +78,23 @@ public slots:
     bool isFrozen();
     void slotEasyGizmo();
 
+protected:
+    // The title-bar button asks as File -> Exit does.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void buildMenus();
     bool askYesOrCancel(const QString& title, const QString& text);
+    void endProgram();
     static void run(const char* line);
     static QString withSceneExtension(QString path);
 
     static MainWindow* instance_;
 
     bool frozen_ = false;
+    // The user has answered yes to "Exit?": the close events that ending the program sends to
+    // every window, this one included, go through without asking again.
+    bool exiting_ = false;
     DagNode* root_ = nullptr;
     std::unique_ptr<MainWindowUserInterface> userInterface_;
     SceneGLWidget* viewport_ = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/PickNames.h"
 #include "ui/ViewFile.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
@@ -71,7 +72,16 @@ PointerState SceneGLWidget::pointer(const QMouseEvent* e) const
 
 // ---- drawing ------------------------------------------------------------------------------
 
-void SceneGLWidget::updateGL() { repaint(); }
+// A window holding an OpenGL widget is composed and presented as a whole, and Qt turns a
+// repaint() that comes within a display frame of the last presentation into a later update:
+// the picture would be drawn after the caller (the playback tick, which times it) has gone on,
+// and the window presented twice. The window's pending update is delivered here and now
+// instead: everything marked in it is drawn and the window presented once.
+void SceneGLWidget::updateGL()
+{
+    update();
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+}
 
 void SceneGLWidget::initializeGL()
 {
@@ -225,6 +235,9 @@ void SceneGLWidget::drawFrameRate(DagNode* clock)
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
+    // The painter's glyphs are filled polygons: under the Wires shading they would come out as
+    // outlines.
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     {
         QPainter painter(this);
         painter.setPen(Qt::black);

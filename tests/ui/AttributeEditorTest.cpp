@@ -20,14 +20,17 @@
 #include "ui/MainWindow.h"
 #include "ui/SceneGLWidget.h"
 #include "ui/MainWindowUserInterface.h"
+#include "ui/SpinBoxPnt3d.h"
 #include "ui/SpinBoxRgb3d.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -225,6 +228,34 @@ TEST_F(AttributeEditorTest, ParentEntryOpensTheParentExceptOnTheRoot) {
     EXPECT_EQ(EditorWindows::all<AttributeEditor>().size(), 2u);
     editor->editCurves();
     EXPECT_EQ(EditorWindows::on<CurveEditor>(probe).size(), 1u);
+}
+
+// Ctrl+C is Copy to a spin box or a text field, and one of them has the focus whenever the
+// window is active; the window's Curves entry must still get it.
+TEST_F(AttributeEditorTest, TheCurvesShortcutWinsOverTheFocusedRow) {
+    AttributeEditor* editor = openOn(probe);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    const struct {
+        const char* row;
+        QWidget* field;
+    } cases[] = {
+        {"count", qobject_cast<AttrInt*>(cell(editor, 2, 2))->spinBox()},
+        {"amount", qobject_cast<AttrDouble*>(cell(editor, 3, 2))->spinBox()},
+        {"label", qobject_cast<AttrString*>(cell(editor, 4, 2))->lineEdit()},
+        {"pos", qobject_cast<AttrPnt3d*>(cell(editor, 5, 2))->spinBox()->box(0)},
+    };
+    size_t opened = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_NE(c.field, nullptr);
+        // Active for the shortcut lookup, whatever the display's focus, which the other test
+        // programs share (and the curve editor just opened may have taken).
+        QApplication::setActiveWindow(editor);
+        c.field->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.field);
+        QTest::keyClick(c.field, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(EditorWindows::on<CurveEditor>(probe).size(), ++opened);
+    }
 }
 
 TEST_F(AttributeEditorTest, EscapeHidesButKeepsTheRegistration) {

@@ -81,6 +81,16 @@ TEST_F(ClockEditorTest, UpdateFromClockReloadsTheBoxes) {
     EXPECT_EQ(bar.endFrame(), 42);
 }
 
+TEST_F(ClockEditorTest, ShowingTheClockRangeWritesNothingBack) {
+    UiTestScene::clock()->setInt("sf", -3);
+    UiTestScene::clock()->setInt("ef", -1);
+    bar.updateFromClock();
+    EXPECT_EQ(bar.startFrame(), 0);
+    EXPECT_EQ(bar.endFrame(), 0);
+    EXPECT_EQ(UiTestScene::clock()->getInt("sf"), -3);
+    EXPECT_EQ(UiTestScene::clock()->getInt("ef"), -1);
+}
+
 TEST_F(ClockEditorTest, PlayStartsFromFrameZeroAndEachTickStepsOneFrame) {
     bar.setFrame(20);
     QSignalSpy redraws(&bar, &ClockEditor::repaintglwidget);

@@ -6,8 +6,10 @@
 #include "graph/Plug.h"
 #include "ui/ClockEditor.h"
 #include "ui/CommandEditor.h"
+#include "ui/RenderEditor.h"
 #include "smoke/SmokeParticleSystem.h"
 #include "ui/SceneGLWidget.h"
+#include "math/Stopwatch.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +22,13 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QOpenGLWidget>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QWindow>
 
 #include <fstream>
 #include <functional>
@@ -225,12 +229,71 @@ TEST_F(MainWindowTest, CancellingExitKeepsTheProgramRunningAndTheWindowActive) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     bool quitting = false;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&quitting] { quitting = true; });
+    QObject connection;  // the connection goes with the test's variable
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &connection, [&quitting] { quitting = true; });
     answerNextQuestion("&Cancel");
     window->quit();
     QCoreApplication::processEvents();
     EXPECT_FALSE(quitting);
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+// What closing the main window with its title-bar button led to, inside the program's event
+// loop: whether "Exit?" was asked (and answered with the given button), and whether the program
+// ended (the loop was left with status 0) or went on running until the guard ended the loop.
+struct CloseOutcome {
+    bool asked = false;
+    bool ended = false;
+};
+
+CloseOutcome closeByTitleBar(MainWindow* window, const QString& answer) {
+    CloseOutcome outcome;
+    // Ends a loop that the program would not leave: at length while no question shows, soon
+    // once it has been answered (a program that ends does so at once).
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(20000);
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box->windowTitle() != "Exit?") return;
+        outcome.asked = true;
+        answering.stop();
+        guard.start(1000);
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == answer) button->click();
+    });
+    answering.start(10);
+    // The window system's close request, as the title-bar button sends it.
+    QTimer::singleShot(0, window, [window] { window->windowHandle()->close(); });
+    outcome.ended = QApplication::exec() == 0;
+    return outcome;
+}
+
+TEST_F(MainWindowTest, TheTitleBarCloseButtonAsksAsExitDoesAndEndsTheWholeProgram) {
+    const struct {
+        const char* answer;
+        bool renderWindowOpen;
+        bool ends;
+    } cases[] = {{"&Cancel", true, false}, {"&Yes", true, true}, {"&Yes", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + (c.renderWindowOpen ? " with the render window" : " alone"));
+        delete window;
+        DagNode::counterRegistry().clear();
+        window = new MainWindow;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        if (c.renderWindowOpen) {
+            window->render();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window->renderEditor()));
+        }
+        const CloseOutcome outcome = closeByTitleBar(window, c.answer);
+        EXPECT_TRUE(outcome.asked);
+        EXPECT_EQ(outcome.ended, c.ends);
+        EXPECT_EQ(window->isVisible(), !c.ends);
+        window->renderEditor()->hide();
+    }
 }
 
 TEST_F(MainWindowTest, EasyGizmoWritesTheCheckMarkIntoTheManipulator) {
@@ -446,6 +509,101 @@ TEST_F(MainWindowTest, TheCommandLineRunsTypedLines) {
     QTest::keyClicks(window->commandEditor(), "new -type Curve -path :");
     QTest::keyClick(window->commandEditor(), Qt::Key_Return);
     EXPECT_NE(DagNode::findNodeByPath(":Curve0"), nullptr);
+}
+
+// The end-frame box after each way the clock's range changes; the box never writes a value
+// it cannot hold back into the clock.
+TEST_F(MainWindowTest, TheEndFrameBoxShowsTheClocksEndFrame) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QSpinBox* endBox = window->clockEditor()->endBox();
+    const auto clockEnd = [] { return DagNode::findNodeByPath(":Clock0")->getInt("ef"); };
+    const auto typeLine = [this](const QString& line) {
+        window->commandEditor()->setFocus();
+        QTest::keyClicks(window->commandEditor(), line);
+        QTest::keyClick(window->commandEditor(), Qt::Key_Return);
+    };
+
+    endBox->setValue(200);
+    answerNextQuestion("&Yes");
+    triggerEntry("&File", "&New");
+    EXPECT_EQ(clockEnd(), 100);
+    EXPECT_EQ(endBox->value(), 100) << "after File > New";
+
+    typeLine("set -path :Clock0.ef -value 37");
+    EXPECT_EQ(endBox->value(), 37) << "after set";
+
+    endBox->setValue(250);
+    typeLine("newscene");
+    EXPECT_EQ(endBox->value(), 100) << "after a typed newscene";
+
+    typeLine("set -path :Clock0.ef -value -5");
+    EXPECT_EQ(endBox->value(), 0);
+    EXPECT_EQ(clockEnd(), -5);
+
+    // Changed from another window (an attribute editor on the clock): shown when the main
+    // window is activated again. The event is sent as the activation delivers it; the display's
+    // focus is shared with the other test programs.
+    DagNode::findNodeByPath(":Clock0")->setInt("ef", 64);
+    QEvent activation(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(window, &activation);
+    EXPECT_EQ(endBox->value(), 64) << "after the window came back";
+}
+
+// Counts what the viewport does during one playback tick: its paints, which take 100 ms of
+// the stopwatch's clock each, and the presentations of the window.
+long long fakeMilliseconds = 0;
+long long readFakeMilliseconds() { return fakeMilliseconds; }
+
+class PaintClock : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            fakeMilliseconds += 100;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(MainWindowTest, APlaybackTickDrawsThePictureAndPresentsTheWindowOnceAndTimesBoth) {
+    window->setGeometry(0, 0, 640, 550);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    SceneGLWidget* viewport = window->viewport();
+    ClockEditor* bar = window->clockEditor();
+    bar->cmdPlay();
+    QCoreApplication::processEvents();
+
+    ClockEditor::restartPlaybackStatistics();
+    fakeMilliseconds = 0;
+    Stopwatch::setRealTimeSource(&readFakeMilliseconds);
+    PaintClock paintClock;
+    viewport->installEventFilter(&paintClock);
+    int swaps = 0;
+    QObject counting;
+    QObject::connect(viewport, &QOpenGLWidget::frameSwapped, &counting, [&swaps] { ++swaps; });
+
+    for (int tick = 1; tick <= 3; ++tick) {
+        SCOPED_TRACE(tick);
+        paintClock.paints = 0;
+        swaps = 0;
+        QTimerEvent event(bar->playbackTimerId());
+        QCoreApplication::sendEvent(bar, &event);
+        EXPECT_EQ(paintClock.paints, 1) << "the picture is drawn within the tick";
+        EXPECT_EQ(swaps, 1) << "the window is presented within the tick";
+        // The step and the drawing took 0.1 s: 10 frames a second, as the viewport shows next.
+        EXPECT_NEAR(DagNode::findNodeByPath(":Clock0")->getDouble("efps"), 10.0, 1e-9);
+        // Only what the tick left waiting; the playback timer's own ticks stay out.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(swaps, 1) << "nothing of the tick is left for later";
+    }
+    viewport->removeEventFilter(&paintClock);
+    Stopwatch::setRealTimeSource(nullptr);
+    bar->cmdStop();
 }
 
 TEST_F(MainWindowTest, TheWindowGoesAwayCleanly) {

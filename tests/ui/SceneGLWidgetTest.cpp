@@ -15,6 +15,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -329,6 +330,32 @@ TEST_F(ViewportTest, ShadingSlotsSwitchFrontFacesBetweenLinesAndFill) {
     widget->setGouraud();
     paint();
     EXPECT_EQ(frontPolygonMode(), GL_FILL);
+}
+
+// The dark pixels of the frame-rate text, in the top left corner of the picture.
+std::vector<QPoint> textPixels(const QImage& picture) {
+    std::vector<QPoint> dark;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (std::max({qRed(p), qGreen(p), qBlue(p)}) < 80) dark.emplace_back(x, y);
+        }
+    return dark;
+}
+
+// The glyphs are filled whatever the shading; only their blended edges may differ, as the
+// background behind them changes (the sky is drawn as lines too).
+TEST_F(ViewportTest, TheFrameRateTextStaysFilledUnderWires) {
+    UiTestScene scene;
+    show();
+    const std::vector<QPoint> text = textPixels(widget->grabFramebuffer());
+    ASSERT_GT(text.size(), 30u) << "no text to compare";
+    widget->setWireframe();
+    const QImage wires = widget->grabFramebuffer();
+    EXPECT_EQ(frontPolygonMode(), GL_LINE);
+    int lost = 0;
+    for (const QPoint& p : text) lost += std::max({qRed(wires.pixel(p)), qGreen(wires.pixel(p)), qBlue(wires.pixel(p))}) >= 80;
+    EXPECT_EQ(lost, 0) << "of " << text.size() << " text pixels";
 }
 
 TEST_F(ViewportTest, ViewFilesAreSavedWithTheirExtensionAndRefusedOnesKeepTheView) {
