@@ -138,15 +138,7 @@ DagNode* DagNode::findChild(int typeId, int index)
     return nullptr;
 }
 
-static DagNode* firstChildNamed(const std::list<DagNode*>& children, const String& name)
-{
-    for (DagNode* child : children)
-        if (child->name() == name)
-            return child;
-    return nullptr;
-}
-
-// The same for the name that is the first length characters of text.
+// The first child whose name is the first length characters of text.
 static DagNode* firstChildNamed(const std::list<DagNode*>& children, const char* text, std::size_t length)
 {
     for (DagNode* child : children) {
@@ -155,6 +147,11 @@ static DagNode* firstChildNamed(const std::list<DagNode*>& children, const char*
             return child;
     }
     return nullptr;
+}
+
+static DagNode* firstChildNamed(const std::list<DagNode*>& children, const String& name)
+{
+    return firstChildNamed(children, name.c_str(), std::strlen(name.c_str()));
 }
 
 // Each name up to the next ":" names a child of the node before; an empty path is node itself.

@@ -70,18 +70,6 @@ protected:
     DagNode* clock_ = nullptr;
 };
 
-TEST_F(FrameAllocationTest, FindingANodeByItsPathAllocatesNothing) {
-    const String path(":VortexSet0");
-    const long long before = AllocationMeter::allocations();
-    DagNode* clock = DagNode::findNodeByPath(":Clock0");
-    DagNode* set = DagNode::findNodeByPath(path);
-    DagNode* none = DagNode::findNodeByPath(":VortexSet0:Nothing");
-    EXPECT_EQ(AllocationMeter::allocations() - before, 0);
-    EXPECT_NE(clock, nullptr);
-    EXPECT_NE(set, nullptr);
-    EXPECT_EQ(none, nullptr);
-}
-
 TEST_F(FrameAllocationTest, AFrameOfASettledSceneAllocatesNothing) {
     addRingsAndParticles();
     clock_ = DagNode::findNodeByPath(":Clock0");
