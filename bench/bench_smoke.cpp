@@ -117,9 +117,18 @@ struct Scene {
     }
 };
 
+// Steps taken before the timing: the first lays the field cache and grows what the nodes keep
+// from step to step, and at 1e5 particles it costs several steady ones, while the timing runs
+// only a few steps there.
+constexpr int WarmUpSteps = 2;
+
 // Frame steps of a cloud restored before each, in the first system or the second.
 void frameSteps(benchmark::State& state, bool second) {
     Scene scene(int(state.range(0)), second);
+    for (int i = 0; i < WarmUpSteps; ++i) {
+        scene.restore();
+        scene.step();
+    }
     for (auto _ : state) {
         state.PauseTiming();
         scene.restore();

@@ -139,22 +139,40 @@ DagNode* DagNode::findChild(int typeId, int index)
     return nullptr;
 }
 
+// The first child whose name is the first length characters of text.
+static DagNode* firstChildNamed(const std::list<DagNode*>& children, const char* text, std::size_t length)
+{
+    for (DagNode* child : children) {
+        const char* name = child->name().c_str();
+        if (std::strncmp(name, text, length) == 0 && name[length] == '\0')
+            return child;
+    }
+    return nullptr;
+}
+
 static DagNode* firstChildNamed(const std::list<DagNode*>& children, const String& name)
 {
-    for (DagNode* child : children)
-        if (child->name() == name)
-            return child;
-    return nullptr;
+    return firstChildNamed(children, name.c_str(), std::strlen(name.c_str()));
+}
+
+// Each name up to the next ":" names a child of the node before; an empty path is node itself.
+// Walked in place: lookups by path run every frame and must not allocate.
+static DagNode* findAlong(DagNode* node, const char* path)
+{
+    while (node && *path) {
+        const char* colon = std::strchr(path, ':');
+        const std::size_t length = colon ? std::size_t(colon - path) : std::strlen(path);
+        node = firstChildNamed(node->children(), path, length);
+        if (!colon)
+            break;
+        path = colon + 1;
+    }
+    return node;
 }
 
 DagNode* DagNode::findNode(const String& path)
 {
-    if (path.empty())
-        return this;
-    String head, tail;
-    splitAt(path.c_str(), ':', head, tail);
-    DagNode* child = firstChildNamed(children_, head);
-    return child ? child->findNode(tail) : nullptr;
+    return findAlong(this, path.c_str());
 }
 
 Plug* DagNode::findPlug(const String& path)
@@ -258,13 +276,20 @@ static bool pathAfterRoot(const String& path, String& rest)
     return true;
 }
 
-DagNode* DagNode::findNodeByPath(const String& path)
+DagNode* DagNode::findNodeByPath(const char* path)
 {
     DagNode* r = root();
-    String rest;
-    if (!r || !pathAfterRoot(path, rest))
+    const char* colon = path ? std::strchr(path, ':') : nullptr;
+    if (!r || !colon)
         return nullptr;
-    return rest.empty() ? r : r->findNode(rest);
+    if (colon[1] == '\0')
+        return std::strcmp(path, ":") == 0 ? r : nullptr;
+    return findAlong(r, colon + 1);
+}
+
+DagNode* DagNode::findNodeByPath(const String& path)
+{
+    return findNodeByPath(path.c_str());
 }
 
 Plug* DagNode::findPlugByPath(const String& path)

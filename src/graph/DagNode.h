@@ -108,6 +108,8 @@ public:
 
     // ---- lookups from the root -----------------------------------------------------------
     // ":" is the root, ":Clock0" a child of the root; text before the first ":" is ignored.
+    // Allocates nothing.
+    static DagNode* findNodeByPath(const char* path);
     static DagNode* findNodeByPath(const String& path);
     static Plug* findPlugByPath(const String& path);
     // The first plug with that index among node's own plugs, then depth first in its subtree.

@@ -2,17 +2,34 @@
 
 #include <algorithm>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 WorkerPool& WorkerPool::shared() {
     static WorkerPool pool;
     return pool;
 }
 
+WorkerPool::WorkerPool() : usable_(usableProcessorCount()) {}
+
 WorkerPool::~WorkerPool() { stopWorkers(); }
 
-void WorkerPool::setThreadCount(int count) { requested_ = count; }
+// Counted once here rather than at each run: a caller sizes scratch space by threadCount()
+// before the run, and the run must not then use more threads.
+void WorkerPool::setThreadCount(int count) {
+    requested_ = count;
+    if (count < 1) usable_ = usableProcessorCount();
+}
 
-int WorkerPool::threadCount() const {
-    if (requested_ >= 1) return requested_;
+int WorkerPool::threadCount() const { return requested_ >= 1 ? requested_ : usable_; }
+
+int WorkerPool::usableProcessorCount() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 

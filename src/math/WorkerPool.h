@@ -17,16 +17,22 @@ public:
     // The pool of the process.
     static WorkerPool& shared();
 
-    WorkerPool() = default;
+    WorkerPool();
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     // How many threads a run uses, the caller's included: 1 keeps all work on the calling
-    // thread (tests that want one order of events); 0 or less means one per hardware thread.
+    // thread (tests that want one order of events); 0 or less means one per processor the
+    // calling thread may run on (its affinity, as taskset or a container's cpu set limit it),
+    // counted when the pool is made and again at each such call.
     void setThreadCount(int count);
     // The count a run uses now (at least 1).
     int threadCount() const;
+
+    // The processors the calling thread may run on; the machine's count where the system cannot
+    // say.
+    static int usableProcessorCount();
 
     // Calls task(item, worker) for every item in [0, count) and returns when all are done;
     // worker (0 .. threadCount() - 1) names the thread, so that each can keep scratch space of
@@ -47,6 +53,7 @@ private:
     void takeItems(int worker);
 
     int requested_ = 0;
+    int usable_ = 1;
     std::vector<std::thread> workers_;
 
     std::mutex mutex_;

@@ -108,9 +108,22 @@ std::vector<DagNode*> NScene::updateList() {
     return std::vector<DagNode*>(found.begin(), found.end());
 }
 
+const std::vector<DagNode*>& NScene::currentUpdateList() {
+    const unsigned long long version = structureVersion();
+    if (!updateListFound_ || version != updateListVersion_) {
+        updateList_ = updateList();
+        updateListVersion_ = version;
+        updateListFound_ = true;
+    }
+    return updateList_;
+}
+
+// A node's update that makes or deletes nodes takes effect from the next step on, as the list is
+// taken whole before the first update.
 void NScene::step() {
     getInt("f");
-    for (DagNode* node : updateList()) node->update("update");
+    const std::vector<DagNode*>& list = currentUpdateList();
+    for (std::size_t i = 0; i < list.size(); ++i) list[i]->update("update");
     setSignal("update");
 }
 

@@ -33,4 +33,13 @@ public:
     std::vector<DagNode*> updateList();
     // The children in the order renderPass draws them.
     std::vector<DagNode*> drawOrder();
+
+private:
+    // updateList as of the tree's current structure, found again only after the tree changed:
+    // a step must not search the tree and allocate every frame.
+    const std::vector<DagNode*>& currentUpdateList();
+
+    std::vector<DagNode*> updateList_;
+    unsigned long long updateListVersion_ = 0;
+    bool updateListFound_ = false;
 };

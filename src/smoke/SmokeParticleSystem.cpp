@@ -62,7 +62,9 @@ struct ObstacleMesh {
 
     static ObstacleMesh find() {
         ObstacleMesh obstacle;
-        DagNode* node = firstOfType(String("Obstacle"));
+        // Looked for at every step: the name is made once.
+        static const String type("Obstacle");
+        DagNode* node = firstOfType(type);
         Plug* mesh = typedPlug(node, "mesh", PlugMesh::id);
         Plug* inverse = typedPlug(node, "imatParent", PlugMat4d::id);
         if (!mesh || !inverse) return obstacle;

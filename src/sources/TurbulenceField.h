@@ -26,6 +26,15 @@ public:
     // Until the first update sets it, the radius of influence is the node's default, 0.5.
     double radiusSquared = 0.25;
 
+    // The ways the field can be evaluated, all with the same bits: eddy by eddy, and vectors of
+    // two or of four eddies (the last on processors with AVX2 only). The widest the processor
+    // runs is used unless a test or a benchmark asks for another.
+    enum class Version { EddyByEddy, TwoLanes, FourLanes };
+    static Version version();
+    // False, changing nothing, when this processor cannot run it.
+    static bool useVersion(Version version);
+    static void useWidestVersion();
+
     // The step of the private position generator: advances state and returns 0..32767.
     static int nextPositionDraw(uint32_t& state);
 

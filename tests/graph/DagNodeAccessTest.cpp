@@ -59,11 +59,31 @@ TEST_F(DagNodeAccessTest, SetPointAndPullTwistByNameDoNotAllocate)
     EXPECT_EQ(allocations, 0);
     EXPECT_DOUBLE_EQ(sum, 4950.0 + 2 * 4950.0 + 50.0);
 
-    // The hook does count: a lookup by path builds temporary strings.
+    // The hook does count: a new text is a copy on the heap.
     countingAllocations = true;
-    DagNode::findNodeByPath(String(":TestShape0"));
+    const String made(":TestShape0");
     countingAllocations = false;
     EXPECT_GT(allocations, 0);
+}
+
+// Nodes find the clock and the vortex set by path every frame.
+TEST_F(DagNodeAccessTest, FindingANodeByPathDoesNotAllocate)
+{
+    if (!allocationHooksInstalled())
+        GTEST_SKIP() << "allocations are counted in the sanitizer build";
+    DagNode* shape = make("TestShape", root);
+    DagNode* plain = make("TestPlain", shape);
+    const String path(":TestShape0:TestPlain0");
+    allocations = 0;
+    countingAllocations = true;
+    DagNode* byText = DagNode::findNodeByPath(":TestShape0:TestPlain0");
+    DagNode* byString = DagNode::findNodeByPath(path);
+    DagNode* missing = DagNode::findNodeByPath(":TestShape0:TestPlain1");
+    countingAllocations = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(byText, plain);
+    EXPECT_EQ(byString, plain);
+    EXPECT_EQ(missing, nullptr);
 }
 
 }  // namespace

@@ -10,10 +10,12 @@ namespace {
 
 std::atomic<long long> heldBytes{0};
 std::atomic<long long> peakBytes{0};
+std::atomic<long long> allocationCount{0};
 std::atomic<std::size_t> singleLimit{0};
 std::atomic<AllocationMeter::OversizeHandler> oversize{nullptr};
 
 void noteAllocated(void* p) {
+    ++allocationCount;
     const long long now = heldBytes += static_cast<long long>(malloc_usable_size(p));
     long long seen = peakBytes.load();
     while (now > seen && !peakBytes.compare_exchange_weak(seen, now)) {
@@ -50,6 +52,7 @@ void* allocateOrThrow(std::size_t bytes, std::size_t alignment) {
 
 long long AllocationMeter::held() { return heldBytes.load(); }
 long long AllocationMeter::peak() { return peakBytes.load(); }
+long long AllocationMeter::allocations() { return allocationCount.load(); }
 void AllocationMeter::resetPeak() { peakBytes.store(heldBytes.load()); }
 
 void AllocationMeter::limitSingleRequest(std::size_t bytes, OversizeHandler handler) {

@@ -122,6 +122,33 @@ TEST_F(SceneRoot, StepUpdatesByTypeInPreOrder) {
     EXPECT_EQ(logged("update ").size(), 8u);
 }
 
+// The nodes a step updates are found once and kept while the tree stands: nodes made, deleted or
+// moved after a step must be stepped (or not) in pre-order at the next one.
+TEST_F(SceneRoot, StepsFollowTheTreeAsNodesAreMadeMovedAndDeleted) {
+    run("new -type SmokeGenerator -path :");  // Transform1 > SmokeGenerator0
+    run("new -type Transform -path :");       // Transform2
+    int f = 0;
+    auto stepped = [&] {
+        stubLog().clear();
+        node(":Clock0")->setInt("f", ++f);
+        root->update("update");
+        return logged("update ");
+    };
+    EXPECT_EQ(stepped(), (Names{"SmokeGenerator0", "VortexSet0", "SmokeParticles0", "SmokeGPUParticles0"}));
+
+    run("new -type SmokeGenerator -path :Transform2");  // Transform2 > Transform3 > SmokeGenerator1
+    run("new -type Noise -path :Transform2");
+    EXPECT_EQ(stepped(), (Names{"SmokeGenerator0", "SmokeGenerator1", "VortexSet0", "SmokeParticles0",
+                                "SmokeGPUParticles0", "Noise0"}));
+
+    run("parent -child :Transform1 -parent :Transform2");
+    EXPECT_EQ(stepped(), (Names{"SmokeGenerator1", "SmokeGenerator0", "VortexSet0", "SmokeParticles0",
+                                "SmokeGPUParticles0", "Noise0"}));
+
+    run("delete -path :Transform2:Transform1");
+    EXPECT_EQ(stepped(), (Names{"SmokeGenerator1", "VortexSet0", "SmokeParticles0", "SmokeGPUParticles0", "Noise0"}));
+}
+
 TEST_F(SceneRoot, StepAndDrawListsWithoutClockOrCamera) {
     run("delete -path :Clock0");
     run("delete -path :Transform0");

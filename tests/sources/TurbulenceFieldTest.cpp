@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -19,6 +24,34 @@ void expectTwistNear(const TwistLog& actual, const TwistLog& expected, double to
 TwistLog spin(const Pnt3d& c, const Vec3d& axis, double weight) {
     return TwistLog(axis * weight, c.cross(axis) * weight);
 }
+
+// Equal to the last bit, a zero's sign and a NaN's payload included.
+bool sameBits(const TwistLog& a, const TwistLog& b) {
+    for (int i = 0; i < 6; ++i) {
+        const double x = a[i], y = b[i];
+        if (std::memcmp(&x, &y, sizeof x) != 0) return false;
+    }
+    return true;
+}
+
+::testing::AssertionResult bitsEqual(const TwistLog& actual, const TwistLog& expected) {
+    if (sameBits(actual, expected)) return ::testing::AssertionSuccess();
+    std::ostringstream text;
+    text << std::hexfloat;
+    for (int i = 0; i < 6; ++i) text << actual[i] << (i < 5 ? ", " : " instead of ");
+    for (int i = 0; i < 6; ++i) text << expected[i] << (i < 5 ? ", " : "");
+    return ::testing::AssertionFailure() << text.str();
+}
+
+const TurbulenceField::Version AllVersions[] = {TurbulenceField::Version::EddyByEddy,
+                                                TurbulenceField::Version::TwoLanes,
+                                                TurbulenceField::Version::FourLanes};
+
+// Leaves the process on the version it picks for itself, whatever a test forced.
+class TurbulenceVersionTest : public ::testing::Test {
+protected:
+    void TearDown() override { TurbulenceField::useWidestVersion(); }
+};
 
 TurbulenceField oneEddy(const Pnt3d& pos, const Vec3d& axis, double radius, double strength = 1.0) {
     TurbulenceField field;
@@ -163,6 +196,116 @@ TEST(TurbulenceFieldTest, ThePlugStartsWith64EddiesCopiesThemAndWritesNothing) {
     std::istringstream input("1 2 3");
     EXPECT_TRUE(b->readValue(input));
     EXPECT_EQ(static_cast<TurbulenceField*>(b->data())->eddies.size(), 3u);
+}
+
+TEST_F(TurbulenceVersionTest, TheWidestVersionRunsHereAndOnlyVersionsThatRunCanBeForced) {
+    const TurbulenceField::Version widest = TurbulenceField::version();
+    EXPECT_NE(widest, TurbulenceField::Version::EddyByEddy);
+    EXPECT_TRUE(TurbulenceField::useVersion(TurbulenceField::Version::EddyByEddy));
+    EXPECT_EQ(TurbulenceField::version(), TurbulenceField::Version::EddyByEddy);
+    EXPECT_TRUE(TurbulenceField::useVersion(TurbulenceField::Version::TwoLanes));
+    const bool four = TurbulenceField::useVersion(TurbulenceField::Version::FourLanes);
+    EXPECT_EQ(TurbulenceField::version(),
+              four ? TurbulenceField::Version::FourLanes : TurbulenceField::Version::TwoLanes);
+    EXPECT_EQ(widest, four ? TurbulenceField::Version::FourLanes : TurbulenceField::Version::TwoLanes);
+    TurbulenceField::useWidestVersion();
+    EXPECT_EQ(TurbulenceField::version(), widest);
+}
+
+// Values taken from the field as it was computed before it was vectorised, eddy by eddy: saved
+// scenes replay to these bits on every processor and with every version.
+TEST_F(TurbulenceVersionTest, EveryVersionKeepsTheBitsTheFieldAlwaysHad) {
+    struct Case {
+        double radius;
+        Pnt3d y;
+        TwistLog tiled, unfaded;
+    };
+    const Case cases[] = {
+        {0.5, Pnt3d(0.25, 1.5, 0.75),
+         TwistLog(-0x1.af879dc7ac1dcp-4, -0x1.b71e43c8eb1a3p+0, 0x1.51ecd24f81b2ap-2, 0x1.e78cc04e5d2bcp+0,
+                  -0x1.b8b866cf0833fp-4, -0x1.eeab3fcfe23p-2),
+         TwistLog(0x1.67f1c88c82b2p-2, -0x1.829deb15d5f3dp+1, 0x1.799b9b94ac898p+0, 0x1.383e01f37ef69p+2,
+                  -0x1.485129ca4b418p-4, -0x1.756215df996cbp+0)},
+        {0.5, Pnt3d(1.125, 0.0625, 1.9375),
+         TwistLog(0x1.1957f2a6c0e7ap-4, -0x1.dc28107036134p-6, 0x1.d63c6b642f391p-7, 0x1.2c7c7b252409dp-5,
+                  0x1.901d3cc6cddfap-4, -0x1.23aa5dd941cbbp-4),
+         TwistLog(0x1.e7b29e41630aep-2, -0x1.8a22e27f7da5p+0, 0x1.86a55b59ce9d4p-2, 0x1.654d92377113p+1,
+                  0x1.a3975191c186ap-2, -0x1.c9631037bda77p+0)},
+        {0.5, Pnt3d(1.0, 1.0, 1.0),
+         TwistLog(-0x1.770927df8ed28p-1, -0x1.bcba26e5db942p-1, 0x1.5ab8566dc6393p+1, 0x1.8dbceccf1bbbcp+1,
+                  -0x1.b29dd72a7e0e6p+1, -0x1.ff5537f5f7efcp-3),
+         TwistLog(-0x1.770927df8ed28p-1, -0x1.bcba26e5db93ap-1, 0x1.5ab8566dc6393p+1, 0x1.8dbceccf1bbbap+1,
+                  -0x1.b29dd72a7e0e6p+1, -0x1.ff5537f5f7edcp-3)},
+        // A radius beyond half a tile: eddies with several images in reach along an axis.
+        {0.8, Pnt3d(0.5, 0.5, 0.5),
+         TwistLog(0x1.db35a79bc49bap-2, -0x1.a349ee39dc7c6p-3, -0x1.424cfa863a253p-1, -0x1.8005b435aeffap-4,
+                  0x1.ef9e032b83715p-2, -0x1.628b95c746c68p-2),
+         TwistLog(0x1.ce8904d92451fp+0, -0x1.19aacc480de5bp+1, -0x1.f736d7de2e992p-1, 0x1.bb689a3428aaap-2,
+                  0x1.7167023ff5e17p+0, -0x1.c963bc70bb21cp+0)},
+        {0.8, Pnt3d(1.125, 0.0625, 1.9375),
+         TwistLog(0x1.1eff4feb64c46p-3, -0x1.b494bb8f9c71p-6, 0x1.80b7fd28aa5b2p-6, 0x1.66a25c01e1634p-5,
+                  0x1.89f5122da9199p-3, -0x1.6042867abc41ep-4),
+         TwistLog(0x1.67a5e37eb7a76p+0, -0x1.456294c297608p+1, 0x1.a1a5f7cb3a612p-4, 0x1.12d8d55781b5p+2,
+                  0x1.b9f72fd8471e6p+0, -0x1.8e54dd070d433p+1)},
+    };
+    for (TurbulenceField::Version version : AllVersions) {
+        if (!TurbulenceField::useVersion(version)) continue;
+        for (const Case& c : cases) {
+            // 37 eddies: nine full groups of four and one short one.
+            Random::srand(7);
+            TurbulenceField field;
+            field.reset(37);
+            field.strength = 2.0;
+            field.radiusSquared = c.radius * c.radius;
+            EXPECT_TRUE(bitsEqual(field.twistTiled(c.y, 2), c.tiled)) << int(version) << " " << c.radius;
+            EXPECT_TRUE(bitsEqual(field.twistAt(c.y), c.unfaded)) << int(version) << " " << c.radius;
+        }
+    }
+}
+
+// Random points over the tiles and the faces of tile space, points on the tiles' faces and half a
+// tile from an eddy (where the image in reach changes), for eddy counts that leave groups short,
+// radii below, at and beyond half a tile, and radii that reach nothing.
+TEST_F(TurbulenceVersionTest, EveryVersionGivesTheBitsOfTheEddyByEddySum) {
+    std::mt19937 random(20240611);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int count : {1, 2, 3, 5, 32, 67}) {
+        Random::srand(unsigned(count));
+        TurbulenceField field;
+        field.reset(count);
+        field.strength = 1.5;
+        for (int repeat : {1, 2, 3}) {
+            std::uniform_real_distribution<double> coordinate(-0.25, repeat + 0.25);
+            std::vector<Pnt3d> points;
+            for (int i = 0; i < 200; ++i) points.emplace_back(coordinate(random), coordinate(random), coordinate(random));
+            for (int i = 0; i <= repeat; ++i) points.emplace_back(double(i), 0.5, double(repeat - i));
+            const Pnt3d& e = field.eddies[0].pos;
+            for (double h : {0.5, std::nextafter(0.5, 0.0), std::nextafter(0.5, 1.0)})
+                for (const Pnt3d& p : {Pnt3d(e.x + h, e.y, e.z), Pnt3d(e.x, e.y - h, e.z), Pnt3d(e.x + h, e.y + h, e.z - h)})
+                    points.push_back(p);
+            for (double radius : {0.5, 0.3, std::nextafter(0.5, 1.0), 0.75, 1.0, 1.7, 0.0, -0.5, nan, inf}) {
+                field.radiusSquared = radius * radius;
+                TurbulenceField::useVersion(TurbulenceField::Version::EddyByEddy);
+                std::vector<TwistLog> tiled, unfaded;
+                for (const Pnt3d& p : points) {
+                    tiled.push_back(field.twistTiled(p, repeat));
+                    unfaded.push_back(field.twistAt(p));
+                }
+                for (TurbulenceField::Version version : AllVersions) {
+                    if (!TurbulenceField::useVersion(version)) continue;
+                    for (size_t i = 0; i < points.size(); ++i) {
+                        ASSERT_TRUE(bitsEqual(field.twistTiled(points[i], repeat), tiled[i]))
+                            << "version " << int(version) << ", " << count << " eddies, repeat " << repeat
+                            << ", radius " << radius << ", point " << i;
+                        ASSERT_TRUE(bitsEqual(field.twistAt(points[i]), unfaded[i]))
+                            << "version " << int(version) << ", " << count << " eddies, radius " << radius
+                            << ", point " << i;
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

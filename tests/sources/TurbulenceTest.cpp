@@ -129,7 +129,7 @@ TEST_F(TurbulenceTest, TheEddiesStayFewAndFiniteWhateverTheSettings) {
                 finite = finite && std::isfinite(e.pos.x + e.pos.y + e.pos.z + e.axis.x + e.axis.y + e.axis.z);
             EXPECT_TRUE(finite) << setting << " " << value;
             const TwistLog t = rlogAt(Pnt3d(0.3, 0.4, 0.6));
-            EXPECT_TRUE(std::isfinite(t[0] + t[1] + t[2] + t[3] + t[4] + t[5])) << setting << " " << value;
+            EXPECT_TRUE(t.isFinite()) << setting << " " << value;
         }
 }
 
