@@ -23,8 +23,9 @@ public:
     SmokeParticleList* list() { return hasStorage() ? &value() : nullptr; }
 
     void writeValue(std::ostream& out) const override;
-    // All or nothing: a count that is negative or larger than the rest of the file, a number
-    // missing or not finite fails the read with one "Error: " line and appends nothing.
+    // All or nothing: a count larger than the rest of the file, a number missing or not finite
+    // fails the read with one "Error: " line and appends nothing. A negative count reads no
+    // particle and says so with one "Warning: " line.
     bool readValue(std::istream& in) override;
     void appendSites(std::vector<Pnt3d>& sites) const override;
 

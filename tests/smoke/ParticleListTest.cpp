@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -103,7 +104,6 @@ TEST(ParticleListPlug, ADamagedListIsRefusedWithOneErrorAndAppendsNothing) {
         const char* what;
         std::string text;
     } cases[] = {
-        {"negative count", "-3 " + one},
         {"count beyond the file", "2 " + one},
         {"huge count", "2147483647 " + one},
         {"file ends inside a particle", "1 1 2 3 0.01 0"},
@@ -125,6 +125,23 @@ TEST(ParticleListPlug, ADamagedListIsRefusedWithOneErrorAndAppendsNothing) {
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.what << ": " << errors;
         EXPECT_EQ(list.size(), 1u) << c.what;
     }
+}
+
+TEST(ParticleListPlug, ANegativeCountReadsNoParticleWithOneWarningAndLeavesTheRestToRead) {
+    DataBlock block(nullptr);
+    std::unique_ptr<Plug> plug(PlugSmokeParticles::create(&block));
+    SmokeParticleList& list = *ParticleListPlug::cast(plug.get())->list();
+    list.push_back(particle(Pnt3d(7, 7, 7), 0.2));
+    std::istringstream in("-3 41 [0]");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(plug->readValue(in));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.rfind("Warning: ", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(list.size(), 1u);
+    int next = 0;
+    EXPECT_TRUE(in >> next);
+    EXPECT_EQ(next, 41);
 }
 
 class ParticleListFile : public SmokeSceneTest {};
@@ -152,7 +169,7 @@ TEST_F(ParticleListFile, ASceneWithParticlesLoadsBackAndADamagedOneLeavesTheScen
     const std::string record = "2 1 2 3 ";
     const std::size_t at = text.find(record);
     ASSERT_NE(at, std::string::npos);
-    for (const std::string& count : {std::string("-2"), std::string("99999999"), std::string("3")}) {
+    for (const std::string& count : {std::string("99999999"), std::string("3")}) {
         std::string damaged = text;
         damaged.replace(at, 1, count);
         std::istringstream in(damaged);
@@ -168,6 +185,38 @@ TEST_F(ParticleListFile, ASceneWithParticlesLoadsBackAndADamagedOneLeavesTheScen
     EXPECT_FALSE(SceneFile::load(cut, root));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(list().size(), 2u);
+}
+
+TEST_F(ParticleListFile, ANegativeCountLoadsTheRestOfTheFileWithoutParticles) {
+    list() = {particle(Pnt3d(1, 2, 3), 0.1, 0.001, 0.5), particle(Pnt3d(-1, 0, 4), 0.2, 0.001, 1.5)};
+    particles->setDouble("ttl", 3.25);
+    clock->setInt("ef", 77);
+    std::ostringstream saved;
+    SceneFile::write(saved, root);
+    std::string text = saved.str();
+    // The particle node's own list is the last one written: it announces -2 particles and
+    // holds none.
+    std::ostringstream listText;
+    particles->plug("sp")->writeValue(listText);
+    const std::size_t at = text.rfind(listText.str());
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, listText.str().size(), "-2 ");
+
+    list().clear();
+    std::istringstream in(text);
+    testing::internal::CaptureStderr();
+    const bool loaded = SceneFile::load(in, root);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded) << errors;
+    EXPECT_EQ(errors.find("Error: "), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.rfind("Warning: ", 0), 0u) << errors;
+    particles = dynamic_cast<NSmokeParticles*>(node(":SmokeParticles0"));
+    ASSERT_NE(particles, nullptr);
+    EXPECT_TRUE(list().empty());
+    EXPECT_EQ(particles->getDouble("ttl"), 3.25);
+    EXPECT_EQ(node(":Clock0")->getInt("ef"), 77);
+    EXPECT_EQ(node(":VortexSet0")->data("sp"), particles->data("sp"));
 }
 
 }  // namespace
