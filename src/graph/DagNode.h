@@ -218,6 +218,12 @@ public:
     bool read(std::istream& in, PointerMap& pointers, FixupMap& fixups, std::list<Plug*>& unstored);
     // The id under which an object is written to a scene file: its address.
     static long long fileId(const void* object);
+    // State of a node that the value texts of its plugs cannot hold (a particle list keeps
+    // only part of each particle) is copied into stored plugs of the node's own just before a
+    // scene file is written, and taken back from them once a file read into the scene has
+    // replaced it. SceneFile calls both on every node of the tree; they do nothing by default.
+    virtual void beforeWriting() {}
+    virtual void afterReading() {}
 
 private:
     static unsigned long long structureVersion_;

@@ -22,6 +22,9 @@ class Plug;
 // skipped. shortfall() tells whether, and why, particles were not emitted.
 class SmokeEmission {
 public:
+    // The mass of every new particle of an emitter whose "mass" was left as it came.
+    static constexpr double DefaultMass = 0.001;
+
     // Why some particles of the step's events were not emitted.
     enum class Shortfall { None, TooMany, ListFull, OutOfTime, NotFinite };
 
@@ -36,7 +39,7 @@ public:
         Mat4d frame = Mat4d::identity();
         double radius = 0.1;
         double size = 0.1;
-        double mass = 0.001;
+        double mass = DefaultMass;
         double freq = 7.0;
         // The emission clock before this step, and the clock's time f * dt.
         double asynchtime = 0.0;

@@ -51,7 +51,7 @@ void SmokeEmitter::init() {
     block->addDouble(7.0, 0.0, DoubleBound, "freq", true, true);
     block->addInt(2, 1, IntBound, "spaceRes", true, true);
     block->addDouble(0.5, 0.0, DoubleBound, "size", false, true);
-    block->addDouble(0.001, 0.0, DoubleBound, "mass", true, true);
+    block->addDouble(SmokeEmission::DefaultMass, 0.0, DoubleBound, "mass", true, true);
     block->addSignal("vortexSet", false, true);
     block->addDouble(0.0, 0.0, DoubleBound, "accum", false, true);
     block->addDouble(0.0, 0.0, DoubleBound, "asynchtime", false, true);

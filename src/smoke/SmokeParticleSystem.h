@@ -41,6 +41,14 @@ public:
     // The node's list; null when the node (read from a damaged file) has no usable "sp".
     SmokeParticleList* particles();
 
+    // Scene files keep of each particle only its position, shape and age; its mass and its
+    // emitter's key travel beside the list, in "spMass" and "spKey", in list order.
+    void beforeWriting() override;
+    // A particle whose mass the file does not hold (a file from before masses were kept) gets
+    // the density of new smoke: that of a particle of the node's "size" and an emitter's
+    // default mass. One whose key the file does not hold keeps key 0.
+    void afterReading() override;
+
 protected:
     struct Defaults {
         double ttl;
