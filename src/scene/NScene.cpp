@@ -3,6 +3,7 @@
 #include "commands/Command.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "graph/PlugInt.h"
 #include "scene/PlugBounds.h"
 
 #include <list>
@@ -108,8 +109,21 @@ std::vector<DagNode*> NScene::updateList() {
     return std::vector<DagNode*>(found.begin(), found.end());
 }
 
+void NScene::stepToFrame(int frame) {
+    DagNode* top = root();
+    if (top == nullptr) return;
+    DagNode* clock = findNodeByPath(":Clock0");
+    Plug* f = clock != nullptr ? clock->plug("f") : nullptr;
+    if (f != nullptr && f->typeId() == PlugInt::id) {
+        if (frame == 0 && f->getInt() == 0) f->setDirty();
+        f->setInt(frame);
+    }
+    top->update("update");
+}
+
 void NScene::step() {
-    getInt("f");
+    if (getInt("f") == 0)
+        for (DagNode* node : updateList()) node->restartAnimation();
     for (DagNode* node : updateList()) node->update("update");
     setSignal("update");
 }

@@ -127,7 +127,9 @@ long long SmokeEmitter::eventCount(double accum, double dt, double freq) {
 void SmokeEmitter::resetOnRewind() {
     const Plugs& p = *plugs();
     const int f = p.f->getInt();
-    if (f == 0 && f < p.fPrev->getInt()) {
+    // Every step at frame 0 starts the emission clock afresh, whichever frame came before
+    // (frame 0 itself included).
+    if (f == 0) {
         p.accum->setDouble(0.0);
         p.asynchtime->setDouble(0.0);
     }

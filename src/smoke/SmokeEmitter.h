@@ -12,9 +12,9 @@
 // states only its differences: its type, its look's defaults, the particle node it serves, where
 // its particles go and whom it asks for the field, the key they carry, its patterns and glyphs.
 //
-// The emission clock ("accum", "asynchtime", "fPrev") is its whole state; a rewind to frame 0
-// zeroes it, and the particle nodes reseed the random generator on the same rewind, so a replay
-// repeats the same smoke.
+// The emission clock ("accum", "asynchtime", "fPrev") is its whole state; every step at frame 0
+// zeroes it, whichever frame came before, and the particle nodes reseed the random generator in
+// the same step, so every run from frame 0 repeats the same smoke.
 class SmokeEmitter : public DagNode {
 public:
     void init() override;

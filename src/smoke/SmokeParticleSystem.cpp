@@ -246,9 +246,10 @@ void SmokeParticleSystem::ageAndCull() {
 
 void SmokeParticleSystem::resetOnRewind() {
     const Plugs& p = *plugs();
-    const int fPrev = p.fPrev->getInt();
     const int f = p.f->getInt();
-    if (f == 0 && f < fPrev) {
+    // Every step at frame 0 starts the animation afresh, whichever frame came before (frame 0
+    // itself included), so that every run from frame 0 repeats the same smoke.
+    if (f == 0) {
         Random::srand(1);
         particles()->clear();
     }

@@ -136,7 +136,7 @@ TEST_F(Emitter, TheCirclePatternTurnsFromFrameToFrame) {
     EXPECT_NEAR(std::atan2(list()[0].position.y, list()[0].position.x) + 2 * Pi, 4.1166, 1e-4);
 }
 
-TEST_F(Emitter, APausedEmitterFollowsTheClockAndARewindZeroesItsClock) {
+TEST_F(Emitter, APausedEmitterFollowsTheClockAndEveryStepAtFrameZeroZeroesItsClock) {
     for (double freq : {-1.0, 0.0, NaN}) {
         emitter->setDouble("freq", freq);
         emitAt(30);
@@ -152,6 +152,14 @@ TEST_F(Emitter, APausedEmitterFollowsTheClockAndARewindZeroesItsClock) {
     // zeroed before the emission of the rewinding step, which then runs from zero
     EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), dt);
     EXPECT_EQ(emitter->getDouble("asynchtime"), 0.0);
+    // and so at every step at frame 0, whichever frame came before, frame 0 itself included
+    for (const int from : {0, -3}) {
+        if (from != 0) emitAt(from);
+        clock->plug("f")->setDirty();
+        emitAt(0);
+        EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), dt) << from;
+        EXPECT_EQ(emitter->getDouble("asynchtime"), 0.0) << from;
+    }
     emitter->setInt("mode", 2);
     emitAt(1);
     EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), 2 * dt);
