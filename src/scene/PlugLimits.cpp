@@ -39,7 +39,9 @@ void PlugLimits::warnOnce(const DagNode* node, const char* key, const std::strin
     std::cerr << "Warning: " << (node ? node->path().c_str() : "") << line << std::endl;
 }
 
-void PlugLimits::forget(const DagNode* node, const char* key) { reported().erase(std::make_pair(node, std::string(key))); }
+void PlugLimits::forget(const DagNode* node, const char* key) {
+    reported().erase(std::make_pair(node, std::string(key)));
+}
 
 int PlugLimits::clamp(const DagNode* node, const char* plug, int value, int lo, int hi) {
     const int used = value < lo ? lo : value > hi ? hi : value;

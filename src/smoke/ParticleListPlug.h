@@ -11,7 +11,9 @@
 //
 // Text form in scene files: the count and a blank, then per particle x y z, the nine shape
 // values, one more blank and the age; velocity, mass, sort key, transmittance and generator key
-// are not kept. Read particles are appended with the birth values of those fields (mass 0).
+// are not kept. Read particles are appended with the birth values of those fields (mass 0); the
+// particle node takes their masses and keys from plugs of its own once the whole scene is read
+// (SmokeParticleSystem::afterReading).
 class ParticleListPlug : public ValuePlug<SmokeParticleList>, public SiteList {
 public:
     // A list longer than any particle system keeps is damage, not data.

@@ -11,10 +11,11 @@ class SplatTextureTable;
 
 // What every particle system does with its list, once per frame and when drawn: age the
 // particles and remove the dead ones and those inside the obstacle, start the fade of thin ones,
-// empty the list at every step at frame 0 (the animation starts afresh there), move and deform them in the field, split the stretched
-// ones, shadow them along the light, and draw them as depth-sorted, blended splats or as
-// ellipsoids. A particle system class states only its differences: its type, the defaults of its
-// plugs, how it asks the field, whose looks its particles wear and a few drawing choices.
+// empty the list at every step at frame 0 (the animation starts afresh there), move and deform
+// them in the field, split the stretched ones, shadow them along the light, and draw them as
+// depth-sorted, blended splats or as ellipsoids. A particle system class states only its
+// differences: its type, the defaults of its plugs, how it asks the field, whose looks its
+// particles wear and a few drawing choices.
 //
 // All state is in plugs; the node only remembers where they are.
 class SmokeParticleSystem : public DagNode {
