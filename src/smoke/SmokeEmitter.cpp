@@ -120,8 +120,8 @@ long long SmokeEmitter::eventCount(double accum, double dt, double freq) {
     if (!(freq > 0.0)) return 0;
     const double events = std::trunc((accum + dt) * freq);
     if (!(events >= 1.0)) return 0;
-    // Every event has a point at least, and no step emits more than a list holds.
-    return static_cast<long long>(std::min(events, double(SmokeLimits::MaxParticles)));
+    // Every event has a point at least: a count beyond what a list holds stays beyond it.
+    return static_cast<long long>(std::min(events, double(SmokeLimits::MaxParticles) + 1.0));
 }
 
 void SmokeEmitter::resetOnRewind() {

@@ -283,11 +283,18 @@ TEST_F(Emitter, AStepThatCannotEmitAllItsParticlesSaysSoOnceAWhile) {
 
     // More particles than any list holds: none of them, whatever room there is.
     list().clear();
-    for (const double freq : {1e300, 24.0 * (SmokeLimits::MaxParticles / 27 + 1)}) {
-        emitter->setDouble("freq", freq);
+    const struct {
+        int spaceRes;
+        double freq;
+    } tooMany[] = {{3, 1e300},
+                   {3, 24.0 * (SmokeLimits::MaxParticles / 27 + 1)},
+                   {1, 24.0 * (SmokeLimits::MaxParticles + 5)}};
+    for (const auto& c : tooMany) {
+        emitter->setInt("spaceRes", c.spaceRes);
+        emitter->setDouble("freq", c.freq);
         emitter->setDouble("accum", 0.0);
         oneWarning(step(), "more than a particle list holds");
-        EXPECT_TRUE(list().empty()) << freq;
+        EXPECT_TRUE(list().empty()) << c.freq;
         emitter->setDouble("freq", 24.0);
         EXPECT_EQ(step(), "");
         list().clear();
