@@ -67,6 +67,11 @@ public:
     virtual String path() const;
     // Brings one output plug of this node up to date; node classes dispatch on the plug name.
     virtual void compute(Plug* plug) {}
+    // A step at frame 0 starts the animation afresh. Before it steps anything at frame 0, the
+    // scene root lets each node it steps drop here what an earlier run left and the nodes
+    // stepped before it would meet at frame 0 (the free vortex rings, which would take the
+    // place of the rings the emitters make at frame 0). Nothing by default.
+    virtual void restartAnimation() {}
     // The node's own plug by name or element path (pos.x, pts[3]); null when absent.
     virtual Plug* plug(const String& plugPath);
     // The same for a literal or a view, without making a String of it.
@@ -223,6 +228,12 @@ public:
     bool read(std::istream& in, PointerMap& pointers, FixupMap& fixups, std::list<Plug*>& unstored);
     // The id under which an object is written to a scene file: its address.
     static long long fileId(const void* object);
+    // State of a node that the value texts of its plugs cannot hold (a particle list keeps
+    // only part of each particle) is copied into stored plugs of the node's own just before a
+    // scene file is written, and taken back from them once a file read into the scene has
+    // replaced it. SceneFile calls both on every node of the tree; they do nothing by default.
+    virtual void beforeWriting() {}
+    virtual void afterReading() {}
 
 private:
     static unsigned long long structureVersion_;

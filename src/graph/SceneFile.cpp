@@ -46,6 +46,15 @@ bool finishLoad(const std::vector<Block*>& blocks)
     }
 }
 
+// Pre-order over the tree, the node itself first.
+template <class Visit>
+void visitTree(DagNode* node, const Visit& visit)
+{
+    visit(node);
+    for (DagNode* child : node->children())
+        visitTree(child, visit);
+}
+
 void collectBlocks(DagNode* node, std::vector<DataBlock*>& blocks)
 {
     blocks.push_back(node->dataBlock());
@@ -119,6 +128,7 @@ SceneFile::~SceneFile()
 
 void SceneFile::write(std::ostream& out, DagNode* root)
 {
+    visitTree(root, [](DagNode* node) { node->beforeWriting(); });
     SceneStreamFormat format(out);
     out << version << '\n';
     root->write(out);
@@ -188,6 +198,7 @@ void SceneFile::commit()
     d.unstored.clear();
     d.pointers.clear();
     d.fixups.clear();
+    visitTree(root, [](DagNode* node) { node->afterReading(); });
 }
 
 bool SceneFile::readInto(DagNode* root, long long rootId, std::istream& in)

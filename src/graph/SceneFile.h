@@ -18,7 +18,8 @@ class SceneFile {
 public:
     static const char* const version;  // "4.17a"
 
-    // The version line and root's record with the whole tree below it.
+    // The version line and root's record with the whole tree below it, once every node has
+    // stored what its plugs do not hold yet (DagNode::beforeWriting).
     static void write(std::ostream& out, DagNode* root);
 
     // Reads a whole file from in into root: the version token ("Error: cannot read version
@@ -29,8 +30,9 @@ public:
     // The reading steps for a caller that reads the version token and the root record's type
     // name and id itself: prepare reads everything into the stand-in and fixes up its links
     // (false after an "Error: " line: the live scene is untouched and nothing more is to be
-    // done), commit then replaces root's content and dirties what depends on the plugs whose
-    // values were not stored. An instance serves one load.
+    // done), commit then replaces root's content, dirties what depends on the plugs whose
+    // values were not stored and lets every node take back what it stored beside its plugs'
+    // values (DagNode::afterReading). An instance serves one load.
     SceneFile();
     ~SceneFile();
     SceneFile(const SceneFile&) = delete;

@@ -85,6 +85,11 @@ bool readCount(std::istream& in, int& value, int limit, int minBytesPerItem, con
         value = 0;
         return fail(in, (std::string("cannot read the ") + what + " in scene file.").c_str());
     }
+    return checkCount(in, value, limit, minBytesPerItem, what);
+}
+
+bool checkCount(std::istream& in, int& value, int limit, int minBytesPerItem, const char* what)
+{
     if (value < 0) {
         value = 0;
         return fail(in, (std::string("negative ") + what + " in scene file.").c_str());

@@ -23,6 +23,8 @@ bool readId(std::istream& in, long long& value);
 // cannot be read, is negative, above limit, or above what the rest of the stream could hold at
 // minBytesPerItem characters per item. value is 0 after a failure.
 bool readCount(std::istream& in, int& value, int limit, int minBytesPerItem, const char* what);
+// The checks of readCount on a count already read (a negative one included).
+bool checkCount(std::istream& in, int& value, int limit, int minBytesPerItem, const char* what);
 
 // Reports a damaged scene file: writes "Error: " + message to the error stream unless this
 // stream already reported one (so a reader that fails deep down is reported once), then fails

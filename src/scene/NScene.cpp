@@ -3,6 +3,7 @@
 #include "commands/Command.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "graph/PlugInt.h"
 #include "scene/PlugBounds.h"
 
 #include <list>
@@ -118,10 +119,26 @@ const std::vector<DagNode*>& NScene::currentUpdateList() {
     return updateList_;
 }
 
+void NScene::stepToFrame(int frame) {
+    DagNode* top = root();
+    if (top == nullptr) return;
+    DagNode* clock = findNodeByPath(":Clock0");
+    Plug* f = clock != nullptr ? clock->plug("f") : nullptr;
+    if (f != nullptr && f->typeId() == PlugInt::id) {
+        if (frame == 0 && f->getInt() == 0) f->setDirty();
+        f->setInt(frame);
+    }
+    top->update("update");
+}
+
 // A node's update that makes or deletes nodes takes effect from the next step on, as the list is
-// taken whole before the first update.
+// taken whole before the first update. Restarting deletes nodes (the vortex set's rings), so the
+// list is taken again after it.
 void NScene::step() {
-    getInt("f");
+    if (getInt("f") == 0) {
+        const std::vector<DagNode*>& restart = currentUpdateList();
+        for (std::size_t i = 0; i < restart.size(); ++i) restart[i]->restartAnimation();
+    }
     const std::vector<DagNode*>& list = currentUpdateList();
     for (std::size_t i = 0; i < list.size(); ++i) list[i]->update("update");
     setSignal("update");

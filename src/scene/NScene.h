@@ -21,7 +21,8 @@ public:
     void compute(Plug* plug) override;
 
     void buildDefaultScene();
-    // One simulation step: "update" of every node of the update order's types.
+    // One simulation step: "update" of every node of the update order's types; at frame 0 each
+    // of them restarts the animation first (DagNode::restartAnimation).
     void step();
     // One draw: "renderOut" of the children in drawOrder.
     void renderPass();
@@ -33,6 +34,12 @@ public:
     std::vector<DagNode*> updateList();
     // The children in the order renderPass draws them.
     std::vector<DagNode*> drawOrder();
+
+    // Moves ":Clock0" to frame and pulls the root's "update": the scene steps to that frame at
+    // once, however far it is. A step at frame 0 starts the animation afresh whatever came
+    // before, so frame 0 is stepped even where the clock stands at it already: playing,
+    // stopping, a click on the timeline and rendering all frames all start from the same state.
+    static void stepToFrame(int frame);
 
 private:
     // updateList as of the tree's current structure, found again only after the tree changed:

@@ -21,6 +21,8 @@ std::map<ReportKey, std::string>& reported() {
 }
 constexpr std::size_t ReportMemory = 4096;
 
+ReportKey placeOf(const DagNode* node, const char* key) { return ReportKey(node ? node->serial() : 0, std::string(key)); }
+
 template <class T>
 std::string text(T value) {
     std::ostringstream out;
@@ -33,12 +35,16 @@ std::string text(T value) {
 
 void PlugLimits::warnOnce(const DagNode* node, const char* key, const std::string& line) {
     auto& lines = reported();
-    const ReportKey place(node ? node->serial() : 0, std::string(key));
+    const ReportKey place = placeOf(node, key);
     const auto found = lines.find(place);
     if (found != lines.end() && found->second == line) return;
     if (lines.size() >= ReportMemory) lines.clear();
     lines[place] = line;
     std::cerr << "Warning: " << (node ? node->path().c_str() : "") << line << std::endl;
+}
+
+void PlugLimits::forget(const DagNode* node, const char* key) {
+    reported().erase(placeOf(node, key));
 }
 
 int PlugLimits::clamp(const DagNode* node, const char* plug, int value, int lo, int hi) {

@@ -45,7 +45,9 @@ void NSmokeGenerator::emitRing(long long events, long long spaceRes) {
     state = state * 1103515245u + 12345u;
     const double phase = TwoPi * double((state >> 16) & 0x7fffu) / 32767.0;
     if (events <= 0 || spaceRes <= 0) return;
-    emission(clock).circle(events, spaceRes, phase);
+    SmokeEmission step = emission(clock);
+    step.circle(events, spaceRes, phase);
+    reportShortfall(step);
 }
 
 void NSmokeGenerator::drawGlyph() {

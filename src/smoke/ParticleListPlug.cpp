@@ -4,7 +4,7 @@
 #include "graph/SceneTokens.h"
 
 #include <cmath>
-#include <ostream>
+#include <iostream>
 
 namespace {
 
@@ -39,7 +39,14 @@ void ParticleListPlug::writeValue(std::ostream& out) const {
 
 bool ParticleListPlug::readValue(std::istream& in) {
     int count = 0;
-    if (!SceneTokens::readCount(in, count, MaxReadCount, ShortestParticleText, "particle count")) return false;
+    if (!SceneTokens::readInt(in, count)) return SceneTokens::fail(in, "cannot read the particle count in scene file.");
+    // A count below zero announces no particle: nothing follows it, and the rest of the file is
+    // sound.
+    if (count < 0) {
+        std::cerr << "Warning: particle count " << count << " in scene file; no particle is read." << std::endl;
+        return true;
+    }
+    if (!SceneTokens::checkCount(in, count, MaxReadCount, ShortestParticleText, "particle count")) return false;
     SmokeParticleList read;
     read.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {

@@ -11,7 +11,9 @@
 //
 // Text form in scene files: the count and a blank, then per particle x y z, the nine shape
 // values, one more blank and the age; velocity, mass, sort key, transmittance and generator key
-// are not kept. Read particles are appended with the birth values of those fields (mass 0).
+// are not kept. Read particles are appended with the birth values of those fields (mass 0); the
+// particle node takes their masses and keys from plugs of its own once the whole scene is read
+// (SmokeParticleSystem::afterReading).
 class ParticleListPlug : public ValuePlug<SmokeParticleList>, public SiteList {
 public:
     // A list longer than any particle system keeps is damage, not data.
@@ -23,8 +25,9 @@ public:
     SmokeParticleList* list() { return hasStorage() ? &value() : nullptr; }
 
     void writeValue(std::ostream& out) const override;
-    // All or nothing: a count that is negative or larger than the rest of the file, a number
-    // missing or not finite fails the read with one "Error: " line and appends nothing.
+    // All or nothing: a count larger than the rest of the file, a number missing or not finite
+    // fails the read with one "Error: " line and appends nothing. A negative count reads no
+    // particle and says so with one "Warning: " line.
     bool readValue(std::istream& in) override;
     void appendSites(std::vector<Pnt3d>& sites) const override;
 

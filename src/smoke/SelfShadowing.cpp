@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -164,8 +165,16 @@ double SelfShadowing::kernel(double x) {
 
 SelfShadowing::LightFrame SelfShadowing::LightFrame::of(const Vec3d& light) {
     Vec3d l = light;
-    const double length = l.length();
-    l = std::isfinite(length) && length > 0.0 ? l / length : Vec3d(0.0, 0.0, -1.0);
+    const double length2 = l.length2();
+    if (length2 >= std::numeric_limits<double>::min() && std::isfinite(length2)) {
+        l = l / std::sqrt(length2);
+    } else {
+        // The square of a long or a very short light leaves the doubles: scaled by its largest
+        // component first, only a light without a direction (zero, infinite, not a number)
+        // remains, and that one shines from above.
+        const double largest = std::max({std::fabs(l.x), std::fabs(l.y), std::fabs(l.z)});
+        l = l.isFinite() && largest > 0.0 ? (l / largest).normalized() : Vec3d(0.0, 0.0, -1.0);
+    }
     Vec3d e;
     const double ax = std::fabs(l.x), ay = std::fabs(l.y), az = std::fabs(l.z);
     if (ay > ax && az > ax)

@@ -5,28 +5,60 @@
 #include "smoke/ParticleMotion.h"
 #include "smoke/SmokeLimits.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double TwoPi = 6.283185307179586;
+// The clock is read once per this many points: a point costs a field query, a read of the
+// processor clock a system call.
+constexpr std::size_t PointsPerClockReading = 64;
 
 }  // namespace
 
 SmokeEmission::SmokeEmission(const Target& target, const Settings& settings)
-    : target_(target), settings_(settings), budget_(0) {
+    : target_(target), settings_(settings), room_(0), start_(std::clock()) {
     if (!target_.list) return;
     const std::size_t size = target_.list->size();
-    const std::size_t room = size < SmokeLimits::MaxParticles ? SmokeLimits::MaxParticles - size : 0;
-    budget_ = std::min(room, SmokeLimits::MaxEmittedPerUpdate);
+    room_ = size < SmokeLimits::MaxParticles ? SmokeLimits::MaxParticles - size : 0;
     // The field has moved since the last step: a point asked last must not get the old answer.
     if (target_.point) target_.point->setDirty();
 }
 
 double SmokeEmission::drawPhase() { return Random::rand() / 32767.0 - 0.5; }
 
-bool SmokeEmission::exhausted() const { return visited_ >= budget_; }
+long long SmokeEmission::eventsThatFit(long long events, double perEvent) {
+    // Without a list there is nowhere to emit to: nothing is cut short.
+    if (!target_.list || events <= 0 || !(perEvent >= 1.0)) return 0;
+    if (double(events) * perEvent > double(SmokeLimits::MaxParticles)) {
+        tooMany_ = true;
+        return 0;
+    }
+    const long long fit = static_cast<long long>(double(room_) / perEvent);
+    if (fit < events) {
+        listFull_ = true;
+        return fit;
+    }
+    return events;
+}
+
+bool SmokeEmission::outOfTime() {
+    if (visited_ % PointsPerClockReading == 0 && visited_ > 0 &&
+        !(double(std::clock() - start_) / CLOCKS_PER_SEC <= settings_.seconds)) {
+        outOfTime_ = true;
+        return true;
+    }
+    ++visited_;
+    return false;
+}
+
+SmokeEmission::Shortfall SmokeEmission::shortfall() const {
+    if (tooMany_) return Shortfall::TooMany;
+    if (listFull_) return Shortfall::ListFull;
+    if (outOfTime_) return Shortfall::OutOfTime;
+    if (skipped_) return Shortfall::NotFinite;
+    return Shortfall::None;
+}
 
 TwistLog SmokeEmission::fieldAt(const Pnt3d& x) {
     if (!target_.point || !target_.twist) return TwistLog::zero();
@@ -49,11 +81,16 @@ void SmokeEmission::append(const Pnt3d& x, const TwistLog& field, double phase, 
     particle.mass = s.mass;
     particle.age = phase / s.freq;
     particle.generatorKey = s.key;
-    if (particle.isFinite()) target_.list->push_back(particle);
+    if (particle.isFinite())
+        target_.list->push_back(particle);
+    else
+        skipped_ = true;
 }
 
 void SmokeEmission::lattice(long long events, long long spaceRes) {
     if (events <= 0 || spaceRes <= 0) return;
+    const double perAxis = double(spaceRes);
+    events = eventsThatFit(events, perAxis * perAxis * perAxis);
     const Mat4d& m = settings_.frame;
     const double r = settings_.radius;
     const double k = double(spaceRes - 1);
@@ -62,8 +99,7 @@ void SmokeEmission::lattice(long long events, long long spaceRes) {
         for (long long a = 0; a < spaceRes; ++a)
             for (long long b = 0; b < spaceRes; ++b)
                 for (long long c = 0; c < spaceRes; ++c) {
-                    if (exhausted()) return;
-                    ++visited_;
+                    if (outOfTime()) return;
                     double phase = 0.0;
                     Pnt3d x(0.0, 0.0, 0.0);
                     if (spaceRes > 1) {
@@ -80,11 +116,11 @@ void SmokeEmission::lattice(long long events, long long spaceRes) {
 
 void SmokeEmission::circle(long long events, long long spaceRes, double phase) {
     if (events <= 0 || spaceRes <= 0) return;
+    events = eventsThatFit(events, double(spaceRes));
     const double r = settings_.radius;
     for (long long i = 0; i < events; ++i)
         for (long long j = 0; j < spaceRes; ++j) {
-            if (exhausted()) return;
-            ++visited_;
+            if (outOfTime()) return;
             const double angle = TwoPi * double(j) / double(spaceRes) + phase;
             Pnt3d x(r * std::cos(angle), r * std::sin(angle), 0.0);
             settings_.frame.apply(x);

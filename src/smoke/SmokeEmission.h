@@ -2,9 +2,11 @@
 
 #include "math/Mat4d.h"
 #include "math/TwistLog.h"
+#include "smoke/SmokeLimits.h"
 #include "smoke/SmokeParticle.h"
 
 #include <cstddef>
+#include <ctime>
 
 class Plug;
 
@@ -13,11 +15,19 @@ class Plug;
 // within the step and appended to a particle list. Random numbers come from the process-wide
 // 15-bit generator, so a replay after srand repeats the smoke.
 //
-// A step visits at most SmokeLimits::MaxEmittedPerUpdate emission points and never lets the list
-// grow beyond SmokeLimits::MaxParticles, whatever the event count and resolution; a point whose
-// particle would hold a number that is not finite is skipped.
+// A step is bounded by what a particle list holds: a step whose events would together make more
+// particles than SmokeLimits::MaxParticles emits none of them, and of the others it emits as many
+// whole events as the room left in the list takes. It also stops once it has spent its seconds
+// of processor time, and a point whose particle would hold a number that is not finite is
+// skipped. shortfall() tells whether, and why, particles were not emitted.
 class SmokeEmission {
 public:
+    // The mass of every new particle of an emitter whose "mass" was left as it came.
+    static constexpr double DefaultMass = 0.001;
+
+    // Why some particles of the step's events were not emitted.
+    enum class Shortfall { None, TooMany, ListFull, OutOfTime, NotFinite };
+
     struct Target {
         SmokeParticleList* list = nullptr;
         // The direct field query; without it the field is zero.
@@ -29,12 +39,14 @@ public:
         Mat4d frame = Mat4d::identity();
         double radius = 0.1;
         double size = 0.1;
-        double mass = 0.001;
+        double mass = DefaultMass;
         double freq = 7.0;
         // The emission clock before this step, and the clock's time f * dt.
         double asynchtime = 0.0;
         double clockTime = 0.0;
         int key = 0;
+        // Processor time the step may spend.
+        double seconds = SmokeLimits::EmissionSeconds;
     };
 
     SmokeEmission(const Target& target, const Settings& settings);
@@ -47,17 +59,27 @@ public:
 
     // Points visited so far.
     std::size_t visited() const { return visited_; }
+    // The first reason, in the order of the enumeration, that applied so far.
+    Shortfall shortfall() const;
 
     // S = rand / 32767 - 0.5, a particle's phase within its event.
     static double drawPhase();
 
 private:
-    bool exhausted() const;
+    // How many of the step's events are emitted, each of perEvent points (notes why not all).
+    long long eventsThatFit(long long events, double perEvent);
+    // Whether the step has spent its time; counts the next point as visited otherwise.
+    bool outOfTime();
     TwistLog fieldAt(const Pnt3d& x);
     void append(const Pnt3d& x, const TwistLog& field, double phase, long long event);
 
     Target target_;
     Settings settings_;
     std::size_t visited_ = 0;
-    std::size_t budget_;
+    std::size_t room_;
+    std::clock_t start_;
+    bool tooMany_ = false;
+    bool listFull_ = false;
+    bool outOfTime_ = false;
+    bool skipped_ = false;
 };

@@ -10,6 +10,7 @@
 #include "math/Rgb3d.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
+#include "scene/PlugLimits.h"
 #include "smoke/ParticleListPlug.h"
 #include "smoke/SmokeLimits.h"
 #include "smoke/TypedPlug.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -49,7 +51,7 @@ void SmokeEmitter::init() {
     block->addDouble(7.0, 0.0, DoubleBound, "freq", true, true);
     block->addInt(2, 1, IntBound, "spaceRes", true, true);
     block->addDouble(0.5, 0.0, DoubleBound, "size", false, true);
-    block->addDouble(0.001, 0.0, DoubleBound, "mass", true, true);
+    block->addDouble(SmokeEmission::DefaultMass, 0.0, DoubleBound, "mass", true, true);
     block->addSignal("vortexSet", false, true);
     block->addDouble(0.0, 0.0, DoubleBound, "accum", false, true);
     block->addDouble(0.0, 0.0, DoubleBound, "asynchtime", false, true);
@@ -118,13 +120,16 @@ long long SmokeEmitter::eventCount(double accum, double dt, double freq) {
     if (!(freq > 0.0)) return 0;
     const double events = std::trunc((accum + dt) * freq);
     if (!(events >= 1.0)) return 0;
-    return static_cast<long long>(std::min(events, double(SmokeLimits::MaxEmittedPerUpdate)));
+    // Every event has a point at least: a count beyond what a list holds stays beyond it.
+    return static_cast<long long>(std::min(events, double(SmokeLimits::MaxParticles) + 1.0));
 }
 
 void SmokeEmitter::resetOnRewind() {
     const Plugs& p = *plugs();
     const int f = p.f->getInt();
-    if (f == 0 && f < p.fPrev->getInt()) {
+    // Every step at frame 0 starts the emission clock afresh, whichever frame came before
+    // (frame 0 itself included).
+    if (f == 0) {
         p.accum->setDouble(0.0);
         p.asynchtime->setDouble(0.0);
     }
@@ -192,7 +197,36 @@ SmokeEmission SmokeEmitter::emission(const ClockReading& clock) {
 
 void SmokeEmitter::emitGrid(long long events, long long spaceRes) {
     if (events <= 0 || spaceRes <= 0) return;
-    emission(readClock()).lattice(events, spaceRes);
+    SmokeEmission step = emission(readClock());
+    step.lattice(events, spaceRes);
+    reportShortfall(step);
+}
+
+void SmokeEmitter::reportShortfall(const SmokeEmission& step) {
+    const char* key = "emission";
+    const std::string most = std::to_string(SmokeLimits::MaxParticles);
+    switch (step.shortfall()) {
+        case SmokeEmission::Shortfall::None:
+            // A step that emitted all it had to ends the case: the next shortfall is told again.
+            if (step.visited() > 0) PlugLimits::forget(this, key);
+            break;
+        case SmokeEmission::Shortfall::TooMany:
+            PlugLimits::warnOnce(this, key, " emits no particle in this step: its events ask for more than a particle "
+                                            "list holds (" + most + ").");
+            break;
+        case SmokeEmission::Shortfall::ListFull:
+            PlugLimits::warnOnce(this, key, " does not emit all its particles: its particle list has no room for "
+                                            "more of its events (it holds " + most + " at most).");
+            break;
+        case SmokeEmission::Shortfall::OutOfTime:
+            PlugLimits::warnOnce(this, key, " does not emit all its particles: a frame step emits for " +
+                                                std::to_string(int(SmokeLimits::EmissionSeconds * 1000.0)) +
+                                                " ms of processor time at most.");
+            break;
+        case SmokeEmission::Shortfall::NotFinite:
+            PlugLimits::warnOnce(this, key, " does not emit the particles whose numbers would not be finite.");
+            break;
+    }
 }
 
 void SmokeEmitter::draw() {

@@ -12,9 +12,9 @@
 // states only its differences: its type, its look's defaults, the particle node it serves, where
 // its particles go and whom it asks for the field, the key they carry, its patterns and glyphs.
 //
-// The emission clock ("accum", "asynchtime", "fPrev") is its whole state; a rewind to frame 0
-// zeroes it, and the particle nodes reseed the random generator on the same rewind, so a replay
-// repeats the same smoke.
+// The emission clock ("accum", "asynchtime", "fPrev") is its whole state; every step at frame 0
+// zeroes it, whichever frame came before, and the particle nodes reseed the random generator in
+// the same step, so every run from frame 0 repeats the same smoke.
 class SmokeEmitter : public DagNode {
 public:
     void init() override;
@@ -32,7 +32,7 @@ public:
     void draw();
 
     // The events of one step, (accum + dt) freq truncated towards zero: 0 for a frequency that
-    // is not positive or a count that is not a number, and never more than one step may visit.
+    // is not positive or a count that is not a number, and never more than a list may hold.
     static long long eventCount(double accum, double dt, double freq);
 
 protected:
@@ -87,6 +87,9 @@ protected:
     ClockReading readClock();
     // The emission of this step into target(), with this step's emitter settings.
     SmokeEmission emission(const ClockReading& clock);
+    // One "Warning: " line when the step did not emit all its particles, once for as long as
+    // the reason stays and every step cuts some.
+    void reportShortfall(const SmokeEmission& step);
     // The list of a particle node's "sp"; null when it has none.
     static SmokeParticleList* listOf(DagNode* particles);
     // The direct field query of a vortex set: its "p" and "rlog", where it has them.

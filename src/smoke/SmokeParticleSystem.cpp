@@ -4,7 +4,9 @@
 #include "graph/PlugBBox3d.h"
 #include "graph/PlugBool.h"
 #include "graph/PlugDouble.h"
+#include "graph/PlugDoubleArray.h"
 #include "graph/PlugInt.h"
+#include "graph/PlugIntArray.h"
 #include "graph/PlugMat4d.h"
 #include "graph/PlugPnt3d.h"
 #include "graph/PlugSignal.h"
@@ -18,6 +20,7 @@
 #include "smoke/ParticleOrder.h"
 #include "smoke/ParticleSplitting.h"
 #include "smoke/SelfShadowing.h"
+#include "smoke/SmokeEmission.h"
 #include "smoke/SmokeLimits.h"
 #include "smoke/SplatBatch.h"
 #include "smoke/SplatImages.h"
@@ -33,6 +36,7 @@
 #include <ctime>
 #include <iostream>
 #include <list>
+#include <vector>
 
 namespace {
 
@@ -114,6 +118,8 @@ void SmokeParticleSystem::init() {
     addOwnPlug(block, d.listCreator, "sp", false);
     addOwnPlug(block, PlugBBox3d::create, "bbox", false);
     if (d.countsParticles) block->addInt(0, 0, IntBound, "nbParticles", true, true);
+    block->addDoubleArray(0, 0.0, "spMass", false, true);
+    block->addIntArray(0, 0, "spKey", false, true);
 
     block->affects("renderIn", "renderOut");
     block->affects("renderEllipse", "renderOut");
@@ -242,9 +248,10 @@ void SmokeParticleSystem::ageAndCull() {
 
 void SmokeParticleSystem::resetOnRewind() {
     const Plugs& p = *plugs();
-    const int fPrev = p.fPrev->getInt();
     const int f = p.f->getInt();
-    if (f == 0 && f < fPrev) {
+    // Every step at frame 0 starts the animation afresh, whichever frame came before (frame 0
+    // itself included), so that every run from frame 0 repeats the same smoke.
+    if (f == 0) {
         Random::srand(1);
         particles()->clear();
     }
@@ -283,6 +290,59 @@ void SmokeParticleSystem::computeBBox() {
     if (!list.empty()) box = BBox3d(list.front().position, list.front().position);
     for (const SmokeParticle& particle : list) box.unite(BBox3d(particle.position, particle.position));
     p.bbox->setData(&box);
+}
+
+// ---- scene files -----------------------------------------------------------------------------
+
+void SmokeParticleSystem::beforeWriting() {
+    Plug* masses = typedPlug(this, "spMass", PlugDoubleArray::id);
+    Plug* keys = typedPlug(this, "spKey", PlugIntArray::id);
+    const SmokeParticleList* list = particles();
+    if (!masses || !keys || !list) return;
+    std::vector<double> mass(list->size());
+    std::vector<int> key(list->size());
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        mass[i] = (*list)[i].mass;
+        key[i] = (*list)[i].generatorKey;
+    }
+    masses->setDoubleArray(mass);
+    keys->setIntArray(key);
+}
+
+void SmokeParticleSystem::afterReading() {
+    SmokeParticleList* list = particles();
+    if (!list) return;
+    Plug* masses = typedPlug(this, "spMass", PlugDoubleArray::id);
+    Plug* keys = typedPlug(this, "spKey", PlugIntArray::id);
+    const std::vector<double> noMasses;
+    const std::vector<int> noKeys;
+    const std::vector<double>& mass = masses ? masses->getDoubleArray() : noMasses;
+    const std::vector<int>& key = keys ? keys->getIntArray() : noKeys;
+    const bool massesKept = mass.size() == list->size();
+    const bool keysKept = key.size() == list->size();
+    if (!list->empty() && ((!massesKept && !mass.empty()) || (!keysKept && !key.empty())))
+        std::cerr << "Warning: " << path() << " holds " << mass.size() << " masses and " << key.size()
+                  << " emitter keys for " << list->size()
+                  << " particles; those it does not match are taken as new smoke." << std::endl;
+
+    SmokeParticle born;
+    const double size = plugs()->size->getDouble();
+    born.shape = Mat3d(size * size, 0.0, 0.0, 0.0, size * size, 0.0, 0.0, 0.0, size * size);
+    born.mass = SmokeEmission::DefaultMass;
+    const double birthDensity = born.density();
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        SmokeParticle& particle = (*list)[i];
+        if (massesKept && std::isfinite(mass[i])) {
+            particle.mass = mass[i];
+        } else {
+            const double m = birthDensity * particle.volume();
+            particle.mass = std::isfinite(m) && m > 0.0 ? m : SmokeEmission::DefaultMass;
+        }
+        if (keysKept) particle.generatorKey = key[i];
+    }
+    // What the file held is in the list now; the next write stores it afresh.
+    if (masses) masses->setDoubleArray(noMasses);
+    if (keys) keys->setIntArray(noKeys);
 }
 
 // ---- drawing ---------------------------------------------------------------------------------

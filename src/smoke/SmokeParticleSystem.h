@@ -11,10 +11,11 @@ class SplatTextureTable;
 
 // What every particle system does with its list, once per frame and when drawn: age the
 // particles and remove the dead ones and those inside the obstacle, start the fade of thin ones,
-// empty the list on a rewind to frame 0, move and deform them in the field, split the stretched
-// ones, shadow them along the light, and draw them as depth-sorted, blended splats or as
-// ellipsoids. A particle system class states only its differences: its type, the defaults of its
-// plugs, how it asks the field, whose looks its particles wear and a few drawing choices.
+// empty the list at every step at frame 0 (the animation starts afresh there), move and deform
+// them in the field, split the stretched ones, shadow them along the light, and draw them as
+// depth-sorted, blended splats or as ellipsoids. A particle system class states only its
+// differences: its type, the defaults of its plugs, how it asks the field, whose looks its
+// particles wear and a few drawing choices.
 //
 // All state is in plugs; the node only remembers where they are.
 class SmokeParticleSystem : public DagNode {
@@ -40,6 +41,14 @@ public:
 
     // The node's list; null when the node (read from a damaged file) has no usable "sp".
     SmokeParticleList* particles();
+
+    // Scene files keep of each particle only its position, shape and age; its mass and its
+    // emitter's key travel beside the list, in "spMass" and "spKey", in list order.
+    void beforeWriting() override;
+    // A particle whose mass the file does not hold (a file from before masses were kept) gets
+    // the density of new smoke: that of a particle of the node's "size" and an emitter's
+    // default mass. One whose key the file does not hold keeps key 0.
+    void afterReading() override;
 
 protected:
     struct Defaults {

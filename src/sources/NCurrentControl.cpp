@@ -168,10 +168,14 @@ bool NCurrentControl::appendToSnapshot(FieldSnapshot& snapshot) {
     return true;
 }
 
+void NCurrentControl::restartAnimation() {
+    const std::vector<DagNode*> children(this->children().begin(), this->children().end());
+    for (DagNode* child : children)
+        if (child->typeId() == NVortexRing::id) Command::execute("delete -path " + child->path());
+}
+
 void NCurrentControl::steerRings() {
-    const int fPrev = getInt("fPrev");
     const int f = getInt("f");
-    const bool rewind = f == 0 && f < fPrev;
 
     Plug* pathLink = plug("path");  // a damaged file may lack it: then there is no path
     DagNode* pathNode = pathLink != nullptr ? pathLink->inputNode() : nullptr;
@@ -189,7 +193,7 @@ void NCurrentControl::steerRings() {
         if (!isChildOf(this, child)) continue;
         if (child->typeId() != NVortexRing::id) {
             if (child->plug("update") != nullptr) child->update("update");
-        } else if (rewind || child->getDouble("t") > child->getDouble("ttd")) {
+        } else if (child->getDouble("t") > child->getDouble("ttd")) {
             Command::execute("delete -path " + child->path());
         } else {
             steer(child, path);

@@ -11,9 +11,9 @@ class Mat4d;
 // each frame every ring takes its own step, then its arc-length position "l" advances by how far
 // it moved, its centre is pulled onto the path ("presence") and its axes turn towards the
 // path's tangent. A ring running past the path's end goes to a control linked from "next"
-// (chosen at random) or back to ":VortexSet0"; rings past their "ttd", and every ring when the
-// frame goes back to 0, are deleted. To the vortex set the control is a field source: "rlog" at
-// "p" sums its rings' fields.
+// (chosen at random) or back to ":VortexSet0"; rings past their "ttd" are deleted, and every
+// ring when the animation starts afresh at frame 0 (restartAnimation, through the vortex set).
+// To the vortex set the control is a field source: "rlog" at "p" sums its rings' fields.
 class NCurrentControl : public NShape, public FieldSnapshotSource {
 public:
     static const int id = 64;
@@ -27,6 +27,7 @@ public:
 
     // One frame: the rings' steps, steering, hand-overs and deletions.
     void steerRings();
+    void restartAnimation() override;
 
     // Its rings as one group.
     bool appendToSnapshot(FieldSnapshot& snapshot) override;

@@ -1,6 +1,7 @@
 #include "ui/ClockEditor.h"
 
 #include "graph/DagNode.h"
+#include "scene/NScene.h"
 #include "ui/FrameSlider.h"
 #include "ui/MainWindow.h"
 #include "ui/PlaybackRate.h"
@@ -85,11 +86,7 @@ int ClockEditor::startFrame() const { return startBox_->value(); }
 
 int ClockEditor::endFrame() const { return endBox_->value(); }
 
-void ClockEditor::setFrame(int n) {
-    DagNode* clockNode = clock();
-    if (clockNode != nullptr) clockNode->setInt("f", n);
-    if (DagNode* root = DagNode::root()) root->update("update");
-}
+void ClockEditor::setFrame(int n) { NScene::stepToFrame(n); }
 
 void ClockEditor::updateFromClock() {
     if (DagNode* clockNode = clock()) showRange(clockNode);

@@ -8,6 +8,7 @@
 #include "math/Mat4d.h"
 #include "math/Stopwatch.h"
 #include "scene/Frustum.h"
+#include "scene/NScene.h"
 #include "ui/RenderPreferences.h"
 
 #include <QBuffer>
@@ -436,8 +437,7 @@ void RenderWidget::renderAnimation() {
         fitToCamera();
         watch.lap();
         double frameTime = 0.0;
-        clock->setInt("f", i);
-        root->update("update");
+        NScene::stepToFrame(i);
         const double shading = root->getDouble("shadingTime");
         renderRequested_ = true;
         const double step = watch.lap();

@@ -533,7 +533,6 @@ void NObstacle::computeRlog() {
 // ---- the per-frame step ----------------------------------------------------------------------
 
 void NObstacle::update() {
-    const int fPrev = fPrev_->getInt();
     const int f = f_->getInt();
     fPrev_->setInt(f);
     double dt = dt_->getDouble();
@@ -547,7 +546,9 @@ void NObstacle::update() {
     const double radius = influenceRadius();
 
     advectShed(dt);
-    if (f == 0 && f < fPrev)
+    // Every step at frame 0 starts the animation afresh, whichever frame came before (frame 0
+    // itself included): the shedding starts again from none.
+    if (f == 0)
         shedVortices().clear();
     else
         shed(dt, radius);

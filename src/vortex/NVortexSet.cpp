@@ -569,14 +569,20 @@ void NVortexSet::updateDescendants(const char* typeName) {
         if (node->plug("update")) node->update("update");
 }
 
+void NVortexSet::restartAnimation() {
+    // A set without its plugs steps nothing, and restarts nothing either.
+    if (!plugsReady()) return;
+    deleteDirectRings();
+    std::vector<DagNode*>& controls = stepped_;
+    collectDescendantsByType(this, "CurrentControl", controls);
+    for (DagNode* control : controls) control->restartAnimation();
+    storeNodeList();
+    nodeList_->clearDirty();
+}
+
 void NVortexSet::update() {
-    const int old = fPrev_->getInt();
-    const int f = f_->getInt();
-    fPrev_->setInt(f);
-    if (f == 0 && f < old)
-        deleteDirectRings();
-    else
-        stepDirectRings();
+    fPrev_->setInt(f_->getInt());
+    stepDirectRings();
     storeNodeList();
     nodeList_->clearDirty();
     updateDescendants("CurrentControl");

@@ -56,6 +56,9 @@ public:
 
     // Per-frame step.
     void update();
+    // Frame 0 starts from a set without free rings, and controls without rings in flight,
+    // whichever frame came before: rings that emitters make at frame 0 come after this.
+    void restartAnimation() override;
     void draw();
 
     // The summed sources: direct "VortexRing" children, then "CurrentControl" descendants,

@@ -149,6 +149,31 @@ TEST_F(SceneRoot, StepsFollowTheTreeAsNodesAreMadeMovedAndDeleted) {
     EXPECT_EQ(stepped(), (Names{"SmokeGenerator1", "VortexSet0", "SmokeParticles0", "SmokeGPUParticles0", "Noise0"}));
 }
 
+// Frame 0 is where the animation starts: whoever goes there steps it, even where the clock
+// stands at 0 already, and every node restarts before any node steps. Other frames step once.
+TEST_F(SceneRoot, EveryArrivalAtFrameZeroRestartsThenStepsTheWholeScene) {
+    run("new -type SmokeGenerator -path :");
+    run("new -type CurrentGenerator -path :");
+    const Names order{"CurrentGenerator0", "SmokeGenerator0", "VortexSet0", "SmokeParticles0", "SmokeGPUParticles0"};
+    const struct {
+        int frame;
+        bool steps, restarts;
+    } arrivals[] = {{0, true, true}, {0, true, true}, {1, true, false}, {1, false, false},
+                    {40, true, false}, {0, true, true}, {-5, true, false}, {0, true, true}};
+    for (const auto& a : arrivals) {
+        stubLog().clear();
+        NScene::stepToFrame(a.frame);
+        EXPECT_EQ(node(":Clock0")->getInt("f"), a.frame);
+        EXPECT_EQ(logged("update "), a.steps ? order : Names{}) << a.frame;
+        EXPECT_EQ(logged("restart "), a.restarts ? order : Names{}) << a.frame;
+        if (a.restarts) {
+            // All restarts come before the first step.
+            ASSERT_EQ(stubLog().size(), 2 * order.size());
+            EXPECT_EQ(stubLog()[order.size()], "update " + order.front());
+        }
+    }
+}
+
 TEST_F(SceneRoot, StepAndDrawListsWithoutClockOrCamera) {
     run("delete -path :Clock0");
     run("delete -path :Transform0");

@@ -56,6 +56,7 @@ public:
             connect(parent(), "renderIn", this, "renderIn");
         if (DagNode* clock = findNodeByPath(":Clock0")) connect(clock, "f", this, "f");
     }
+    void restartAnimation() override { stubLog().push_back(std::string("restart ") + name().c_str()); }
     void compute(Plug* plug) override {
         if (plug->name() == "update") {
             getInt("f");  // as every stepped node reads its frame, so the next change reaches it

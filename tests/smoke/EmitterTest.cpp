@@ -3,11 +3,13 @@
 #include "graph/DataBlock.h"
 #include "math/Random.h"
 #include "smoke/NSmokeGenerator.h"
+#include "smoke/SmokeEmission.h"
 #include "smoke/SmokeLimits.h"
 #include "support/GLTestContext.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <list>
@@ -134,7 +136,7 @@ TEST_F(Emitter, TheCirclePatternTurnsFromFrameToFrame) {
     EXPECT_NEAR(std::atan2(list()[0].position.y, list()[0].position.x) + 2 * Pi, 4.1166, 1e-4);
 }
 
-TEST_F(Emitter, APausedEmitterFollowsTheClockAndARewindZeroesItsClock) {
+TEST_F(Emitter, APausedEmitterFollowsTheClockAndEveryStepAtFrameZeroZeroesItsClock) {
     for (double freq : {-1.0, 0.0, NaN}) {
         emitter->setDouble("freq", freq);
         emitAt(30);
@@ -150,6 +152,14 @@ TEST_F(Emitter, APausedEmitterFollowsTheClockAndARewindZeroesItsClock) {
     // zeroed before the emission of the rewinding step, which then runs from zero
     EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), dt);
     EXPECT_EQ(emitter->getDouble("asynchtime"), 0.0);
+    // and so at every step at frame 0, whichever frame came before, frame 0 itself included
+    for (const int from : {0, -3}) {
+        if (from != 0) emitAt(from);
+        clock->plug("f")->setDirty();
+        emitAt(0);
+        EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), dt) << from;
+        EXPECT_EQ(emitter->getDouble("asynchtime"), 0.0) << from;
+    }
     emitter->setInt("mode", 2);
     emitAt(1);
     EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), 2 * dt);
@@ -172,7 +182,7 @@ TEST_F(Emitter, HostileCountsAndMissingNodesNeitherHangNorGrowWithoutBound) {
         emitter->setInt("spaceRes", c.spaceRes);
         emitter->setInt("mode", c.mode);
         emitAt(clock->getInt("f") + 1);
-        EXPECT_LE(list().size(), SmokeLimits::MaxEmittedPerUpdate) << c.what;
+        EXPECT_LE(list().size(), SmokeLimits::MaxParticles) << c.what;
         EXPECT_TRUE(std::isfinite(emitter->getDouble("accum"))) << c.what;
         EXPECT_TRUE(std::isfinite(emitter->getDouble("asynchtime"))) << c.what;
         for (const SmokeParticle& p : list()) ASSERT_TRUE(p.isFinite()) << c.what;
@@ -202,6 +212,121 @@ TEST_F(Emitter, HostileCountsAndMissingNodesNeitherHangNorGrowWithoutBound) {
         emitter->update("update");
         root->update("update");
     }
+}
+
+TEST_F(Emitter, ABigLatticeManyEventsAndALongCircleEmitEveryParticle) {
+    const struct {
+        const char* what;
+        int mode;
+        int spaceRes;
+        double freq;
+        std::size_t particles;
+    } cases[] = {
+        {"lattice of 17 per axis", 0, 17, 24.0, 17 * 17 * 17},
+        {"ten events of 8 per axis", 0, 8, 240.0, 10 * 8 * 8 * 8},
+        {"circle of 5000 points", 1, 5000, 24.0, 5000},
+    };
+    emitter->setDouble("radius", 1.0);
+    for (const auto& c : cases) {
+        list().clear();
+        emitter->setInt("mode", c.mode);
+        emitter->setInt("spaceRes", c.spaceRes);
+        emitter->setDouble("freq", c.freq);
+        emitter->setDouble("accum", 0.0);
+        testing::internal::CaptureStderr();
+        emitAt(clock->getInt("f") + 1);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(list().size(), c.particles) << c.what;
+        EXPECT_EQ(errors, "") << c.what;
+        // The whole pattern, not a part of it: it reaches out to the radius on every side.
+        const double jitter = c.mode == 0 ? 1.0 / (4.0 * (c.spaceRes - 1)) : 0.0;
+        for (int axis = 0; axis < (c.mode == 0 ? 3 : 2); ++axis) {
+            double lo = 0.0, hi = 0.0;
+            for (const SmokeParticle& p : list()) {
+                lo = std::min(lo, p.position[axis]);
+                hi = std::max(hi, p.position[axis]);
+            }
+            EXPECT_LE(lo, -1.0 + jitter + 1e-3) << c.what << " axis " << axis;
+            EXPECT_GE(hi, 1.0 - jitter - 1e-3) << c.what << " axis " << axis;
+        }
+    }
+}
+
+TEST_F(Emitter, AStepThatCannotEmitAllItsParticlesSaysSoOnceAWhile) {
+    const auto step = [this] {
+        testing::internal::CaptureStderr();
+        emitAt(clock->getInt("f") + 1);
+        return testing::internal::GetCapturedStderr();
+    };
+    const std::string warning = "Warning: " + std::string(emitter->path().c_str()) + " ";
+    const auto oneWarning = [&warning](const std::string& errors, const char* reason) {
+        EXPECT_EQ(errors.rfind(warning, 0), 0u) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_NE(errors.find(reason), std::string::npos) << errors;
+    };
+    emitter->setInt("spaceRes", 3);
+    emitter->setDouble("freq", 48.0);
+
+    // Two events of 27 particles, room for 30: one whole event goes in.
+    list().assign(SmokeLimits::MaxParticles - 30, particle(Pnt3d(0, 0, 0)));
+    oneWarning(step(), "no room");
+    EXPECT_EQ(list().size(), SmokeLimits::MaxParticles - 3);
+    // Still no room: said already.
+    EXPECT_EQ(step(), "");
+    EXPECT_EQ(list().size(), SmokeLimits::MaxParticles - 3);
+    // Everything emitted ends the case; the next cut is told again.
+    list().clear();
+    EXPECT_EQ(step(), "");
+    EXPECT_EQ(list().size(), 54u);
+    list().assign(SmokeLimits::MaxParticles, particle(Pnt3d(0, 0, 0)));
+    oneWarning(step(), "no room");
+
+    // More particles than any list holds: none of them, whatever room there is.
+    list().clear();
+    const struct {
+        int spaceRes;
+        double freq;
+    } tooMany[] = {{3, 1e300},
+                   {3, 24.0 * (SmokeLimits::MaxParticles / 27 + 1)},
+                   {1, 24.0 * (SmokeLimits::MaxParticles + 5)}};
+    for (const auto& c : tooMany) {
+        emitter->setInt("spaceRes", c.spaceRes);
+        emitter->setDouble("freq", c.freq);
+        emitter->setDouble("accum", 0.0);
+        oneWarning(step(), "more than a particle list holds");
+        EXPECT_TRUE(list().empty()) << c.freq;
+        emitter->setDouble("freq", 24.0);
+        EXPECT_EQ(step(), "");
+        list().clear();
+    }
+
+    // Particles that would hold numbers that are not finite.
+    emitter->setDouble("mass", Inf);
+    oneWarning(step(), "not be finite");
+    EXPECT_TRUE(list().empty());
+}
+
+TEST(SmokeEmission, AStepStopsWhenItsTimeIsSpent) {
+    SmokeParticleList list;
+    SmokeEmission::Target target;
+    target.list = &list;
+    SmokeEmission::Settings settings;
+    settings.freq = 24.0;
+    // No time at all: the step stops at its first reading of the clock.
+    settings.seconds = 0.0;
+    SmokeEmission step(target, settings);
+    step.lattice(1, 10);
+    EXPECT_EQ(step.shortfall(), SmokeEmission::Shortfall::OutOfTime);
+    EXPECT_GT(list.size(), 0u);
+    EXPECT_LT(list.size(), 1000u);
+    EXPECT_EQ(list.size(), step.visited());
+
+    list.clear();
+    settings.seconds = SmokeLimits::EmissionSeconds;
+    SmokeEmission whole(target, settings);
+    whole.circle(2, 500, 0.0);
+    EXPECT_EQ(whole.shortfall(), SmokeEmission::Shortfall::None);
+    EXPECT_EQ(list.size(), 1000u);
 }
 
 TEST_F(Emitter, TheGlyphIsDrawnOnlyOutsideFinalRenders) {

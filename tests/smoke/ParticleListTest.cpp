@@ -3,11 +3,16 @@
 #include "commands/Command.h"
 #include "graph/DataBlock.h"
 #include "graph/SceneFile.h"
+#include "math/Random.h"
+#include "smoke/SmokeLook.h"
+#include "smoke/SplatBatch.h"
 #include "smoke/PlugSmokeGPUParticles.h"
 #include "smoke/PlugSmokeParticles.h"
+#include "smoke/SmokeEmission.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -103,7 +108,6 @@ TEST(ParticleListPlug, ADamagedListIsRefusedWithOneErrorAndAppendsNothing) {
         const char* what;
         std::string text;
     } cases[] = {
-        {"negative count", "-3 " + one},
         {"count beyond the file", "2 " + one},
         {"huge count", "2147483647 " + one},
         {"file ends inside a particle", "1 1 2 3 0.01 0"},
@@ -125,6 +129,23 @@ TEST(ParticleListPlug, ADamagedListIsRefusedWithOneErrorAndAppendsNothing) {
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.what << ": " << errors;
         EXPECT_EQ(list.size(), 1u) << c.what;
     }
+}
+
+TEST(ParticleListPlug, ANegativeCountReadsNoParticleWithOneWarningAndLeavesTheRestToRead) {
+    DataBlock block(nullptr);
+    std::unique_ptr<Plug> plug(PlugSmokeParticles::create(&block));
+    SmokeParticleList& list = *ParticleListPlug::cast(plug.get())->list();
+    list.push_back(particle(Pnt3d(7, 7, 7), 0.2));
+    std::istringstream in("-3 41 [0]");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(plug->readValue(in));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.rfind("Warning: ", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(list.size(), 1u);
+    int next = 0;
+    EXPECT_TRUE(in >> next);
+    EXPECT_EQ(next, 41);
 }
 
 class ParticleListFile : public SmokeSceneTest {};
@@ -152,7 +173,7 @@ TEST_F(ParticleListFile, ASceneWithParticlesLoadsBackAndADamagedOneLeavesTheScen
     const std::string record = "2 1 2 3 ";
     const std::size_t at = text.find(record);
     ASSERT_NE(at, std::string::npos);
-    for (const std::string& count : {std::string("-2"), std::string("99999999"), std::string("3")}) {
+    for (const std::string& count : {std::string("99999999"), std::string("3")}) {
         std::string damaged = text;
         damaged.replace(at, 1, count);
         std::istringstream in(damaged);
@@ -168,6 +189,191 @@ TEST_F(ParticleListFile, ASceneWithParticlesLoadsBackAndADamagedOneLeavesTheScen
     EXPECT_FALSE(SceneFile::load(cut, root));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(list().size(), 2u);
+}
+
+TEST_F(ParticleListFile, ANegativeCountLoadsTheRestOfTheFileWithoutParticles) {
+    list() = {particle(Pnt3d(1, 2, 3), 0.1, 0.001, 0.5), particle(Pnt3d(-1, 0, 4), 0.2, 0.001, 1.5)};
+    particles->setDouble("ttl", 3.25);
+    clock->setInt("ef", 77);
+    std::ostringstream saved;
+    SceneFile::write(saved, root);
+    std::string text = saved.str();
+    // The particle node's own list is the last one written: it announces -2 particles and
+    // holds none.
+    std::ostringstream listText;
+    particles->plug("sp")->writeValue(listText);
+    const std::size_t at = text.rfind(listText.str());
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, listText.str().size(), "-2 ");
+
+    list().clear();
+    std::istringstream in(text);
+    testing::internal::CaptureStderr();
+    const bool loaded = SceneFile::load(in, root);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded) << errors;
+    EXPECT_EQ(errors.find("Error: "), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.rfind("Warning: ", 0), 0u) << errors;
+    particles = dynamic_cast<NSmokeParticles*>(node(":SmokeParticles0"));
+    ASSERT_NE(particles, nullptr);
+    EXPECT_TRUE(list().empty());
+    EXPECT_EQ(particles->getDouble("ttl"), 3.25);
+    EXPECT_EQ(node(":Clock0")->getInt("ef"), 77);
+    EXPECT_EQ(node(":VortexSet0")->data("sp"), particles->data("sp"));
+}
+
+// Smoke of two emitters of two looks, carried by a ring, deformed and split, saved halfway.
+class SavedSmoke : public SmokeSceneTest {
+protected:
+    void SetUp() override {
+        SmokeSceneTest::SetUp();
+        for (int k = 0; k < 2; ++k) {
+            DagNode* emitter = run("new -type SmokeGenerator -path :");
+            ASSERT_NE(emitter, nullptr) << lastErrors;
+            emitter->parent()->setDouble("tx", k == 0 ? -0.4 : 0.4);
+            emitter->setDouble("freq", 12.0);
+            emitter->setRgb3d("color", k == 0 ? Rgb3d(0.9, 0.2, 0.2) : Rgb3d(0.2, 0.2, 0.9));
+            emitters.push_back(emitter);
+        }
+        ring(Pnt3d(0, 0, -0.3), 0.6, Vec3d(0, 0, 1));
+        particles->setBool("split", true);
+        particles->setDouble("ttl", 1.0);
+        particles->setDouble("ttd", 1.5);
+    }
+
+    // Splats drawn with some opacity, as the particle node would fill them now.
+    std::size_t visibleSplats() {
+        SplatBuilder::Settings settings;
+        settings.eye = Pnt3d(0, 0, 10);
+        settings.ttb = particles->getDouble("ttb");
+        settings.ttl = particles->getDouble("ttl");
+        settings.ttd = particles->getDouble("ttd");
+        LookTable looks;
+        for (DagNode* emitter : emitters) looks.set(emitter->index(), SmokeLook::of(emitter));
+        SplatBatch batch;
+        testing::internal::CaptureStdout();
+        batch.fill(list(), settings, looks);
+        testing::internal::GetCapturedStdout();
+        std::size_t visible = 0;
+        for (std::size_t corner = 0; corner < batch.corners(); corner += 4)
+            if (batch.colours()[4 * corner + 3] > 0.0) ++visible;
+        return visible;
+    }
+
+    // The nodes of the scene a load has just made.
+    void findLoadedNodes() {
+        particles = dynamic_cast<NSmokeParticles*>(node(":SmokeParticles0"));
+        clock = node(":Clock0");
+        emitters = {node(":Transform1:SmokeGenerator0"), node(":Transform2:SmokeGenerator1")};
+        ASSERT_TRUE(particles && clock && emitters[0] && emitters[1]);
+    }
+
+    void playOn(int from, int to) {
+        Random::srand(99);
+        for (int f = from; f <= to; ++f) stepTo(f);
+    }
+
+    std::vector<DagNode*> emitters;
+};
+
+TEST_F(SavedSmoke, ASavedSceneKeepsItsSmokeVisibleAndAliveAsWithoutTheSave) {
+    const int saved = 18, last = 42;
+    for (int f = 1; f <= saved; ++f) stepTo(f);
+    ASSERT_GT(list().size(), 60u);
+    const SmokeParticleList atSave = list();
+    const std::size_t visible = visibleSplats();
+    EXPECT_EQ(visible, list().size());
+    std::ostringstream file;
+    SceneFile::write(file, root);
+
+    // The run without the save.
+    playOn(saved + 1, last);
+    const SmokeParticleList straight = list();
+    ASSERT_GT(straight.size(), atSave.size());
+    // Some of it split.
+    ASSERT_LT(std::min_element(straight.begin(), straight.end(), [](const SmokeParticle& a, const SmokeParticle& b) {
+                  return a.mass < b.mass;
+              })->mass, SmokeEmission::DefaultMass);
+
+    std::istringstream in(file.str());
+    testing::internal::CaptureStderr();
+    const bool loaded = SceneFile::load(in, root);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded) << errors;
+    EXPECT_EQ(errors, "");
+    findLoadedNodes();
+
+    // What was seen before the save is seen after the load: the same particles, each as heavy
+    // as it was and in the look of the emitter that made it.
+    ASSERT_EQ(list().size(), atSave.size());
+    EXPECT_EQ(visibleSplats(), visible);
+    std::size_t ofSecond = 0;
+    for (std::size_t i = 0; i < list().size(); ++i) {
+        EXPECT_NEAR(list()[i].mass, atSave[i].mass, 1e-6 * atSave[i].mass) << i;
+        EXPECT_EQ(list()[i].generatorKey, atSave[i].generatorKey) << i;
+        if (list()[i].generatorKey == 1) ++ofSecond;
+    }
+    EXPECT_GT(ofSecond, 0u);
+    EXPECT_LT(ofSecond, list().size());
+
+    // And it lives on as it would have: born, moved, split and faded alike, up to the six
+    // digits the file keeps of each position, shape and age.
+    playOn(saved + 1, last);
+    ASSERT_EQ(list().size(), straight.size());
+    for (std::size_t i = 0; i < list().size(); ++i) {
+        EXPECT_LT((list()[i].position - straight[i].position).length(), 1e-3) << i;
+        EXPECT_NEAR(list()[i].mass, straight[i].mass, 1e-6 * straight[i].mass) << i;
+        EXPECT_EQ(list()[i].generatorKey, straight[i].generatorKey) << i;
+        EXPECT_NEAR(list()[i].age, straight[i].age, 1e-5) << i;
+    }
+}
+
+TEST_F(SavedSmoke, TheFileKeepsTheListsOwnFormAndAFileFromBeforeLoadsWithTheDensityOfNewSmoke) {
+    // The second particle has half the volume of the first, as after a split.
+    SmokeParticle half = particle(Pnt3d(-1, 0, 4), 0.1, 0.0005, 0.75);
+    half.shape(2, 2) = 0.0025;
+    list() = {particle(Pnt3d(1, 2, 3), 0.1, 0.002, 0.5), half};
+    list()[0].generatorKey = 1;
+    std::ostringstream saved;
+    SceneFile::write(saved, root);
+    std::string text = saved.str();
+
+    // The particle node's record holds its list in the list's own text form, and what the form
+    // does not keep in records of their own after it.
+    const std::size_t record = text.find(" SmokeParticles0 ");
+    ASSERT_NE(record, std::string::npos);
+    std::ostringstream listText;
+    particles->plug("sp")->writeValue(listText);
+    EXPECT_EQ(listText.str(), "2 1 2 3 0.01 0 0 0 0.01 0 0 0 0.01  0.5 -1 0 4 0.01 0 0 0 0.01 0 0 0 0.0025  0.75 ");
+    const std::size_t value = text.find(" sp sp ", record);
+    ASSERT_NE(value, std::string::npos);
+    EXPECT_EQ(text.compare(text.find(' ', value + 11) + 1, listText.str().size(), listText.str()), 0);
+    const std::size_t extra = text.find(",\nDoubleArray ", value);
+    const std::size_t end = text.find("\n}\n", value);
+    ASSERT_LT(extra, end);
+    EXPECT_NE(text.substr(extra, end - extra).find(" spMass spMass "), std::string::npos);
+    EXPECT_NE(text.substr(extra, end - extra).find(" spKey spKey "), std::string::npos);
+
+    // Without those records, as written before masses were kept: the particles get the density
+    // of new smoke and the first emitter's look, and stay visible.
+    text.erase(extra, end - extra);
+    std::istringstream in(text);
+    testing::internal::CaptureStderr();
+    const bool loaded = SceneFile::load(in, root);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded) << errors;
+    EXPECT_EQ(errors.find("Error: "), std::string::npos) << errors;
+    findLoadedNodes();
+    ASSERT_EQ(list().size(), 2u);
+    EXPECT_NEAR(list()[0].mass, SmokeEmission::DefaultMass, 1e-15);
+    EXPECT_NEAR(list()[1].mass, SmokeEmission::DefaultMass / 2.0, 1e-15);
+    EXPECT_EQ(list()[0].generatorKey, 0);
+    EXPECT_EQ(visibleSplats(), 2u);
+    // Written again, the file keeps them.
+    std::ostringstream again;
+    SceneFile::write(again, root);
+    EXPECT_NE(again.str().find(" spMass spMass "), std::string::npos);
 }
 
 }  // namespace

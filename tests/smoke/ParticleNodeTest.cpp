@@ -21,7 +21,7 @@ TEST_F(ParticleNode, TheDefaultSceneWiresTheParticlesToClockRootVortexSetAndCame
     const std::vector<std::string> names = {
         "renderIn", "renderOut", "f", "fPrev", "update", "vortexSet", "eye", "light", "ttb", "ttl", "ttd",
         "maxStretch", "minDensity", "minMass", "renderEllipse", "split", "shaded", "size", "transparency",
-        "octree", "rescaleTex", "dat", "sp", "bbox", "nbParticles"};
+        "octree", "rescaleTex", "dat", "sp", "bbox", "nbParticles", "spMass", "spKey"};
     const std::vector<Plug*>& plugs = particles->dataBlock()->plugs();
     ASSERT_EQ(plugs.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(std::string(plugs[i]->name().c_str()), names[i]);
@@ -68,24 +68,24 @@ TEST_F(ParticleNode, AgeingRemovesTheDeadAndStartsTheFadeOfThinParticles) {
     for (const SmokeParticle& p : list()) EXPECT_NE(p.mass, light.mass);
 }
 
-TEST_F(ParticleNode, OnlyARewindToFrameZeroEmptiesTheListAndReseedsTheGenerator) {
+// A step at frame 0 starts the smoke afresh, whichever frame came before, frame 0 itself
+// included; other jumps back keep the particles.
+TEST_F(ParticleNode, EveryStepAtFrameZeroEmptiesTheListAndReseedsTheGenerator) {
     Random::srand(1);
     const int first = Random::rand();
     stepTo(5);
     list() = {particle(Pnt3d(0, 0, 0))};
     stepTo(2);
     EXPECT_EQ(list().size(), 1u);
-    stepTo(5);
-    Random::rand();
-    stepTo(0);
-    EXPECT_TRUE(list().empty());
-    EXPECT_EQ(Random::rand(), first);
-    list() = {particle(Pnt3d(0, 0, 0))};
-    particles->setInt("fPrev", 0);
-    clock->setInt("f", 0);
-    particles->plug("update")->setSignal();  // frame 0 again
-    particles->update("update");
-    EXPECT_EQ(list().size(), 1u);
+    for (const int from : {5, 0, -5}) {
+        if (from != 0) stepTo(from);
+        list() = {particle(Pnt3d(0, 0, 0))};
+        Random::rand();
+        clock->plug("f")->setDirty();  // frame 0 stepped, even from frame 0
+        stepTo(0);
+        EXPECT_TRUE(list().empty()) << from;
+        EXPECT_EQ(Random::rand(), first) << from;
+    }
 }
 
 TEST_F(ParticleNode, OnlyATimedFinalRenderWritesTheShadingTime) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -30,6 +31,33 @@ TEST(SelfShadowing, TheLightFrameFromAboveHasUAlongYAndVAlongX) {
     EXPECT_EQ(frame.u, Vec3d(0, 1, 0));
     EXPECT_EQ(frame.v, Vec3d(1, 0, 0));
     EXPECT_EQ(frame.l, Vec3d(0, 0, -1));
+}
+
+TEST(SelfShadowing, AnyFiniteNonZeroLightKeepsItsDirectionWhateverItsLength) {
+    const double r = std::sqrt(0.5);
+    const struct {
+        const char* what;
+        Vec3d light;
+        Vec3d direction;
+    } cases[] = {
+        {"ordinary", Vec3d(0, 3, -4), Vec3d(0, 0.6, -0.8)},
+        {"its square overflows", Vec3d(1e200, 1e200, 0), Vec3d(r, r, 0)},
+        {"the largest numbers", Vec3d(-1.7e308, 0, 1.7e308), Vec3d(-r, 0, r)},
+        {"its square underflows", Vec3d(1e-200, 0, 0), Vec3d(1, 0, 0)},
+        {"below the normal numbers", Vec3d(0, -4e-320, 0), Vec3d(0, -1, 0)},
+        // only a light without a direction falls back to one from above
+        {"zero", Vec3d(0, 0, 0), Vec3d(0, 0, -1)},
+        {"not a number", Vec3d(NaN, 0, 1), Vec3d(0, 0, -1)},
+        {"not a number last", Vec3d(1, 0, NaN), Vec3d(0, 0, -1)},
+        {"infinite", Vec3d(std::numeric_limits<double>::infinity(), 0, 0), Vec3d(0, 0, -1)},
+    };
+    for (const auto& c : cases) {
+        const SelfShadowing::LightFrame frame = SelfShadowing::LightFrame::of(c.light);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(frame.l[k], c.direction[k], 1e-15) << c.what << " " << k;
+        EXPECT_NEAR(frame.u.length(), 1.0, 1e-15) << c.what;
+        EXPECT_NEAR(frame.u.dot(frame.l), 0.0, 1e-15) << c.what;
+        EXPECT_NEAR((frame.v - frame.l.cross(frame.u)).length(), 0.0, 1e-15) << c.what;
+    }
 }
 
 TEST(SelfShadowing, ParticlesDimTheLightOfThoseBehindThem) {

@@ -160,7 +160,7 @@ TEST_F(RingPathControlTest, ARingAtRestOnThePathStaysWhereItIs) {
     }
 }
 
-TEST_F(RingPathControlTest, RingsAreDeletedPastTheirAgeAndAllOnARewindToFrameZero) {
+TEST_F(RingPathControlTest, RingsAreDeletedPastTheirAgeAndAllWhenTheAnimationRestarts) {
     DagNode* old = ringOnPath(1.0);
     old->setDouble("ttd", 0.05);  // past it after two steps (t = 2/24), deleted on the third frame
     ringOnPath(2.0);
@@ -171,10 +171,19 @@ TEST_F(RingPathControlTest, RingsAreDeletedPastTheirAgeAndAllOnARewindToFrameZer
     stepTo(3);
     EXPECT_EQ(ringsBelow(control).size(), 2u);
     EXPECT_EQ(control->getInt("fPrev"), 3);
+    // The scene restarts the animation before it steps frame 0.
+    node(":VortexSet0")->restartAnimation();
     stepTo(0);
     EXPECT_TRUE(ringsBelow(control).empty());
     EXPECT_EQ(control->getInt("fPrev"), 0);
-    // Only a jump back to 0 empties it: other jumps steer as usual.
+    // A ring made at frame 0 is steered at frame 0 like at any other.
+    DagNode* atStart = ringOnPath(1.0);
+    node(":Clock0")->plug("f")->setDirty();
+    stepTo(0);
+    EXPECT_EQ(ringsBelow(control).size(), 1u);
+    EXPECT_GT(atStart->getDouble("t"), 0.0);
+    delete atStart;
+    // Only the start at frame 0 empties it: other jumps steer as usual.
     ringOnPath(1.0);
     stepTo(5);
     stepTo(3);

@@ -6,6 +6,7 @@
 #include "commands/Command.h"
 #include "graph/DagNode.h"
 #include "math/Pnt3d.h"
+#include "scene/NScene.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +58,7 @@ protected:
     static DagNode* run(const std::string& line) { return Command::execute(String(line.c_str())); }
     static DagNode* node(const char* path) { return DagNode::findNodeByPath(path); }
     static std::string pathOf(const DagNode* n) { return n->path().c_str(); }
-    void play(int f) {
-        node(":Clock0")->setInt("f", f);
-        root->update("update");
-    }
+    static void play(int f) { NScene::stepToFrame(f); }
     std::vector<DagNode*> rings() {
         std::list<DagNode*> found;
         root->findDescendantsByType("VortexRing", found);
@@ -76,10 +74,10 @@ protected:
     DagNode* set = nullptr;
 };
 
-// An emitter made from the menu sheds a ring on every multiple of its period, the vortex set
-// carries and retires it, and going back to frame 0 empties the scene, after which the same
-// frames give the same rings again.
-TEST_F(RingScenarioTest, AnEmitterShedsRingsOnItsPeriodThatTravelAndRetireAndARewindReplays) {
+// An emitter made from the menu sheds a ring on every multiple of its period, frame 0 included,
+// the vortex set carries and retires it, and every run from frame 0 (the first one included,
+// and whatever the scene held before) gives the same rings.
+TEST_F(RingScenarioTest, AnEmitterShedsRingsOnItsPeriodThatTravelAndRetireAndEveryRunFromFrameZeroIsTheSame) {
     play(0);  // as the playback bar does when the editor starts
     DagNode* emitter = run("new -type CurrentGenerator -path :");
     ASSERT_NE(emitter, nullptr);
@@ -89,11 +87,12 @@ TEST_F(RingScenarioTest, AnEmitterShedsRingsOnItsPeriodThatTravelAndRetireAndARe
 
     std::map<std::string, Pnt3d> last;  // each ring's centre after the frame before
     std::vector<std::vector<Pnt3d>> centres(lastFrame + 1);
-    for (int f = 1; f <= lastFrame; ++f) {
+    // Play: frame 0 first.
+    for (int f = 0; f <= lastFrame; ++f) {
         play(f);
         SCOPED_TRACE(testing::Message() << "frame " << f);
         const std::vector<DagNode*> now = rings();
-        ASSERT_EQ(now.size(), std::size_t(f < 12 ? 0 : f < 24 ? 1 : 2));
+        ASSERT_EQ(now.size(), std::size_t(f < 12 ? 1 : 2));
         int born = 0;
         std::map<std::string, Pnt3d> seen;
         for (DagNode* ring : now) {
@@ -117,14 +116,16 @@ TEST_F(RingScenarioTest, AnEmitterShedsRingsOnItsPeriodThatTravelAndRetireAndARe
     }
     EXPECT_GT(last.begin()->second.z, 0.01);
 
-    play(0);
-    EXPECT_TRUE(rings().empty());
-    for (int f = 1; f <= lastFrame; ++f) {
-        play(f);
-        const std::vector<DagNode*> now = rings();
-        ASSERT_EQ(now.size(), centres[f].size()) << "frame " << f;
-        for (std::size_t i = 0; i < now.size(); ++i)
-            EXPECT_NEAR((now[i]->getPnt3d("center") - centres[f][i]).length(), 0.0, 1e-9) << "frame " << f;
+    // Back to frame 0, and again from there: the rings of the run are gone, the same ones come.
+    for (int run = 0; run < 2; ++run) {
+        for (int f = 0; f <= lastFrame; ++f) {
+            play(f);
+            const std::vector<DagNode*> now = rings();
+            ASSERT_EQ(now.size(), centres[f].size()) << "frame " << f;
+            for (std::size_t i = 0; i < now.size(); ++i)
+                EXPECT_NEAR((now[i]->getPnt3d("center") - centres[f][i]).length(), 0.0, 1e-9) << "frame " << f;
+        }
+        play(0);
     }
 }
 

@@ -463,17 +463,24 @@ TEST_F(MainWindowTest, TheRingEntriesMakeAnEmitterThatShedsRingsWhilePlayingAndW
     ASSERT_NE(emitter, nullptr);
     DagNode* set = DagNode::findNodeByPath(":VortexSet0");
     ClockEditor* bar = window->clockEditor();
-    bar->cmdPlay();
     auto tick = [bar] {
         QTimerEvent event(bar->playbackTimerId());
         QCoreApplication::sendEvent(bar, &event);
     };
-    for (int i = 0; i < 11; ++i) tick();
-    EXPECT_EQ(firstOfType("VortexRing"), nullptr);
-    tick();
+    auto rings = [set] {
+        std::list<DagNode*> found;
+        set->findChildrenByType("VortexRing", found);
+        return found.size();
+    };
+    // Playing starts at frame 0, where the emitter sheds its first ring; the next comes at 12.
+    bar->cmdPlay();
     DagNode* ring = firstOfType("VortexRing");
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->parent(), set);
+    for (int i = 0; i < 11; ++i) tick();
+    EXPECT_EQ(rings(), 1u);
+    tick();
+    EXPECT_EQ(rings(), 2u);
     const double z = ring->getPnt3d("center").z;
     tick();
     EXPECT_GT(ring->getPnt3d("center").z, z);

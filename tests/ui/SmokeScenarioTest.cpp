@@ -7,14 +7,18 @@
 #include "smoke/NSmokeParticles.h"
 #include "smoke/SmokeParticleSystem.h"
 #include "smoke/SmokeParticle.h"
+#include "ui/ClockEditor.h"
 #include "ui/RenderEditor.h"
 #include "ui/RenderWidget.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -256,6 +260,137 @@ TEST_F(SmokeScenario, BothParticleSystemsShowSideBySideInARenderedFrame) {
     EXPECT_GT(ofSecond.pixels, 200);
     EXPECT_GT(ofFirst.pixels, 200);
     EXPECT_GT(ofSecond.meanX, ofFirst.meanX + 0.1 * both.width());
+}
+
+// How the smoke stands at one frame, and how many free rings the scene had at frame 0.
+struct Outcome {
+    std::vector<Pnt3d> positions;
+    std::vector<double> ages;
+    std::size_t rings = 0;
+    std::size_t ringsAtFrameZero = 0;
+};
+
+std::size_t freeRings() {
+    std::list<DagNode*> rings;
+    DagNode::findNodeByPath(":VortexSet0")->findChildrenByType("VortexRing", rings);
+    return rings.size();
+}
+
+// The scene of the scenario, made as a user makes it: after the scene (and the playback bar,
+// which stands at frame 0) exist.
+void makeSmokeAndRings() {
+    DagNode* emitter = Command::execute("new -type SmokeGenerator -path :");
+    ASSERT_NE(emitter, nullptr);
+    emitter->parent()->setDouble("tz", -3.0);
+    emitter->setDouble("freq", 30.0);
+    DagNode* particles = DagNode::findNodeByPath(":SmokeParticles0");
+    particles->setBool("split", true);
+    particles->setDouble("maxStretch", 1.8);
+    DagNode* rings = Command::execute("new -type CurrentGenerator -path :");
+    ASSERT_NE(rings, nullptr);
+    rings->parent()->setDouble("tz", -2.6);
+    rings->setPnt3d("dst", Pnt3d(0, 0, -1));
+    rings->setDouble("radius", 0.5);
+    rings->setInt("mod", 6);
+}
+
+Outcome outcomeNow(std::size_t ringsAtFrameZero) {
+    Outcome outcome;
+    auto* particles = dynamic_cast<SmokeParticleSystem*>(DagNode::findNodeByPath(":SmokeParticles0"));
+    for (const SmokeParticle& p : *particles->particles()) {
+        outcome.positions.push_back(p.position);
+        outcome.ages.push_back(p.age);
+    }
+    outcome.rings = freeRings();
+    outcome.ringsAtFrameZero = ringsAtFrameZero;
+    return outcome;
+}
+
+constexpr int LastFrame = 14;
+
+// Play from frame 0 to the last frame, tick by tick, as the playback timer does.
+Outcome play(ClockEditor& bar) {
+    bar.cmdPlay();
+    const std::size_t atZero = freeRings();
+    for (int f = 1; f <= LastFrame; ++f) {
+        QTimerEvent tick(bar.playbackTimerId());
+        QCoreApplication::sendEvent(&bar, &tick);
+    }
+    EXPECT_EQ(bar.currentFrame(), LastFrame);
+    return outcomeNow(atZero);
+}
+
+void expectSame(const Outcome& a, const Outcome& b, const char* what) {
+    EXPECT_EQ(a.ringsAtFrameZero, b.ringsAtFrameZero) << what;
+    EXPECT_EQ(a.rings, b.rings) << what;
+    ASSERT_EQ(a.positions.size(), b.positions.size()) << what;
+    std::size_t differing = 0, first = 0;
+    for (std::size_t i = a.positions.size(); i-- > 0;)
+        if (!(a.positions[i] == b.positions[i]) || a.ages[i] != b.ages[i]) {
+            ++differing;
+            first = i;
+        }
+    EXPECT_EQ(differing, 0u) << what << ": the first at " << first;
+}
+
+TEST(SmokeFromFrameZero, EveryWayToFrameZeroStartsTheSameSmoke) {
+    Outcome firstPlay, replay, playAgain, rendered, scripted;
+    {
+        UiTestScene scene;
+        ClockEditor bar;
+        makeSmokeAndRings();
+        firstPlay = play(bar);
+        bar.cmdStop();
+        replay = play(bar);
+        // Play pressed again while standing at frame 0.
+        bar.cmdStop();
+        bar.cmdPause();
+        bar.cmdPause();
+        playAgain = play(bar);
+    }
+    {
+        UiTestScene scene;
+        ClockEditor bar;
+        makeSmokeAndRings();
+        QTemporaryDir directory;
+        const QString previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(directory.path()));
+        auto editor = std::make_unique<RenderEditor>();
+        editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+        UiTestScene::clock()->setInt("sf", 0);
+        UiTestScene::clock()->setInt("ef", LastFrame + 1);
+        std::size_t atZero = 0;
+        QObject::connect(editor->renderWidget(), &RenderWidget::animationFrameDone, [&atZero](int frame) {
+            if (frame == 0) atZero = freeRings();
+        });
+        testing::internal::CaptureStdout();
+        editor->renderWidget()->renderAnimation();
+        testing::internal::GetCapturedStdout();
+        rendered = outcomeNow(atZero);
+        QDir::setCurrent(previous);
+        editor->hide();
+        static auto* kept = new std::vector<std::unique_ptr<RenderEditor>>();
+        kept->push_back(std::move(editor));
+    }
+    {
+        // A script that steps a scene nobody has stepped yet.
+        UiTestScene scene;
+        makeSmokeAndRings();
+        scene.root()->update("update");
+        const std::size_t atZero = freeRings();
+        for (int f = 1; f <= LastFrame; ++f) {
+            UiTestScene::clock()->setInt("f", f);
+            scene.root()->update("update");
+        }
+        scripted = outcomeNow(atZero);
+    }
+    ASSERT_GT(firstPlay.positions.size(), 50u);
+    EXPECT_GE(firstPlay.rings, 2u);
+    expectSame(firstPlay, replay, "replay after a rewind");
+    expectSame(firstPlay, playAgain, "play again at frame 0");
+    expectSame(firstPlay, rendered, "all frames rendered");
+    expectSame(firstPlay, scripted, "stepped by a script");
 }
 
 }  // namespace

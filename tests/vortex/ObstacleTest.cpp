@@ -286,6 +286,12 @@ TEST_F(ObstacleTest, StrongBoundaryVorticesShedFreeVortices) {
     EXPECT_EQ(shed(obstacle).size(), 1u);
     step(obstacle, 0);
     EXPECT_TRUE(shed(obstacle).empty());
+    // So does reaching frame 0 from a frame before it: every step at frame 0 starts afresh.
+    obstacle->setVec3dArray("svorticesWorld", strengths);
+    step(obstacle, -3);
+    EXPECT_EQ(shed(obstacle).size(), 1u);
+    step(obstacle, 0);
+    EXPECT_TRUE(shed(obstacle).empty());
 
     // With maxStretch 0 a vortex goes in the step that sheds it; stickiness 0 sheds nothing,
     // rather than a vortex without strength.

@@ -104,6 +104,7 @@ public:
         block->affects("f", "update");
         if (DagNode* clock = DagNode::findNodeByPath(":Clock0")) DagNode::connect(clock, "f", this, "f");
     }
+    void restartAnimation() override { sharedLog().push_back("restart " + std::string(DagNode::name().c_str())); }
     void compute(Plug* plug) override {
         if (plug->name() == "rlog") {
             sharedLog().push_back("rlog " + std::string(DagNode::name().c_str()));

@@ -53,28 +53,37 @@ TEST_F(VortexSetStepTest, ARingWhoseAgeOrDeathIsNotANumberIsRetired) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"CurrentControl0"}));
 }
 
-TEST_F(VortexSetStepTest, OnlyAJumpBackToFrameZeroRemovesTheDirectRings) {
+// Rings go when the animation restarts, before anything is stepped at frame 0, so that the
+// rings made at frame 0 stay: the set's own step at frame 0 is a step like any other, whatever
+// frame came before.
+TEST_F(VortexSetStepTest, EveryFrameChangeStepsTheSetsRingsEvenToFrameZero) {
     const struct {
         int from, to;
-        bool rewinds;
-    } cases[] = {{40, 0, true}, {40, 25, false}, {-5, 0, false}};
+    } cases[] = {{40, 0}, {40, 25}, {-5, 0}, {0, 0}};
     for (const auto& c : cases) {
         TearDown();
         SetUp();
         setFrame(c.from);
         log().clear();
+        clock->plug("f")->setDirty();
         setFrame(c.to);
-        const bool ringsLeft = node(":VortexSet0:VortexRing0") && node(":VortexSet0:VortexRing1");
-        EXPECT_EQ(ringsLeft, !c.rewinds) << c.from << " -> " << c.to;
-        const std::vector<std::string> updated = logged("update ");
-        const std::vector<std::string> expected =
-            c.rewinds ? std::vector<std::string>{"CurrentControl0", "RingCheckpoint0"}
-                      : std::vector<std::string>{"VortexRing0", "VortexRing1", "CurrentControl0", "RingCheckpoint0"};
-        EXPECT_EQ(updated, expected) << c.from << " -> " << c.to;
-        EXPECT_NE(node(":VortexSet0:CurrentControl0:VortexRing2"), nullptr);
+        EXPECT_TRUE(node(":VortexSet0:VortexRing0") && node(":VortexSet0:VortexRing1")) << c.from << " -> " << c.to;
+        EXPECT_EQ(logged("update "), (std::vector<std::string>{"VortexRing0", "VortexRing1", "CurrentControl0",
+                                                                "RingCheckpoint0"}))
+            << c.from << " -> " << c.to;
     }
-    EXPECT_EQ(childNames(set), (std::vector<std::string>{"VortexRing0", "VortexRing1", "CurrentControl0",
-                                                          "RingCheckpoint0"}));
+}
+
+TEST_F(VortexSetStepTest, ARestartRemovesTheDirectRingsAndRestartsTheControlsOnly) {
+    setFrame(40);
+    log().clear();
+    set->restartAnimation();
+    EXPECT_EQ(node(":VortexSet0:VortexRing0"), nullptr);
+    EXPECT_EQ(node(":VortexSet0:VortexRing1"), nullptr);
+    EXPECT_EQ(logged("restart "), (std::vector<std::string>{"CurrentControl0"}));
+    EXPECT_TRUE(logged("update ").empty());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"CurrentControl0"}));
+    EXPECT_EQ(childNames(set), (std::vector<std::string>{"CurrentControl0", "RingCheckpoint0"}));
 }
 
 TEST_F(VortexSetStepTest, ARingSplitOffDuringTheStepIsListedButNotStepped) {
