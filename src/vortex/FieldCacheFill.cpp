@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int W = FieldSnapshot::Lanes;
-
 // The tile coordinate of a leaf's lattice coordinate (leaves sit on lattice points).
 std::uint32_t tileIndex(double g) { return g > 0.0 ? std::uint32_t(g + 0.5) >> FieldCacheFill::TileBits : 0u; }
 
@@ -36,6 +34,7 @@ void FieldCacheFill::fill(const std::vector<TwistOctree::Leaf*>& leaves, const T
     sortIntoTiles(leaves, octree);
     leaves_ = &leaves;
     snapshot_ = &snapshot;
+    kernel_ = SegmentKernel::chosen();
     columnValues_ = &columnValues;
     const int threads = pool.threadCount();
     if (int(scratch_.size()) < threads) scratch_.resize(threads);
@@ -47,28 +46,52 @@ void FieldCacheFill::fill(const std::vector<TwistOctree::Leaf*>& leaves, const T
 }
 
 void FieldCacheFill::sortIntoTiles(const std::vector<TwistOctree::Leaf*>& leaves, const TwistOctree& octree) {
-    placed_.clear();
-    for (std::size_t i = 0; i < leaves.size(); ++i) {
+    const std::size_t n = leaves.size();
+    tileCells_.resize(3 * n);
+    std::uint32_t lo[3] = {~0u, ~0u, ~0u}, hi[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < n; ++i) {
         const Pnt3d g = octree.toGrid(leaves[i]->position);
-        placed_.push_back(Placed{tileIndex(g.x), tileIndex(g.y), tileIndex(g.z), int(i)});
+        for (int axis = 0; axis < 3; ++axis) {
+            const std::uint32_t t = tileIndex(g[axis]);
+            tileCells_[3 * i + axis] = t;
+            lo[axis] = std::min(lo[axis], t);
+            hi[axis] = std::max(hi[axis], t);
+        }
     }
-    std::sort(placed_.begin(), placed_.end());
+    const std::uint64_t most = std::max<std::uint64_t>(4096, 2 * std::uint64_t(n));
+    int coarser = 0;
+    std::uint64_t span[3], tiles;
+    for (;; ++coarser) {
+        for (int axis = 0; axis < 3; ++axis) span[axis] = ((hi[axis] - lo[axis]) >> coarser) + 1;
+        tiles = span[0] * span[1] * span[2];
+        if (tiles <= most) break;
+    }
+    tileKeys_.resize(n);
+    tileCounts_.assign(std::size_t(tiles) + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t* c = &tileCells_[3 * i];
+        const std::uint64_t key = (std::uint64_t((c[2] - lo[2]) >> coarser) * span[1] + ((c[1] - lo[1]) >> coarser)) *
+                                      span[0] +
+                                  ((c[0] - lo[0]) >> coarser);
+        tileKeys_[i] = std::uint32_t(key);
+        ++tileCounts_[key + 1];
+    }
     tiles_.clear();
-    for (int i = 0; i < int(placed_.size()); ++i) {
-        const Placed& p = placed_[i];
-        if (i == 0 || p.tx != placed_[i - 1].tx || p.ty != placed_[i - 1].ty || p.tz != placed_[i - 1].tz)
-            tiles_.push_back(Tile{i, 0});
-        ++tiles_.back().count;
+    for (std::size_t t = 1; t <= tiles; ++t) {
+        if (tileCounts_[t] > 0) tiles_.push_back(Tile{tileCounts_[t - 1], tileCounts_[t]});
+        tileCounts_[t] += tileCounts_[t - 1];
     }
+    placed_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) placed_[tileCounts_[tileKeys_[i]]++] = int(i);
 }
 
 void FieldCacheFill::fillTile(int tileIndex, Scratch& scratch) const {
     const Tile& tile = tiles_[tileIndex];
     const std::vector<TwistOctree::Leaf*>& leaves = *leaves_;
-    const Placed* placed = placed_.data() + tile.first;
-    Pnt3d lo = leaves[placed[0].leaf]->position, hi = lo;
+    const int* placed = placed_.data() + tile.first;
+    Pnt3d lo = leaves[placed[0]]->position, hi = lo;
     for (int i = 1; i < tile.count; ++i) {
-        const Pnt3d& p = leaves[placed[i].leaf]->position;
+        const Pnt3d& p = leaves[placed[i]]->position;
         for (int a = 0; a < 3; ++a) {
             lo[a] = std::min(lo[a], p[a]);
             hi[a] = std::max(hi[a], p[a]);
@@ -77,21 +100,22 @@ void FieldCacheFill::fillTile(int tileIndex, Scratch& scratch) const {
     snapshot_->ringsMeeting(lo, hi, scratch.candidates);
     snapshot_->plan(scratch.candidates, scratch.plan);
 
+    const int W = kernel_.lanes;
     FieldSnapshot::Points points;
     FieldSnapshot::Twists sums;
-    int batch[W];
+    int batch[SegmentKernel::MaxLanes];
     for (int first = 0; first < tile.count; first += W) {
         const int count = std::min(W, tile.count - first);
         for (int l = 0; l < W; ++l) {
             // Lanes past the tile's end repeat its last leaf; their sums are not stored.
-            batch[l] = placed[first + std::min(l, count - 1)].leaf;
+            batch[l] = placed[first + std::min(l, count - 1)];
             const Pnt3d& p = leaves[batch[l]]->position;
             points.x[l] = p.x;
             points.y[l] = p.y;
             points.z[l] = p.z;
         }
         const BatchColumns columns(*columnValues_, leaves.size(), batch);
-        snapshot_->sum(points, scratch.plan, scratch.candidates, &columns, sums);
+        snapshot_->sum(kernel_, points, scratch.plan, scratch.candidates, &columns, sums);
         for (int l = 0; l < count; ++l)
             leaves[batch[l]]->value = TwistLog(sums.c[0][l], sums.c[1][l], sums.c[2][l], sums.c[3][l],
                                                sums.c[4][l], sums.c[5][l]);

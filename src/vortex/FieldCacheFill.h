@@ -10,7 +10,7 @@ class WorkerPool;
 
 // Fills new leaves of the field cache with the direct sum of a snapshot of the sources. The
 // leaves are grouped by the tile of the lattice they lie in; a tile sums only the rings whose
-// box meets it, a batch of FieldSnapshot::Lanes leaves at a time, and the tiles are shared out
+// box meets it, a batch of the segment kernel's lanes of leaves at a time, and the tiles are shared out
 // over the worker threads. A leaf's value depends on its position alone, so it comes out the
 // same whatever the grouping and however many threads run. Keeps its working space from one
 // fill to the next.
@@ -24,16 +24,6 @@ public:
               const FieldSnapshot& snapshot, const std::vector<TwistLog>& columnValues, WorkerPool& pool);
 
 private:
-    struct Placed {
-        std::uint32_t tx, ty, tz;
-        int leaf;
-        bool operator<(const Placed& o) const {
-            if (tx != o.tx) return tx < o.tx;
-            if (ty != o.ty) return ty < o.ty;
-            if (tz != o.tz) return tz < o.tz;
-            return leaf < o.leaf;
-        }
-    };
     struct Tile {
         int first;
         int count;
@@ -43,10 +33,17 @@ private:
         std::vector<FieldSnapshot::PlanStep> plan;
     };
 
+    // Groups the leaves by tile with a counting sort: one pass to count the leaves of each tile,
+    // one to place them. A lattice so wide and so sparsely filled that its tiles would not fit
+    // a count array of about the leaves' number is grouped in coarser tiles, which changes no
+    // leaf's value.
     void sortIntoTiles(const std::vector<TwistOctree::Leaf*>& leaves, const TwistOctree& octree);
     void fillTile(int tile, Scratch& scratch) const;
 
-    std::vector<Placed> placed_;
+    std::vector<std::uint32_t> tileCells_;  // x, y, z per leaf
+    std::vector<std::uint32_t> tileKeys_;   // per leaf
+    std::vector<int> tileCounts_;           // per tile, then where each tile starts
+    std::vector<int> placed_;               // the leaves, tile after tile
     std::vector<Tile> tiles_;
     std::vector<Scratch> scratch_;
 
@@ -54,4 +51,5 @@ private:
     const std::vector<TwistOctree::Leaf*>* leaves_ = nullptr;
     const FieldSnapshot* snapshot_ = nullptr;
     const std::vector<TwistLog>* columnValues_ = nullptr;
+    SegmentKernel::Choice kernel_ = SegmentKernel::chosen();
 };
