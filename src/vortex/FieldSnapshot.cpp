@@ -43,9 +43,13 @@ SegmentKernel::Segment segmentOf(const Pnt3d& A, const Pnt3d& B, double R2, cons
     s.dx = d.x;
     s.dy = d.y;
     s.dz = d.z;
+    s.endX = A.x + d.x;
+    s.endY = A.y + d.y;
+    s.endZ = A.z + d.z;
     s.projectX = projects ? d.x : 0.0;
     s.projectY = projects ? d.y : 0.0;
     s.projectZ = projects ? d.z : 0.0;
+    s.projectD2 = projects ? d2 : 0.0;
     s.inverseD2 = projects ? 1.0 / d2 : 0.0;
     s.d2 = d2;
     s.cx = c.x;
@@ -135,13 +139,23 @@ int FieldSnapshot::addColumn() {
     return columns_++;
 }
 
+bool FieldSnapshot::meets(int r, const Pnt3d& lo, const Pnt3d& hi) const {
+    return boxLoX_[r] <= hi.x && lo.x < boxHiX_[r] && boxLoY_[r] <= hi.y && lo.y < boxHiY_[r] && boxLoZ_[r] <= hi.z &&
+           lo.z < boxHiZ_[r];
+}
+
 void FieldSnapshot::ringsMeeting(const Pnt3d& lo, const Pnt3d& hi, std::vector<int>& rings) const {
     rings.clear();
     const int n = int(rings_.size());
     for (int r = 0; r < n; ++r)
-        if (boxLoX_[r] <= hi.x && lo.x < boxHiX_[r] && boxLoY_[r] <= hi.y && lo.y < boxHiY_[r] &&
-            boxLoZ_[r] <= hi.z && lo.z < boxHiZ_[r])
-            rings.push_back(r);
+        if (meets(r, lo, hi)) rings.push_back(r);
+}
+
+void FieldSnapshot::ringsMeeting(const Pnt3d& lo, const Pnt3d& hi, const int* among, int count,
+                                 std::vector<int>& rings) const {
+    rings.clear();
+    for (int i = 0; i < count; ++i)
+        if (meets(among[i], lo, hi)) rings.push_back(among[i]);
 }
 
 void FieldSnapshot::plan(const std::vector<int>& candidates, std::vector<PlanStep>& steps) const {

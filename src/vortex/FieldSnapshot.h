@@ -82,9 +82,14 @@ public:
     int columnCount() const { return columns_; }
 
     int ringCount() const { return int(rings_.size()); }
+    // A ring and the segments as the kernel reads them (the rings in order of addition).
+    const SegmentKernel::Ring& kernelRing(int ring) const { return rings_[ring].field; }
+    const SegmentKernel::Segment* segments() const { return segments_.data(); }
     bool hasTermsBesidesRings() const { return !alwaysTerms_.empty(); }
     // The rings whose box meets the box lo .. hi (both inclusive), in order.
     void ringsMeeting(const Pnt3d& lo, const Pnt3d& hi, std::vector<int>& rings) const;
+    // The same among the given rings (in order).
+    void ringsMeeting(const Pnt3d& lo, const Pnt3d& hi, const int* among, int count, std::vector<int>& rings) const;
     // The plan of a tile whose candidate rings are those given (in order): every term that is
     // not a group, and every group with at least one candidate ring, in term order.
     void plan(const std::vector<int>& candidates, std::vector<PlanStep>& steps) const;
@@ -93,6 +98,8 @@ public:
              const std::vector<int>& candidates, const Columns* columns, Twists& out) const;
 
 private:
+    bool meets(int ring, const Pnt3d& lo, const Pnt3d& hi) const;
+
     enum class Kind { Group, Constant, Field, Column };
     struct Term {
         Kind kind;

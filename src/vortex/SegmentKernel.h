@@ -23,9 +23,10 @@ public:
     struct Segment {
         double ax, ay, az;
         double dx, dy, dz;  // d = B - A
-        // The direction and 1 / |d|^2 of the projection onto the segment: zero for a segment
-        // too short (or too broken) to project on, which is then measured from its start.
-        double projectX, projectY, projectZ, inverseD2;
+        double endX, endY, endZ;  // A + d, the last kernel point
+        // The direction, |d|^2 and 1 / |d|^2 of the projection onto the segment: zero for a
+        // segment too short (or too broken) to project on, which is then measured from its start.
+        double projectX, projectY, projectZ, projectD2, inverseD2;
         double d2;
         double cx, cy, cz;  // A x B
         double paddleFactor;

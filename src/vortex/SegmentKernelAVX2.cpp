@@ -1,5 +1,6 @@
 // The segment kernel for processors with AVX2 (x86-64-v3), 4 lanes.
 #define SEGMENT_KERNEL_LANES 4
+#define SEGMENT_KERNEL_BATCH 4
 #include "vortex/SegmentKernelBody.h"
 
 void SegmentKernel::addRingAVX2(const Ring& ring, const Segment* segments, const Batch& points, Sums& sums) {

@@ -1,5 +1,6 @@
 // The segment kernel for processors with AVX-512 (x86-64-v4), 8 lanes.
 #define SEGMENT_KERNEL_LANES 8
+#define SEGMENT_KERNEL_BATCH 8
 #include "vortex/SegmentKernelBody.h"
 
 void SegmentKernel::addRingAVX512(const Ring& ring, const Segment* segments, const Batch& points, Sums& sums) {

@@ -1,5 +1,6 @@
-// The segment kernel for every x86-64 processor (SSE2), 4 lanes.
-#define SEGMENT_KERNEL_LANES 4
+// The segment kernel for every x86-64 processor: batches of 4 points, 2 lanes at a time in SSE2.
+#define SEGMENT_KERNEL_LANES 2
+#define SEGMENT_KERNEL_BATCH 4
 #include "vortex/SegmentKernelBody.h"
 
 void SegmentKernel::addRingBaseline(const Ring& ring, const Segment* segments, const Batch& points, Sums& sums) {

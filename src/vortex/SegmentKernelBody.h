@@ -1,7 +1,8 @@
 #pragma once
 
-// The segment kernel's loop over SEGMENT_KERNEL_LANES lanes, for the instruction set that the
-// including file is built for. Only the files that build the kernel's versions include it, and
+// The segment kernel's loop over SEGMENT_KERNEL_LANES lanes, the width of a vector register of
+// the instruction set that the including file is built for, a batch of SEGMENT_KERNEL_BATCH
+// points at a time. Only the files that build the kernel's versions include it, and
 // everything here has internal linkage: nothing compiled with their options can stand in for a
 // function of the rest of the program.
 
@@ -31,50 +32,100 @@ struct SegmentLanes {
     static bool any(const M& m) {
 #if SEGMENT_KERNEL_LANES == 8
         return _mm512_test_epi64_mask(__m512i(m), __m512i(m)) != 0;
-#elif defined(__AVX__)
+#elif SEGMENT_KERNEL_LANES == 4
         return !_mm256_testz_si256(__m256i(m), __m256i(m));
 #else
-        __m128i half[2];
-        __builtin_memcpy(half, &m, sizeof half);
-        return _mm_movemask_pd(_mm_castsi128_pd(_mm_or_si128(half[0], half[1]))) != 0;
+        return _mm_movemask_pd(_mm_castsi128_pd(__m128i(m))) != 0;
+#endif
+    }
+
+    // x where the mask is set, zero elsewhere: bits of the value, not a product with zero.
+    static V masked(const M& m, const V& x) {
+#if SEGMENT_KERNEL_LANES == 2
+        // The select would compare the mask's 64-bit lanes, which SSE2 does one by one.
+        return V(M(x) & m);
+#else
+        return m ? x : 0.0;
+#endif
+    }
+
+    // x clamped to 0 .. top, not a number counting as 0: the processor's minimum and maximum,
+    // which return their second operand where the first is not a number.
+    static V clamped(const V& x, double top) {
+#if SEGMENT_KERNEL_LANES == 8
+        // (The masked forms, with every lane set: the plain ones start from an undefined
+        // register, which the compiler then takes for an uninitialised variable.)
+        const __m512d atLeastZero = _mm512_mask_max_pd(x, 0xff, x, _mm512_setzero_pd());
+        return _mm512_mask_min_pd(atLeastZero, 0xff, atLeastZero, _mm512_set1_pd(top));
+#elif SEGMENT_KERNEL_LANES == 4
+        return _mm256_min_pd(_mm256_max_pd(x, _mm256_setzero_pd()), _mm256_set1_pd(top));
+#else
+        return _mm_min_pd(_mm_max_pd(x, _mm_setzero_pd()), _mm_set1_pd(top));
+#endif
+    }
+    // min(k, 0), not a number counting as 0.
+    static V atMostZero(const V& k) {
+#if SEGMENT_KERNEL_LANES == 8
+        return _mm512_mask_min_pd(k, 0xff, k, _mm512_setzero_pd());
+#elif SEGMENT_KERNEL_LANES == 4
+        return _mm256_min_pd(k, _mm256_setzero_pd());
+#else
+        return _mm_min_pd(k, _mm_setzero_pd());
 #endif
     }
 
     // Lanes whose twist is not finite count as zero, as a source's own "rlog" does: x - x is
     // 0 for every finite x and not a number otherwise.
-    static M finite(const V (&t)[6]) {
-        M all = (t[0] - t[0]) == 0.0;
-        for (int i = 1; i < 6; ++i) all &= (t[i] - t[i]) == 0.0;
-        return all;
+    static M finite(const V& a, const V& b, const V& c, const V& d, const V& e, const V& f) {
+        return ((a - a) == 0.0) & ((b - b) == 0.0) & ((c - c) == 0.0) & ((d - d) == 0.0) & ((e - e) == 0.0) &
+               ((f - f) == 0.0);
     }
 
-    // The kernel at the squared distances r2 of one kernel point: (4 - 20 / (f + 4))^2 with
-    // f = r2 / R2, where the lane visits the point and the point lies within reach.
-    static V kernel(const V& r2, const M& visited, double R2, double inverseR2) {
+    // The kernel at the squared distances r2 of one kernel point, (4 - 20 / (f + 4))^2 with
+    // f = r2 / R2, within reach (r2 <= R2 and f <= 1), zero beyond: there 4 - 20 / (f + 4)
+    // turns positive, so its minimum with zero is zero exactly where f > 1.
+    static V kernel(const V& r2, double R2, double inverseR2) {
         const V f = r2 * inverseR2;
-        const V k = 4.0 - 20.0 / (f + 4.0);
-        return (visited & (r2 <= R2) & (f <= 1.0)) ? k * k : 0.0;
+        const V k = atMostZero(4.0 - 20.0 / (f + 4.0));
+        return masked(r2 <= R2, k * k);
     }
 
-    // A segment of two kernel points, its start and its end, without a swirl: the common case,
-    // every segment shorter than the ring's reach.
-    static void addShortSegment(const SegmentKernel::Segment& s, const M& near, const V& ex, const V& ey,
-                                const V& ez, const V& px, const V& py, const V& pz, double R2, double inverseR2,
-                                double strength, V (&sum)[6]) {
-        // The start A is a kernel point: its distance is that of e = p - A.
-        const V atStart = kernel(ex * ex + ey * ey + ez * ez, near, R2, inverseR2);
-        const V bx = (s.ax + s.dx) - px, by = (s.ay + s.dy) - py, bz = (s.az + s.dz) - pz;
-        const V atEnd = kernel(bx * bx + by * by + bz * bz, near, R2, inverseR2);
+    // The factor of the chord of a segment of two kernel points, its start and its end, without
+    // a swirl: the common case, every segment shorter than the ring's reach.
+    static V shortSegmentFactor(const SegmentKernel::Segment& s, const V& e2, const V& px, const V& py,
+                                const V& pz, double R2, double inverseR2, double strength) {
+        // The start A is a kernel point: its squared distance is |e|^2, e = p - A.
+        const V atStart = kernel(e2, R2, inverseR2);
+        const V bx = s.endX - px, by = s.endY - py, bz = s.endZ - pz;
+        const V atEnd = kernel(bx * bx + by * by + bz * bz, R2, inverseR2);
         V acc = V{};
         acc += s.paddleFactor * atStart;
         acc += s.paddleFactor * atEnd;
-        addChord(s, near, strength * acc * s.inverseM, sum);
+        return strength * acc * s.inverseM;
     }
 
-    // Any segment, with the swirl about the ring's normal where the ring has one.
-    static void addAnySegment(const SegmentKernel::Ring& ring, const SegmentKernel::Segment& s, const M& near,
-                              const V& ex, const V& ey, const V& ez, const V& px, const V& py, const V& pz,
-                              V (&sum)[6]) {
+    // Which points the segment reaches: those whose distance to the point of the segment
+    // closest to them, the projection clamped to the segment's ends, is less than the reach,
+    // which is R2 in the lanes of the points in the ring's box and zero in the others. With
+    // u = e.d clamped to 0 .. |d|^2, that point is A + d u / |d|^2, and the squared distance
+    // |e|^2 - u (2 e.d - u) / |d|^2; e2 is set to |e|^2.
+    static M reaches(const SegmentKernel::Segment& s, const V& reach2, const V& ex, const V& ey, const V& ez,
+                     V& e2) {
+        const V along = ex * s.projectX + ey * s.projectY + ez * s.projectZ;
+        e2 = ex * ex + ey * ey + ez * ez;
+        const V u = clamped(along, s.projectD2);
+        return e2 - u * ((along + along) - u) * s.inverseD2 < reach2;
+    }
+
+    // Any segment that reaches a point, with the swirl about the ring's normal where the ring
+    // has one. Out of line, working its distances out again: the common case keeps everything
+    // in registers.
+    __attribute__((noinline)) static void addAnySegment(const SegmentKernel::Ring& ring,
+                                                        const SegmentKernel::Segment& s, const V& reach2, const V& px,
+                                                        const V& py, const V& pz, V (&sum)[6]) {
+        const V ex = px - s.ax, ey = py - s.ay, ez = pz - s.az;
+        V e2;
+        const M near = reaches(s, reach2, ex, ey, ez, e2);
         // Each point visits the kernel points of the segment within its own reach, as a
         // ring's own field does; the batch walks the union of those ranges. A segment of a few
         // kernel points is visited whole: its range, two points wider on either side, is too.
@@ -102,64 +153,86 @@ struct SegmentLanes {
             const M visited = near & (firstOf <= double(j)) & (double(j) <= lastOf);
             const double sx = s.ax + s.dx * t, sy = s.ay + s.dy * t, sz = s.az + s.dz * t;
             const V rx = sx - px, ry = sy - py, rz = sz - pz;
-            const V K = kernel(rx * rx + ry * ry + rz * rz, visited, ring.R2, ring.inverseR2);
+            const V K = masked(visited, kernel(rx * rx + ry * ry + rz * rz, ring.R2, ring.inverseR2));
             acc += s.paddleFactor * K;
             if (ring.twist != 0.0) {
                 // The swirl about the ring's normal at this kernel point S: (c dir, c S x dir).
                 const double ux = sy * ring.dirZ - sz * ring.dirY, uy = sz * ring.dirX - sx * ring.dirZ,
                              uz = sx * ring.dirY - sy * ring.dirX;
                 const V c = ring.twist * K * s.inverseM;
-                sum[0] += visited ? ring.dirX * c : 0.0;
-                sum[1] += visited ? ring.dirY * c : 0.0;
-                sum[2] += visited ? ring.dirZ * c : 0.0;
-                sum[3] += visited ? ux * c : 0.0;
-                sum[4] += visited ? uy * c : 0.0;
-                sum[5] += visited ? uz * c : 0.0;
+                sum[0] += masked(visited, ring.dirX * c);
+                sum[1] += masked(visited, ring.dirY * c);
+                sum[2] += masked(visited, ring.dirZ * c);
+                sum[3] += masked(visited, ux * c);
+                sum[4] += masked(visited, uy * c);
+                sum[5] += masked(visited, uz * c);
             }
         }
-        addChord(s, near, ring.strength * acc * s.inverseM, sum);
+        const V c = ring.strength * acc * s.inverseM;
+        sum[0] += masked(near, s.dx * c);
+        sum[1] += masked(near, s.dy * c);
+        sum[2] += masked(near, s.dz * c);
+        sum[3] += masked(near, s.cx * c);
+        sum[4] += masked(near, s.cy * c);
+        sum[5] += masked(near, s.cz * c);
     }
 
-    // The chord's own term, c (d, A x B), at the points within reach of the segment.
-    static void addChord(const SegmentKernel::Segment& s, const M& near, const V& c, V (&sum)[6]) {
-        sum[0] += near ? s.dx * c : 0.0;
-        sum[1] += near ? s.dy * c : 0.0;
-        sum[2] += near ? s.dz * c : 0.0;
-        sum[3] += near ? s.cx * c : 0.0;
-        sum[4] += near ? s.cy * c : 0.0;
-        sum[5] += near ? s.cz * c : 0.0;
+    // The batch a register's width at a time.
+    static void addRing(const SegmentKernel::Ring& ring, const SegmentKernel::Segment* segments,
+                        const SegmentKernel::Batch& points, SegmentKernel::Sums& out) {
+        for (int first = 0; first < SEGMENT_KERNEL_BATCH; first += N) addRing(ring, segments, points, first, out);
     }
 
     // A point that a segment does not reach takes nothing from it, not even the product of a
     // zero with an infinity: its lanes are masked, not zeroed.
     static void addRing(const SegmentKernel::Ring& ring, const SegmentKernel::Segment* segments,
-                        const SegmentKernel::Batch& points, SegmentKernel::Sums& out) {
-        const V px = load(points.x), py = load(points.y), pz = load(points.z);
+                        const SegmentKernel::Batch& points, int first, SegmentKernel::Sums& out) {
+        const V px = load(points.x + first), py = load(points.y + first), pz = load(points.z + first);
         const M inBox = (ring.lo[0] <= px) & (px < ring.hi[0]) & (ring.lo[1] <= py) & (py < ring.hi[1]) &
                         (ring.lo[2] <= pz) & (pz < ring.hi[2]);
         if (!any(inBox)) return;
         const double R2 = ring.R2, inverseR2 = ring.inverseR2, strength = ring.strength;
+        const V reach2 = masked(inBox, V{} + R2);
         const bool plain = ring.twist == 0.0;
-        V sum[6] = {};
+        V s0 = V{}, s1 = V{}, s2 = V{}, s3 = V{}, s4 = V{}, s5 = V{};
         const SegmentKernel::Segment* end = segments + ring.firstSegment + ring.segmentCount;
         for (const SegmentKernel::Segment* s = segments + ring.firstSegment; s != end; ++s) {
-            // Distance from each point to the segment: to the point of the segment closest to
-            // it, the projection clamped to the segment's ends.
             const V ex = px - s->ax, ey = py - s->ay, ez = pz - s->az;
-            V t = (ex * s->projectX + ey * s->projectY + ez * s->projectZ) * s->inverseD2;
-            t = t > 0.0 ? t : 0.0;
-            t = t < 1.0 ? t : 1.0;
-            const V qx = ex - s->projectX * t, qy = ey - s->projectY * t, qz = ez - s->projectZ * t;
-            const M near = inBox & (qx * qx + qy * qy + qz * qz < R2);
+            V e2;
+            const M near = reaches(*s, reach2, ex, ey, ez, e2);
             if (!any(near)) continue;
-            if (plain && s->m == 2)
-                addShortSegment(*s, near, ex, ey, ez, px, py, pz, R2, inverseR2, strength, sum);
-            else
-                addAnySegment(ring, *s, near, ex, ey, ez, px, py, pz, sum);
+            if (plain && s->m == 2) {
+                const V c = shortSegmentFactor(*s, e2, px, py, pz, R2, inverseR2, strength);
+                s0 += masked(near, s->dx * c);
+                s1 += masked(near, s->dy * c);
+                s2 += masked(near, s->dz * c);
+                s3 += masked(near, s->cx * c);
+                s4 += masked(near, s->cy * c);
+                s5 += masked(near, s->cz * c);
+            } else {
+                V sum[6] = {s0, s1, s2, s3, s4, s5};
+                addAnySegment(ring, *s, reach2, px, py, pz, sum);
+                s0 = sum[0];
+                s1 = sum[1];
+                s2 = sum[2];
+                s3 = sum[3];
+                s4 = sum[4];
+                s5 = sum[5];
+            }
         }
-        for (V& component : sum) component *= ring.presence;
-        const M keep = finite(sum);
-        for (int i = 0; i < 6; ++i) store(out.c[i], load(out.c[i]) + (keep ? sum[i] : 0.0));
+        s0 *= ring.presence;
+        s1 *= ring.presence;
+        s2 *= ring.presence;
+        s3 *= ring.presence;
+        s4 *= ring.presence;
+        s5 *= ring.presence;
+        const M keep = finite(s0, s1, s2, s3, s4, s5);
+        store(out.c[0] + first, load(out.c[0] + first) + masked(keep, s0));
+        store(out.c[1] + first, load(out.c[1] + first) + masked(keep, s1));
+        store(out.c[2] + first, load(out.c[2] + first) + masked(keep, s2));
+        store(out.c[3] + first, load(out.c[3] + first) + masked(keep, s3));
+        store(out.c[4] + first, load(out.c[4] + first) + masked(keep, s4));
+        store(out.c[5] + first, load(out.c[5] + first) + masked(keep, s5));
     }
 };
 
