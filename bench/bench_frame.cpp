@@ -271,29 +271,29 @@ BENCHMARK(BM_ParticleQueryWithJacobian)->ArgName("turbulence")->Arg(0)->Arg(1);
 // segment of a ring whose box holds the leaf.
 //
 // The flops are counted once from the kernel's code, per lane and segment: 18 for the distance
-// to the segment (e = p - A: 3; e.d: 5; |e|^2: 5; |e|^2 - u (2 e.d - u) / |d|^2: 5), and 36
+// to the segment (e = p - A: 3; e.d: 5; |e|^2: 5; |e|^2 - (u / |d|^2) (2 e.d - u): 5), and 32
 // more where a lane of the batch is within reach (the kernel at the start: 5, counting the
-// division as one; at the end: 13; the sum of both: 4; its factor: 2; the chord's six
+// division as one; at the end: 13; the sum of both and its factor: 2; the chord's six
 // components: 12). The
 // counters give the flops the kernel executes, every lane of a batch that takes a branch
 // included, per pair and per second; BM_MultiplyAddPeak gives the core's peak to compare with.
 class KernelPairs {
 public:
-    // The pairs of the scene of that many rings, made once for all runs.
-    static KernelPairs& of(int rings) {
-        static std::map<int, std::unique_ptr<KernelPairs>> made;
-        std::unique_ptr<KernelPairs>& pairs = made[rings];
-        if (!pairs) pairs.reset(new KernelPairs(rings));
+    // The pairs of the scene of that many rings and particles, made once for all runs.
+    static KernelPairs& of(int rings, int particles) {
+        static std::map<std::pair<int, int>, std::unique_ptr<KernelPairs>> made;
+        std::unique_ptr<KernelPairs>& pairs = made[{rings, particles}];
+        if (!pairs) pairs.reset(new KernelPairs(rings, particles));
         return *pairs;
     }
 
 private:
-    explicit KernelPairs(int rings) {
+    KernelPairs(int rings, int particles) {
         // The same noise, and so the same pairs, every time; and the scene is stepped by the
         // baseline version whichever is timed (all give the same bits).
         NNoiseGenerator::resetNoiseSeed();
         SegmentKernel::use(SegmentKernel::Version::Baseline);
-        FrameScene scene(rings, 0);
+        FrameScene scene(rings, particles);
         for (int f = 0; f < TimedFrames; ++f) scene.next();
         for (SegmentKernel::Version v : SegmentKernel::Versions) SegmentKernel::use(v);
         std::list<DagNode*> found;
@@ -379,7 +379,7 @@ private:
                 if (inBox[l] && l < leaves) pairs_ += ring.segmentCount;
             }
             if (!anyInBox) continue;
-            const SegmentKernel::Segment* s = snapshot_.segments() + ring.firstSegment;
+            const SegmentKernel::Reach* s = snapshot_.reaches() + ring.firstSegment;
             for (int k = 0; k < ring.segmentCount; ++k, ++s) {
                 flops_ += 18.0 * lanes;
                 bool near = false;
@@ -388,9 +388,9 @@ private:
                     const double along = ex * s->projectX + ey * s->projectY + ez * s->projectZ;
                     const double e2 = ex * ex + ey * ey + ez * ez;
                     const double u = along > 0.0 ? (along < s->projectD2 ? along : s->projectD2) : 0.0;
-                    near = inBox[l] && e2 - u * ((along + along) - u) * s->inverseD2 < ring.R2;
+                    near = inBox[l] && e2 - (u * s->inverseD2) * ((along + along) - u) < ring.R2;
                 }
-                if (near) flops_ += 36.0 * lanes;
+                if (near) flops_ += 32.0 * lanes;
             }
         }
     }
@@ -401,14 +401,15 @@ private:
     double pairs_ = 0.0, flops_ = 0.0;
 };
 
-// Arguments: the number of rings and the kernel's version (0 baseline, 1 AVX2, 2 AVX-512).
+// Arguments: the numbers of rings and particles, and the kernel's version (0 baseline, 1 AVX2,
+// 2 AVX-512).
 void BM_SegmentKernel(benchmark::State& state) {
-    const SegmentKernel::Version version = SegmentKernel::Versions[state.range(1)];
+    const SegmentKernel::Version version = SegmentKernel::Versions[state.range(2)];
     if (!SegmentKernel::runs(version)) {
         state.SkipWithError("this processor does not run that version");
         return;
     }
-    KernelPairs& pairs = KernelPairs::of(int(state.range(0)));
+    KernelPairs& pairs = KernelPairs::of(int(state.range(0)), int(state.range(1)));
     SegmentKernel::use(version);
     const SegmentKernel::Choice kernel = SegmentKernel::chosen();
     pairs.batch(kernel);
@@ -422,11 +423,12 @@ void BM_SegmentKernel(benchmark::State& state) {
     state.counters["flops"] = benchmark::Counter(pairs.flops() * runs, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SegmentKernel)
-    ->ArgNames({"rings", "version"})
-    ->Args({100, 0})
-    ->Args({100, 1})
-    ->Args({100, 2})
-    ->Args({1000, 2})
+    ->ArgNames({"rings", "particles", "version"})
+    ->Args({100, 0, 0})
+    ->Args({100, 0, 1})
+    ->Args({100, 0, 2})
+    ->Args({1000, 0, 2})
+    ->Args({100, 10000, 2})
     ->Unit(benchmark::kMillisecond);
 
 // The core's multiply-add peak: twelve independent chains of fused multiply-adds in the widest

@@ -29,28 +29,28 @@ void addIfFinite(FieldSnapshot::Twists& sum, const FieldSnapshot::Twists& group,
 
 // The segment as the kernel reads it. Only a segment whose direction can be projected on has
 // a projection; any other is measured from its start.
-SegmentKernel::Segment segmentOf(const Pnt3d& A, const Pnt3d& B, double R2, const FieldSnapshot::RingField& field) {
+void segmentOf(const Pnt3d& A, const Pnt3d& B, double R2, const FieldSnapshot::RingField& field,
+               SegmentKernel::Reach& r, SegmentKernel::Segment& s) {
     const Vec3d d = B - A;
     const double d2 = d.length2();
     const double reach = std::sqrt(d2 / R2);  // not a number for a broken sample: k = 1
     const int k = reach >= 1.0 ? int(std::min(reach, MaxSubdivision)) : 1;
     const Vec3d c = A.cross(B);
     const bool projects = d2 >= SegmentKernel::ShortSegment2 && d2 <= std::numeric_limits<double>::max();
-    SegmentKernel::Segment s;
-    s.ax = A.x;
-    s.ay = A.y;
-    s.az = A.z;
+    r.ax = A.x;
+    r.ay = A.y;
+    r.az = A.z;
+    r.projectX = projects ? d.x : 0.0;
+    r.projectY = projects ? d.y : 0.0;
+    r.projectZ = projects ? d.z : 0.0;
+    r.projectD2 = projects ? d2 : 0.0;
+    r.inverseD2 = projects ? 1.0 / d2 : 0.0;
     s.dx = d.x;
     s.dy = d.y;
     s.dz = d.z;
     s.endX = A.x + d.x;
     s.endY = A.y + d.y;
     s.endZ = A.z + d.z;
-    s.projectX = projects ? d.x : 0.0;
-    s.projectY = projects ? d.y : 0.0;
-    s.projectZ = projects ? d.z : 0.0;
-    s.projectD2 = projects ? d2 : 0.0;
-    s.inverseD2 = projects ? 1.0 / d2 : 0.0;
     s.d2 = d2;
     s.cx = c.x;
     s.cy = c.y;
@@ -58,7 +58,7 @@ SegmentKernel::Segment segmentOf(const Pnt3d& A, const Pnt3d& B, double R2, cons
     s.paddleFactor = field.paddleAmount != 0.0 ? 1.0 + field.paddleAmount * field.paddle.dot(d) : 1.0;
     s.m = 2 * k;
     s.inverseM = 1.0 / s.m;
-    return s;
+    s.chordFactor = field.strength * s.paddleFactor * s.inverseM;
 }
 
 }  // namespace
@@ -71,6 +71,7 @@ void FieldSnapshot::rollBack(const Mark& mark) {
     terms_.resize(mark.terms);
     alwaysTerms_.resize(mark.always);
     rings_.resize(mark.rings);
+    reaches_.resize(mark.segments);
     segments_.resize(mark.segments);
     constants_.resize(mark.constants);
     columns_ = mark.columns;
@@ -119,7 +120,11 @@ void FieldSnapshot::addRing(const RingField& field) {
     boxHiZ_.push_back(field.box.hi.z);
 
     const std::vector<Pnt3d>& a = *field.samples;
-    for (std::size_t i = 0; i < n; ++i) segments_.push_back(segmentOf(a[i], a[(i + 1) % n], R2, field));
+    for (std::size_t i = 0; i < n; ++i) {
+        reaches_.emplace_back();
+        segments_.emplace_back();
+        segmentOf(a[i], a[(i + 1) % n], R2, field, reaches_.back(), segments_.back());
+    }
 }
 
 void FieldSnapshot::addConstant(const TwistLog& twist) {
@@ -188,12 +193,13 @@ void FieldSnapshot::sum(const SegmentKernel::Choice& kernel, const Points& point
         case Kind::Group:
             // A ring's own sum is finite already: adding it to zero first would change nothing.
             if (!term.checkedAsAWhole) {
-                kernel.addRing(rings_[candidates[step.first]].field, segments_.data(), points, out);
+                kernel.addRing(rings_[candidates[step.first]].field, reaches_.data(), segments_.data(), points, out);
                 break;
             }
             zero(group, W);
             for (int i = 0; i < step.count; ++i)
-                kernel.addRing(rings_[candidates[step.first + i]].field, segments_.data(), points, group);
+                kernel.addRing(rings_[candidates[step.first + i]].field, reaches_.data(), segments_.data(), points,
+                               group);
             addIfFinite(out, group, W);
             break;
         case Kind::Constant: {

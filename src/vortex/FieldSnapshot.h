@@ -84,6 +84,7 @@ public:
     int ringCount() const { return int(rings_.size()); }
     // A ring and the segments as the kernel reads them (the rings in order of addition).
     const SegmentKernel::Ring& kernelRing(int ring) const { return rings_[ring].field; }
+    const SegmentKernel::Reach* reaches() const { return reaches_.data(); }
     const SegmentKernel::Segment* segments() const { return segments_.data(); }
     bool hasTermsBesidesRings() const { return !alwaysTerms_.empty(); }
     // The rings whose box meets the box lo .. hi (both inclusive), in order.
@@ -125,5 +126,6 @@ private:
     // Ring boxes, one coordinate per array.
     std::vector<double> boxLoX_, boxLoY_, boxLoZ_, boxHiX_, boxHiY_, boxHiZ_;
 
+    std::vector<SegmentKernel::Reach> reaches_;
     std::vector<SegmentKernel::Segment> segments_;
 };

@@ -19,24 +19,29 @@ public:
     // Up to this many kernel points, a segment's points within reach of a point are all of them.
     static constexpr int WholeSegment = 4;
 
-    // One segment of a ring's polyline, from A to B.
-    struct Segment {
+    // What the test of a segment against the points reads, in one cache line: its start A, and
+    // the direction d = B - A, |d|^2 and 1 / |d|^2 of the projection onto it, zero for a
+    // segment too short (or too broken) to project on, which is then measured from its start.
+    struct alignas(64) Reach {
         double ax, ay, az;
-        double dx, dy, dz;  // d = B - A
-        double endX, endY, endZ;  // A + d, the last kernel point
-        // The direction, |d|^2 and 1 / |d|^2 of the projection onto the segment: zero for a
-        // segment too short (or too broken) to project on, which is then measured from its start.
         double projectX, projectY, projectZ, projectD2, inverseD2;
+    };
+    // The rest of a segment of a ring's polyline, from A to B, which only a segment within
+    // reach of a point needs.
+    struct Segment {
+        double dx, dy, dz;        // d = B - A
+        double endX, endY, endZ;  // A + d, the last kernel point
         double d2;
         double cx, cy, cz;  // A x B
         double paddleFactor;
-        double inverseM;  // 1 / m
-        int m;            // kernel points, evenly spaced from A to B
+        double inverseM;     // 1 / m
+        double chordFactor;  // strength x paddle factor / m: the chord's factor per kernel value
+        int m;               // kernel points, evenly spaced from A to B
     };
 
     // What the sum of one ring needs besides its segments.
     struct Ring {
-        int firstSegment, segmentCount;
+        int firstSegment, segmentCount;  // in the arrays of reaches and segments
         double strength, twist, presence;
         double R2, inverseR2;
         double dirX, dirY, dirZ;
@@ -57,7 +62,8 @@ public:
 
     // Adds the ring's twist at the batch's points, times its presence, to sums: the segments
     // within reach of each point, zero outside the ring's box and wherever it is not finite.
-    using AddRing = void (*)(const Ring& ring, const Segment* segments, const Batch& points, Sums& sums);
+    using AddRing = void (*)(const Ring& ring, const Reach* reaches, const Segment* segments, const Batch& points,
+                             Sums& sums);
 
     enum class Version { Baseline, AVX2, AVX512 };
     static constexpr Version Versions[] = {Version::Baseline, Version::AVX2, Version::AVX512};
@@ -86,8 +92,11 @@ public:
                                  double R2, int m, int& first, int& last);
 
 private:
-    static void addRingBaseline(const Ring& ring, const Segment* segments, const Batch& points, Sums& sums);
-    static void addRingAVX2(const Ring& ring, const Segment* segments, const Batch& points, Sums& sums);
-    static void addRingAVX512(const Ring& ring, const Segment* segments, const Batch& points, Sums& sums);
+    static void addRingBaseline(const Ring& ring, const Reach* reaches, const Segment* segments, const Batch& points,
+                          Sums& sums);
+    static void addRingAVX2(const Ring& ring, const Reach* reaches, const Segment* segments, const Batch& points,
+                          Sums& sums);
+    static void addRingAVX512(const Ring& ring, const Reach* reaches, const Segment* segments, const Batch& points,
+                          Sums& sums);
     static Choice choiceOf(Version version);
 };

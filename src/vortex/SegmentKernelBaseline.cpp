@@ -3,6 +3,7 @@
 #define SEGMENT_KERNEL_BATCH 4
 #include "vortex/SegmentKernelBody.h"
 
-void SegmentKernel::addRingBaseline(const Ring& ring, const Segment* segments, const Batch& points, Sums& sums) {
-    SegmentLanes::addRing(ring, segments, points, sums);
+void SegmentKernel::addRingBaseline(const Ring& ring, const Reach* reaches, const Segment* segments, const Batch& points,
+                              Sums& sums) {
+    SegmentLanes::addRing(ring, reaches, segments, points, sums);
 }

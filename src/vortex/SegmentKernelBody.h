@@ -39,6 +39,18 @@ struct SegmentLanes {
 #endif
     }
 
+    // Whether a < b in any lane: straight from the comparison's own mask, where the processor
+    // has one.
+    static bool anyLess(const V& a, const V& b) {
+#if SEGMENT_KERNEL_LANES == 8
+        return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ) != 0;
+#elif SEGMENT_KERNEL_LANES == 4
+        return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_LT_OQ)) != 0;
+#else
+        return _mm_movemask_pd(_mm_cmplt_pd(a, b)) != 0;
+#endif
+    }
+
     // x where the mask is set, zero elsewhere: bits of the value, not a product with zero.
     static V masked(const M& m, const V& x) {
 #if SEGMENT_KERNEL_LANES == 2
@@ -82,50 +94,46 @@ struct SegmentLanes {
     }
 
     // The kernel at the squared distances r2 of one kernel point, (4 - 20 / (f + 4))^2 with
-    // f = r2 / R2, within reach (r2 <= R2 and f <= 1), zero beyond: there 4 - 20 / (f + 4)
-    // turns positive, so its minimum with zero is zero exactly where f > 1.
-    static V kernel(const V& r2, double R2, double inverseR2) {
+    // f = r2 / R2 up to f = 1, zero beyond: there 4 - 20 / (f + 4) turns positive, so its
+    // minimum with zero is zero exactly where f > 1.
+    static V kernel(const V& r2, double inverseR2) {
         const V f = r2 * inverseR2;
         const V k = atMostZero(4.0 - 20.0 / (f + 4.0));
-        return masked(r2 <= R2, k * k);
+        return k * k;
     }
 
     // The factor of the chord of a segment of two kernel points, its start and its end, without
     // a swirl: the common case, every segment shorter than the ring's reach.
     static V shortSegmentFactor(const SegmentKernel::Segment& s, const V& e2, const V& px, const V& py,
-                                const V& pz, double R2, double inverseR2, double strength) {
+                                const V& pz, double inverseR2) {
         // The start A is a kernel point: its squared distance is |e|^2, e = p - A.
-        const V atStart = kernel(e2, R2, inverseR2);
+        const V atStart = kernel(e2, inverseR2);
         const V bx = s.endX - px, by = s.endY - py, bz = s.endZ - pz;
-        const V atEnd = kernel(bx * bx + by * by + bz * bz, R2, inverseR2);
-        V acc = V{};
-        acc += s.paddleFactor * atStart;
-        acc += s.paddleFactor * atEnd;
-        return strength * acc * s.inverseM;
+        const V atEnd = kernel(bx * bx + by * by + bz * bz, inverseR2);
+        return (atStart + atEnd) * s.chordFactor;
     }
 
-    // Which points the segment reaches: those whose distance to the point of the segment
-    // closest to them, the projection clamped to the segment's ends, is less than the reach,
-    // which is R2 in the lanes of the points in the ring's box and zero in the others. With
-    // u = e.d clamped to 0 .. |d|^2, that point is A + d u / |d|^2, and the squared distance
-    // |e|^2 - u (2 e.d - u) / |d|^2; e2 is set to |e|^2.
-    static M reaches(const SegmentKernel::Segment& s, const V& reach2, const V& ex, const V& ey, const V& ez,
-                     V& e2) {
+    // The squared distance from each point to the point of the segment closest to it, the
+    // projection clamped to the segment's ends: with u = e.d clamped to 0 .. |d|^2, that point
+    // is A + d u / |d|^2, and the squared distance |e|^2 - (u / |d|^2) (2 e.d - u). e2 is set
+    // to |e|^2. (Zero for a segment that cannot be projected on: |e|^2.)
+    static V distance2(const SegmentKernel::Reach& s, const V& ex, const V& ey, const V& ez, V& e2) {
         const V along = ex * s.projectX + ey * s.projectY + ez * s.projectZ;
         e2 = ex * ex + ey * ey + ez * ez;
         const V u = clamped(along, s.projectD2);
-        return e2 - u * ((along + along) - u) * s.inverseD2 < reach2;
+        return e2 - (u * s.inverseD2) * ((along + along) - u);
     }
 
     // Any segment that reaches a point, with the swirl about the ring's normal where the ring
     // has one. Out of line, working its distances out again: the common case keeps everything
     // in registers.
     __attribute__((noinline)) static void addAnySegment(const SegmentKernel::Ring& ring,
-                                                        const SegmentKernel::Segment& s, const V& reach2, const V& px,
-                                                        const V& py, const V& pz, V (&sum)[6]) {
-        const V ex = px - s.ax, ey = py - s.ay, ez = pz - s.az;
+                                                        const SegmentKernel::Reach& a, const SegmentKernel::Segment& s,
+                                                        const V& reach2, const V& px, const V& py, const V& pz,
+                                                        V (&sum)[6]) {
+        const V ex = px - a.ax, ey = py - a.ay, ez = pz - a.az;
         V e2;
-        const M near = reaches(s, reach2, ex, ey, ez, e2);
+        const M near = distance2(a, ex, ey, ez, e2) < reach2;
         // Each point visits the kernel points of the segment within its own reach, as a
         // ring's own field does; the batch walks the union of those ranges. A segment of a few
         // kernel points is visited whole: its range, two points wider on either side, is too.
@@ -151,9 +159,9 @@ struct SegmentLanes {
         for (int j = from; j <= to; ++j) {
             const double t = double(j) / (m - 1);
             const M visited = near & (firstOf <= double(j)) & (double(j) <= lastOf);
-            const double sx = s.ax + s.dx * t, sy = s.ay + s.dy * t, sz = s.az + s.dz * t;
+            const double sx = a.ax + s.dx * t, sy = a.ay + s.dy * t, sz = a.az + s.dz * t;
             const V rx = sx - px, ry = sy - py, rz = sz - pz;
-            const V K = masked(visited, kernel(rx * rx + ry * ry + rz * rz, ring.R2, ring.inverseR2));
+            const V K = masked(visited, kernel(rx * rx + ry * ry + rz * rz, ring.inverseR2));
             acc += s.paddleFactor * K;
             if (ring.twist != 0.0) {
                 // The swirl about the ring's normal at this kernel point S: (c dir, c S x dir).
@@ -178,40 +186,47 @@ struct SegmentLanes {
     }
 
     // The batch a register's width at a time.
-    static void addRing(const SegmentKernel::Ring& ring, const SegmentKernel::Segment* segments,
-                        const SegmentKernel::Batch& points, SegmentKernel::Sums& out) {
-        for (int first = 0; first < SEGMENT_KERNEL_BATCH; first += N) addRing(ring, segments, points, first, out);
+    static void addRing(const SegmentKernel::Ring& ring, const SegmentKernel::Reach* reaches,
+                        const SegmentKernel::Segment* segments, const SegmentKernel::Batch& points,
+                        SegmentKernel::Sums& out) {
+        for (int first = 0; first < SEGMENT_KERNEL_BATCH; first += N)
+            addRing(ring, reaches + ring.firstSegment, segments + ring.firstSegment, points, first, out);
     }
 
     // A point that a segment does not reach takes nothing from it, not even the product of a
     // zero with an infinity: its lanes are masked, not zeroed.
-    static void addRing(const SegmentKernel::Ring& ring, const SegmentKernel::Segment* segments,
-                        const SegmentKernel::Batch& points, int first, SegmentKernel::Sums& out) {
+    static void addRing(const SegmentKernel::Ring& ring, const SegmentKernel::Reach* reach,
+                        const SegmentKernel::Segment* segment, const SegmentKernel::Batch& points, int first,
+                        SegmentKernel::Sums& out) {
         const V px = load(points.x + first), py = load(points.y + first), pz = load(points.z + first);
         const M inBox = (ring.lo[0] <= px) & (px < ring.hi[0]) & (ring.lo[1] <= py) & (py < ring.hi[1]) &
                         (ring.lo[2] <= pz) & (pz < ring.hi[2]);
         if (!any(inBox)) return;
-        const double R2 = ring.R2, inverseR2 = ring.inverseR2, strength = ring.strength;
+        const double R2 = ring.R2, inverseR2 = ring.inverseR2;
         const V reach2 = masked(inBox, V{} + R2);
         const bool plain = ring.twist == 0.0;
         V s0 = V{}, s1 = V{}, s2 = V{}, s3 = V{}, s4 = V{}, s5 = V{};
-        const SegmentKernel::Segment* end = segments + ring.firstSegment + ring.segmentCount;
-        for (const SegmentKernel::Segment* s = segments + ring.firstSegment; s != end; ++s) {
-            const V ex = px - s->ax, ey = py - s->ay, ez = pz - s->az;
+        for (int k = 0; k < ring.segmentCount; ++k) {
+            const SegmentKernel::Reach& a = reach[k];
+            const V ex = px - a.ax, ey = py - a.ay, ez = pz - a.az;
             V e2;
-            const M near = reaches(*s, reach2, ex, ey, ez, e2);
-            if (!any(near)) continue;
-            if (plain && s->m == 2) {
-                const V c = shortSegmentFactor(*s, e2, px, py, pz, R2, inverseR2, strength);
-                s0 += masked(near, s->dx * c);
-                s1 += masked(near, s->dy * c);
-                s2 += masked(near, s->dz * c);
-                s3 += masked(near, s->cx * c);
-                s4 += masked(near, s->cy * c);
-                s5 += masked(near, s->cz * c);
+            const V q2 = distance2(a, ex, ey, ez, e2);
+            // The points it reaches: those within R2, in the lanes of the points in the ring's
+            // box; zero, which no squared distance is below, in the others.
+            if (!anyLess(q2, reach2)) continue;
+            const M near = q2 < reach2;
+            const SegmentKernel::Segment& s = segment[k];
+            if (plain && s.m == 2) {
+                const V c = shortSegmentFactor(s, e2, px, py, pz, inverseR2);
+                s0 += masked(near, s.dx * c);
+                s1 += masked(near, s.dy * c);
+                s2 += masked(near, s.dz * c);
+                s3 += masked(near, s.cx * c);
+                s4 += masked(near, s.cy * c);
+                s5 += masked(near, s.cz * c);
             } else {
                 V sum[6] = {s0, s1, s2, s3, s4, s5};
-                addAnySegment(ring, *s, reach2, px, py, pz, sum);
+                addAnySegment(ring, a, s, reach2, px, py, pz, sum);
                 s0 = sum[0];
                 s1 = sum[1];
                 s2 = sum[2];
