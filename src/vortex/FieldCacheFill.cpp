@@ -10,6 +10,13 @@ namespace {
 // The lattice point of a leaf's lattice coordinate (leaves sit on lattice points).
 std::uint32_t latticePoint(double g) { return g > 0.0 ? std::uint32_t(g + 0.5) : 0u; }
 
+// n zeros. Growing as a resize does, by at least doubling, so that a lattice that spreads a
+// little every frame does not take new memory every frame.
+void zeroed(std::vector<int>& counts, std::size_t n) {
+    counts.resize(n);
+    std::fill(counts.begin(), counts.end(), 0);
+}
+
 // Values of the column terms for the leaves of one batch.
 class BatchColumns : public FieldSnapshot::Columns {
 public:
@@ -67,7 +74,7 @@ void FieldCacheFill::sortIntoTiles(const std::vector<Pnt3d>& positions, const Tw
     // Within a tile, the leaves in the order of the octree's own walk, bit by bit from the
     // tile's top: the leaves of a batch lie close together, and fewer segments reach any of them.
     constexpr int LocalKeys = 1 << (3 * TileBits);
-    tileCounts_.assign(LocalKeys + 1, 0);
+    zeroed(tileCounts_, LocalKeys + 1);
     for (std::size_t i = 0; i < n; ++i) ++tileCounts_[localKeys_[i] + 1];
     for (int k = 1; k <= LocalKeys; ++k) tileCounts_[k] += tileCounts_[k - 1];
     byLocalKey_.resize(n);
@@ -88,7 +95,7 @@ void FieldCacheFill::sortIntoTiles(const std::vector<Pnt3d>& positions, const Tw
     layout_.coarser = coarser;
     layout_.tiles = tiles;
     tileKeys_.resize(n);
-    tileCounts_.assign(std::size_t(tiles) + 1, 0);
+    zeroed(tileCounts_, std::size_t(tiles) + 1);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t* c = &tileCells_[3 * i];
         const std::uint64_t key = (std::uint64_t((c[2] - lo[2]) >> coarser) * span[1] + ((c[1] - lo[1]) >> coarser)) *
@@ -124,7 +131,7 @@ void FieldCacheFill::binRings(const TwistOctree& octree, const FieldSnapshot& sn
     };
     const int rings = snapshot.ringCount();
     ringTiles_.resize(6 * std::size_t(rings));
-    binStarts_.assign(std::size_t(layout_.tiles) + 1, 0);
+    zeroed(binStarts_, std::size_t(layout_.tiles) + 1);
     for (int pass = 0; pass < 2; ++pass) {
         for (int r = 0; r < rings; ++r) {
             std::uint32_t* range = &ringTiles_[6 * std::size_t(r)];
@@ -153,7 +160,8 @@ void FieldCacheFill::binRings(const TwistOctree& octree, const FieldSnapshot& sn
         if (pass == 0) {
             for (std::size_t t = 1; t <= layout_.tiles; ++t) binStarts_[t] += binStarts_[t - 1];
             binned_.resize(std::size_t(binStarts_[layout_.tiles]));
-            binFill_.assign(binStarts_.begin(), binStarts_.end() - 1);
+            binFill_.resize(std::size_t(layout_.tiles));
+            std::copy(binStarts_.begin(), binStarts_.end() - 1, binFill_.begin());
         }
     }
 }
