@@ -71,6 +71,7 @@ void FieldSnapshot::rollBack(const Mark& mark) {
     terms_.resize(mark.terms);
     alwaysTerms_.resize(mark.always);
     rings_.resize(mark.rings);
+    ringTerms_.resize(mark.rings);
     reaches_.resize(mark.segments);
     segments_.resize(mark.segments);
     constants_.resize(mark.constants);
@@ -111,7 +112,8 @@ void FieldSnapshot::addRing(const RingField& field) {
         ring.lo[axis] = field.box.lo[axis];
         ring.hi[axis] = field.box.hi[axis];
     }
-    rings_.push_back(Ring{term, ring});
+    rings_.push_back(ring);
+    ringTerms_.push_back(term);
     boxLoX_.push_back(field.box.lo.x);
     boxLoY_.push_back(field.box.lo.y);
     boxLoZ_.push_back(field.box.lo.z);
@@ -169,11 +171,11 @@ void FieldSnapshot::plan(const std::vector<int>& candidates, std::vector<PlanSte
     const int always = int(alwaysTerms_.size());
     int c = 0, a = 0;
     while (c < n || a < always) {
-        const int ringTerm = c < n ? rings_[candidates[c]].term : int(terms_.size());
+        const int ringTerm = c < n ? ringTerms_[candidates[c]] : int(terms_.size());
         const int otherTerm = a < always ? alwaysTerms_[a] : int(terms_.size());
         if (ringTerm < otherTerm) {
             const int first = c;
-            while (c < n && rings_[candidates[c]].term == ringTerm) ++c;
+            while (c < n && ringTerms_[candidates[c]] == ringTerm) ++c;
             steps.push_back(PlanStep{ringTerm, first, c - first});
         } else {
             steps.push_back(PlanStep{otherTerm, 0, 0});
@@ -182,26 +184,40 @@ void FieldSnapshot::plan(const std::vector<int>& candidates, std::vector<PlanSte
     }
 }
 
+bool FieldSnapshot::isSingleRing(const PlanStep& step) const {
+    const Term& term = terms_[step.term];
+    return term.kind == Kind::Group && !term.checkedAsAWhole;
+}
+
 void FieldSnapshot::sum(const SegmentKernel::Choice& kernel, const Points& points, const std::vector<PlanStep>& steps,
                         const std::vector<int>& candidates, const Columns* columns, Twists& out) const {
     const int W = kernel.lanes;
     zero(out, W);
     Twists group;
-    for (const PlanStep& step : steps) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const PlanStep& step = steps[i];
         const Term& term = terms_[step.term];
         switch (term.kind) {
-        case Kind::Group:
+        case Kind::Group: {
             // A ring's own sum is finite already: adding it to zero first would change nothing.
+            // The set's own rings, each a group of its own, go to the kernel together as long
+            // as they follow one another.
             if (!term.checkedAsAWhole) {
-                kernel.addRing(rings_[candidates[step.first]].field, reaches_.data(), segments_.data(), points, out);
+                int count = 1;
+                while (i + 1 < steps.size() && isSingleRing(steps[i + 1])) {
+                    ++i;
+                    ++count;
+                }
+                kernel.addRings(rings_.data(), candidates.data() + step.first, count, reaches_.data(),
+                                segments_.data(), points, out);
                 break;
             }
             zero(group, W);
-            for (int i = 0; i < step.count; ++i)
-                kernel.addRing(rings_[candidates[step.first + i]].field, reaches_.data(), segments_.data(), points,
-                               group);
+            kernel.addRings(rings_.data(), candidates.data() + step.first, step.count, reaches_.data(),
+                            segments_.data(), points, group);
             addIfFinite(out, group, W);
             break;
+        }
         case Kind::Constant: {
             const TwistLog& t = constants_[term.first];
             for (int i = 0; i < 6; ++i)

@@ -83,7 +83,7 @@ public:
 
     int ringCount() const { return int(rings_.size()); }
     // A ring and the segments as the kernel reads them (the rings in order of addition).
-    const SegmentKernel::Ring& kernelRing(int ring) const { return rings_[ring].field; }
+    const SegmentKernel::Ring& kernelRing(int ring) const { return rings_[ring]; }
     const SegmentKernel::Reach* reaches() const { return reaches_.data(); }
     const SegmentKernel::Segment* segments() const { return segments_.data(); }
     bool hasTermsBesidesRings() const { return !alwaysTerms_.empty(); }
@@ -100,6 +100,8 @@ public:
 
 private:
     bool meets(int ring, const Pnt3d& lo, const Pnt3d& hi) const;
+    // A step of a ring of the set's own: a group of one ring, checked by the kernel itself.
+    bool isSingleRing(const PlanStep& step) const;
 
     enum class Kind { Group, Constant, Field, Column };
     struct Term {
@@ -111,14 +113,10 @@ private:
         // is a group of one that its own check covers.
         bool checkedAsAWhole;
     };
-    struct Ring {
-        int term;
-        SegmentKernel::Ring field;
-    };
-
     std::vector<Term> terms_;
     std::vector<int> alwaysTerms_;
-    std::vector<Ring> rings_;
+    std::vector<SegmentKernel::Ring> rings_;
+    std::vector<int> ringTerms_;  // per ring
     std::vector<TwistLog> constants_;
     int columns_ = 0;
     int openGroup_ = -1;

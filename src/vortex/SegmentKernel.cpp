@@ -57,13 +57,13 @@ const char* SegmentKernel::name(Version version) {
 SegmentKernel::Choice SegmentKernel::choiceOf(Version version) {
     switch (version) {
     case Version::AVX512:
-        return Choice{version, 8, addRingAVX512};
+        return Choice{version, 8, addRingsAVX512};
     case Version::AVX2:
-        return Choice{version, 4, addRingAVX2};
+        return Choice{version, 4, addRingsAVX2};
     case Version::Baseline:
         break;
     }
-    return Choice{Version::Baseline, 4, addRingBaseline};
+    return Choice{Version::Baseline, 4, addRingsBaseline};
 }
 
 void SegmentKernel::subPointsInReach(double ex, double ey, double ez, double dx, double dy, double dz, double d2,

@@ -60,10 +60,11 @@ public:
         alignas(64) double c[6][MaxLanes];
     };
 
-    // Adds the ring's twist at the batch's points, times its presence, to sums: the segments
-    // within reach of each point, zero outside the ring's box and wherever it is not finite.
-    using AddRing = void (*)(const Ring& ring, const Reach* reaches, const Segment* segments, const Batch& points,
-                             Sums& sums);
+    // Adds the twist of the rings rings[which[0 .. count - 1]], in that order, at the batch's
+    // points to sums: each ring's is that of its segments within reach of each point, times the
+    // ring's presence, and zero outside the ring's box and wherever it is not finite.
+    using AddRings = void (*)(const Ring* rings, const int* which, int count, const Reach* reaches,
+                              const Segment* segments, const Batch& points, Sums& sums);
 
     enum class Version { Baseline, AVX2, AVX512 };
     static constexpr Version Versions[] = {Version::Baseline, Version::AVX2, Version::AVX512};
@@ -71,7 +72,7 @@ public:
     struct Choice {
         Version version;
         int lanes;  // points per batch
-        AddRing addRing;
+        AddRings addRings;
     };
 
     // The version in use: the best this processor runs, unless another was picked.
@@ -92,11 +93,11 @@ public:
                                  double R2, int m, int& first, int& last);
 
 private:
-    static void addRingBaseline(const Ring& ring, const Reach* reaches, const Segment* segments, const Batch& points,
-                          Sums& sums);
-    static void addRingAVX2(const Ring& ring, const Reach* reaches, const Segment* segments, const Batch& points,
-                          Sums& sums);
-    static void addRingAVX512(const Ring& ring, const Reach* reaches, const Segment* segments, const Batch& points,
-                          Sums& sums);
+    static void addRingsBaseline(const Ring* rings, const int* which, int count, const Reach* reaches,
+                           const Segment* segments, const Batch& points, Sums& sums);
+    static void addRingsAVX2(const Ring* rings, const int* which, int count, const Reach* reaches,
+                           const Segment* segments, const Batch& points, Sums& sums);
+    static void addRingsAVX512(const Ring* rings, const int* which, int count, const Reach* reaches,
+                           const Segment* segments, const Batch& points, Sums& sums);
     static Choice choiceOf(Version version);
 };

@@ -3,7 +3,7 @@
 #define SEGMENT_KERNEL_BATCH 4
 #include "vortex/SegmentKernelBody.h"
 
-void SegmentKernel::addRingAVX2(const Ring& ring, const Reach* reaches, const Segment* segments, const Batch& points,
-                              Sums& sums) {
-    SegmentLanes::addRing(ring, reaches, segments, points, sums);
+void SegmentKernel::addRingsAVX2(const Ring* rings, const int* which, int count, const Reach* reaches,
+                               const Segment* segments, const Batch& points, Sums& sums) {
+    SegmentLanes::addRings(rings, which, count, reaches, segments, points, sums);
 }

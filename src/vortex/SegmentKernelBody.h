@@ -185,25 +185,31 @@ struct SegmentLanes {
         sum[5] += masked(near, s.cz * c);
     }
 
-    // The batch a register's width at a time.
-    static void addRing(const SegmentKernel::Ring& ring, const SegmentKernel::Reach* reaches,
-                        const SegmentKernel::Segment* segments, const SegmentKernel::Batch& points,
-                        SegmentKernel::Sums& out) {
-        for (int first = 0; first < SEGMENT_KERNEL_BATCH; first += N)
-            addRing(ring, reaches + ring.firstSegment, segments + ring.firstSegment, points, first, out);
+    // The batch a register's width at a time; the sums stay in registers from ring to ring.
+    static void addRings(const SegmentKernel::Ring* rings, const int* which, int count,
+                         const SegmentKernel::Reach* reaches, const SegmentKernel::Segment* segments,
+                         const SegmentKernel::Batch& points, SegmentKernel::Sums& out) {
+        for (int first = 0; first < SEGMENT_KERNEL_BATCH; first += N) {
+            const V px = load(points.x + first), py = load(points.y + first), pz = load(points.z + first);
+            V o[6];
+            for (int i = 0; i < 6; ++i) o[i] = load(out.c[i] + first);
+            for (int r = 0; r < count; ++r) {
+                const SegmentKernel::Ring& ring = rings[which[r]];
+                addRing(ring, reaches + ring.firstSegment, segments + ring.firstSegment, px, py, pz, o);
+            }
+            for (int i = 0; i < 6; ++i) store(out.c[i] + first, o[i]);
+        }
     }
 
     // A point that a segment does not reach takes nothing from it, not even the product of a
     // zero with an infinity: its lanes are masked, not zeroed.
     static void addRing(const SegmentKernel::Ring& ring, const SegmentKernel::Reach* reach,
-                        const SegmentKernel::Segment* segment, const SegmentKernel::Batch& points, int first,
-                        SegmentKernel::Sums& out) {
-        const V px = load(points.x + first), py = load(points.y + first), pz = load(points.z + first);
+                        const SegmentKernel::Segment* segment, const V& px, const V& py, const V& pz, V (&out)[6]) {
         const M inBox = (ring.lo[0] <= px) & (px < ring.hi[0]) & (ring.lo[1] <= py) & (py < ring.hi[1]) &
                         (ring.lo[2] <= pz) & (pz < ring.hi[2]);
         if (!any(inBox)) return;
-        const double R2 = ring.R2, inverseR2 = ring.inverseR2;
-        const V reach2 = masked(inBox, V{} + R2);
+        const double inverseR2 = ring.inverseR2;
+        const V reach2 = masked(inBox, V{} + ring.R2);
         const bool plain = ring.twist == 0.0;
         V s0 = V{}, s1 = V{}, s2 = V{}, s3 = V{}, s4 = V{}, s5 = V{};
         for (int k = 0; k < ring.segmentCount; ++k) {
@@ -242,12 +248,12 @@ struct SegmentLanes {
         s4 *= ring.presence;
         s5 *= ring.presence;
         const M keep = finite(s0, s1, s2, s3, s4, s5);
-        store(out.c[0] + first, load(out.c[0] + first) + masked(keep, s0));
-        store(out.c[1] + first, load(out.c[1] + first) + masked(keep, s1));
-        store(out.c[2] + first, load(out.c[2] + first) + masked(keep, s2));
-        store(out.c[3] + first, load(out.c[3] + first) + masked(keep, s3));
-        store(out.c[4] + first, load(out.c[4] + first) + masked(keep, s4));
-        store(out.c[5] + first, load(out.c[5] + first) + masked(keep, s5));
+        out[0] += masked(keep, s0);
+        out[1] += masked(keep, s1);
+        out[2] += masked(keep, s2);
+        out[3] += masked(keep, s3);
+        out[4] += masked(keep, s4);
+        out[5] += masked(keep, s5);
     }
 };
 
