@@ -115,8 +115,9 @@ struct SegmentLanes {
 
     // The squared distance from each point to the point of the segment closest to it, the
     // projection clamped to the segment's ends: with u = e.d clamped to 0 .. |d|^2, that point
-    // is A + d u / |d|^2, and the squared distance |e|^2 - (u / |d|^2) (2 e.d - u). e2 is set
-    // to |e|^2. (Zero for a segment that cannot be projected on: |e|^2.)
+    // is A + d u / |d|^2, and the squared distance |e|^2 - (u / |d|^2) (2 e.d - u); for a
+    // segment that cannot be projected on, whose projection is zero, it is |e|^2. e2 is set to
+    // |e|^2.
     static V distance2(const SegmentKernel::Reach& s, const V& ex, const V& ey, const V& ez, V& e2) {
         const V along = ex * s.projectX + ey * s.projectY + ez * s.projectZ;
         e2 = ex * ex + ey * ey + ez * ez;
