@@ -16,21 +16,35 @@
 #include "scene/SceneRegistration.h"
 #include "smoke/NSmokeParticles.h"
 #include "smoke/SmokeRegistration.h"
+#include "sources/NNoiseGenerator.h"
 #include "sources/SourcesRegistration.h"
+#include "vortex/FieldCacheFill.h"
+#include "vortex/FieldSnapshot.h"
+#include "vortex/FieldSnapshotSource.h"
+#include "vortex/PlugOctree.h"
+#include "vortex/SegmentKernel.h"
 #include "vortex/VortexRegistration.h"
 
 #include <benchmark/benchmark.h>
+
+#include <immintrin.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <list>
+#include <map>
+#include <memory>
 #include <new>
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -249,5 +263,216 @@ void BM_ParticleQueryWithJacobian(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParticleQueryWithJacobian)->ArgName("turbulence")->Arg(0)->Arg(1);
+
+// The segment kernel alone, in each version this processor runs, on the pairs of cache leaf and
+// ring segment of the frame scene: the leaves of the scene's cache after its timed frames,
+// grouped by tile and batched as the fill groups them, and the rings that each tile's box meets,
+// summed as the fill sums them (the noise and the turbulence left out). A pair is a leaf and a
+// segment of a ring whose box holds the leaf.
+//
+// The flops are counted once from the kernel's code, per lane and segment: 18 for the distance
+// to the segment (e = p - A: 3; e.d: 5; |e|^2: 5; |e|^2 - (u / |d|^2) (2 e.d - u): 5), and 32
+// more where a lane of the batch is within reach (the kernel at the start: 5, counting the
+// division as one; at the end: 13; the sum of both and its factor: 2; the chord's six
+// components: 12). The
+// counters give the flops the kernel executes, every lane of a batch that takes a branch
+// included, per pair and per second; BM_MultiplyAddPeak gives the core's peak to compare with.
+class KernelPairs {
+public:
+    // The pairs of the scene of that many rings and particles, made once for all runs.
+    static KernelPairs& of(int rings, int particles) {
+        static std::map<std::pair<int, int>, std::unique_ptr<KernelPairs>> made;
+        std::unique_ptr<KernelPairs>& pairs = made[{rings, particles}];
+        if (!pairs) pairs.reset(new KernelPairs(rings, particles));
+        return *pairs;
+    }
+
+private:
+    KernelPairs(int rings, int particles) {
+        // The same noise, and so the same pairs, every time; and the scene is stepped by the
+        // baseline version whichever is timed (all give the same bits).
+        NNoiseGenerator::resetNoiseSeed();
+        SegmentKernel::use(SegmentKernel::Version::Baseline);
+        FrameScene scene(rings, particles);
+        for (int f = 0; f < TimedFrames; ++f) scene.next();
+        for (SegmentKernel::Version v : SegmentKernel::Versions) SegmentKernel::use(v);
+        std::list<DagNode*> found;
+        DagNode* set = DagNode::findNodeByPath(":VortexSet0");
+        set->findChildrenByType(String("VortexRing"), found);
+        for (DagNode* ring : found) dynamic_cast<FieldSnapshotSource*>(ring)->appendToSnapshot(snapshot_);
+        TwistOctree& cache = *static_cast<PlugOctree*>(set->plug("octree"))->octree();
+        std::map<std::tuple<int, int, int>, std::vector<Pnt3d>> tiles;
+        cache.forEachLeaf([&](TwistOctree::Leaf& leaf) {
+            const Pnt3d g = cache.toGrid(leaf.position);
+            const auto tile = [](double x) { return int(std::lround(x)) >> FieldCacheFill::TileBits; };
+            tiles[{tile(g.x), tile(g.y), tile(g.z)}].push_back(leaf.position);
+        });
+        for (auto& [key, leaves] : tiles) {
+            Tile t;
+            t.leaves = std::move(leaves);
+            Pnt3d lo = t.leaves[0], hi = lo;
+            for (const Pnt3d& p : t.leaves)
+                for (int a = 0; a < 3; ++a) {
+                    lo[a] = std::min(lo[a], p[a]);
+                    hi[a] = std::max(hi[a], p[a]);
+                }
+            snapshot_.ringsMeeting(lo, hi, t.candidates);
+            snapshot_.plan(t.candidates, t.steps);
+            tiles_.push_back(std::move(t));
+        }
+    }
+
+public:
+    // The batches of the kernel's lanes, as the fill makes them.
+    void batch(const SegmentKernel::Choice& kernel) {
+        batches_.clear();
+        pairs_ = 0;
+        flops_ = 0;
+        for (const Tile& t : tiles_)
+            for (std::size_t first = 0; first < t.leaves.size(); first += kernel.lanes) {
+                Batch b{&t, {}};
+                const std::size_t count = std::min<std::size_t>(kernel.lanes, t.leaves.size() - first);
+                for (int l = 0; l < kernel.lanes; ++l) {
+                    const Pnt3d& p = t.leaves[first + std::min<std::size_t>(l, count - 1)];
+                    b.points.x[l] = p.x;
+                    b.points.y[l] = p.y;
+                    b.points.z[l] = p.z;
+                }
+                tally(b, int(count), kernel.lanes);
+                batches_.push_back(b);
+            }
+    }
+
+    void sumAll(const SegmentKernel::Choice& kernel) {
+        FieldSnapshot::Twists out;
+        for (const Batch& b : batches_) {
+            snapshot_.sum(kernel, b.points, b.tile->steps, b.tile->candidates, nullptr, out);
+            benchmark::DoNotOptimize(out);
+        }
+    }
+
+    double pairs() const { return pairs_; }
+    double flops() const { return flops_; }
+
+private:
+    struct Tile {
+        std::vector<Pnt3d> leaves;
+        std::vector<int> candidates;
+        std::vector<FieldSnapshot::PlanStep> steps;
+    };
+    struct Batch {
+        const Tile* tile;
+        FieldSnapshot::Points points;
+    };
+
+    // The pairs of a batch and the flops the kernel spends on it, by the count above.
+    void tally(const Batch& b, int leaves, int lanes) {
+        for (int r : b.tile->candidates) {
+            const SegmentKernel::Ring& ring = snapshot_.kernelRing(r);
+            bool inBox[SegmentKernel::MaxLanes];
+            bool anyInBox = false;
+            for (int l = 0; l < lanes; ++l) {
+                const Pnt3d p(b.points.x[l], b.points.y[l], b.points.z[l]);
+                inBox[l] = true;
+                for (int a = 0; a < 3; ++a) inBox[l] = inBox[l] && ring.lo[a] <= p[a] && p[a] < ring.hi[a];
+                anyInBox = anyInBox || inBox[l];
+                if (inBox[l] && l < leaves) pairs_ += ring.segmentCount;
+            }
+            if (!anyInBox) continue;
+            const SegmentKernel::Reach* s = snapshot_.reaches() + ring.firstSegment;
+            for (int k = 0; k < ring.segmentCount; ++k, ++s) {
+                flops_ += 18.0 * lanes;
+                bool near = false;
+                for (int l = 0; l < lanes && !near; ++l) {
+                    const double ex = b.points.x[l] - s->ax, ey = b.points.y[l] - s->ay, ez = b.points.z[l] - s->az;
+                    const double along = ex * s->projectX + ey * s->projectY + ez * s->projectZ;
+                    const double e2 = ex * ex + ey * ey + ez * ez;
+                    const double u = along > 0.0 ? (along < s->projectD2 ? along : s->projectD2) : 0.0;
+                    near = inBox[l] && e2 - (u * s->inverseD2) * ((along + along) - u) < ring.R2;
+                }
+                if (near) flops_ += 32.0 * lanes;
+            }
+        }
+    }
+
+    FieldSnapshot snapshot_;
+    std::vector<Tile> tiles_;
+    std::vector<Batch> batches_;
+    double pairs_ = 0.0, flops_ = 0.0;
+};
+
+// Arguments: the numbers of rings and particles, and the kernel's version (0 baseline, 1 AVX2,
+// 2 AVX-512).
+void BM_SegmentKernel(benchmark::State& state) {
+    const SegmentKernel::Version version = SegmentKernel::Versions[state.range(2)];
+    if (!SegmentKernel::runs(version)) {
+        state.SkipWithError("this processor does not run that version");
+        return;
+    }
+    KernelPairs& pairs = KernelPairs::of(int(state.range(0)), int(state.range(1)));
+    SegmentKernel::use(version);
+    const SegmentKernel::Choice kernel = SegmentKernel::chosen();
+    pairs.batch(kernel);
+    for (auto _ : state) pairs.sumAll(kernel);
+    for (SegmentKernel::Version v : SegmentKernel::Versions) SegmentKernel::use(v);
+    state.SetLabel(SegmentKernel::name(version));
+    const double runs = double(state.iterations());
+    state.counters["ns_per_pair"] =
+        benchmark::Counter(pairs.pairs() * runs * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["flops_per_pair"] = pairs.flops() / pairs.pairs();
+    state.counters["flops"] = benchmark::Counter(pairs.flops() * runs, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SegmentKernel)
+    ->ArgNames({"rings", "particles", "version"})
+    ->Args({100, 0, 0})
+    ->Args({100, 0, 1})
+    ->Args({100, 0, 2})
+    ->Args({1000, 0, 2})
+    ->Args({100, 10000, 2})
+    ->Unit(benchmark::kMillisecond);
+
+// The core's multiply-add peak: twelve independent chains of fused multiply-adds in the widest
+// registers the processor has (a multiply and an add each where it has no fused one). Each
+// version is written out, so that it is built for its own instruction set from end to end.
+#define MULTIPLY_ADDS(V, set1, multiplyAdd, rounds)                                   \
+    V a[12];                                                                           \
+    for (int k = 0; k < 12; ++k) a[k] = set1(1.0 + k);                                  \
+    const V m = set1(0.9999999), c = set1(1e-9);                                       \
+    for (std::int64_t i = 0; i < rounds; ++i)                                          \
+        for (V& x : a) x = multiplyAdd(x, m, c);                                       \
+    double sum = 0.0;                                                                  \
+    for (const V& x : a) {                                                             \
+        double lanes[sizeof(V) / sizeof(double)];                                      \
+        std::memcpy(lanes, &x, sizeof(V));                                             \
+        for (double y : lanes) sum += y;                                               \
+    }                                                                                  \
+    return sum;
+
+__attribute__((target("avx512f"))) double peak512(std::int64_t rounds) {
+    MULTIPLY_ADDS(__m512d, _mm512_set1_pd, _mm512_fmadd_pd, rounds)
+}
+__attribute__((target("avx2,fma"))) double peak256(std::int64_t rounds) {
+    MULTIPLY_ADDS(__m256d, _mm256_set1_pd, _mm256_fmadd_pd, rounds)
+}
+__m128d multiplyThenAdd(__m128d a, __m128d b, __m128d c) { return _mm_add_pd(_mm_mul_pd(a, b), c); }
+double peak128(std::int64_t rounds) { MULTIPLY_ADDS(__m128d, _mm_set1_pd, multiplyThenAdd, rounds) }
+#undef MULTIPLY_ADDS
+
+void BM_MultiplyAddPeak(benchmark::State& state) {
+    const std::int64_t rounds = 1000000;
+    double (*run)(std::int64_t) = peak128;
+    int lanes = 2;
+    if (__builtin_cpu_supports("avx512f")) {
+        run = peak512;
+        lanes = 8;
+    } else if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+        run = peak256;
+        lanes = 4;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(run(rounds));
+    state.counters["flops"] =
+        benchmark::Counter(double(state.iterations()) * rounds * 12 * lanes * 2, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MultiplyAddPeak)->Unit(benchmark::kMillisecond);
 
 }  // namespace

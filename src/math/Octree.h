@@ -75,6 +75,13 @@ public:
         }
     }
 
+    // Whether the corners of a and b are the same 8 lattice points (false where either has none).
+    bool sameCorners(const Pnt3d& a, const Pnt3d& b) const {
+        Pnt3d ca[8], cb[8];
+        return OctreeLattice::cornerPoints(toGrid(a), size_, ca) && OctreeLattice::cornerPoints(toGrid(b), size_, cb) &&
+               ca[0] == cb[0] && ca[7] == cb[7];
+    }
+
     // The same 8 corners, looked up without creating anything: null where a leaf is missing.
     void findCornerLeaves(const Pnt3d& p, Leaf* leaves[8]) const {
         Pnt3d corners[8];

@@ -7,10 +7,15 @@
 
 namespace {
 
-constexpr int W = FieldSnapshot::Lanes;
+// The lattice point of a leaf's lattice coordinate (leaves sit on lattice points).
+std::uint32_t latticePoint(double g) { return g > 0.0 ? std::uint32_t(g + 0.5) : 0u; }
 
-// The tile coordinate of a leaf's lattice coordinate (leaves sit on lattice points).
-std::uint32_t tileIndex(double g) { return g > 0.0 ? std::uint32_t(g + 0.5) >> FieldCacheFill::TileBits : 0u; }
+// n zeros. Growing as a resize does, by at least doubling, so that a lattice that spreads a
+// little every frame does not take new memory every frame.
+void zeroed(std::vector<int>& counts, std::size_t n) {
+    counts.resize(n);
+    std::fill(counts.begin(), counts.end(), 0);
+}
 
 // Values of the column terms for the leaves of one batch.
 class BatchColumns : public FieldSnapshot::Columns {
@@ -29,13 +34,15 @@ private:
 
 }  // namespace
 
-void FieldCacheFill::fill(const std::vector<TwistOctree::Leaf*>& leaves, const TwistOctree& octree,
-                          const FieldSnapshot& snapshot, const std::vector<TwistLog>& columnValues,
-                          WorkerPool& pool) {
+void FieldCacheFill::fill(const std::vector<TwistOctree::Leaf*>& leaves, const std::vector<Pnt3d>& positions,
+                          const TwistOctree& octree, const FieldSnapshot& snapshot,
+                          const std::vector<TwistLog>& columnValues, WorkerPool& pool) {
     if (leaves.empty()) return;
-    sortIntoTiles(leaves, octree);
+    sortIntoTiles(positions, octree);
+    binRings(octree, snapshot);
     leaves_ = &leaves;
     snapshot_ = &snapshot;
+    kernel_ = SegmentKernel::chosen();
     columnValues_ = &columnValues;
     const int threads = pool.threadCount();
     if (int(scratch_.size()) < threads) scratch_.resize(threads);
@@ -46,52 +53,155 @@ void FieldCacheFill::fill(const std::vector<TwistOctree::Leaf*>& leaves, const T
     columnValues_ = nullptr;
 }
 
-void FieldCacheFill::sortIntoTiles(const std::vector<TwistOctree::Leaf*>& leaves, const TwistOctree& octree) {
-    placed_.clear();
-    for (std::size_t i = 0; i < leaves.size(); ++i) {
-        const Pnt3d g = octree.toGrid(leaves[i]->position);
-        placed_.push_back(Placed{tileIndex(g.x), tileIndex(g.y), tileIndex(g.z), int(i)});
+void FieldCacheFill::sortIntoTiles(const std::vector<Pnt3d>& positions, const TwistOctree& octree) {
+    const std::size_t n = positions.size();
+    tileCells_.resize(3 * n);
+    localKeys_.resize(n);
+    std::uint32_t lo[3] = {~0u, ~0u, ~0u}, hi[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < n; ++i) {
+        const Pnt3d g = octree.toGrid(positions[i]);
+        std::uint32_t local = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            const std::uint32_t point = latticePoint(g[axis]);
+            const std::uint32_t t = point >> TileBits;
+            tileCells_[3 * i + axis] = t;
+            lo[axis] = std::min(lo[axis], t);
+            hi[axis] = std::max(hi[axis], t);
+            for (int bit = 0; bit < TileBits; ++bit) local |= ((point >> bit) & 1u) << (3 * bit + axis);
+        }
+        localKeys_[i] = std::uint16_t(local);
     }
-    std::sort(placed_.begin(), placed_.end());
+    // Within a tile, the leaves in the order of the octree's own walk, bit by bit from the
+    // tile's top: the leaves of a batch lie close together, and fewer segments reach any of them.
+    constexpr int LocalKeys = 1 << (3 * TileBits);
+    zeroed(tileCounts_, LocalKeys + 1);
+    for (std::size_t i = 0; i < n; ++i) ++tileCounts_[localKeys_[i] + 1];
+    for (int k = 1; k <= LocalKeys; ++k) tileCounts_[k] += tileCounts_[k - 1];
+    byLocalKey_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) byLocalKey_[tileCounts_[localKeys_[i]]++] = int(i);
+
+    const std::uint64_t most = std::max<std::uint64_t>(4096, 2 * std::uint64_t(n));
+    int coarser = 0;
+    std::uint64_t span[3], tiles;
+    for (;; ++coarser) {
+        for (int axis = 0; axis < 3; ++axis) span[axis] = ((hi[axis] - lo[axis]) >> coarser) + 1;
+        tiles = span[0] * span[1] * span[2];
+        if (tiles <= most) break;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        layout_.lo[axis] = lo[axis];
+        layout_.span[axis] = span[axis];
+    }
+    layout_.coarser = coarser;
+    layout_.tiles = tiles;
+    tileKeys_.resize(n);
+    zeroed(tileCounts_, std::size_t(tiles) + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t* c = &tileCells_[3 * i];
+        const std::uint64_t key = (std::uint64_t((c[2] - lo[2]) >> coarser) * span[1] + ((c[1] - lo[1]) >> coarser)) *
+                                      span[0] +
+                                  ((c[0] - lo[0]) >> coarser);
+        tileKeys_[i] = std::uint32_t(key);
+        ++tileCounts_[key + 1];
+    }
     tiles_.clear();
-    for (int i = 0; i < int(placed_.size()); ++i) {
-        const Placed& p = placed_[i];
-        if (i == 0 || p.tx != placed_[i - 1].tx || p.ty != placed_[i - 1].ty || p.tz != placed_[i - 1].tz)
-            tiles_.push_back(Tile{i, 0});
-        ++tiles_.back().count;
+    for (std::size_t t = 1; t <= tiles; ++t) {
+        if (tileCounts_[t] > 0) tiles_.push_back(Tile{tileCounts_[t - 1], tileCounts_[t], std::uint32_t(t - 1)});
+        tileCounts_[t] += tileCounts_[t - 1];
+    }
+    placed_.resize(n);
+    for (int i : byLocalKey_) placed_[tileCounts_[tileKeys_[i]]++] = i;
+    placedPositions_.resize(n);
+    for (std::size_t k = 0; k < n; ++k) placedPositions_[k] = positions[placed_[k]];
+}
+
+void FieldCacheFill::binRings(const TwistOctree& octree, const FieldSnapshot& snapshot) {
+    // The tiles a ring's box may meet along one axis, as a range of tile coordinates: the box's
+    // lattice coordinates a point wider on either side, clamped to the tiles there are. Empty
+    // when the box misses them all or is not a number.
+    auto along = [this](double gLo, double gHi, int axis, std::uint32_t& first, std::uint32_t& last) {
+        const double tile = double(1u << TileBits);
+        const double a = std::floor((std::floor(gLo) - 1.0) / tile) - double(layout_.lo[axis]);
+        const double b = std::floor((std::ceil(gHi) + 1.0) / tile) - double(layout_.lo[axis]);
+        const double top = double((layout_.span[axis] << layout_.coarser) - 1);
+        if (!(a <= top && b >= 0.0 && a <= b)) return false;
+        first = std::uint32_t(std::max(a, 0.0)) >> layout_.coarser;
+        last = std::uint32_t(std::min(b, top)) >> layout_.coarser;
+        return true;
+    };
+    const int rings = snapshot.ringCount();
+    ringTiles_.resize(6 * std::size_t(rings));
+    zeroed(binStarts_, std::size_t(layout_.tiles) + 1);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int r = 0; r < rings; ++r) {
+            std::uint32_t* range = &ringTiles_[6 * std::size_t(r)];
+            if (pass == 0) {
+                const SegmentKernel::Ring& ring = snapshot.kernelRing(r);
+                const Pnt3d gLo = octree.toGrid(Pnt3d(ring.lo[0], ring.lo[1], ring.lo[2]));
+                const Pnt3d gHi = octree.toGrid(Pnt3d(ring.hi[0], ring.hi[1], ring.hi[2]));
+                bool meets = true;
+                for (int axis = 0; axis < 3 && meets; ++axis)
+                    meets = along(gLo[axis], gHi[axis], axis, range[axis], range[3 + axis]);
+                if (!meets) {
+                    range[0] = 1;
+                    range[3] = 0;  // no tile
+                }
+            }
+            for (std::uint32_t z = range[2]; range[0] <= range[3] && z <= range[5]; ++z)
+                for (std::uint32_t y = range[1]; y <= range[4]; ++y)
+                    for (std::uint32_t x = range[0]; x <= range[3]; ++x) {
+                        const std::uint64_t key = (z * layout_.span[1] + y) * layout_.span[0] + x;
+                        if (pass == 0)
+                            ++binStarts_[key + 1];
+                        else
+                            binned_[binFill_[key]++] = r;
+                    }
+        }
+        if (pass == 0) {
+            for (std::size_t t = 1; t <= layout_.tiles; ++t) binStarts_[t] += binStarts_[t - 1];
+            binned_.resize(std::size_t(binStarts_[layout_.tiles]));
+            binFill_.resize(std::size_t(layout_.tiles));
+            std::copy(binStarts_.begin(), binStarts_.end() - 1, binFill_.begin());
+        }
     }
 }
 
 void FieldCacheFill::fillTile(int tileIndex, Scratch& scratch) const {
     const Tile& tile = tiles_[tileIndex];
     const std::vector<TwistOctree::Leaf*>& leaves = *leaves_;
-    const Placed* placed = placed_.data() + tile.first;
-    Pnt3d lo = leaves[placed[0].leaf]->position, hi = lo;
+    const int* placed = placed_.data() + tile.first;
+    const Pnt3d* positions = placedPositions_.data() + tile.first;
+    Pnt3d lo = positions[0], hi = lo;
     for (int i = 1; i < tile.count; ++i) {
-        const Pnt3d& p = leaves[placed[i].leaf]->position;
+        const Pnt3d& p = positions[i];
         for (int a = 0; a < 3; ++a) {
             lo[a] = std::min(lo[a], p[a]);
             hi[a] = std::max(hi[a], p[a]);
         }
     }
-    snapshot_->ringsMeeting(lo, hi, scratch.candidates);
+    const int* among = binned_.data() + binStarts_[tile.key];
+    snapshot_->ringsMeeting(lo, hi, among, binStarts_[tile.key + 1] - binStarts_[tile.key], scratch.candidates);
     snapshot_->plan(scratch.candidates, scratch.plan);
 
+    const int W = kernel_.lanes;
     FieldSnapshot::Points points;
     FieldSnapshot::Twists sums;
-    int batch[W];
+    int batch[SegmentKernel::MaxLanes];
     for (int first = 0; first < tile.count; first += W) {
         const int count = std::min(W, tile.count - first);
         for (int l = 0; l < W; ++l) {
             // Lanes past the tile's end repeat its last leaf; their sums are not stored.
-            batch[l] = placed[first + std::min(l, count - 1)].leaf;
-            const Pnt3d& p = leaves[batch[l]]->position;
+            const int k = first + std::min(l, count - 1);
+            batch[l] = placed[k];
+            const Pnt3d& p = positions[k];
             points.x[l] = p.x;
             points.y[l] = p.y;
             points.z[l] = p.z;
         }
+        // The leaves lie all over memory: those of the next batch are asked for now.
+        for (int k = first + W; k < std::min(first + 2 * W, tile.count); ++k) __builtin_prefetch(leaves[placed[k]], 1);
         const BatchColumns columns(*columnValues_, leaves.size(), batch);
-        snapshot_->sum(points, scratch.plan, scratch.candidates, &columns, sums);
+        snapshot_->sum(kernel_, points, scratch.plan, scratch.candidates, &columns, sums);
         for (int l = 0; l < count; ++l)
             leaves[batch[l]]->value = TwistLog(sums.c[0][l], sums.c[1][l], sums.c[2][l], sums.c[3][l],
                                                sums.c[4][l], sums.c[5][l]);

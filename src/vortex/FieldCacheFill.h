@@ -10,7 +10,7 @@ class WorkerPool;
 
 // Fills new leaves of the field cache with the direct sum of a snapshot of the sources. The
 // leaves are grouped by the tile of the lattice they lie in; a tile sums only the rings whose
-// box meets it, a batch of FieldSnapshot::Lanes leaves at a time, and the tiles are shared out
+// box meets it, a batch of the segment kernel's lanes of leaves at a time, and the tiles are shared out
 // over the worker threads. A leaf's value depends on its position alone, so it comes out the
 // same whatever the grouping and however many threads run. Keeps its working space from one
 // fill to the next.
@@ -19,34 +19,53 @@ public:
     // Lattice points per tile side, as a power of two.
     static constexpr int TileBits = 3;
 
-    // columnValues holds, column after column, one value per leaf in the order of leaves.
-    void fill(const std::vector<TwistOctree::Leaf*>& leaves, const TwistOctree& octree,
-              const FieldSnapshot& snapshot, const std::vector<TwistLog>& columnValues, WorkerPool& pool);
+    // positions holds the leaves' positions, columnValues, column after column, one value per
+    // leaf; both in the order of leaves.
+    void fill(const std::vector<TwistOctree::Leaf*>& leaves, const std::vector<Pnt3d>& positions,
+              const TwistOctree& octree, const FieldSnapshot& snapshot, const std::vector<TwistLog>& columnValues,
+              WorkerPool& pool);
 
 private:
-    struct Placed {
-        std::uint32_t tx, ty, tz;
-        int leaf;
-        bool operator<(const Placed& o) const {
-            if (tx != o.tx) return tx < o.tx;
-            if (ty != o.ty) return ty < o.ty;
-            if (tz != o.tz) return tz < o.tz;
-            return leaf < o.leaf;
-        }
-    };
     struct Tile {
         int first;
         int count;
+        std::uint32_t key;
+    };
+    // How the tiles are laid: their lowest coordinates, how many along each axis, how much
+    // coarser than TileBits they are (as a power of two), and how many in all.
+    struct Layout {
+        std::uint32_t lo[3];
+        std::uint64_t span[3];
+        int coarser;
+        std::uint64_t tiles;
     };
     struct Scratch {
         std::vector<int> candidates;
         std::vector<FieldSnapshot::PlanStep> plan;
     };
 
-    void sortIntoTiles(const std::vector<TwistOctree::Leaf*>& leaves, const TwistOctree& octree);
+    // Groups the leaves by tile with counting sorts, ordered within a tile as the octree walks
+    // its lattice points. A lattice so wide and so sparsely filled that its tiles would not fit
+    // a count array of about the leaves' number is grouped in coarser tiles, which changes no
+    // leaf's value.
+    void sortIntoTiles(const std::vector<Pnt3d>& positions, const TwistOctree& octree);
+    // Lists in every tile, in order, the rings whose box may meet it: each tile then tests
+    // those alone instead of every ring.
+    void binRings(const TwistOctree& octree, const FieldSnapshot& snapshot);
     void fillTile(int tile, Scratch& scratch) const;
 
-    std::vector<Placed> placed_;
+    std::vector<std::uint32_t> tileCells_;  // x, y, z per leaf
+    std::vector<std::uint16_t> localKeys_;  // per leaf: its place in its tile
+    std::vector<int> byLocalKey_;           // the leaves in order of that place
+    std::vector<std::uint32_t> tileKeys_;   // per leaf
+    std::vector<int> tileCounts_;           // per tile, then where each tile starts
+    std::vector<int> placed_;               // the leaves, tile after tile
+    std::vector<Pnt3d> placedPositions_;    // their positions, in that order
+    Layout layout_{};
+    std::vector<std::uint32_t> ringTiles_;  // per ring: its first and last tile on each axis
+    std::vector<int> binStarts_;            // per tile: where its rings start in binned_
+    std::vector<int> binFill_;
+    std::vector<int> binned_;               // the rings of each tile, tile after tile
     std::vector<Tile> tiles_;
     std::vector<Scratch> scratch_;
 
@@ -54,4 +73,5 @@ private:
     const std::vector<TwistOctree::Leaf*>* leaves_ = nullptr;
     const FieldSnapshot* snapshot_ = nullptr;
     const std::vector<TwistLog>* columnValues_ = nullptr;
+    SegmentKernel::Choice kernel_ = SegmentKernel::chosen();
 };

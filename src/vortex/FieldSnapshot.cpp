@@ -4,54 +4,64 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-using Doubles = FieldSnapshot::Doubles;
-using Mask = FieldSnapshot::Mask;
-constexpr int W = FieldSnapshot::Lanes;
-// A segment shorter than this (squared) is measured from its start alone.
-constexpr double ShortSegment2 = 1e-12;
 // The most kernel points a segment is split into: the ring's own bound.
 constexpr double MaxSubdivision = 1.0e6;
-// Up to this many kernel points, a segment's points within reach of a point are all of them.
-constexpr int WholeSegment = 4;
 
-bool anyLane(const Mask& m) {
-    long long any = 0;
-    for (int l = 0; l < W; ++l) any |= m[l];
-    return any != 0;
+void zero(FieldSnapshot::Twists& t, int lanes) {
+    for (double* component : t.c)
+        for (int l = 0; l < lanes; ++l) component[l] = 0.0;
 }
 
-void zero(FieldSnapshot::Twists& t) {
-    for (Doubles& component : t.c) component = Doubles{};
+// The group's sum at a lane counts only when it is finite, as a ring path control's own "rlog"
+// does: x - x is 0 for every finite x and not a number otherwise.
+void addIfFinite(FieldSnapshot::Twists& sum, const FieldSnapshot::Twists& group, int lanes) {
+    for (int l = 0; l < lanes; ++l) {
+        bool finite = true;
+        for (const double* component : group.c) finite = finite && component[l] - component[l] == 0.0;
+        if (!finite) continue;
+        for (int i = 0; i < 6; ++i) sum.c[i][l] += group.c[i][l];
+    }
 }
 
-void addInto(FieldSnapshot::Twists& sum, const FieldSnapshot::Twists& term) {
-    for (int i = 0; i < 6; ++i) sum.c[i] += term.c[i];
-}
-
-// A lane whose twist is not finite counts as zero, as a source's own "rlog" does: x - x is 0
-// for every finite x and not a number otherwise.
-void zeroUnlessFinite(FieldSnapshot::Twists& t) {
-    Mask finite = Mask{} - 1;
-    for (const Doubles& component : t.c) finite &= (component - component) == 0.0;
-    for (Doubles& component : t.c) component = finite ? component : 0.0;
+// The segment as the kernel reads it. Only a segment whose direction can be projected on has
+// a projection; any other is measured from its start.
+void segmentOf(const Pnt3d& A, const Pnt3d& B, double R2, const FieldSnapshot::RingField& field,
+               SegmentKernel::Reach& r, SegmentKernel::Segment& s) {
+    const Vec3d d = B - A;
+    const double d2 = d.length2();
+    const double reach = std::sqrt(d2 / R2);  // not a number for a broken sample: k = 1
+    const int k = reach >= 1.0 ? int(std::min(reach, MaxSubdivision)) : 1;
+    const Vec3d c = A.cross(B);
+    const bool projects = d2 >= SegmentKernel::ShortSegment2 && d2 <= std::numeric_limits<double>::max();
+    r.ax = A.x;
+    r.ay = A.y;
+    r.az = A.z;
+    r.projectX = projects ? d.x : 0.0;
+    r.projectY = projects ? d.y : 0.0;
+    r.projectZ = projects ? d.z : 0.0;
+    r.projectD2 = projects ? d2 : 0.0;
+    r.inverseD2 = projects ? 1.0 / d2 : 0.0;
+    s.dx = d.x;
+    s.dy = d.y;
+    s.dz = d.z;
+    s.endX = A.x + d.x;
+    s.endY = A.y + d.y;
+    s.endZ = A.z + d.z;
+    s.d2 = d2;
+    s.cx = c.x;
+    s.cy = c.y;
+    s.cz = c.z;
+    s.paddleFactor = field.paddleAmount != 0.0 ? 1.0 + field.paddleAmount * field.paddle.dot(d) : 1.0;
+    s.m = 2 * k;
+    s.inverseM = 1.0 / s.m;
+    s.chordFactor = field.strength * s.paddleFactor * s.inverseM;
 }
 
 }  // namespace
-
-void FieldSnapshot::subPointsInReach(const Vec3d& fromA, const Vec3d& d, double d2, double R2, int m, int& first,
-                                     int& last) {
-    if (!(d2 >= ShortSegment2)) return;
-    const double tau = fromA.dot(d) / d2;
-    const double off2 = std::max(0.0, fromA.length2() - tau * tau * d2);
-    const double halfWidth = std::sqrt(std::max(0.0, R2 - off2) / d2);
-    const double lo = std::floor((tau - halfWidth) * (m - 1)) - 2.0;
-    const double hi = std::ceil((tau + halfWidth) * (m - 1)) + 2.0;
-    if (lo > first) first = int(std::min(lo, double(last)));
-    if (hi < last) last = int(std::max(hi, double(first)));
-}
 
 void FieldSnapshot::clear() {
     rollBack(Mark{0, 0, 0, 0, 0, 0});
@@ -61,6 +71,8 @@ void FieldSnapshot::rollBack(const Mark& mark) {
     terms_.resize(mark.terms);
     alwaysTerms_.resize(mark.always);
     rings_.resize(mark.rings);
+    ringTerms_.resize(mark.rings);
+    reaches_.resize(mark.segments);
     segments_.resize(mark.segments);
     constants_.resize(mark.constants);
     columns_ = mark.columns;
@@ -85,8 +97,7 @@ void FieldSnapshot::addRing(const RingField& field) {
     const int term = openGroup_ >= 0 ? openGroup_ : int(terms_.size()) - 1;
     ++terms_[term].count;
 
-    Ring ring;
-    ring.term = term;
+    SegmentKernel::Ring ring;
     ring.firstSegment = int(segments_.size());
     ring.segmentCount = int(n);
     ring.strength = field.strength;
@@ -94,8 +105,15 @@ void FieldSnapshot::addRing(const RingField& field) {
     ring.presence = field.presence;
     ring.R2 = R2;
     ring.inverseR2 = 1.0 / R2;
-    ring.dir = field.dir;
+    ring.dirX = field.dir.x;
+    ring.dirY = field.dir.y;
+    ring.dirZ = field.dir.z;
+    for (int axis = 0; axis < 3; ++axis) {
+        ring.lo[axis] = field.box.lo[axis];
+        ring.hi[axis] = field.box.hi[axis];
+    }
     rings_.push_back(ring);
+    ringTerms_.push_back(term);
     boxLoX_.push_back(field.box.lo.x);
     boxLoY_.push_back(field.box.lo.y);
     boxLoZ_.push_back(field.box.lo.z);
@@ -105,16 +123,9 @@ void FieldSnapshot::addRing(const RingField& field) {
 
     const std::vector<Pnt3d>& a = *field.samples;
     for (std::size_t i = 0; i < n; ++i) {
-        const Pnt3d& A = a[i];
-        const Pnt3d& B = a[(i + 1) % n];
-        const Vec3d d = B - A;
-        const double d2 = d.length2();
-        const double reach = std::sqrt(d2 / R2);  // not a number for a broken sample: k = 1
-        const int k = reach >= 1.0 ? int(std::min(reach, MaxSubdivision)) : 1;
-        const double paddleFactor = field.paddleAmount != 0.0 ? 1.0 + field.paddleAmount * field.paddle.dot(d) : 1.0;
-        const Vec3d c = A.cross(B);
-        segments_.push_back(Segment{A.x, A.y, A.z, d.x, d.y, d.z, B.x, B.y, B.z, d2, 1.0 / d2, c.x, c.y, c.z,
-                                    paddleFactor, 2 * k});
+        reaches_.emplace_back();
+        segments_.emplace_back();
+        segmentOf(a[i], a[(i + 1) % n], R2, field, reaches_.back(), segments_.back());
     }
 }
 
@@ -135,13 +146,23 @@ int FieldSnapshot::addColumn() {
     return columns_++;
 }
 
+bool FieldSnapshot::meets(int r, const Pnt3d& lo, const Pnt3d& hi) const {
+    return boxLoX_[r] <= hi.x && lo.x < boxHiX_[r] && boxLoY_[r] <= hi.y && lo.y < boxHiY_[r] && boxLoZ_[r] <= hi.z &&
+           lo.z < boxHiZ_[r];
+}
+
 void FieldSnapshot::ringsMeeting(const Pnt3d& lo, const Pnt3d& hi, std::vector<int>& rings) const {
     rings.clear();
     const int n = int(rings_.size());
     for (int r = 0; r < n; ++r)
-        if (boxLoX_[r] <= hi.x && lo.x < boxHiX_[r] && boxLoY_[r] <= hi.y && lo.y < boxHiY_[r] &&
-            boxLoZ_[r] <= hi.z && lo.z < boxHiZ_[r])
-            rings.push_back(r);
+        if (meets(r, lo, hi)) rings.push_back(r);
+}
+
+void FieldSnapshot::ringsMeeting(const Pnt3d& lo, const Pnt3d& hi, const int* among, int count,
+                                 std::vector<int>& rings) const {
+    rings.clear();
+    for (int i = 0; i < count; ++i)
+        if (meets(among[i], lo, hi)) rings.push_back(among[i]);
 }
 
 void FieldSnapshot::plan(const std::vector<int>& candidates, std::vector<PlanStep>& steps) const {
@@ -150,11 +171,11 @@ void FieldSnapshot::plan(const std::vector<int>& candidates, std::vector<PlanSte
     const int always = int(alwaysTerms_.size());
     int c = 0, a = 0;
     while (c < n || a < always) {
-        const int ringTerm = c < n ? rings_[candidates[c]].term : int(terms_.size());
+        const int ringTerm = c < n ? ringTerms_[candidates[c]] : int(terms_.size());
         const int otherTerm = a < always ? alwaysTerms_[a] : int(terms_.size());
         if (ringTerm < otherTerm) {
             const int first = c;
-            while (c < n && rings_[candidates[c]].term == ringTerm) ++c;
+            while (c < n && ringTerms_[candidates[c]] == ringTerm) ++c;
             steps.push_back(PlanStep{ringTerm, first, c - first});
         } else {
             steps.push_back(PlanStep{otherTerm, 0, 0});
@@ -163,27 +184,44 @@ void FieldSnapshot::plan(const std::vector<int>& candidates, std::vector<PlanSte
     }
 }
 
-void FieldSnapshot::sum(const Points& points, const std::vector<PlanStep>& steps, const std::vector<int>& candidates,
-                        const Columns* columns, Twists& out) const {
-    zero(out);
+bool FieldSnapshot::isSingleRing(const PlanStep& step) const {
+    const Term& term = terms_[step.term];
+    return term.kind == Kind::Group && !term.checkedAsAWhole;
+}
+
+void FieldSnapshot::sum(const SegmentKernel::Choice& kernel, const Points& points, const std::vector<PlanStep>& steps,
+                        const std::vector<int>& candidates, const Columns* columns, Twists& out) const {
+    const int W = kernel.lanes;
+    zero(out, W);
     Twists group;
-    for (const PlanStep& step : steps) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const PlanStep& step = steps[i];
         const Term& term = terms_[step.term];
         switch (term.kind) {
-        case Kind::Group:
+        case Kind::Group: {
             // A ring's own sum is finite already: adding it to zero first would change nothing.
+            // The set's own rings, each a group of its own, go to the kernel together as long
+            // as they follow one another.
             if (!term.checkedAsAWhole) {
-                addRingTo(rings_[candidates[step.first]], points, out);
+                int count = 1;
+                while (i + 1 < steps.size() && isSingleRing(steps[i + 1])) {
+                    ++i;
+                    ++count;
+                }
+                kernel.addRings(rings_.data(), candidates.data() + step.first, count, reaches_.data(),
+                                segments_.data(), points, out);
                 break;
             }
-            zero(group);
-            for (int i = 0; i < step.count; ++i) addRingTo(rings_[candidates[step.first + i]], points, group);
-            zeroUnlessFinite(group);
-            addInto(out, group);
+            zero(group, W);
+            kernel.addRings(rings_.data(), candidates.data() + step.first, step.count, reaches_.data(),
+                            segments_.data(), points, group);
+            addIfFinite(out, group, W);
             break;
+        }
         case Kind::Constant: {
             const TwistLog& t = constants_[term.first];
-            for (int i = 0; i < 6; ++i) out.c[i] += t.c[i];
+            for (int i = 0; i < 6; ++i)
+                for (int l = 0; l < W; ++l) out.c[i][l] += t.c[i];
             break;
         }
         case Kind::Field:
@@ -200,98 +238,4 @@ void FieldSnapshot::sum(const Points& points, const std::vector<PlanStep>& steps
             break;
         }
     }
-}
-
-// The loop that fills the cache: built for the common x86-64 and again for processors with AVX2
-// and FMA, chosen when the program starts. A point that a segment does not reach takes nothing
-// from it, not even the product of a zero with an infinity: its lanes are masked, not zeroed.
-__attribute__((target_clones("arch=x86-64-v3", "default")))
-void FieldSnapshot::addSegments(const Ring& ring, const Points& p, const Mask& inBox, Twists& sum) const {
-    const double R2 = ring.R2, inverseR2 = ring.inverseR2;
-    const double strength = ring.strength, twist = ring.twist;
-    const Vec3d dir = ring.dir;
-    const Segment* end = segments_.data() + ring.firstSegment + ring.segmentCount;
-    for (const Segment* s = segments_.data() + ring.firstSegment; s != end; ++s) {
-        // Distance from each point to the segment, measured from its start, its end or the
-        // point between that lies closest.
-        const Doubles ex = p.x - s->ax, ey = p.y - s->ay, ez = p.z - s->az;
-        Doubles qx = ex, qy = ey, qz = ez;
-        if (s->d2 >= ShortSegment2) {
-            const Doubles tau = (ex * s->dx + ey * s->dy + ez * s->dz) * s->inverseD2;
-            const Mask pastEnd = tau >= 1.0, between = tau > 0.0;
-            qx = pastEnd ? p.x - s->bx : (between ? p.x - (s->ax + s->dx * tau) : ex);
-            qy = pastEnd ? p.y - s->by : (between ? p.y - (s->ay + s->dy * tau) : ey);
-            qz = pastEnd ? p.z - s->bz : (between ? p.z - (s->az + s->dz * tau) : ez);
-        }
-        const Mask near = inBox & (qx * qx + qy * qy + qz * qz < R2);
-        if (!anyLane(near)) continue;
-
-        // Each point visits the kernel points of the segment within its own reach, as a
-        // ring's own field does; the batch walks the union of those ranges. A segment of a few
-        // kernel points is visited whole: its range, two points wider on either side, is too.
-        const int m = s->m;
-        const double inverseM = 1.0 / m;
-        Doubles firstOf = Doubles{}, lastOf = Doubles{} + double(m - 1);
-        int from = 0, to = m - 1;
-        if (m > WholeSegment) {
-            from = m - 1;
-            to = 0;
-            for (int l = 0; l < W; ++l) {
-                int first = 0, last = m - 1;
-                subPointsInReach(Vec3d(ex[l], ey[l], ez[l]), Vec3d(s->dx, s->dy, s->dz), s->d2, R2, m, first, last);
-                firstOf[l] = first;
-                lastOf[l] = last;
-                if (near[l]) {
-                    from = std::min(from, first);
-                    to = std::max(to, last);
-                }
-            }
-        }
-        Doubles acc = Doubles{};
-        for (int j = from; j <= to; ++j) {
-            const double t = double(j) / (m - 1);
-            const Mask visited = near & (firstOf <= double(j)) & (double(j) <= lastOf);
-            const double sx = s->ax + s->dx * t, sy = s->ay + s->dy * t, sz = s->az + s->dz * t;
-            const Doubles rx = sx - p.x, ry = sy - p.y, rz = sz - p.z;
-            const Doubles r2 = rx * rx + ry * ry + rz * rz;
-            const Doubles f = r2 * inverseR2;
-            const Doubles k = 4.0 - 20.0 / (f + 4.0);
-            const Doubles K = (visited & (r2 <= R2) & (f <= 1.0)) ? k * k : 0.0;
-            acc += s->paddleFactor * K;
-            if (twist != 0.0) {
-                // The swirl about the ring's normal at this kernel point S: (c dir, c S x dir).
-                const double ux = sy * dir.z - sz * dir.y, uy = sz * dir.x - sx * dir.z, uz = sx * dir.y - sy * dir.x;
-                const Doubles c = twist * K * inverseM;
-                sum.c[0] += visited ? dir.x * c : 0.0;
-                sum.c[1] += visited ? dir.y * c : 0.0;
-                sum.c[2] += visited ? dir.z * c : 0.0;
-                sum.c[3] += visited ? ux * c : 0.0;
-                sum.c[4] += visited ? uy * c : 0.0;
-                sum.c[5] += visited ? uz * c : 0.0;
-            }
-        }
-        const Doubles c = strength * acc * inverseM;
-        sum.c[0] += near ? s->dx * c : 0.0;
-        sum.c[1] += near ? s->dy * c : 0.0;
-        sum.c[2] += near ? s->dz * c : 0.0;
-        sum.c[3] += near ? s->cx * c : 0.0;
-        sum.c[4] += near ? s->cy * c : 0.0;
-        sum.c[5] += near ? s->cz * c : 0.0;
-    }
-}
-
-// One ring at the batch's points, added to the sum of its group: the twist of its segments
-// within reach, times its presence; zero outside its box (minimum inclusive, maximum
-// exclusive) and wherever it is not finite.
-void FieldSnapshot::addRingTo(const Ring& ring, const Points& p, Twists& group) const {
-    const int r = int(&ring - rings_.data());
-    const Mask inBox = (boxLoX_[r] <= p.x) & (p.x < boxHiX_[r]) & (boxLoY_[r] <= p.y) & (p.y < boxHiY_[r]) &
-                       (boxLoZ_[r] <= p.z) & (p.z < boxHiZ_[r]);
-    if (!anyLane(inBox)) return;
-    Twists sum;
-    zero(sum);
-    addSegments(ring, p, inBox, sum);
-    for (Doubles& component : sum.c) component *= ring.presence;
-    zeroUnlessFinite(sum);
-    addInto(group, sum);
 }

@@ -4,6 +4,7 @@
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
 #include "math/Vec3d.h"
+#include "vortex/SegmentKernel.h"
 
 #include <cstddef>
 #include <vector>
@@ -21,16 +22,13 @@ class FrozenField;
 //   copied, asked through its plugs).
 //
 // A ring keeps, per segment of its texture polyline, its start, direction, end, the constants
-// of the kernel and its paddle factor. Points are summed Lanes at a time, one coordinate or
-// twist component per array, each lane doing the arithmetic of a single point, so that the
-// compiler can run the lanes side by side and a point's sum never depends on its neighbours.
+// of the kernel and its paddle factor. Points are summed a batch at a time, one coordinate or
+// twist component per array, each lane doing the arithmetic of a single point (the segment
+// kernel's lanes), so that a point's sum never depends on its neighbours.
 class FieldSnapshot {
 public:
-    static constexpr int Lanes = 4;
-    // Lanes doubles, and Lanes lane masks (all bits set where true), that the compiler keeps in
-    // vector registers: each operation acts on every lane at once.
-    typedef double Doubles __attribute__((vector_size(Lanes * sizeof(double))));
-    typedef long long Mask __attribute__((vector_size(Lanes * sizeof(long long))));
+    using Points = SegmentKernel::Batch;
+    using Twists = SegmentKernel::Sums;
 
     // What a ring's field reads from its plugs.
     struct RingField {
@@ -43,15 +41,6 @@ public:
         double thickness = 0.0;
         Vec3d dir;
         double presence = 0.0;
-    };
-
-    // Points of one batch: lanes without a point of their own repeat one that has.
-    struct Points {
-        Doubles x, y, z;
-    };
-    // Twists of one batch, component by component.
-    struct Twists {
-        Doubles c[6];
     };
 
     // One step of a tile's plan: a term, and for a group the range of its rings among the
@@ -74,14 +63,6 @@ public:
         int columns;
     };
 
-    // The sub-points j = first .. last of a segment from A along d (m of them, evenly spaced
-    // from A to A + d) that may lie within reach (R2) of p, given as p - A; the others add
-    // nothing, and on a segment many kernel radii long (a ring stretched by a strong field)
-    // they are nearly all. The range errs by two sub-points on either side; first and last
-    // come in as the whole range, 0 and m - 1.
-    static void subPointsInReach(const Vec3d& fromA, const Vec3d& d, double d2, double R2, int m, int& first,
-                                 int& last);
-
     void clear();
     Mark mark() const {
         return Mark{terms_.size(), alwaysTerms_.size(), rings_.size(), segments_.size(), constants_.size(), columns_};
@@ -101,17 +82,27 @@ public:
     int columnCount() const { return columns_; }
 
     int ringCount() const { return int(rings_.size()); }
+    // A ring and the segments as the kernel reads them (the rings in order of addition).
+    const SegmentKernel::Ring& kernelRing(int ring) const { return rings_[ring]; }
+    const SegmentKernel::Reach* reaches() const { return reaches_.data(); }
+    const SegmentKernel::Segment* segments() const { return segments_.data(); }
     bool hasTermsBesidesRings() const { return !alwaysTerms_.empty(); }
     // The rings whose box meets the box lo .. hi (both inclusive), in order.
     void ringsMeeting(const Pnt3d& lo, const Pnt3d& hi, std::vector<int>& rings) const;
+    // The same among the given rings (in order).
+    void ringsMeeting(const Pnt3d& lo, const Pnt3d& hi, const int* among, int count, std::vector<int>& rings) const;
     // The plan of a tile whose candidate rings are those given (in order): every term that is
     // not a group, and every group with at least one candidate ring, in term order.
     void plan(const std::vector<int>& candidates, std::vector<PlanStep>& steps) const;
-    // The direct sum at the batch's points.
-    void sum(const Points& points, const std::vector<PlanStep>& steps, const std::vector<int>& candidates,
-             const Columns* columns, Twists& out) const;
+    // The direct sum at the batch's points (the kernel's lanes of them).
+    void sum(const SegmentKernel::Choice& kernel, const Points& points, const std::vector<PlanStep>& steps,
+             const std::vector<int>& candidates, const Columns* columns, Twists& out) const;
 
 private:
+    bool meets(int ring, const Pnt3d& lo, const Pnt3d& hi) const;
+    // A step of a ring of the set's own: a group of one ring, checked by the kernel itself.
+    bool isSingleRing(const PlanStep& step) const;
+
     enum class Kind { Group, Constant, Field, Column };
     struct Term {
         Kind kind;
@@ -122,20 +113,10 @@ private:
         // is a group of one that its own check covers.
         bool checkedAsAWhole;
     };
-    struct Ring {
-        int term;
-        int firstSegment, segmentCount;
-        double strength, twist, presence;
-        double R2, inverseR2;
-        Vec3d dir;
-    };
-
-    void addRingTo(const Ring& ring, const Points& points, Twists& group) const;
-    void addSegments(const Ring& ring, const Points& points, const Mask& inBox, Twists& sum) const;
-
     std::vector<Term> terms_;
     std::vector<int> alwaysTerms_;
-    std::vector<Ring> rings_;
+    std::vector<SegmentKernel::Ring> rings_;
+    std::vector<int> ringTerms_;  // per ring
     std::vector<TwistLog> constants_;
     int columns_ = 0;
     int openGroup_ = -1;
@@ -143,11 +124,6 @@ private:
     // Ring boxes, one coordinate per array.
     std::vector<double> boxLoX_, boxLoY_, boxLoZ_, boxHiX_, boxHiY_, boxHiZ_;
 
-    // Segments, one value per array: start A, direction d = B - A, end B, |d|^2 and its
-    // reciprocal, A x B, the paddle factor and the number m of kernel points.
-    struct Segment {
-        double ax, ay, az, dx, dy, dz, bx, by, bz, d2, inverseD2, cx, cy, cz, paddleFactor;
-        int m;
-    };
-    std::vector<Segment> segments_;
+    std::vector<SegmentKernel::Reach> reaches_;
+    std::vector<SegmentKernel::Segment> segments_;
 };

@@ -12,6 +12,7 @@
 #include "scene/GlyphDrawing.h"
 #include "scene/PlugBounds.h"
 #include "scene/PlugLimits.h"
+#include "vortex/SegmentKernel.h"
 
 #include <GL/gl.h>
 
@@ -388,7 +389,8 @@ void NVortexRing::computeRlog() {
         const double paddleFactor = paddleAmount != 0.0 ? 1.0 + paddleAmount * paddle.dot(d) : 1.0;
         double acc = 0.0;
         int first = 0, last = m - 1;
-        FieldSnapshot::subPointsInReach(p - A, d, d2, R2, m, first, last);
+        const Vec3d e = p - A;
+        SegmentKernel::subPointsInReach(e.x, e.y, e.z, d.x, d.y, d.z, d2, R2, m, first, last);
         for (int j = first; j <= last; ++j) {
             const Pnt3d S = A + d * (double(j) / (m - 1));
             const double K = smoothKernel((S - p).length2(), R2);

@@ -465,7 +465,10 @@ void NVortexSet::sampleOctreeAt(TwistOctree& octree, const Pnt3d& point) {
     TwistOctree::Leaf* leaves[8];
     octree.insertCornerLeaves(point, leaves);
     for (TwistOctree::Leaf* leaf : leaves)
-        if (leaf) newLeaves_.push_back(leaf);
+        if (leaf) {
+            newLeaves_.push_back(leaf);
+            newPositions_.push_back(leaf->position);
+        }
 }
 
 void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
@@ -484,22 +487,28 @@ void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
     columnValues_.resize(askedThroughPlugs_.size() * n);
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t k = 0; k < askedThroughPlugs_.size(); ++k) {
-            askedThroughPlugs_[k].p->setPnt3d(newLeaves_[i]->position);
+            askedThroughPlugs_[k].p->setPnt3d(newPositions_[i]);
             columnValues_[k * n + i] = askedThroughPlugs_[k].rlog->getTwistLog();
         }
-    fill_.fill(newLeaves_, octree, snapshot_, columnValues_, WorkerPool::shared());
+    fill_.fill(newLeaves_, newPositions_, octree, snapshot_, columnValues_, WorkerPool::shared());
     // The plugs are left as a leaf-by-leaf fill through them would leave them: one direct
     // query at the last leaf, so that every source's query point stands there and the next
     // query at any other point asks afresh.
-    p_->setPnt3d(newLeaves_.back()->position);
+    p_->setPnt3d(newPositions_.back());
     rlog_->markDirty();
     rlog_->update();
     newLeaves_.clear();
+    newPositions_.clear();
 }
 
+// The offset points nearly always lie in the point's own cell, whose leaves exist by then: only
+// one in another cell walks the octree again.
 void NVortexSet::sampleOctreeAtParticle(TwistOctree& octree, const Pnt3d& point) {
     sampleOctreeAt(octree, point);
-    for (int axis = 0; axis < 3; ++axis) sampleOctreeAt(octree, offset(point, axis, JacobianStep));
+    for (int axis = 0; axis < 3; ++axis) {
+        const Pnt3d q = offset(point, axis, JacobianStep);
+        if (!octree.sameCorners(point, q)) sampleOctreeAt(octree, q);
+    }
 }
 
 void NVortexSet::buildOctree() {
@@ -512,6 +521,7 @@ void NVortexSet::buildOctree() {
     // query answers the zero twist.
     const bool laid = octree->build(box, resolution) && octree->gridToWorld()(0, 0) != 0.0;
     newLeaves_.clear();
+    newPositions_.clear();
     if (laid) {
         std::vector<Pnt3d>& sites = sites_;
         collectSites(sp_, sites);

@@ -134,6 +134,7 @@ private:
     std::vector<DagNode*> listed_;
     std::vector<Pnt3d> sites_;
     std::vector<TwistOctree::Leaf*> newLeaves_;
+    std::vector<Pnt3d> newPositions_;  // theirs, kept while the leaves are at hand
     TwistOctree::CornerCache corners_;
     FieldSnapshot snapshot_;
     std::vector<FieldSources::Source> askedThroughPlugs_;

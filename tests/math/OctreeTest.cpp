@@ -205,6 +205,26 @@ TEST(Octree, APointOnALatticePlaneTakesTheCellAboveIt) {
         }
 }
 
+TEST(Octree, TwoPointsShareTheirCornersOnlyWithinOneCell) {
+    TwistOctree octree;
+    octree.setGrid(BBox3d(0, 0, 0, 15, 15, 15), 15);
+    const struct {
+        Pnt3d a, b;
+        bool same;
+    } cases[] = {
+        {Pnt3d(3.2, 4.5, 5.9), Pnt3d(3.2 + 1e-8, 4.5, 5.9), true},
+        {Pnt3d(3.0, 4.5, 5.5), Pnt3d(3.5, 4.0, 5.0), true},       // a plane belongs to the cell above it
+        {Pnt3d(3.0 - 1e-9, 4.5, 5.5), Pnt3d(3.0, 4.5, 5.5), false},
+        {Pnt3d(4.5, 14.9, 5.5), Pnt3d(4.5, 15.0, 5.5), false},     // the face is a cell of its own
+        {Pnt3d(4.5, 15.5, 5.5), Pnt3d(4.5, 99.0, 5.5), true},      // beyond it, all clamp to it
+        {Pnt3d(NAN, 4.5, 5.5), Pnt3d(NAN, 4.5, 5.5), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(octree.sameCorners(c.a, c.b), c.same) << c.a.x << " " << c.a.y << " vs " << c.b.x << " " << c.b.y;
+        EXPECT_EQ(octree.sameCorners(c.b, c.a), c.same);
+    }
+}
+
 TEST(Octree, CornersClampToTheLattice) {
     TwistOctree octree;
     octree.setGrid(BBox3d(0, 0, 0, 15, 15, 15), 15);

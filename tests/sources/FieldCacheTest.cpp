@@ -12,9 +12,11 @@
 #include "vortex/FieldSnapshot.h"
 #include "vortex/FieldSnapshotSource.h"
 #include "vortex/PlugOctree.h"
+#include "vortex/SegmentKernel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <vector>
@@ -73,6 +75,7 @@ protected:
     }
     void TearDown() override {
         WorkerPool::shared().setThreadCount(0);
+        for (SegmentKernel::Version version : SegmentKernel::Versions) SegmentKernel::use(version);
         RingSceneTest::TearDown();
     }
 
@@ -158,6 +161,51 @@ TEST_F(FieldCacheTest, LeavesComeOutTheSameBitsOnAnyNumberOfThreads) {
         EXPECT_EQ(shared.positions, alone.positions) << threads;
         EXPECT_EQ(std::memcmp(shared.values.data(), alone.values.data(), alone.values.size() * sizeof(TwistLog)), 0)
             << threads << " threads";
+    }
+}
+
+// On the finest lattice the set allows, the leaves lie so far apart that the fill groups them in
+// coarser tiles than usual: every leaf still holds the direct sum.
+TEST_F(FieldCacheTest, LeavesOfAWideSparseLatticeHoldTheDirectSumToo) {
+    set->setDouble("octreeResolution", 1e-4);
+    const TwistOctree& cache = rebuiltCache();
+    ASSERT_GT(cache.size(), 65535u);
+    const std::vector<const TwistOctree::Leaf*> leaves = leavesOf(cache);
+    ASSERT_GT(leaves.size(), 300u);
+    int touchedByRings = 0;
+    for (const TwistOctree::Leaf* leaf : leaves) {
+        const TwistLog expected = directSum(leaf->position);
+        double size = 0.0;
+        for (double c : expected.c) size = std::max(size, std::fabs(c));
+        for (int i = 0; i < 6; ++i) ASSERT_LE(std::fabs(leaf->value[i] - expected[i]), 1e-12 * size) << i;
+        if (std::fabs(expected[0]) + std::fabs(expected[1]) + std::fabs(expected[2]) > 0.0) ++touchedByRings;
+    }
+    EXPECT_GT(touchedByRings, 100);
+}
+
+// Every version of the segment kernel that this processor runs fills the cache with the same
+// bits, on one thread or several: a scene replays alike on any machine.
+TEST_F(FieldCacheTest, LeavesComeOutTheSameBitsWithEveryKernelVersion) {
+    auto fillWith = [this](SegmentKernel::Version version, int threads) {
+        EXPECT_TRUE(SegmentKernel::use(version));
+        WorkerPool::shared().setThreadCount(threads);
+        std::vector<TwistLog> values;
+        for (const TwistOctree::Leaf* leaf : leavesOf(rebuiltCache())) values.push_back(leaf->value);
+        return values;
+    };
+    const std::vector<TwistLog> baseline = fillWith(SegmentKernel::Version::Baseline, 1);
+    ASSERT_GT(baseline.size(), 300u);
+    for (SegmentKernel::Version version : SegmentKernel::Versions) {
+        if (!SegmentKernel::runs(version)) {
+            std::printf("This processor does not run the %s version.\n", SegmentKernel::name(version));
+            continue;
+        }
+        for (int threads : {1, 3}) {
+            const std::vector<TwistLog> values = fillWith(version, threads);
+            ASSERT_EQ(values.size(), baseline.size());
+            EXPECT_EQ(std::memcmp(values.data(), baseline.data(), baseline.size() * sizeof(TwistLog)), 0)
+                << SegmentKernel::name(version) << ", " << threads << " threads";
+        }
     }
 }
 
