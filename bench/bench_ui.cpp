@@ -12,6 +12,7 @@
 #include "graph/DagNode.h"
 #include "smoke/NSmokeParticles.h"
 #include "ui/ClockEditor.h"
+#include "ui/HeapPolicy.h"
 #include "ui/MainWindow.h"
 #include "ui/SanitizerSupport.h"
 #include "ui/SceneGLWidget.h"
@@ -135,6 +136,7 @@ BENCHMARK(BM_PlaybackOf10000Splats)->Iterations(1)->UseManualTime()->Unit(benchm
 }  // namespace
 
 int main(int argc, char** argv) {
+    HeapPolicy::install();
     benchmark::Initialize(&argc, argv);
     StartupRegistration::registerAll();
     SanitizerSupport::keepOpenGLDriverLoaded();

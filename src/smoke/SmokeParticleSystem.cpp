@@ -361,17 +361,21 @@ void SmokeParticleSystem::render() {
         for (const SmokeParticle& particle : list) drawEllipsoid(particle, ttb, ttl, ttd);
         return;
     }
+    // Only six textures exist: a "dat" beyond them draws the nearest one.
+    const int texture = std::clamp(p.dat->getInt(), 0, SplatImages::Count - 1);
     SplatBuilder::Settings settings;
     settings.eye = p.eye->getPnt3d();
     settings.ttb = ttb;
     settings.ttl = ttl;
     settings.ttd = ttd;
     settings.rescaleTex = p.rescaleTex->getDouble();
+    // The fragments beyond the texels that have some alpha add nothing to the blend; the
+    // driver's time goes with the fragments drawn.
+    settings.region = SplatImages::footprint(texture);
     LookTable looks;
     gatherLooks(looks);
     splats_.fill(list, settings, looks).print();
-    // Only six textures exist: a "dat" beyond them draws the nearest one.
-    splats_.draw(textures[std::clamp(p.dat->getInt(), 0, SplatImages::Count - 1)], blendsAlphaSeparately());
+    splats_.draw(textures[texture], blendsAlphaSeparately());
 }
 
 void SmokeParticleSystem::sortByEyeDistance() {

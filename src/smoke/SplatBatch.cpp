@@ -31,6 +31,8 @@ SplatBuilder::Diagnostics SplatBatch::fill(const SmokeParticleList& particles, c
     resizeScratch(vertices_, n * 12);
     resizeScratch(colours_, n * 16);
     resizeScratch(texCoords_, n * 8);
+    double texCoords[8];
+    settings.region.cornerCoords(texCoords);
     SplatBuilder::Diagnostics diagnostics;
     // Particles of one emitter usually follow each other: the look is found again only when
     // the key changes.
@@ -43,7 +45,7 @@ SplatBuilder::Diagnostics SplatBatch::fill(const SmokeParticleList& particles, c
             look = &looks.find(lastKey);
         }
         SplatBuilder::build(p, settings, *look, &vertices_[12 * i], &colours_[16 * i], diagnostics);
-        for (int k = 0; k < 8; ++k) texCoords_[8 * i + k] = SplatBuilder::TexCoords[k];
+        for (int k = 0; k < 8; ++k) texCoords_[8 * i + k] = texCoords[k];
     }
     return diagnostics;
 }
@@ -51,6 +53,9 @@ SplatBuilder::Diagnostics SplatBatch::fill(const SmokeParticleList& particles, c
 void SplatBatch::draw(unsigned texture, bool separateAlpha) const {
     glPushAttrib(GL_LIGHTING_BIT);
     glDisable(GL_LIGHTING);
+    // The four corners of a splat carry one colour: flat shading gives the same colours
+    // without the driver interpolating them for every fragment.
+    glShadeModel(GL_FLAT);
     glDepthMask(GL_FALSE);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

@@ -17,7 +17,7 @@ public:
     // Draws the quads blended, textured with texture, without writing depth; with separateAlpha
     // (when the driver offers it) the destination alpha accumulates the splats' alpha. Leaves
     // blending on and the texture environment at modulate for whatever is drawn next; restores
-    // the lighting state.
+    // the lighting state and the shade model.
     void draw(unsigned texture, bool separateAlpha) const;
 
     std::size_t corners() const { return vertices_.size() / 3; }

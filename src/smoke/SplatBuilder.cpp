@@ -76,8 +76,6 @@ double noNaN(double x) { return x == x ? x : 0.0; }
 
 }  // namespace
 
-const double SplatBuilder::TexCoords[8] = {1.0, 0.0, 1.0, 1.0, 0.0, 1.0, 0.0, 0.0};
-
 void SplatBuilder::Diagnostics::print() const {
     if (identityShape) std::cout << "!!!" << std::endl;
     if (negativeDiscriminant) std::cout << "???" << std::endl;
@@ -145,10 +143,15 @@ void SplatBuilder::build(const SmokeParticle& particle, const Settings& settings
         opacity = 2.0 * std::sqrt(std::fabs(n.dot(s * n))) * density;
     }
     const double r = std::isfinite(settings.rescaleTex) ? settings.rescaleTex : 0.0;
-    const Vec3d sum = (minor + major) * r, difference = (minor - major) * r;
-    const Pnt3d corners[4] = {p + sum, p + difference, p - sum, p - difference};
+    // Texture coordinate s runs from -minor to +minor, t from +major to -major.
+    const SplatRegion& region = settings.region;
+    const double a0 = 2.0 * region.s0 - 1.0, a1 = 2.0 * region.s1 - 1.0;
+    const double b0 = 1.0 - 2.0 * region.t0, b1 = 1.0 - 2.0 * region.t1;
+    const Vec3d offsets[4] = {(minor * a1 + major * b0) * r, (minor * a1 + major * b1) * r,
+                              (minor * a0 + major * b1) * r, (minor * a0 + major * b0) * r};
     for (int k = 0; k < 4; ++k) {
-        const Pnt3d c = SmokeParticle::isFinite(corners[k]) ? corners[k] : p;
+        const Pnt3d corner = p + offsets[k];
+        const Pnt3d c = SmokeParticle::isFinite(corner) ? corner : p;
         vertices[3 * k] = c.x;
         vertices[3 * k + 1] = c.y;
         vertices[3 * k + 2] = c.z;

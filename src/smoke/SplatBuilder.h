@@ -3,6 +3,7 @@
 #include "math/Pnt3d.h"
 #include "smoke/SmokeLook.h"
 #include "smoke/SmokeParticle.h"
+#include "smoke/SplatRegion.h"
 
 // The view-facing quad of one particle: its corners follow the ellipse that the particle's
 // ellipsoid projects onto the view plane, its colour mixes the emitter's look by speed, diffuse
@@ -14,6 +15,10 @@ public:
         Pnt3d eye{0.0, 0.0, 0.0};
         double ttb = 0.5, ttl = 4.0, ttd = 5.0;
         double rescaleTex = 2.5;  // scale of the quad
+        // The part of the texture the quad spans: the whole texture makes the full quad of
+        // half-extents r |major| and r |minor|, a smaller region the part of it that region
+        // maps to, textured alike.
+        SplatRegion region;
     };
 
     // The two shapes the pass reports on the standard output, once per pass: a shape equal to
@@ -25,10 +30,8 @@ public:
         void print() const;
     };
 
-    // The texture coordinates of corners 0 to 3.
-    static const double TexCoords[8];
-
-    // Writes four corners (12 doubles) and four colours (16 doubles).
+    // Writes four corners (12 doubles), those of the settings' region in the order of
+    // SplatRegion::cornerCoords, and four colours (16 doubles).
     static void build(const SmokeParticle& particle, const Settings& settings, const SmokeLook& look,
                       double* vertices, double* colours, Diagnostics& diagnostics);
 

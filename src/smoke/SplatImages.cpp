@@ -190,8 +190,42 @@ const std::array<Image, SplatImages::Count>& images() {
     return all;
 }
 
+const std::array<SplatRegion, SplatImages::Count>& footprints() {
+    static const std::array<SplatRegion, SplatImages::Count> all = [] {
+        std::array<SplatRegion, SplatImages::Count> regions;
+        for (int k = 0; k < SplatImages::Count; ++k) regions[k] = SplatImages::footprintOf(images()[k].data());
+        return regions;
+    }();
+    return all;
+}
+
 }  // namespace
 
 const unsigned char* SplatImages::image(int k) {
     return images()[std::clamp(k, 0, Count - 1)].data();
+}
+
+const SplatRegion& SplatImages::footprint(int k) { return footprints()[std::clamp(k, 0, Count - 1)]; }
+
+SplatRegion SplatImages::footprintOf(const unsigned char* texels) {
+    // Columns run along s, rows along t; texel (i, j) covers s in [i, i + 1] / Side.
+    int lowI = S, highI = -1, lowJ = S, highJ = -1;
+    for (int j = 0; j < S; ++j)
+        for (int i = 0; i < S; ++i)
+            if (texels[4 * (i + S * j) + 3] != 0) {
+                lowI = std::min(lowI, i);
+                highI = std::max(highI, i);
+                lowJ = std::min(lowJ, j);
+                highJ = std::max(highJ, j);
+            }
+    SplatRegion region;
+    if (highI < 0) {
+        region.s0 = region.s1 = region.t0 = region.t1 = 0.5;
+        return region;
+    }
+    region.s0 = double(lowI) / S;
+    region.s1 = double(highI + 1) / S;
+    region.t0 = double(lowJ) / S;
+    region.t1 = double(highJ + 1) / S;
+    return region;
 }

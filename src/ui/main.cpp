@@ -1,4 +1,5 @@
 #include "ui/FrontPanel.h"
+#include "ui/HeapPolicy.h"
 #include "ui/MainWindow.h"
 #include "ui/SanitizerSupport.h"
 #include "ui/StartupRegistration.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     // A file size limit fails a write like a full disk (an "Error: " line, the old file kept)
     // instead of ending the program with the user's unsaved scene.
     std::signal(SIGXFSZ, SIG_IGN);
+    HeapPolicy::install();
     StartupRegistration::registerAll();
     SanitizerSupport::keepOpenGLDriverLoaded();
     ViewportFormat::install();

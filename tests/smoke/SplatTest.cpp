@@ -140,6 +140,37 @@ TEST(SplatBuilder, OddShapesEyesAndLooksGiveADefinedSplatWithoutNaN) {
     EXPECT_EQ(flat.colour(3), 0.0);
 }
 
+// A quad over part of the texture must be textured as the whole quad is there: its corners lie on
+// the whole quad's plane where that part's corners map to, whatever the splat's shape and turn.
+TEST(SplatBuilder, AQuadOverPartOfTheTextureLiesWhereThatPartOfTheWholeQuadIs) {
+    const SmokeParticle particles[] = {
+        ellipsoid(Pnt3d(1, 2, 3), Mat3d(0.04, 0, 0, 0, 0.01, 0, 0, 0, 0.0025)),
+        ellipsoid(Pnt3d(-0.3, 0.2, 0.1), Mat3d(0.03, 0.012, -0.004, 0.012, 0.02, 0.006, -0.004, 0.006, 0.01)),
+        ellipsoid(Pnt3d(0, 0, 0), Mat3d::identity()),
+    };
+    SplatRegion part;
+    part.s0 = 0.1, part.s1 = 0.7, part.t0 = 0.25, part.t1 = 0.95;
+    for (const SplatRegion& region : {part, SplatImages::footprint(0), SplatImages::footprint(3)})
+        for (const SmokeParticle& p : particles) {
+            const Pnt3d eye(0.7, -1.5, 6.0);
+            const Splat whole = build(p, eye);
+            Splat cut{};
+            SplatBuilder::Settings settings;
+            settings.eye = eye;
+            settings.region = region;
+            SplatBuilder::build(p, settings, SmokeLook(), cut.vertices, cut.colours, cut.diagnostics);
+            double st[8];
+            region.cornerCoords(st);
+            // Corner 3 is at (0, 0), corner 0 at (1, 0), corner 2 at (0, 1).
+            const Vec3d alongS = whole.corner(0) - whole.corner(3), alongT = whole.corner(2) - whole.corner(3);
+            for (int k = 0; k < 4; ++k) {
+                const Pnt3d expected = whole.corner(3) + alongS * st[2 * k] + alongT * st[2 * k + 1];
+                EXPECT_NEAR((cut.corner(k) - expected).length(), 0.0, 1e-12) << k;
+            }
+            for (int c = 0; c < 16; ++c) EXPECT_EQ(cut.colour(c), whole.colour(c));
+        }
+}
+
 TEST(SplatBatch, OnePassReportsEachOddShapeOnceAndUnknownKeysWearTheDefaultLook) {
     SmokeParticleList list;
     for (int i = 0; i < 50; ++i) list.push_back(ellipsoid(Pnt3d(i, 0, 0), Mat3d::identity()));
@@ -262,6 +293,46 @@ TEST(SplatImages, SixTexturesWithTheirLooks) {
     // Out of range: the nearest texture.
     EXPECT_EQ(SplatImages::image(-4), SplatImages::image(0));
     EXPECT_EQ(SplatImages::image(9), SplatImages::image(5));
+}
+
+// Outside its footprint a texture has no alpha, and each side of the footprint touches a texel
+// that has some: the quads span all a splat shows and no more than they must.
+TEST(SplatImages, EachFootprintIsTheBoxOfTheTexelsWithAlpha) {
+    for (int k = 0; k < SplatImages::Count; ++k) {
+        const SplatRegion& box = SplatImages::footprint(k);
+        const int i0 = int(std::lround(box.s0 * 64)), i1 = int(std::lround(box.s1 * 64));
+        const int j0 = int(std::lround(box.t0 * 64)), j1 = int(std::lround(box.t1 * 64));
+        EXPECT_EQ(box.s0 * 64, i0);
+        EXPECT_EQ(box.t1 * 64, j1);
+        bool touches[4] = {false, false, false, false};
+        for (int j = 0; j < 64; ++j)
+            for (int i = 0; i < 64; ++i) {
+                if (texel(k, i, j, 3) == 0) continue;
+                EXPECT_TRUE(i >= i0 && i < i1 && j >= j0 && j < j1) << k << ": " << i << " " << j;
+                touches[0] = touches[0] || i == i0;
+                touches[1] = touches[1] || i == i1 - 1;
+                touches[2] = touches[2] || j == j0;
+                touches[3] = touches[3] || j == j1 - 1;
+            }
+        for (bool side : touches) EXPECT_TRUE(side) << k;
+    }
+    // The soft blob, the textures' default, leaves a frame of empty texels around it.
+    const SplatRegion& blob = SplatImages::footprint(0);
+    EXPECT_LT((blob.s1 - blob.s0) * (blob.t1 - blob.t0), 0.85);
+    EXPECT_EQ(&SplatImages::footprint(-3), &SplatImages::footprint(0));
+
+    // Only alpha counts; an image without any has a footprint of no area.
+    std::vector<unsigned char> image(SplatImages::Bytes, 0);
+    for (std::size_t t = 0; t < image.size(); t += 4) image[t] = image[t + 1] = image[t + 2] = 255;
+    const SplatRegion none = SplatImages::footprintOf(image.data());
+    EXPECT_EQ(none.s0, none.s1);
+    EXPECT_EQ(none.t0, none.t1);
+    image[4 * (0 + 64 * 63) + 3] = 1;
+    const SplatRegion corner = SplatImages::footprintOf(image.data());
+    EXPECT_EQ(corner.s0, 0.0);
+    EXPECT_EQ(corner.s1, 1.0 / 64);
+    EXPECT_EQ(corner.t0, 63.0 / 64);
+    EXPECT_EQ(corner.t1, 1.0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 
 #include <GL/gl.h>
@@ -66,6 +67,25 @@ void GLTestContext::resetMatrices() {
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+std::vector<unsigned char> GLTestContext::drawnPixels(int width, int height, const float clear[4],
+                                                     const std::function<void()>& draw) {
+    QOpenGLFramebufferObject target(width, height, QOpenGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_RGBA8);
+    std::vector<unsigned char> pixels(std::size_t(width) * height * 4);
+    if (!target.bind()) return pixels;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(0, 0, width, height);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    target.release();
+    return pixels;
 }
 
 std::vector<std::vector<unsigned>> GLTestContext::pickHits(const std::function<void()>& draw) {

@@ -14,6 +14,13 @@ public:
     // Identity projection and model-view: the view volume is the cube [-1, 1]^3.
     static void resetMatrices();
 
+    // The pixels that draw leaves in a width x height framebuffer of 8-bit red, green, blue
+    // and alpha with a depth and stencil buffer, cleared to (r, g, b, a) and depth 1 first: four
+    // bytes a pixel, the bottom row first. The viewport covers the framebuffer; the caller's
+    // matrices and state stand.
+    static std::vector<unsigned char> drawnPixels(int width, int height, const float clear[4],
+                                                  const std::function<void()>& draw);
+
     // Every hit of a selection-mode pass over draw: each hit's name stack, bottom first. The
     // caller's matrices decide the view volume; draw runs with the name stack initialised.
     static std::vector<std::vector<unsigned>> pickHits(const std::function<void()>& draw);
