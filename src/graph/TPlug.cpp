@@ -232,10 +232,17 @@ void TPlug::storageMoved()
 void TPlug::evaluateElements()
 {
     // An element's read may pull a computation that rewrites this compound and with it the
-    // element map: find the next entry afresh after each read.
+    // element map: find the next entry afresh after each read. A clean element of one value
+    // reads nothing and changes nothing, and is passed over: a compound read every time a
+    // particle asks for the field (a transform's matrix) mostly has clean elements alone.
     for (auto it = elements_.begin(); it != elements_.end();) {
+        Plug* e = it->second;
+        if (!e || (!e->isDirty() && !e->isCompound())) {
+            ++it;
+            continue;
+        }
         const std::uint32_t i = it->first;
-        if (it->second) it->second->evaluate();
+        e->evaluate();
         it = elements_.upper_bound(i);
     }
 }

@@ -13,10 +13,12 @@
 template <class T> class OInternal;
 
 // Where the nodes of one octree come from: blocks of nodes, each twice the size of the one
-// before, owned until the octree goes. The nodes a lattice gives up when it is laid again are
-// handed out again by the next insertions, so that rebuilding a lattice every frame allocates
-// nothing once the blocks hold as many nodes as a frame needs. A leaf handed out again starts
-// with an empty value (a list leaf keeps its capacity, not its items).
+// before, owned until the octree goes. A lattice laid again gives all its nodes back at once, and
+// the next insertions take them again from the first block on, in order, so that rebuilding a
+// lattice every frame allocates nothing once the blocks hold as many nodes as a frame needs, and
+// the nodes made one after the other lie side by side. A node handed out again starts as a new
+// one: an inner node without children, a leaf with an empty value (a list leaf keeps its
+// capacity, not its items).
 template <class T>
 class ONodePool {
 public:
@@ -24,15 +26,21 @@ public:
     ONodePool(const ONodePool&) = delete;
     ONodePool& operator=(const ONodePool&) = delete;
 
-    OInternal<T>* internal() { return take(internals_, internalBlocks_); }
+    OInternal<T>* internal() {
+        OInternal<T>* node = internals_.take();
+        node->forgetChildren();
+        return node;
+    }
     OLeaf<T>* leaf() {
-        OLeaf<T>* node = take(leaves_, leafBlocks_);
+        OLeaf<T>* node = leaves_.take();
         empty(node->value);
         return node;
     }
-    // Takes back node and everything below it; bit is the level node's children are at (1 for
-    // the children of the lowest inner nodes, which are leaves).
-    void takeBack(ONode<T>* node, uint32_t bit);
+    // Takes back every node handed out.
+    void takeBackAll() {
+        internals_.rewind();
+        leaves_.rewind();
+    }
 
 private:
     template <class U>
@@ -41,21 +49,31 @@ private:
     static void empty(U& value) { value = U(); }
 
     template <class Node>
-    static Node* take(std::vector<Node*>& free, std::vector<std::unique_ptr<Node[]>>& blocks) {
-        if (free.empty()) {
-            const std::size_t size = std::size_t(64) << std::min<std::size_t>(blocks.size(), 16);
-            blocks.emplace_back(new Node[size]);
-            for (std::size_t i = size; i-- > 0;) free.push_back(&blocks.back()[i]);
+    class Blocks {
+    public:
+        Node* take() {
+            while (block_ < blocks_.size() && next_ == sizeOf(block_)) {
+                ++block_;
+                next_ = 0;
+            }
+            if (block_ == blocks_.size()) blocks_.emplace_back(new Node[sizeOf(block_)]);
+            return &blocks_[block_][next_++];
         }
-        Node* node = free.back();
-        free.pop_back();
-        return node;
-    }
+        void rewind() {
+            block_ = 0;
+            next_ = 0;
+        }
 
-    std::vector<std::unique_ptr<OInternal<T>[]>> internalBlocks_;
-    std::vector<std::unique_ptr<OLeaf<T>[]>> leafBlocks_;
-    std::vector<OInternal<T>*> internals_;
-    std::vector<OLeaf<T>*> leaves_;
+    private:
+        static std::size_t sizeOf(std::size_t block) { return std::size_t(64) << std::min<std::size_t>(block, 16); }
+
+        std::vector<std::unique_ptr<Node[]>> blocks_;
+        std::size_t block_ = 0;  // where the next node comes from
+        std::size_t next_ = 0;
+    };
+
+    Blocks<OInternal<T>> internals_;
+    Blocks<OLeaf<T>> leaves_;
 };
 
 // An inner node of an octree lattice: eight children, null where nothing was created. The
@@ -116,12 +134,9 @@ public:
         return find(OctreeLattice::nearestCell(g), OctreeLattice::topLevel(size));
     }
 
-    // Hands every node below this one, whose children are at level bit, back to pool.
-    void giveChildrenBack(uint32_t bit, ONodePool<T>& pool) {
-        for (ONode<T>*& child : children_) {
-            if (child) pool.takeBack(child, bit / 2);
-            child = nullptr;
-        }
+    // Drops every child; the nodes below stay the pool's.
+    void forgetChildren() {
+        for (ONode<T>*& child : children_) child = nullptr;
     }
 
     // Creates every missing leaf of the lattice whose cell the sphere reaches, with its world
@@ -175,14 +190,3 @@ public:
 private:
     ONode<T>* children_[8];
 };
-
-template <class T>
-void ONodePool<T>::takeBack(ONode<T>* node, uint32_t bit) {
-    if (bit == 0) {
-        leaves_.push_back(static_cast<OLeaf<T>*>(node));
-        return;
-    }
-    OInternal<T>* inner = static_cast<OInternal<T>*>(node);
-    inner->giveChildrenBack(bit, *this);
-    internals_.push_back(inner);
-}

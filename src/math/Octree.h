@@ -219,7 +219,8 @@ private:
     // Every reset of the lattice makes a new layout, numbered apart from those of every other
     // octree: leaves remembered from an older one, or from an octree since deleted, are gone.
     void removeLeaves() {
-        root_.giveChildrenBack(OctreeLattice::topLevel(size_), pool_);
+        root_.forgetChildren();
+        pool_.takeBackAll();
         layout_ = newLayout();
     }
     static unsigned long long newLayout() {
