@@ -7,6 +7,8 @@
 
 namespace {
 
+std::uint64_t ringListLimit = FieldCacheFill::DefaultRingListLimit;
+
 // The lattice point of a leaf's lattice coordinate (leaves sit on lattice points).
 std::uint32_t latticePoint(double g) { return g > 0.0 ? std::uint32_t(g + 0.5) : 0u; }
 
@@ -115,6 +117,8 @@ void FieldCacheFill::sortIntoTiles(const std::vector<Pnt3d>& positions, const Tw
     for (std::size_t k = 0; k < n; ++k) placedPositions_[k] = positions[placed_[k]];
 }
 
+void FieldCacheFill::limitRingLists(std::uint64_t entries) { ringListLimit = entries; }
+
 void FieldCacheFill::binRings(const TwistOctree& octree, const FieldSnapshot& snapshot) {
     // The tiles a ring's box may meet along one axis, as a range of tile coordinates: the box's
     // lattice coordinates a point wider on either side, clamped to the tiles there are. Empty
@@ -131,22 +135,34 @@ void FieldCacheFill::binRings(const TwistOctree& octree, const FieldSnapshot& sn
     };
     const int rings = snapshot.ringCount();
     ringTiles_.resize(6 * std::size_t(rings));
+    std::uint64_t total = 0;
+    for (int r = 0; r < rings; ++r) {
+        std::uint32_t* range = &ringTiles_[6 * std::size_t(r)];
+        const SegmentKernel::Ring& ring = snapshot.kernelRing(r);
+        const Pnt3d gLo = octree.toGrid(Pnt3d(ring.lo[0], ring.lo[1], ring.lo[2]));
+        const Pnt3d gHi = octree.toGrid(Pnt3d(ring.hi[0], ring.hi[1], ring.hi[2]));
+        bool meets = true;
+        for (int axis = 0; axis < 3 && meets; ++axis)
+            meets = along(gLo[axis], gHi[axis], axis, range[axis], range[3 + axis]);
+        if (!meets) {
+            range[0] = 1;
+            range[3] = 0;  // no tile
+            continue;
+        }
+        std::uint64_t met = 1;
+        for (int axis = 0; axis < 3; ++axis) met *= std::uint64_t(range[3 + axis] - range[axis] + 1);
+        total += met;
+    }
+    // Rings so thick that their lists would outgrow memory (a hand-set "thickness" can make every
+    // ring meet every tile): every tile then tests every ring, which gives the same rings in the
+    // same order.
+    everyRing_ = total > ringListLimit;
+    if (everyRing_) return;
+
     zeroed(binStarts_, std::size_t(layout_.tiles) + 1);
     for (int pass = 0; pass < 2; ++pass) {
         for (int r = 0; r < rings; ++r) {
-            std::uint32_t* range = &ringTiles_[6 * std::size_t(r)];
-            if (pass == 0) {
-                const SegmentKernel::Ring& ring = snapshot.kernelRing(r);
-                const Pnt3d gLo = octree.toGrid(Pnt3d(ring.lo[0], ring.lo[1], ring.lo[2]));
-                const Pnt3d gHi = octree.toGrid(Pnt3d(ring.hi[0], ring.hi[1], ring.hi[2]));
-                bool meets = true;
-                for (int axis = 0; axis < 3 && meets; ++axis)
-                    meets = along(gLo[axis], gHi[axis], axis, range[axis], range[3 + axis]);
-                if (!meets) {
-                    range[0] = 1;
-                    range[3] = 0;  // no tile
-                }
-            }
+            const std::uint32_t* range = &ringTiles_[6 * std::size_t(r)];
             for (std::uint32_t z = range[2]; range[0] <= range[3] && z <= range[5]; ++z)
                 for (std::uint32_t y = range[1]; y <= range[4]; ++y)
                     for (std::uint32_t x = range[0]; x <= range[3]; ++x) {
@@ -179,8 +195,11 @@ void FieldCacheFill::fillTile(int tileIndex, Scratch& scratch) const {
             hi[a] = std::max(hi[a], p[a]);
         }
     }
-    const int* among = binned_.data() + binStarts_[tile.key];
-    snapshot_->ringsMeeting(lo, hi, among, binStarts_[tile.key + 1] - binStarts_[tile.key], scratch.candidates);
+    if (everyRing_)
+        snapshot_->ringsMeeting(lo, hi, scratch.candidates);
+    else
+        snapshot_->ringsMeeting(lo, hi, binned_.data() + binStarts_[tile.key],
+                                binStarts_[tile.key + 1] - binStarts_[tile.key], scratch.candidates);
     snapshot_->plan(scratch.candidates, scratch.plan);
 
     const int W = kernel_.lanes;

@@ -25,6 +25,11 @@ public:
               const TwistOctree& octree, const FieldSnapshot& snapshot, const std::vector<TwistLog>& columnValues,
               WorkerPool& pool);
 
+    // The most entries that the lists of the rings meeting each tile may hold together (64 MB
+    // unless a test asks for fewer); past it every tile tests every ring.
+    static constexpr std::uint64_t DefaultRingListLimit = std::uint64_t(1) << 24;
+    static void limitRingLists(std::uint64_t entries);
+
 private:
     struct Tile {
         int first;
@@ -52,6 +57,7 @@ private:
     // Lists in every tile, in order, the rings whose box may meet it: each tile then tests
     // those alone instead of every ring.
     void binRings(const TwistOctree& octree, const FieldSnapshot& snapshot);
+
     void fillTile(int tile, Scratch& scratch) const;
 
     std::vector<std::uint32_t> tileCells_;  // x, y, z per leaf
@@ -66,6 +72,7 @@ private:
     std::vector<int> binStarts_;            // per tile: where its rings start in binned_
     std::vector<int> binFill_;
     std::vector<int> binned_;               // the rings of each tile, tile after tile
+    bool everyRing_ = false;                // the lists were too long to make: no lists
     std::vector<Tile> tiles_;
     std::vector<Scratch> scratch_;
 

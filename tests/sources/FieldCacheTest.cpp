@@ -9,6 +9,7 @@
 #include "sources/NNoiseGenerator.h"
 #include "sources/PlugNoiseVortices.h"
 #include "math/WorkerPool.h"
+#include "vortex/FieldCacheFill.h"
 #include "vortex/FieldSnapshot.h"
 #include "vortex/FieldSnapshotSource.h"
 #include "vortex/PlugOctree.h"
@@ -76,6 +77,7 @@ protected:
     void TearDown() override {
         WorkerPool::shared().setThreadCount(0);
         for (SegmentKernel::Version version : SegmentKernel::Versions) SegmentKernel::use(version);
+        FieldCacheFill::limitRingLists(FieldCacheFill::DefaultRingListLimit);
         RingSceneTest::TearDown();
     }
 
@@ -205,6 +207,28 @@ TEST_F(FieldCacheTest, LeavesComeOutTheSameBitsWithEveryKernelVersion) {
             ASSERT_EQ(values.size(), baseline.size());
             EXPECT_EQ(std::memcmp(values.data(), baseline.data(), baseline.size() * sizeof(TwistLog)), 0)
                 << SegmentKernel::name(version) << ", " << threads << " threads";
+        }
+    }
+}
+
+// Rings thick enough to meet every tile of a big lattice would make lists of rings per tile
+// larger than the cache itself; past a bound every tile tests every ring, with the same bits.
+TEST_F(FieldCacheTest, LeavesComeOutTheSameBitsWhenTheRingListsWouldGrowTooLong) {
+    auto fill = [this](std::uint64_t limit) {
+        FieldCacheFill::limitRingLists(limit);
+        std::vector<TwistLog> values;
+        for (const TwistOctree::Leaf* leaf : leavesOf(rebuiltCache())) values.push_back(leaf->value);
+        return values;
+    };
+    for (int threads : {1, 3}) {
+        WorkerPool::shared().setThreadCount(threads);
+        const std::vector<TwistLog> listed = fill(FieldCacheFill::DefaultRingListLimit);
+        ASSERT_GT(listed.size(), 300u);
+        for (std::uint64_t limit : {std::uint64_t(0), std::uint64_t(40)}) {
+            const std::vector<TwistLog> unlisted = fill(limit);
+            ASSERT_EQ(unlisted.size(), listed.size());
+            EXPECT_EQ(std::memcmp(unlisted.data(), listed.data(), listed.size() * sizeof(TwistLog)), 0)
+                << limit << " entries, " << threads << " threads";
         }
     }
 }
