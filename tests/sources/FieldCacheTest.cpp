@@ -106,6 +106,24 @@ protected:
         set->setPnt3d("p", x);
         return set->getTwistLog("rlog");
     }
+    // Every leaf within 1e-12 of the direct sum at its position, and many turned by the rings
+    // (the wind alone turns nothing).
+    void expectEveryLeafHoldsTheDirectSum(const TwistOctree& cache) {
+        const std::vector<const TwistOctree::Leaf*> leaves = leavesOf(cache);
+        ASSERT_GT(leaves.size(), 300u);
+        int touchedByRings = 0;
+        for (const TwistOctree::Leaf* leaf : leaves) {
+            const TwistLog expected = directSum(leaf->position);
+            double size = 0.0;
+            for (double c : expected.c) size = std::max(size, std::fabs(c));
+            for (int i = 0; i < 6; ++i)
+                ASSERT_LE(std::fabs(leaf->value[i] - expected[i]), 1e-12 * size)
+                    << "component " << i << " at " << leaf->position.x << " " << leaf->position.y << " "
+                    << leaf->position.z;
+            if (std::fabs(expected[0]) + std::fabs(expected[1]) + std::fabs(expected[2]) > 0.0) ++touchedByRings;
+        }
+        EXPECT_GT(touchedByRings, 100);
+    }
 
     DagNode* set = nullptr;
     DagNode* noise = nullptr;
@@ -125,20 +143,7 @@ TEST_F(FieldCacheTest, EveryLeafHoldsTheDirectSumOfEverySourceKind) {
     }
     ASSERT_FALSE(static_cast<const PlugNoiseVortices::Vortices*>(noise->data("nv"))->empty());
 
-    const std::vector<const TwistOctree::Leaf*> leaves = leavesOf(rebuiltCache());
-    ASSERT_GT(leaves.size(), 300u);
-    int touchedByRings = 0;
-    for (const TwistOctree::Leaf* leaf : leaves) {
-        const TwistLog expected = directSum(leaf->position);
-        double size = 0.0;
-        for (double c : expected.c) size = std::max(size, std::fabs(c));
-        for (int i = 0; i < 6; ++i)
-            ASSERT_LE(std::fabs(leaf->value[i] - expected[i]), 1e-12 * size)
-                << "component " << i << " at " << leaf->position.x << " " << leaf->position.y << " "
-                << leaf->position.z;
-        if (std::fabs(expected[0]) + std::fabs(expected[1]) + std::fabs(expected[2]) > 0.0) ++touchedByRings;
-    }
-    EXPECT_GT(touchedByRings, 100);  // the wind alone turns nothing
+    expectEveryLeafHoldsTheDirectSum(rebuiltCache());
 }
 
 TEST_F(FieldCacheTest, LeavesComeOutTheSameBitsOnAnyNumberOfThreads) {
@@ -172,17 +177,7 @@ TEST_F(FieldCacheTest, LeavesOfAWideSparseLatticeHoldTheDirectSumToo) {
     set->setDouble("octreeResolution", 1e-4);
     const TwistOctree& cache = rebuiltCache();
     ASSERT_GT(cache.size(), 65535u);
-    const std::vector<const TwistOctree::Leaf*> leaves = leavesOf(cache);
-    ASSERT_GT(leaves.size(), 300u);
-    int touchedByRings = 0;
-    for (const TwistOctree::Leaf* leaf : leaves) {
-        const TwistLog expected = directSum(leaf->position);
-        double size = 0.0;
-        for (double c : expected.c) size = std::max(size, std::fabs(c));
-        for (int i = 0; i < 6; ++i) ASSERT_LE(std::fabs(leaf->value[i] - expected[i]), 1e-12 * size) << i;
-        if (std::fabs(expected[0]) + std::fabs(expected[1]) + std::fabs(expected[2]) > 0.0) ++touchedByRings;
-    }
-    EXPECT_GT(touchedByRings, 100);
+    expectEveryLeafHoldsTheDirectSum(cache);
 }
 
 // Every version of the segment kernel that this processor runs fills the cache with the same
