@@ -4,6 +4,8 @@
 #include "FuzzProgram.h"
 #include "FuzzTargets.h"
 
+#include "commands/FileSizeLimitSignal.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,6 +23,8 @@ const FuzzTarget& target() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Inputs run commands that save.
+    FileSizeLimitSignal::ignore();
     if (target().needsDisplay) FuzzProgram::start();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "FuzzProgram.h"
 
 #include "commands/Command.h"
+#include "commands/FileSizeLimitSignal.h"
 #include "graph/DagNode.h"
 #include "graph/DataBlock.h"
 #include "smoke/ParticleListPlug.h"
@@ -99,6 +100,7 @@ void writeViews(const std::string& fuzz) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    FileSizeLimitSignal::ignore();
     if (argc != 2) {
         std::cerr << "usage: fuzz_seeds <fuzz folder>" << std::endl;
         return 2;

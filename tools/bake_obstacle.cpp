@@ -7,6 +7,7 @@
 
 #include "commands/Command.h"
 #include "commands/CommandRegistration.h"
+#include "commands/FileSizeLimitSignal.h"
 #include "commands/UserInterface.h"
 #include "graph/DagNode.h"
 #include "graph/NShape.h"
@@ -45,6 +46,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    FileSizeLimitSignal::ignore();
     if (argc != 3) {
         std::fprintf(stderr, "Usage: %s <mesh file> <matrix file>\n", argc > 0 ? argv[0] : "bake_obstacle");
         return 2;

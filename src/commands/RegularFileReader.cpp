@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,8 +52,8 @@ RegularFileReader::Status RegularFileReader::read(const std::string& path, std::
     const Status opened = open(path, maximumSize, fd, size);
     if (opened != Status::Read) return opened;
     // The file may change while it is read: the bound holds for what is read, not what was seen.
-    // One byte beyond the bound tells a file that is too large.
-    const std::size_t limit = maximumSize + 1;
+    // One byte beyond the bound tells a file that is too large; without a bound, none is.
+    const std::size_t limit = maximumSize == SIZE_MAX ? SIZE_MAX : maximumSize + 1;
     content.resize(std::min(size + 1, limit));
     std::size_t got = 0;
     for (;;) {

@@ -1,5 +1,8 @@
 #include "commands/SafeFileWriter.h"
 
+#include "commands/TemporaryName.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -21,6 +24,7 @@ enum class Way { Replace, InPlace };
 struct Plan {
     std::string file;  // the file written: the target, or the file a link to it leads to
     Way way = Way::Replace;
+    std::string temporaryStem;  // where it is replaced: the path of its temporaries up to ".~<process>"
 };
 
 std::string directoryOf(const std::string& path) {
@@ -46,6 +50,26 @@ bool fail(std::string& error, const char* reason) {
 
 bool failWithErrno(std::string& error) { return fail(error, std::strerror(errno)); }
 
+// The length a temporary's name may take beside file: within the file system's limit on a name,
+// and within the limit on a whole path.
+std::size_t roomForTemporaryName(const std::string& file, const std::string& base) {
+    long nameLimit = pathconf(directoryOf(file).c_str(), _PC_NAME_MAX);
+    if (nameLimit <= 0) nameLimit = NAME_MAX;
+    const std::size_t folderLength = file.size() - base.size();
+    const std::size_t pathRoom = folderLength < PATH_MAX - 1 ? PATH_MAX - 1 - folderLength : 0;
+    return std::min(static_cast<std::size_t>(nameLimit), pathRoom);
+}
+
+// A legal target name always leaves room for a shortened stem; a file system whose names are too
+// short even for that has the write refused up front, not after the caller's work.
+bool planTemporaries(Plan& plan, std::string& error) {
+    const std::string base = baseNameOf(plan.file);
+    const std::string stem = TemporaryName::stemFor(base, roomForTemporaryName(plan.file, base));
+    if (stem.empty()) return fail(error, std::strerror(ENAMETOOLONG));
+    plan.temporaryStem = plan.file.substr(0, plan.file.size() - base.size()) + stem;
+    return true;
+}
+
 bool makePlan(const std::string& target, Plan& plan, std::string& error) {
     if (target.empty()) return fail(error, "no file name");
     plan.file = target;
@@ -61,35 +85,13 @@ bool makePlan(const std::string& target, Plan& plan, std::string& error) {
         if (errno != ENOENT) return failWithErrno(error);
         if (!mayWrite(directoryOf(plan.file), W_OK | X_OK)) return failWithErrno(error);
         plan.way = Way::Replace;
-        return true;
+        return planTemporaries(plan, error);
     }
     if (!S_ISREG(st.st_mode)) return fail(error, "not a regular file");
     if (!mayWrite(plan.file, W_OK)) return failWithErrno(error);
     plan.way = mayWrite(directoryOf(plan.file), W_OK | X_OK) ? Way::Replace : Way::InPlace;
-    return true;
+    return plan.way == Way::InPlace || planTemporaries(plan, error);
 }
-
-// A file size limit sends SIGXFSZ, whose default action ends the program; ignored, the write
-// that meets the limit fails with EFBIG instead and is reported like one on a full disk.
-class SignalIgnored {
-public:
-    explicit SignalIgnored(int signal) : signal_(signal) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        active_ = sigaction(signal_, &ignore, &previous_) == 0;
-    }
-    ~SignalIgnored() {
-        if (active_) sigaction(signal_, &previous_, nullptr);
-    }
-    SignalIgnored(const SignalIgnored&) = delete;
-    SignalIgnored& operator=(const SignalIgnored&) = delete;
-
-private:
-    int signal_;
-    bool active_ = false;
-    struct sigaction previous_ {};
-};
 
 bool writeAll(int fd, const std::string& content) {
     const char* p = content.data();
@@ -115,13 +117,10 @@ bool finish(int fd, bool ok, std::string& error) {
 
 // ---- through a temporary file -----------------------------------------------------------------
 
-std::string temporaryPrefixFor(const std::string& file) { return file + ".~"; }
-
 // A name in the target's own directory, so that the rename stays on one file system.
-int createTemporary(const std::string& file, std::string& temporary) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = temporaryPrefixFor(file) + std::to_string(static_cast<long>(getpid())) + "." +
-                    std::to_string(attempt);
+int createTemporary(const std::string& stem, std::string& temporary) {
+    for (int attempt = 0; attempt < TemporaryName::Attempts; ++attempt) {
+        temporary = TemporaryName::make(stem, static_cast<long>(getpid()), attempt);
         const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -134,9 +133,10 @@ void copyModeOf(const std::string& file, int fd) {
     if (stat(file.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
 }
 
-bool replace(const std::string& file, const std::string& content, std::string& error) {
+bool replace(const Plan& plan, const std::string& content, std::string& error) {
+    const std::string& file = plan.file;
     std::string temporary;
-    const int fd = createTemporary(file, temporary);
+    const int fd = createTemporary(plan.temporaryStem, temporary);
     if (fd < 0) return failWithErrno(error);
     copyModeOf(file, fd);
     bool ok = writeAll(fd, content) || failWithErrno(error);
@@ -146,34 +146,17 @@ bool replace(const std::string& file, const std::string& content, std::string& e
     return ok;
 }
 
-// The process number of a temporary of the file named base ("<base>.~<process>.<n>"), or 0 for
-// any other name.
-long temporaryOwner(const std::string& name, const std::string& base) {
-    const std::string prefix = temporaryPrefixFor(base);
-    if (name.compare(0, prefix.size(), prefix) != 0) return 0;
-    const char* p = name.c_str() + prefix.size();
-    long pid = 0;
-    int digits = 0;
-    for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
-        if (pid > (INT_MAX - 9) / 10) return 0;
-        pid = 10 * pid + (*p - '0');
-    }
-    if (digits == 0 || *p != '.' || p[1] == '\0') return 0;
-    for (++p; *p != '\0'; ++p)
-        if (*p < '0' || *p > '9') return 0;
-    return pid;
-}
-
 bool processIsAlive(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
 
-// Temporaries of this file whose process is gone were left by a save that was killed.
+// Temporaries of this file whose process is gone were left by a save that was killed. They go
+// before the file is written, as they may hold the space the new content needs.
 void removeStaleTemporaries(const std::string& file) {
     const std::string directory = directoryOf(file);
     const std::string base = baseNameOf(file);
     DIR* listing = opendir(directory.c_str());
     if (listing == nullptr) return;
     while (const dirent* entry = readdir(listing)) {
-        const long owner = temporaryOwner(entry->d_name, base);
+        const long owner = TemporaryName::ownerOf(entry->d_name, base);
         if (owner <= 0 || owner == static_cast<long>(getpid()) || processIsAlive(owner)) continue;
         const std::string stale = directory + "/" + entry->d_name;
         struct stat st;
@@ -222,9 +205,7 @@ bool SafeFileWriter::write(const std::string& target, const std::string& content
     // Planned again here: a caller that checked first may have worked a long time since.
     Plan plan;
     if (!makePlan(target, plan, error)) return false;
-    const SignalIgnored sizeLimitReported(SIGXFSZ);
     if (plan.way == Way::InPlace) return writeInPlace(plan.file, content, error);
-    if (!replace(plan.file, content, error)) return false;
     removeStaleTemporaries(plan.file);
-    return true;
+    return replace(plan, content, error);
 }

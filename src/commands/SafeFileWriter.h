@@ -10,14 +10,17 @@
 // would be.
 //
 // Where the target's folder takes new files, the content goes to a temporary file beside the
-// target ("<target>.~<process>.<n>"), every write checked and flushed to disk, and only then is
-// it renamed over the target: a failure at any step removes the temporary and leaves the target
-// as it was. A successful write also removes the temporaries of the same target that a killed
-// process left behind. Where only the file itself is writable, it is written in place, once the
-// file size limit and the disk have been found to take the whole content.
+// target ("<target>.~<process>.<n>", shortened where the target's name leaves no room: see
+// TemporaryName), every write checked and flushed to disk, and only then is it renamed over the
+// target: a failure at any step removes the temporary and leaves the target as it was. Before
+// that, the temporaries of the same target that a killed process left behind are removed, as
+// they may hold the space the new content needs. Where only the file itself is writable, it is
+// written in place, once the file size limit and the disk have been found to take the whole
+// content.
 //
-// A write that meets the file size limit fails like one on a full disk, instead of ending the
-// program.
+// A write that meets the file size limit fails like one on a full disk, in a program that
+// ignores the signal such a write sends (FileSizeLimitSignal). The writer itself leaves the
+// process's signal settings alone: they are shared by every thread.
 class SafeFileWriter {
 public:
     // Whether target can be written, creating and changing nothing, so that a caller learns it

@@ -1,3 +1,4 @@
+#include "commands/FileSizeLimitSignal.h"
 #include "ui/FrontPanel.h"
 #include "ui/HeapPolicy.h"
 #include "ui/MainWindow.h"
@@ -9,12 +10,9 @@
 #include <QScreen>
 
 #include <clocale>
-#include <csignal>
 
 int main(int argc, char** argv) {
-    // A file size limit fails a write like a full disk (an "Error: " line, the old file kept)
-    // instead of ending the program with the user's unsaved scene.
-    std::signal(SIGXFSZ, SIG_IGN);
+    FileSizeLimitSignal::ignore();
     HeapPolicy::install();
     StartupRegistration::registerAll();
     SanitizerSupport::keepOpenGLDriverLoaded();

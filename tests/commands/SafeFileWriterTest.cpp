@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,6 +17,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -64,6 +68,61 @@ pid_t deadProcess() {
 
 // Large enough to pass any size limit or small disk of these tests.
 std::string manyBytes() { return std::string(256 * 1024, 'x'); }
+
+// The names in folder that look like temporaries.
+std::set<std::string> temporariesIn(const std::string& folder) {
+    std::set<std::string> found;
+    for (const std::string& name : namesIn(folder))
+        if (name.find(".~") != std::string::npos) found.insert(name);
+    return found;
+}
+
+// A path of exactly length bytes below folder, through folders made on the way, whose file name
+// still has a hundred bytes or more.
+std::string pathOfLength(std::string folder, std::size_t length) {
+    fs::create_directories(folder);
+    for (;;) {
+        const std::size_t nameLength = length - folder.size() - 1;
+        if (nameLength <= NAME_MAX) return folder + "/" + std::string(nameLength, 'p');
+        folder += "/" + std::string(std::min<std::size_t>(250, nameLength - 101), 'd');
+        fs::create_directory(folder);
+    }
+}
+
+// The longest name of two-byte characters ("é") that ends in ".crv".
+std::string longestAccentedName() {
+    std::string name;
+    while (name.size() + 2 + 4 <= NAME_MAX) name += "\xc3\xa9";
+    return name + ".crv";
+}
+
+struct KilledSave {
+    std::string temporary;  // the name of what it left beside the target, "" for nothing
+    std::string process;    // its process number
+    std::string output;
+};
+
+// Saves size bytes to target in a child process that the file size limit's signal, at its
+// default action, ends once it has written limit bytes: a save killed while it writes.
+KilledSave killSaving(const std::string& target, rlim_t limit, std::size_t size) {
+    const std::string folder = fs::path(target).parent_path().string();
+    const std::set<std::string> before = namesIn(folder);
+    KilledSave killed;
+    const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
+        std::cout << getpid() << std::endl;
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (!filefaults::limitFileSize(limit)) return "the limit cannot be set";
+        std::string error;
+        SafeFileWriter::write(target, std::string(size, 'k'), error);
+        return "the save was not killed: " + error;
+    });
+    killed.output = outcome.output;
+    killed.process = outcome.output.substr(0, outcome.output.find('\n'));
+    std::set<std::string> left = namesIn(folder);
+    for (const std::string& name : before) left.erase(name);
+    if (outcome.signal == SIGXFSZ && left.size() == 1) killed.temporary = *left.begin();
+    return killed;
+}
 
 class SafeFileWriterTest : public ::testing::Test {
 protected:
@@ -163,17 +222,139 @@ TEST_F(SafeFileWriterTest, TheNextWriteOfATargetRemovesTheTemporariesKilledWrite
     EXPECT_EQ(readFile(file("scene.crv")), "text");
 }
 
+// However little room a legal name leaves for the ending of its temporary's name, beside it or
+// at the end of a path of the longest length, the file is written, new and over an older one;
+// the check before costly work agrees. A name beyond the limits is refused by both.
+TEST_F(SafeFileWriterTest, EveryLegalNameIsWrittenAndTheCheckAgrees) {
+    const struct {
+        std::string path;
+        bool written;
+    } cases[] = {
+        {file(std::string(240, 'a')), true},
+        {file(std::string(247, 'b')), true},
+        {file(std::string(250, 'c')), true},
+        {file(filefaults::longestName(".crv")), true},
+        {file(longestAccentedName()), true},
+        {pathOfLength(file("deep"), PATH_MAX - 1), true},
+        {file(std::string(NAME_MAX + 1, 'e')), false},
+        {pathOfLength(file("deeper"), PATH_MAX), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 60) + "... of " + std::to_string(c.path.size()) + " bytes");
+        std::string checkError;
+        std::string writeError;
+        EXPECT_EQ(SafeFileWriter::check(c.path, checkError), c.written) << checkError;
+        EXPECT_EQ(SafeFileWriter::write(c.path, "first", writeError), c.written) << writeError;
+        if (!c.written) {
+            EXPECT_EQ(checkError, std::strerror(ENAMETOOLONG));
+            EXPECT_EQ(writeError, std::strerror(ENAMETOOLONG));
+            continue;
+        }
+        EXPECT_TRUE(SafeFileWriter::check(c.path, checkError)) << checkError;
+        EXPECT_TRUE(SafeFileWriter::write(c.path, "second", writeError)) << writeError;
+        EXPECT_EQ(readFile(c.path), "second");
+        EXPECT_TRUE(temporariesIn(fs::path(c.path).parent_path().string()).empty());
+    }
+}
+
+// A save killed while it writes leaves its temporary beside the target, named after the target
+// and the process, however long the target's name. The next save of that target removes it
+// before writing, so even one that then fails; a save of another target whose name starts alike
+// leaves it.
+TEST_F(SafeFileWriterTest, AKilledSavesTemporaryNamesItsTargetAndGoesBeforeTheNextSave) {
+    for (const std::string& name : {std::string("scene.crv"), filefaults::longestName(".crv"), longestAccentedName()}) {
+        SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+        const std::string target = file(name);
+        writeFile(target, "old");
+        const KilledSave killed = killSaving(target, 4096, manyBytes().size());
+        ASSERT_FALSE(killed.temporary.empty()) << killed.output;
+        EXPECT_NE(killed.temporary.find(".~" + killed.process + "."), std::string::npos) << killed.temporary;
+        const std::size_t start = std::min<std::size_t>(name.size(), 200);
+        EXPECT_EQ(killed.temporary.compare(0, start, name, 0, start), 0) << killed.temporary;
+        EXPECT_EQ(readFile(target), "old");
+
+        std::string alike = name;
+        alike[alike.size() - 5] ^= 1;
+        std::string error;
+        ASSERT_TRUE(SafeFileWriter::write(file(alike), "text", error)) << error;
+        EXPECT_TRUE(fs::exists(file(killed.temporary)));
+
+        const filefaults::ChildOutcome next = runInChild([&]() -> std::string {
+            if (!filefaults::limitFileSize(4096)) return "the limit cannot be set";
+            std::string reason;
+            if (SafeFileWriter::write(target, manyBytes(), reason)) return "the write succeeded";
+            return reason == std::strerror(EFBIG) ? "" : "the reason is " + reason;
+        });
+        EXPECT_EQ(next.exitStatus, 0) << next.output;
+        EXPECT_FALSE(fs::exists(file(killed.temporary)));
+        EXPECT_EQ(readFile(target), "old");
+        EXPECT_EQ(namesIn(dir), (std::set<std::string>{name, alike}));
+        fs::remove(target);
+        fs::remove(file(alike));
+    }
+}
+
+// A disk filled by the temporary of a killed save takes the next save of the same target: a
+// short name's temporary as such a file has always been named, the longest name's as a save
+// killed now names it.
+TEST_F(SafeFileWriterTest, ADiskFullOfAKilledSavesTemporaryTakesTheNextSave) {
+    const std::size_t leftover = 384 * 1024;
+    for (const bool longest : {false, true}) {
+        const std::string name = longest ? filefaults::longestName(".crv") : "scene.crv";
+        SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+        const filefaults::SmallDisk disk(512);
+        if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+        const std::string target = disk.path() + "/" + name;
+        writeFile(target, "old");
+        if (longest) {
+            const KilledSave killed = killSaving(target, leftover, 2 * leftover);
+            ASSERT_FALSE(killed.temporary.empty()) << killed.output;
+        } else {
+            writeFile(target + ".~" + std::to_string(deadProcess()) + ".0", std::string(leftover, 'k'));
+        }
+        std::string error;
+        EXPECT_TRUE(SafeFileWriter::write(target, manyBytes(), error)) << error;
+        EXPECT_EQ(readFile(target), manyBytes());
+        EXPECT_EQ(namesIn(disk.path()), std::set<std::string>{name});
+    }
+}
+
+// The signal settings belong to the whole program, whose other threads see them at any moment:
+// writing never changes them, not even for a while.
+TEST_F(SafeFileWriterTest, WritingLeavesTheSignalSettingsAlone) {
+    struct sigaction own {};
+    own.sa_handler = [](int) {};
+    sigemptyset(&own.sa_mask);
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGXFSZ, &own, &before), 0);
+    std::atomic<bool> writing{true};
+    std::atomic<int> changesSeen{0};
+    std::thread watcher([&] {
+        while (writing) {
+            struct sigaction now {};
+            sigaction(SIGXFSZ, nullptr, &now);
+            if (now.sa_handler != own.sa_handler) ++changesSeen;
+        }
+    });
+    int written = 0;
+    for (int i = 0; i < 100; ++i) {
+        std::string error;
+        written += SafeFileWriter::write(file("watched.txt"), std::to_string(i), error);
+    }
+    writing = false;
+    watcher.join();
+    sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_EQ(written, 100);
+    EXPECT_EQ(changesSeen, 0);
+}
+
 // A file size limit makes the write fail as a full disk would: the reason is given, the old file
-// stays whole, no temporary is left, and the program goes on. SIGXFSZ keeps its default action
-// (ending the process), so the write runs in a child of its own.
+// stays whole, no temporary is left, and the program, which ignores SIGXFSZ from start-up, goes
+// on. The limit binds the process for good, so the write runs in a child of its own.
 TEST_F(SafeFileWriterTest, ASizeLimitFailsAWriteWithoutEndingTheProgram) {
     writeFile(file("kept.txt"), "old");
     const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
-        std::signal(SIGXFSZ, SIG_DFL);
-        struct rlimit limit;
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 4096;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return "the limit cannot be set";
+        if (!filefaults::limitFileSize(4096)) return "the limit cannot be set";
         std::string error;
         if (SafeFileWriter::write(file("kept.txt"), manyBytes(), error)) return "the write succeeded";
         if (error != std::strerror(EFBIG)) return "the reason is " + error;
@@ -264,10 +445,7 @@ TEST_F(SafeFileWriterTest, WhatTheUserMayWriteDecidesWhetherAndHowAFileIsWritten
                     failures += c.path + ": checked " + std::to_string(checked) + ", written " +
                                 std::to_string(written) + " (" + error + ")\n";
             }
-            struct rlimit limit;
-            getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = 4096;
-            setrlimit(RLIMIT_FSIZE, &limit);
+            filefaults::limitFileSize(4096);
             std::string error;
             if (SafeFileWriter::write(closed + "/limited.mat", manyBytes(), error) || error != std::strerror(EFBIG))
                 failures += "the limited file in place: " + error + "\n";

@@ -7,7 +7,6 @@
 #include "graph/TPlug.h"
 
 #include <clocale>
-#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
@@ -161,6 +160,18 @@ TEST_F(SaveLoadTest, ScenesAreWrittenAndReadTheSameInEveryLocale) {
     if (locale == nullptr) GTEST_SKIP() << "no decimal-comma locale available";
 }
 
+// The longest name a file may have leaves the save no less room than any other.
+TEST_F(SaveLoadTest, ASceneSavesAndLoadsUnderTheLongestName) {
+    run("new -type Thing");
+    const std::string saved = structure();
+    const std::string longest = dir + "/" + filefaults::longestName(".crv");
+    EXPECT_EQ(errorsOf("save -file " + longest), "");
+    EXPECT_EQ(ui.calls, std::vector<std::string>{"title: " + longest});
+    run("newscene");
+    EXPECT_EQ(errorsOf("load -file " + longest), "");
+    EXPECT_EQ(structure(), saved);
+}
+
 TEST_F(SaveLoadTest, AFileNameEndsAtTheFirstBlank) {
     run("save -file " + file("with blank.crv"));
     EXPECT_EQ(access(file("with").c_str(), F_OK), 0);
@@ -293,12 +304,10 @@ TEST_F(SaveLoadTest, FailedWriteKeepsTheOldFile) {
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     struct rlimit small = old;
     small.rlim_cur = 1024;
-    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     // Captured: the error stream may be a file already beyond the limit.
     const std::string errors = errorsOf("save -file " + target);
     setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(errors, "Error: cannot write " + target + ": File too large\n");
     EXPECT_EQ(readFile(target), "the user's old scene\n");
@@ -339,17 +348,13 @@ TEST_F(SaveLoadTest, SavingOverWhatIsNotARegularFileIsRefused) {
 }
 
 // A file size limit fails the save like a full disk: an error line, the old file kept, and the
-// editor still running (SIGXFSZ at its default action would have ended it).
+// editor still running (it ignores SIGXFSZ from start-up, as this program does).
 TEST_F(SaveLoadTest, ASizeLimitFailsTheSaveWithoutEndingTheProgram) {
     for (int i = 0; i < 20; ++i) run("new -type Thing");
     const std::string target = file("kept.crv");
     writeFile(target, "the user's old scene\n");
     const filefaults::ChildOutcome outcome = filefaults::runInChild([&]() -> std::string {
-        std::signal(SIGXFSZ, SIG_DFL);
-        struct rlimit limit;
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 1024;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return "the limit cannot be set";
+        if (!filefaults::limitFileSize(1024)) return "the limit cannot be set";
         run("save -file " + target);
         return "";
     });

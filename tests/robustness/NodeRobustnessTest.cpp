@@ -11,6 +11,7 @@
 #include "support/GLTestContext.h"
 
 #include "commands/Command.h"
+#include "commands/FileSizeLimitSignal.h"
 #include "graph/DagNode.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
@@ -377,6 +378,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    FileSizeLimitSignal::ignore();
     ::testing::InitGoogleTest(&argc, argv);
     StartupRegistration::registerAll();
     for (const auto& entry : DagNode::typeIdRegistry()) {

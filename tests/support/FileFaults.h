@@ -5,6 +5,7 @@
 // file permissions bind (the tests often run as root, whom they do not).
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,12 @@
 #include <unistd.h>
 
 namespace filefaults {
+
+// A file name of the longest legal length (NAME_MAX bytes) that ends in ending: whatever the
+// program writes beside such a file must find a name of its own.
+inline std::string longestName(const std::string& ending, char fill = 'n') {
+    return std::string(NAME_MAX - ending.size(), fill) + ending;
+}
 
 // Ends the test program with a message when a step that must not wait (opening a FIFO that
 // no one writes) hangs, so that the fault fails its test instead of stalling the run.
@@ -64,10 +71,19 @@ private:
     }
 };
 
-// Lowers the file size limit to a few bytes for its scope, with SIGXFSZ at its default action,
-// which ends the program: the code under test has to survive the limit on its own. Meanwhile
-// the standard output and error go to a pipe, which the limit does not cut as it would a file
-// they were redirected to; end() hands back what they received.
+// Lowers this process's file size limit to bytes for good (meant for a child process); whether
+// it took.
+inline bool limitFileSize(rlim_t bytes) {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+    limit.rlim_cur = bytes;
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+// Lowers the file size limit to a few bytes for its scope, the signal it sends left as the
+// program set it at start-up (FileSizeLimitSignal), as the editor has it. Meanwhile the standard
+// output and error go to a pipe, which the limit does not cut as it would a file they were
+// redirected to; end() hands back what they received.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
@@ -83,7 +99,6 @@ public:
         dup2(ends[1], 1);
         dup2(ends[1], 2);
         close(ends[1]);
-        previousSignal_ = std::signal(SIGXFSZ, SIG_DFL);
         getrlimit(RLIMIT_FSIZE, &saved_);
         struct rlimit lowered = saved_;
         lowered.rlim_cur = bytes;
@@ -99,7 +114,6 @@ public:
     std::string end() {
         if (reading_ < 0) return text_;
         setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousSignal_);
         std::cout.flush();
         std::cerr.flush();
         std::fflush(nullptr);
@@ -121,7 +135,6 @@ private:
     int savedErr_ = -1;
     bool active_ = false;
     struct rlimit saved_ {};
-    void (*previousSignal_)(int) = SIG_DFL;
     std::string text_;
 };
 

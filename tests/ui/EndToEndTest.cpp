@@ -26,6 +26,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -56,6 +57,14 @@ QString readText(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QString();
     return QString::fromLocal8Bit(file.readAll());
+}
+
+// Whether the process ignores the signal, as the system tells of it.
+bool ignores(qint64 process, int signal) {
+    const QString status = readText(QString("/proc/%1/status").arg(process));
+    for (const QString& line : status.split('\n'))
+        if (line.startsWith("SigIgn:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
 }
 
 void stop(QProcess& process) {
@@ -275,6 +284,8 @@ protected:
         editor.setWorkingDirectory(dir.path());
         editor.setStandardOutputFile(dir.filePath("stdout.txt"));
         editor.setStandardErrorFile(errorsPath);
+        // As from a shell: what this program ignores, the editor has to ignore of its own accord.
+        editor.setChildProcessModifier([] { std::signal(SIGXFSZ, SIG_DFL); });
         editor.start(CIRROVANE_EXECUTABLE, {});
         ASSERT_TRUE(editor.waitForStarted(toolTimeoutMs));
 
@@ -300,6 +311,8 @@ protected:
 };
 
 TEST_F(EndToEndTest, TypedLinesBuildAndSaveASceneAndExitAsksAndLeaves) {
+    // A save beyond the file size limit fails with an error line instead of ending the editor.
+    EXPECT_TRUE(ignores(editor.processId(), SIGXFSZ));
     const QString scene = dir.filePath("typed.crv");
     ASSERT_TRUE(user->click(window, commandLinePoint(size)));
 

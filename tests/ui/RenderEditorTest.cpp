@@ -201,10 +201,15 @@ TEST_F(RenderEditorTest, ASingleFrameIsReadBackAtTheCameraSizeAndSavedUpright) {
     EXPECT_TRUE(allOpaque(held));
     EXPECT_FALSE(QFile::exists(inDirectory(RenderWidget::framebufferNoteFile)));
 
-    ASSERT_TRUE(widget()->saveImageTo(inDirectory("still.jpg")));
-    QImage saved(inDirectory("still.jpg"));
-    ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.size(), held.size());
+    // Under any name, up to the longest a file may have.
+    for (const std::string& name : {std::string("still.jpg"), filefaults::longestName(".jpg")}) {
+        SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+        const QString path = inDirectory(QString::fromStdString(name));
+        ASSERT_TRUE(widget()->saveImageTo(path));
+        QImage saved(path);
+        ASSERT_FALSE(saved.isNull());
+        EXPECT_EQ(saved.size(), held.size());
+    }
 }
 
 TEST_F(RenderEditorTest, TheFrameIsTakenThroughTheCamerasStoredModelAndWrittenBack) {

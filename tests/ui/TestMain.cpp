@@ -1,6 +1,7 @@
 // The user-interface tests need one QApplication for the whole program, made the way the
 // editor makes it: a compatibility OpenGL context shared between widgets, the C numeric locale,
-// and every command, node and plug type registered.
+// every command, node and plug type registered, and the file size limit's signal ignored.
+#include "commands/FileSizeLimitSignal.h"
 #include "ui/SanitizerSupport.h"
 #include "ui/StartupRegistration.h"
 #include "ui/ViewportFormat.h"
@@ -12,6 +13,7 @@
 #include <clocale>
 
 int main(int argc, char** argv) {
+    FileSizeLimitSignal::ignore();
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests (as the build does to discover them) needs no display.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();

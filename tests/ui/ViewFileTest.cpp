@@ -80,11 +80,15 @@ TEST_F(ViewFileTest, ASavedViewLoadsAsExactlyTheSameView) {
     view.centre = Pnt3d(1.0 / 3.0, 0.1 + 0.2, -1.7976931348623157e308);
     view.extentX = 4.9e-324;
     const ViewFile::Values saved = ViewFile::values(view);
-    ASSERT_TRUE(ViewFile::save(file("a.vu"), view));
-    view.reset();
-    view.pointerRadius = 0;
-    ASSERT_TRUE(ViewFile::load(file("a.vu"), view));
-    EXPECT_EQ(ViewFile::values(view), saved);
+    // Under any name, up to the longest a file may have.
+    for (const std::string& name : {std::string("a.vu"), filefaults::longestName(".vu")}) {
+        SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+        ASSERT_TRUE(ViewFile::save(file(name), view));
+        view.reset();
+        view.pointerRadius = 0;
+        ASSERT_TRUE(ViewFile::load(file(name), view));
+        EXPECT_EQ(ViewFile::values(view), saved);
+    }
     // The drag mode and the guide radii are not part of a view.
     EXPECT_EQ(view.dragMode, Trackball::Undecided);
     EXPECT_EQ(view.innerRadius, 0.55);

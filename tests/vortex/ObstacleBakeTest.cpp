@@ -91,6 +91,7 @@ TEST_F(ObstacleTest, BakingRefusesWithoutObstacleNameOrWritablePlace) {
         {obs, file("taken.mat"), "Error: please specify a file.\n", 1},  // a directory
         {obs, file("fifo.mat"), "Error: please specify a file.\n", 1},
         {obs, file("to-fifo.mat"), "Error: please specify a file.\n", 1},
+        {obs, file(std::string(NAME_MAX - 3, 'n')), "Error: please specify a file.\n", 1},  // too long with ".mat"
     };
     std::filesystem::create_directories(file("taken.mat"));
     ASSERT_EQ(mkfifo(file("fifo.mat").c_str(), 0600), 0);
@@ -114,8 +115,8 @@ TEST_F(ObstacleTest, BakingRefusesWithoutObstacleNameOrWritablePlace) {
 }
 
 // A write that fails once the matrix is computed says so, leaves the old file in place and the
-// obstacle pointing where it pointed: a file that may not grow, with SIGXFSZ at its default
-// action, fails as on a full disk and the program goes on.
+// obstacle pointing where it pointed: a file that may not grow fails as on a full disk and the
+// program goes on.
 TEST_F(ObstacleTest, AFailedWriteChangesNothing) {
     DagNode* obstacle = newObstacle(tetrahedron());
     ::testing::internal::CaptureStdout();
@@ -277,6 +278,42 @@ TEST_F(ObstacleTest, TheBakingToolWritesWhatTheObstacleComputes) {
                            "' > /dev/null 2>&1").c_str()),
               0);
     EXPECT_FALSE(std::filesystem::exists(file("none.mat")));
+}
+
+// The longest name a file may have takes the bake, from the command as from the tool.
+TEST_F(ObstacleTest, TheLongestNameTakesTheBake) {
+    DagNode* obstacle = newObstacle(tetrahedron(), "tetra.obs");
+    const std::string byCommand = filefaults::longestName(".mat", 'c');
+    EXPECT_TRUE(bake(obstacle, byCommand)) << lastErrors;
+    const std::string computed = MatrixFile::encode(*static_cast<const MatMNd*>(obstacle->data("v2vComputed")));
+    EXPECT_EQ(readBytes(file(byCommand)), computed);
+    const std::string byTool = filefaults::longestName(".mat", 't');
+    ASSERT_EQ(std::system((std::string(BAKE_OBSTACLE_TOOL) + " '" + file("tetra.obs") + "' '" + file(byTool) +
+                           "' > /dev/null").c_str()),
+              0);
+    EXPECT_EQ(readBytes(file(byTool)), computed);
+    EXPECT_EQ(filesIn(file("")), 3);  // the mesh and the two matrices, no leftovers
+}
+
+// Started as from a shell, the file size limit's signal at its default action, the tool meets
+// the limit with an error line and keeps the older file instead of being ended by the signal.
+TEST_F(ObstacleTest, TheBakingToolMeetsAFileSizeLimitWithAnError) {
+    writeMesh(tetrahedron(), file("tetra.obs"));
+    writeBytes(file("old.mat"), "previous content");
+    const std::string mesh = file("tetra.obs");
+    const std::string target = file("old.mat");
+    const filefaults::ChildOutcome outcome = filefaults::runInChild([&]() -> std::string {
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (!filefaults::limitFileSize(4096)) return "the limit cannot be set";
+        execl(BAKE_OBSTACLE_TOOL, BAKE_OBSTACLE_TOOL, mesh.c_str(), target.c_str(), static_cast<char*>(nullptr));
+        return std::string("the baking tool cannot be run: ") + std::strerror(errno);
+    });
+    EXPECT_EQ(outcome.signal, 0) << "the tool was ended by signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitStatus, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("Error: " + target + " could not be written: File too large.\n"), std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(readBytes(target), "previous content");
+    EXPECT_EQ(filesIn(file("")), 2);
 }
 
 // The shipped default: a matrix for the default mesh at the default settings, whose rows and
