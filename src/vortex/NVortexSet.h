@@ -56,8 +56,9 @@ public:
 
     // Per-frame step.
     void update();
-    // Frame 0 starts from a set without free rings, and controls without rings in flight,
-    // whichever frame came before: rings that emitters make at frame 0 come after this.
+    // Frame 0 starts from the rings the user placed: without the rings the emitters made, and
+    // after a run past frame 0 without any free ring or ring in flight. Rings that emitters
+    // make at frame 0 come after this.
     void restartAnimation() override;
     void draw();
 
@@ -92,7 +93,7 @@ private:
     // snapshot once, the leaves summed on every thread; a source that cannot be copied is asked
     // through its plugs, leaf by leaf, on this thread.
     void fillNewLeaves(const TwistOctree& octree);
-    void deleteDirectRings();
+    void deleteDirectRings(bool placedOnesToo);
     void stepDirectRings();
     void updateDescendants(const char* typeName);
 

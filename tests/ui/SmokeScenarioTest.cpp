@@ -4,6 +4,8 @@
 
 #include "commands/Command.h"
 #include "graph/DagNode.h"
+#include "math/Pnt2d.h"
+#include "math/Vec3d.h"
 #include "smoke/NSmokeParticles.h"
 #include "smoke/SmokeParticleSystem.h"
 #include "smoke/SmokeParticle.h"
@@ -266,15 +268,18 @@ TEST_F(SmokeScenario, BothParticleSystemsShowSideBySideInARenderedFrame) {
 struct Outcome {
     std::vector<Pnt3d> positions;
     std::vector<double> ages;
+    std::vector<Pnt3d> ringCentres;
     std::size_t rings = 0;
     std::size_t ringsAtFrameZero = 0;
 };
 
-std::size_t freeRings() {
+std::list<DagNode*> freeRingNodes() {
     std::list<DagNode*> rings;
     DagNode::findNodeByPath(":VortexSet0")->findChildrenByType("VortexRing", rings);
-    return rings.size();
+    return rings;
 }
+
+std::size_t freeRings() { return freeRingNodes().size(); }
 
 // The scene of the scenario, made as a user makes it: after the scene (and the playback bar,
 // which stands at frame 0) exist.
@@ -301,6 +306,7 @@ Outcome outcomeNow(std::size_t ringsAtFrameZero) {
         outcome.positions.push_back(p.position);
         outcome.ages.push_back(p.age);
     }
+    for (DagNode* ring : freeRingNodes()) outcome.ringCentres.push_back(ring->getPnt3d("center"));
     outcome.rings = freeRings();
     outcome.ringsAtFrameZero = ringsAtFrameZero;
     return outcome;
@@ -323,6 +329,7 @@ Outcome play(ClockEditor& bar) {
 void expectSame(const Outcome& a, const Outcome& b, const char* what) {
     EXPECT_EQ(a.ringsAtFrameZero, b.ringsAtFrameZero) << what;
     EXPECT_EQ(a.rings, b.rings) << what;
+    EXPECT_EQ(a.ringCentres, b.ringCentres) << what;
     ASSERT_EQ(a.positions.size(), b.positions.size()) << what;
     std::size_t differing = 0, first = 0;
     for (std::size_t i = a.positions.size(); i-- > 0;)
@@ -391,6 +398,57 @@ TEST(SmokeFromFrameZero, EveryWayToFrameZeroStartsTheSameSmoke) {
     expectSame(firstPlay, playAgain, "play again at frame 0");
     expectSame(firstPlay, rendered, "all frames rendered");
     expectSame(firstPlay, scripted, "stepped by a script");
+}
+
+// A ring placed by hand: a circle of radius 0.5 about (0, 0, -1), fully present.
+DagNode* placeRing() {
+    DagNode* ring = Command::execute("new -type VortexRing -path :VortexSet0");
+    if (ring == nullptr) return nullptr;
+    ring->setPnt3d("center", Pnt3d(0, 0, -1));
+    ring->setVec3d("ex", Vec3d(1, 0, 0));
+    ring->setVec3d("ey", Vec3d(0, 1, 0));
+    ring->setVec3d("ez", Vec3d(0, 0, 1));
+    ring->setPnt2dArray("cx", {Pnt2d(0, 0.5), Pnt2d(0, 0)});
+    ring->setPnt2dArray("cy", {Pnt2d(Pi / 2, 0.5), Pnt2d(0, 0)});
+    ring->setDouble("t", 1.0);
+    return ring;
+}
+
+// The ring the user placed plays through the first run, and frame 0 played again without a run
+// in between (Stop, Play, Stop, Play) repeats nothing: no second ring of the emitter, no second
+// emission, the placed ring where it was. Stop at the end of a run removes it.
+TEST(SmokeFromFrameZero, ARingPlacedByHandPlaysAndFrameZeroAgainChangesNothing) {
+    Outcome once, again;
+    for (bool stopAndPlayFirst : {false, true}) {
+        UiTestScene scene;
+        ClockEditor bar;
+        makeSmokeAndRings();
+        DagNode* placed = placeRing();
+        ASSERT_NE(placed, nullptr);
+        const Pnt3d start = placed->getPnt3d("center");
+        if (stopAndPlayFirst) {
+            bar.cmdStop();
+            bar.cmdPlay();
+            bar.cmdStop();
+        }
+        bar.cmdPlay();
+        const std::size_t atZero = freeRings();
+        EXPECT_EQ(placed->getPnt3d("center"), start);
+        for (int f = 1; f <= LastFrame; ++f) {
+            QTimerEvent tick(bar.playbackTimerId());
+            QCoreApplication::sendEvent(&bar, &tick);
+            if (f == 10) {
+                ASSERT_EQ(freeRingNodes().front(), placed);
+                EXPECT_GT((placed->getPnt3d("center") - start).length(), 0.01);
+            }
+        }
+        (stopAndPlayFirst ? again : once) = outcomeNow(atZero);
+        bar.cmdStop();
+        EXPECT_EQ(freeRings(), once.ringsAtFrameZero - 1);
+    }
+    EXPECT_EQ(once.ringsAtFrameZero, 2u);
+    ASSERT_GT(once.positions.size(), 50u);
+    expectSame(once, again, "stop and play before the play");
 }
 
 }  // namespace
