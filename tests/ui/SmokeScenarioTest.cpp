@@ -426,6 +426,7 @@ TEST(SmokeFromFrameZero, ARingPlacedByHandPlaysAndFrameZeroAgainChangesNothing) 
         DagNode* placed = placeRing();
         ASSERT_NE(placed, nullptr);
         const Pnt3d start = placed->getPnt3d("center");
+        const String path = placed->path();
         if (stopAndPlayFirst) {
             bar.cmdStop();
             bar.cmdPlay();
@@ -433,12 +434,13 @@ TEST(SmokeFromFrameZero, ARingPlacedByHandPlaysAndFrameZeroAgainChangesNothing) 
         }
         bar.cmdPlay();
         const std::size_t atZero = freeRings();
+        ASSERT_EQ(DagNode::findNodeByPath(path), placed);
         EXPECT_EQ(placed->getPnt3d("center"), start);
         for (int f = 1; f <= LastFrame; ++f) {
             QTimerEvent tick(bar.playbackTimerId());
             QCoreApplication::sendEvent(&bar, &tick);
             if (f == 10) {
-                ASSERT_EQ(freeRingNodes().front(), placed);
+                ASSERT_EQ(DagNode::findNodeByPath(path), placed);
                 EXPECT_GT((placed->getPnt3d("center") - start).length(), 0.01);
             }
         }
