@@ -596,6 +596,12 @@ void NVortexSet::restartAnimation() {
     nodeList_->clearDirty();
 }
 
+void NVortexSet::afterReading() {
+    if (!plugsReady()) return;
+    octree_->markDirty();
+    octree_->setDirty();
+}
+
 void NVortexSet::update() {
     fPrev_->setInt(f_->getInt());
     stepDirectRings();

@@ -60,6 +60,8 @@ public:
     // after a run past frame 0 without any free ring or ring in flight. Rings that emitters
     // make at frame 0 come after this.
     void restartAnimation() override;
+    // A scene file keeps no field cache: a set read from one lays it again at its first use.
+    void afterReading() override;
     void draw();
 
     // The summed sources: direct "VortexRing" children, then "CurrentControl" descendants,

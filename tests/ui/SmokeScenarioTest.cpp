@@ -5,6 +5,7 @@
 #include "commands/Command.h"
 #include "graph/DagNode.h"
 #include "math/Pnt2d.h"
+#include "math/Rgb3d.h"
 #include "math/Vec3d.h"
 #include "smoke/NSmokeParticles.h"
 #include "smoke/SmokeParticleSystem.h"
@@ -262,6 +263,56 @@ TEST_F(SmokeScenario, BothParticleSystemsShowSideBySideInARenderedFrame) {
     EXPECT_GT(ofSecond.pixels, 200);
     EXPECT_GT(ofFirst.pixels, 200);
     EXPECT_GT(ofSecond.meanX, ofFirst.meanX + 0.1 * both.width());
+}
+
+// A scene file keeps neither the shadowing nor the speeds of the smoke: the first picture after
+// a load works them out again, for both particle systems, and matches the picture before the
+// save within what the file's six digits change.
+TEST_F(SmokeScenario, TheFirstPictureAfterALoadIsThePictureThatWasSaved) {
+    DagNode* gpuEmitter = Command::execute("new -type SmokeGPUGenerator -path :");
+    ASSERT_NE(gpuEmitter, nullptr);
+    gpuEmitter->parent()->setDouble("tx", 1.0);
+    gpuEmitter->parent()->setDouble("tz", -3.0);
+    gpuEmitter->setDouble("freq", 24.0);
+    DagNode::findNodeByPath(":SmokeGPUParticles0")->setBool("shaded", true);
+    // Smoke tinted red as soon as it moves at all, so that the speeds show.
+    for (DagNode* source : {emitter, gpuEmitter}) {
+        source->setRgb3d("colorFast", Rgb3d(1.0, 0.1, 0.1));
+        source->setDouble("speedSlow", 0.0);
+        source->setDouble("speedFast", 0.5);
+    }
+    stepTo(5);
+    stepTo(0);
+    for (int f = 1; f <= 24; ++f) stepTo(f);
+    ASSERT_GT(list().size(), 100u);
+    editor = std::make_unique<RenderEditor>();
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    RenderWidget* widget = editor->renderWidget();
+    widget->renderFrame();
+    ASSERT_TRUE(widget->lastFrameRendered());
+    const QImage saved = widget->heldImage().copy();
+
+    QTemporaryDir directory;
+    const std::string file = directory.filePath("smoke.crv").toStdString();
+    testing::internal::CaptureStderr();
+    Command::execute(String(("save -file " + file).c_str()));
+    Command::execute(String(("load -file " + file).c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    widget->renderFrame();
+    ASSERT_TRUE(widget->lastFrameRendered());
+    const QImage loaded = widget->heldImage().copy();
+    ASSERT_EQ(loaded.size(), saved.size());
+    int most = 0, smoky = 0;
+    for (int y = 0; y < saved.height(); ++y)
+        for (int x = 0; x < saved.width(); ++x) {
+            const QRgb a = saved.pixel(x, y), b = loaded.pixel(x, y);
+            most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                             std::abs(qBlue(a) - qBlue(b))});
+            smoky += qGreen(a) < qRed(a) - 8 ? 1 : 0;
+        }
+    EXPECT_GT(smoky, 200);  // the tint shows
+    EXPECT_LE(most, 6);
 }
 
 // How the smoke stands at one frame, and how many free rings the scene had at frame 0.
