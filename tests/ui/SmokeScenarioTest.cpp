@@ -71,6 +71,17 @@ protected:
         clock->setInt("f", f);
         scene.root()->update("update");
     }
+    // A run from a rewind to frame 24, one second of smoke.
+    void playOneSecond() {
+        stepTo(5);
+        stepTo(0);
+        for (int f = 1; f <= 24; ++f) stepTo(f);
+    }
+    void showRenderWindow() {
+        editor = std::make_unique<RenderEditor>();
+        editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    }
     SmokeParticleList& list() { return *particles->particles(); }
 
     UiTestScene scene;
@@ -153,13 +164,9 @@ TEST_F(SmokeScenario, SmokeIsBornAgesMovesSplitsFadesDiesAndReplaysExactlyAfterA
 }
 
 TEST_F(SmokeScenario, ARenderedFrameShowsTheSmokeWhereItIs) {
-    stepTo(5);
-    stepTo(0);
-    for (int f = 1; f <= 24; ++f) stepTo(f);
+    playOneSecond();
     ASSERT_GT(list().size(), 100u);
-    editor = std::make_unique<RenderEditor>();
-    editor->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    ASSERT_NO_FATAL_FAILURE(showRenderWindow());
     RenderWidget* widget = editor->renderWidget();
     widget->renderFrame();
     ASSERT_TRUE(widget->lastFrameRendered());
@@ -237,14 +244,10 @@ TEST_F(SmokeScenario, BothParticleSystemsShowSideBySideInARenderedFrame) {
     gpuEmitter->setDouble("freq", 24.0);
     auto* gpu = dynamic_cast<SmokeParticleSystem*>(DagNode::findNodeByPath(":SmokeGPUParticles0"));
     ASSERT_NE(gpu, nullptr);
-    stepTo(5);
-    stepTo(0);
-    for (int f = 1; f <= 24; ++f) stepTo(f);
+    playOneSecond();
     ASSERT_GT(list().size(), 100u);
     ASSERT_GT(gpu->particles()->size(), 100u);
-    editor = std::make_unique<RenderEditor>();
-    editor->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    ASSERT_NO_FATAL_FAILURE(showRenderWindow());
     RenderWidget* widget = editor->renderWidget();
     const auto render = [widget] {
         widget->renderFrame();
@@ -281,13 +284,9 @@ TEST_F(SmokeScenario, TheFirstPictureAfterALoadIsThePictureThatWasSaved) {
         source->setDouble("speedSlow", 0.0);
         source->setDouble("speedFast", 0.5);
     }
-    stepTo(5);
-    stepTo(0);
-    for (int f = 1; f <= 24; ++f) stepTo(f);
+    playOneSecond();
     ASSERT_GT(list().size(), 100u);
-    editor = std::make_unique<RenderEditor>();
-    editor->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    ASSERT_NO_FATAL_FAILURE(showRenderWindow());
     RenderWidget* widget = editor->renderWidget();
     widget->renderFrame();
     ASSERT_TRUE(widget->lastFrameRendered());
