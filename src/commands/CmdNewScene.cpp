@@ -1,5 +1,7 @@
 #include "commands/CmdNewScene.h"
 
+#include "commands/UserInterface.h"
+
 #include "graph/DagNode.h"
 
 const String& CmdNewScene::staticTypeName() {
@@ -23,5 +25,7 @@ DagNode* CmdNewScene::run(const String&) {
     DagNode::clearScene(root);
     root->init();
     DagNode::assignDefaultName(root);
+    // The new scene has no file yet: the title names none.
+    UserInterface::showTitle("");
     return nullptr;
 }

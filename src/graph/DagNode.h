@@ -68,9 +68,9 @@ public:
     // Brings one output plug of this node up to date; node classes dispatch on the plug name.
     virtual void compute(Plug* plug) {}
     // A step at frame 0 starts the animation afresh. Before it steps anything at frame 0, the
-    // scene root lets each node it steps drop here what an earlier run left and the nodes
-    // stepped before it would meet at frame 0 (the free vortex rings, which would take the
-    // place of the rings the emitters make at frame 0). Nothing by default.
+    // scene root lets each node it steps drop here what an earlier step made and the nodes
+    // stepped before it would meet at frame 0 (the vortex rings the emitters made, which they
+    // make again at frame 0). What the user made stays. Nothing by default.
     virtual void restartAnimation() {}
     // The node's own plug by name or element path (pos.x, pts[3]); null when absent.
     virtual Plug* plug(const String& plugPath);

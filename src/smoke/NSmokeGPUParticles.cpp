@@ -86,3 +86,10 @@ void NSmokeGPUParticles::advect() {
         }
     }
 }
+
+void NSmokeGPUParticles::recordVelocities() {
+    if (!plugs()->vortexSet->inputNode()) return;
+    const TwistOctree* octree = cache();
+    for (SmokeParticle& particle : *particles())
+        ParticleMotion::recordVelocity(particle, CacheInterpolation::at(octree, particle.position));
+}

@@ -22,6 +22,7 @@ public:
     const String& typeName() const override { return staticTypeName(); }
 
     void advect() override;
+    void recordVelocities() override;
 
     // The cached twist at p: zero where a corner leaf is missing (p lies outside the region the
     // cache was filled for) and while the node has no cache.

@@ -60,3 +60,18 @@ void NSmokeParticles::advect() {
         }
     }
 }
+
+// Only shaded smoke has its velocities recorded, and only shaded smoke is tinted by them.
+void NSmokeParticles::recordVelocities() {
+    const Plugs& p = *plugs();
+    if (!p.shaded->getBool()) return;
+    DagNode* set = p.vortexSet->inputNode();
+    Plug* point = typedPlug(set, "pnoisy", PlugPnt3d::id);
+    Plug* twist = typedPlug(set, "rlogNoisy", PlugTwistLog::id);
+    if (!point || !twist) return;
+    point->setDirty();
+    for (SmokeParticle& particle : *particles()) {
+        point->setPnt3d(particle.position);
+        ParticleMotion::recordVelocity(particle, twist->getTwistLog());
+    }
+}

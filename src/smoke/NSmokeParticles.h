@@ -16,6 +16,7 @@ public:
     const String& typeName() const override { return staticTypeName(); }
 
     void advect() override;
+    void recordVelocities() override;
 
 protected:
     Defaults defaults() const override;

@@ -28,11 +28,13 @@ void ParticleMotion::advance(SmokeParticle& particle, const TwistLog& twist, con
         const Mat3d shape = deformed(particle.shape, *jacobian);
         if (SmokeParticle::isFinite(shape)) particle.shape = shape;
     }
-    if (recordVelocity) {
-        const Vec3d velocity = twist.velocity(particle.position);
-        if (SmokeParticle::isFinite(velocity)) particle.velocity = velocity;
-    }
+    if (recordVelocity) ParticleMotion::recordVelocity(particle, twist);
     Pnt3d moved = particle.position;
     (twist * dt).apply(moved);
     if (SmokeParticle::isFinite(moved)) particle.position = moved;
+}
+
+void ParticleMotion::recordVelocity(SmokeParticle& particle, const TwistLog& twist) {
+    const Vec3d velocity = twist.velocity(particle.position);
+    if (SmokeParticle::isFinite(velocity)) particle.velocity = velocity;
 }

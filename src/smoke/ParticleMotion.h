@@ -17,6 +17,8 @@ public:
     // when recordVelocity, then moves by the rigid motion of twist * dt.
     static void advance(SmokeParticle& particle, const TwistLog& twist, const Mat3d* jacobian,
                         bool recordVelocity, double dt);
+    // Records w x p + v of twist at the particle's position, where that is finite.
+    static void recordVelocity(SmokeParticle& particle, const TwistLog& twist);
 
     static bool isFinite(const TwistLog& twist);
 };

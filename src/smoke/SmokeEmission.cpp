@@ -10,14 +10,11 @@
 namespace {
 
 constexpr double TwoPi = 6.283185307179586;
-// The clock is read once per this many points: a point costs a field query, a read of the
-// processor clock a system call.
-constexpr std::size_t PointsPerClockReading = 64;
 
 }  // namespace
 
 SmokeEmission::SmokeEmission(const Target& target, const Settings& settings)
-    : target_(target), settings_(settings), room_(0), start_(std::clock()) {
+    : target_(target), settings_(settings), room_(0) {
     if (!target_.list) return;
     const std::size_t size = target_.list->size();
     room_ = size < SmokeLimits::MaxParticles ? SmokeLimits::MaxParticles - size : 0;
@@ -42,20 +39,9 @@ long long SmokeEmission::eventsThatFit(long long events, double perEvent) {
     return events;
 }
 
-bool SmokeEmission::outOfTime() {
-    if (visited_ % PointsPerClockReading == 0 && visited_ > 0 &&
-        !(double(std::clock() - start_) / CLOCKS_PER_SEC <= settings_.seconds)) {
-        outOfTime_ = true;
-        return true;
-    }
-    ++visited_;
-    return false;
-}
-
 SmokeEmission::Shortfall SmokeEmission::shortfall() const {
     if (tooMany_) return Shortfall::TooMany;
     if (listFull_) return Shortfall::ListFull;
-    if (outOfTime_) return Shortfall::OutOfTime;
     if (skipped_) return Shortfall::NotFinite;
     return Shortfall::None;
 }
@@ -99,7 +85,7 @@ void SmokeEmission::lattice(long long events, long long spaceRes) {
         for (long long a = 0; a < spaceRes; ++a)
             for (long long b = 0; b < spaceRes; ++b)
                 for (long long c = 0; c < spaceRes; ++c) {
-                    if (outOfTime()) return;
+                    ++visited_;
                     double phase = 0.0;
                     Pnt3d x(0.0, 0.0, 0.0);
                     if (spaceRes > 1) {
@@ -120,7 +106,7 @@ void SmokeEmission::circle(long long events, long long spaceRes, double phase) {
     const double r = settings_.radius;
     for (long long i = 0; i < events; ++i)
         for (long long j = 0; j < spaceRes; ++j) {
-            if (outOfTime()) return;
+            ++visited_;
             const double angle = TwoPi * double(j) / double(spaceRes) + phase;
             Pnt3d x(r * std::cos(angle), r * std::sin(angle), 0.0);
             settings_.frame.apply(x);

@@ -6,7 +6,6 @@
 #include "smoke/SmokeParticle.h"
 
 #include <cstddef>
-#include <ctime>
 
 class Plug;
 
@@ -17,16 +16,16 @@ class Plug;
 //
 // A step is bounded by what a particle list holds: a step whose events would together make more
 // particles than SmokeLimits::MaxParticles emits none of them, and of the others it emits as many
-// whole events as the room left in the list takes. It also stops once it has spent its seconds
-// of processor time, and a point whose particle would hold a number that is not finite is
-// skipped. shortfall() tells whether, and why, particles were not emitted.
+// whole events as the room left in the list takes; what it emits depends on nothing but its
+// inputs (not on the time it takes). A point whose particle would hold a number that is not
+// finite is skipped. shortfall() tells whether, and why, particles were not emitted.
 class SmokeEmission {
 public:
     // The mass of every new particle of an emitter whose "mass" was left as it came.
     static constexpr double DefaultMass = 0.001;
 
     // Why some particles of the step's events were not emitted.
-    enum class Shortfall { None, TooMany, ListFull, OutOfTime, NotFinite };
+    enum class Shortfall { None, TooMany, ListFull, NotFinite };
 
     struct Target {
         SmokeParticleList* list = nullptr;
@@ -45,8 +44,6 @@ public:
         double asynchtime = 0.0;
         double clockTime = 0.0;
         int key = 0;
-        // Processor time the step may spend.
-        double seconds = SmokeLimits::EmissionSeconds;
     };
 
     SmokeEmission(const Target& target, const Settings& settings);
@@ -68,8 +65,6 @@ public:
 private:
     // How many of the step's events are emitted, each of perEvent points (notes why not all).
     long long eventsThatFit(long long events, double perEvent);
-    // Whether the step has spent its time; counts the next point as visited otherwise.
-    bool outOfTime();
     TwistLog fieldAt(const Pnt3d& x);
     void append(const Pnt3d& x, const TwistLog& field, double phase, long long event);
 
@@ -77,9 +72,7 @@ private:
     Settings settings_;
     std::size_t visited_ = 0;
     std::size_t room_;
-    std::clock_t start_;
     bool tooMany_ = false;
     bool listFull_ = false;
-    bool outOfTime_ = false;
     bool skipped_ = false;
 };

@@ -218,11 +218,6 @@ void SmokeEmitter::reportShortfall(const SmokeEmission& step) {
             PlugLimits::warnOnce(this, key, " does not emit all its particles: its particle list has no room for "
                                             "more of its events (it holds " + most + " at most).");
             break;
-        case SmokeEmission::Shortfall::OutOfTime:
-            PlugLimits::warnOnce(this, key, " does not emit all its particles: a frame step emits for " +
-                                                std::to_string(int(SmokeLimits::EmissionSeconds * 1000.0)) +
-                                                " ms of processor time at most.");
-            break;
         case SmokeEmission::Shortfall::NotFinite:
             PlugLimits::warnOnce(this, key, " does not emit the particles whose numbers would not be finite.");
             break;

@@ -203,6 +203,7 @@ void SmokeParticleSystem::compute(Plug* plug) {
 
 void SmokeParticleSystem::step() {
     const Plugs& p = *plugs();
+    lookToRestore_ = false;
     p.f->getInt();
     ageAndCull();
     resetOnRewind();
@@ -343,12 +344,22 @@ void SmokeParticleSystem::afterReading() {
     // What the file held is in the list now; the next write stores it afresh.
     if (masses) masses->setDoubleArray(noMasses);
     if (keys) keys->setIntArray(noKeys);
+    lookToRestore_ = !list->empty();
+}
+
+// Worked out when first drawn rather than while the file is read: the field the velocities come
+// from is complete only once every node is read.
+void SmokeParticleSystem::restoreLook() {
+    lookToRestore_ = false;
+    recordVelocities();
+    if (plugs()->shaded->getBool()) shade();
 }
 
 // ---- drawing ---------------------------------------------------------------------------------
 
 void SmokeParticleSystem::render() {
     const Plugs& p = *plugs();
+    if (lookToRestore_) restoreLook();
     const std::vector<unsigned>& textures = splatTextures().current();
     if (p.shaded->getBool()) sortByEyeDistance();
     const int mode = p.renderIn->getInt();

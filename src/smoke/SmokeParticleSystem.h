@@ -47,7 +47,8 @@ public:
     void beforeWriting() override;
     // A particle whose mass the file does not hold (a file from before masses were kept) gets
     // the density of new smoke: that of a particle of the node's "size" and an emitter's
-    // default mass. One whose key the file does not hold keeps key 0.
+    // default mass. One whose key the file does not hold keeps key 0. What the file does not
+    // hold of the look (the shadowing, the speeds) is worked out again before the next drawing.
     void afterReading() override;
 
 protected:
@@ -93,6 +94,9 @@ protected:
     virtual Defaults defaults() const = 0;
     // Moves the particles through the field for one time step (advection).
     virtual void advect() = 0;
+    // Records each particle's velocity in the field where it stands, as advect records it (and
+    // where it records it).
+    virtual void recordVelocities() = 0;
     // Whether the shading pass of a final render is timed into the root's "shadingTime".
     virtual bool timesShading() const = 0;
     virtual SplatTextureTable& splatTextures() = 0;
@@ -109,9 +113,14 @@ protected:
 private:
     void computeBBox();
     void drawSplats(const Plugs& p, SmokeParticleList& list);
+    // The look of particles read from a file: their shadowing and velocities, which a scene
+    // file does not keep.
+    void restoreLook();
 
     Plugs plugs_;
     SplatBatch splats_;
     bool plugsLooked_ = false;
     bool plugsUsable_ = false;
+    // Set by a load, until the look is worked out again or a step does it.
+    bool lookToRestore_ = false;
 };

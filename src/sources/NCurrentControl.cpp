@@ -168,10 +168,14 @@ bool NCurrentControl::appendToSnapshot(FieldSnapshot& snapshot) {
     return true;
 }
 
+// After a run past frame 0 every ring goes; at frame 0 again only those the emitters made,
+// as they make them again.
 void NCurrentControl::restartAnimation() {
+    const bool placedOnesToo = getInt("fPrev") > 0;
     const std::vector<DagNode*> children(this->children().begin(), this->children().end());
     for (DagNode* child : children)
-        if (child->typeId() == NVortexRing::id) Command::execute("delete -path " + child->path());
+        if (child->typeId() == NVortexRing::id && (placedOnesToo || NVortexRing::madeByEmitter(child)))
+            Command::execute("delete -path " + child->path());
 }
 
 void NCurrentControl::steerRings() {
@@ -195,7 +199,7 @@ void NCurrentControl::steerRings() {
             if (child->plug("update") != nullptr) child->update("update");
         } else if (child->getDouble("t") > child->getDouble("ttd")) {
             Command::execute("delete -path " + child->path());
-        } else {
+        } else if (!NVortexRing::standsAsPlacedAt(child, f)) {
             steer(child, path);
         }
     }

@@ -5,6 +5,7 @@
 #include "math/AxisRotation.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
+#include "vortex/NVortexRing.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -108,7 +109,7 @@ void NRingCheckpoint::compute(Plug* plug) {
 }
 
 void NRingCheckpoint::step() {
-    getInt("f");
+    const int f = getInt("f");
     const Mat4d m = getMat4d("matParent");
     Pnt3d centre(0, 0, 0);
     m.apply(centre);
@@ -122,7 +123,7 @@ void NRingCheckpoint::step() {
     std::list<DagNode*> rings;
     if (DagNode* top = DagNode::root()) top->findDescendantsByType("VortexRing", rings);
     for (DagNode* ring : rings) {
-        if (ring->getInt("m") == index()) continue;
+        if (ring->getInt("m") == index() || NVortexRing::standsAsPlacedAt(ring, f)) continue;
         const double d2 = (ring->getPnt3d("center") - centre).length2();
         if (d2 < inner * inner)
             capture(ring);

@@ -19,6 +19,7 @@
 #include <QOpenGLContext>
 #include <QProgressDialog>
 #include <QScopedValueRollback>
+#include <QScreen>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -85,6 +86,18 @@ void copyEye(DagNode* camera, DagNode* particles) {
     if (particles == nullptr || particles->plug("eye") == nullptr) return;
     const Pnt3d eye = camera->getPnt3d("eye");
     particles->setPnt3d("eye", eye);
+}
+
+// Grown where the window manager placed it, a window may reach past the screen's edges: it moves
+// onto the screen's free area (without panels and docks), its frame included, as far as it fits.
+void keepOnScreen(QWidget* top) {
+    const QScreen* screen = top->screen();
+    if (screen == nullptr) return;
+    const QRect free = screen->availableGeometry();
+    const QRect frame = top->frameGeometry();
+    const int x = std::max(free.left(), std::min(frame.left(), free.right() + 1 - frame.width()));
+    const int y = std::max(free.top(), std::min(frame.top(), free.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top()) top->move(x, y);
 }
 
 }  // namespace
@@ -339,6 +352,7 @@ void RenderWidget::fitToCamera() {
     const QSize needed = top->minimumSizeHint();
     top->setMaximumSize(top->maximumSize().expandedTo(needed));
     top->resize(top->size().expandedTo(needed));
+    keepOnScreen(top);
 }
 
 // ---- slots --------------------------------------------------------------------------------

@@ -169,10 +169,6 @@ void NObstacle::init() {
     block->affects("centerDepth", "ccenters");
     block->affects("centerResolution", "ccenters");
     block->affects("matrixfile", "v2vLoaded");
-    // A file is taken only when it fits the samples and centres, so it is read again whenever
-    // they change: one refused for a geometry is taken as soon as the geometry fits it.
-    block->affects("ssamples", "v2vLoaded");
-    block->affects("ccenters", "v2vLoaded");
     block->affects("v2vLoaded", "v2vTreated");
     block->affects("matParent", "v2vTreated");
     block->affects("matParent", "imatParent");
@@ -409,6 +405,9 @@ void NObstacle::loadMatrix() {
     const String& name = matrixfile_->getString();
     const std::size_t samples = ssamples_->getPnt3dArray().size();
     const std::size_t centres = ccenters_->getPnt3dArray().size();
+    matrixReadForSamples_ = samples;
+    matrixReadForCentres_ = centres;
+    matrixRead_ = true;
     if (!name.empty()) {
         // The counts of a boundary matrix: three strength components per centre, three velocity
         // components per sample (within the int counts of a file, since the points are bounded).
@@ -426,6 +425,19 @@ void NObstacle::loadMatrix() {
                         std::to_string(samples) + " samples).");
     }
     v2vLoaded_->setSignal();
+}
+
+// A file is taken only when it fits the samples and centres, so it is read again whenever their
+// counts change: one refused for a surface is taken as soon as the surface fits it. This is
+// checked where the matrix is used rather than declared between the plugs, as the declarations
+// of a loaded node are those its scene file holds, and older files do not hold this one.
+void NObstacle::readMatrixAgainForANewSurface() {
+    const std::size_t samples = ssamples_->getPnt3dArray().size();
+    const std::size_t centres = ccenters_->getPnt3dArray().size();
+    if (matrixRead_ && (samples != matrixReadForSamples_ || centres != matrixReadForCentres_)) {
+        v2vLoaded_->markDirty();
+        v2vLoaded_->setDirty();
+    }
 }
 
 // Cancelling the dialog keeps the matrix placed before.
@@ -542,6 +554,7 @@ void NObstacle::update() {
     ccentersWorld_->update();
     ssamplesWorld_->update();
     cnormalsWorld_->update();
+    readMatrixAgainForANewSurface();
     v2vTreated_->update();
     const double radius = influenceRadius();
 

@@ -67,6 +67,9 @@ private:
     void computeV2v();
     void loadMatrix();
     void placeMatrix();
+    // Marks the file's matrix for reading again when the counts of samples or centres differ
+    // from those it was last read for.
+    void readMatrixAgainForANewSurface();
 
     // The field and its index.
     void computeSlog();
@@ -138,6 +141,10 @@ private:
     Plug* maxStretch_ = nullptr;
     bool plugsCached_ = false;
     bool plugsComplete_ = false;
+    // The counts of samples and centres the matrix file was last read for.
+    std::size_t matrixReadForSamples_ = 0;
+    std::size_t matrixReadForCentres_ = 0;
+    bool matrixRead_ = false;
 
     // Scratch of the computations, kept so that a frame allocates nothing once they have grown.
     std::vector<Pnt3d> points_;

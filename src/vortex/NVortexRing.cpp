@@ -408,6 +408,18 @@ void NVortexRing::computeRlog() {
     rlog->setTwistLog(sum.isFinite() ? sum : TwistLog::zero());
 }
 
+bool NVortexRing::madeByEmitter(DagNode* ring) {
+    static const String emitterType("CurrentGenerator");
+    for (const char* linked : {"twist", "displayTexture"}) {
+        const Plug* plug = ring != nullptr ? ring->plug(linked) : nullptr;
+        const DagNode* source = plug != nullptr ? plug->inputNode() : nullptr;
+        if (source != nullptr && source->typeName() == emitterType) return true;
+    }
+    return false;
+}
+
+bool NVortexRing::standsAsPlacedAt(DagNode* ring, int frame) { return frame == 0 && !madeByEmitter(ring); }
+
 bool NVortexRing::appendToSnapshot(FieldSnapshot& snapshot) {
     if (!fieldPlugs().complete()) return false;
     snapshot.addRing(fieldParameters(fieldBox()));

@@ -42,6 +42,14 @@ public:
     // The ring's field as it stands, as one term (or one ring of the open group).
     bool appendToSnapshot(FieldSnapshot& snapshot) override;
 
+    // A ring a ring emitter made, or split off from one: its "twist" or "displayTexture" takes
+    // its value from the emitter, a link the scene file keeps. Every other ring was placed by
+    // the user.
+    static bool madeByEmitter(DagNode* ring);
+    // Frame 0 shows the scene as the user made it: there a ring the user placed is neither
+    // moved nor turned, only the rings the emitters make at frame 0 take their first step.
+    static bool standsAsPlacedAt(DagNode* ring, int frame);
+
 private:
     // What the shape and the ripple read, read once for all the samples of one pass.
     struct Shape {

@@ -18,6 +18,7 @@
 #include "scene/PlugBounds.h"
 #include "vortex/CacheInterpolation.h"
 #include "vortex/FieldSnapshotSource.h"
+#include "vortex/NVortexRing.h"
 #include "vortex/NodeSearch.h"
 #include "vortex/SiteList.h"
 
@@ -552,17 +553,19 @@ void NVortexSet::buildOctree() {
 
 // ---- per-frame step --------------------------------------------------------------------------
 
-void NVortexSet::deleteDirectRings() {
-    std::vector<DagNode*>& rings = stepped_;
-    collectChildrenByType(this, "VortexRing", rings);
-    for (DagNode* ring : rings) Command::execute("delete -path " + ring->path());
-}
-
-void NVortexSet::stepDirectRings() {
+void NVortexSet::deleteDirectRings(bool placedOnesToo) {
     std::vector<DagNode*>& rings = stepped_;
     collectChildrenByType(this, "VortexRing", rings);
     for (DagNode* ring : rings)
-        if (ring->plug("update")) ring->update("update");
+        if (placedOnesToo || NVortexRing::madeByEmitter(ring)) Command::execute("delete -path " + ring->path());
+}
+
+void NVortexSet::stepDirectRings() {
+    const int f = f_->getInt();
+    std::vector<DagNode*>& rings = stepped_;
+    collectChildrenByType(this, "VortexRing", rings);
+    for (DagNode* ring : rings)
+        if (ring->plug("update") && !NVortexRing::standsAsPlacedAt(ring, f)) ring->update("update");
     for (DagNode* ring : rings) {
         Plug* age = typedPlug(ring, "t", PlugDouble::id);
         Plug* timeToDie = typedPlug(ring, "ttd", PlugDouble::id);
@@ -582,12 +585,21 @@ void NVortexSet::updateDescendants(const char* typeName) {
 void NVortexSet::restartAnimation() {
     // A set without its plugs steps nothing, and restarts nothing either.
     if (!plugsReady()) return;
-    deleteDirectRings();
+    // Back from a later frame every free ring goes, so that playback restarts from a scene
+    // without free rings. At frame 0 again, without a run in between, the rings the user placed
+    // stay; those the emitters made go, as the emitters make them again.
+    deleteDirectRings(fPrev_->getInt() > 0);
     std::vector<DagNode*>& controls = stepped_;
     collectDescendantsByType(this, "CurrentControl", controls);
     for (DagNode* control : controls) control->restartAnimation();
     storeNodeList();
     nodeList_->clearDirty();
+}
+
+void NVortexSet::afterReading() {
+    if (!plugsReady()) return;
+    octree_->markDirty();
+    octree_->setDirty();
 }
 
 void NVortexSet::update() {

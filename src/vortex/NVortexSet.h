@@ -56,9 +56,12 @@ public:
 
     // Per-frame step.
     void update();
-    // Frame 0 starts from a set without free rings, and controls without rings in flight,
-    // whichever frame came before: rings that emitters make at frame 0 come after this.
+    // Frame 0 starts from the rings the user placed: without the rings the emitters made, and
+    // after a run past frame 0 without any free ring or ring in flight. Rings that emitters
+    // make at frame 0 come after this.
     void restartAnimation() override;
+    // A scene file keeps no field cache: a set read from one lays it again at its first use.
+    void afterReading() override;
     void draw();
 
     // The summed sources: direct "VortexRing" children, then "CurrentControl" descendants,
@@ -92,7 +95,7 @@ private:
     // snapshot once, the leaves summed on every thread; a source that cannot be copied is asked
     // through its plugs, leaf by leaf, on this thread.
     void fillNewLeaves(const TwistOctree& octree);
-    void deleteDirectRings();
+    void deleteDirectRings(bool placedOnesToo);
     void stepDirectRings();
     void updateDescendants(const char* typeName);
 

@@ -115,7 +115,8 @@ TEST_F(SaveLoadTest, SaveLoadSaveRoundTrip) {
     EXPECT_EQ(errorsOf("load -file " + a), "");
     EXPECT_EQ(DagNode::root(), root);
     EXPECT_EQ(structure(), saved);
-    EXPECT_EQ(ui.calls, (std::vector<std::string>{"title: " + a, "title: " + a, "clock"}));
+    // The new scene's title names no file; the load names the file read.
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"title: " + a, "title", "title: " + a, "clock"}));
     // The loaded values are live: the keyed attribute follows its curve, links share values.
     EXPECT_DOUBLE_EQ(node(":Transform0")->getDouble("tx"), 0.123457);
     run("set -path :Thing1.w -value 8");

@@ -41,8 +41,11 @@ protected:
         for (const std::string& f : files) std::remove(f.c_str());
         SceneTest::TearDown();
     }
+    // Named after the test too: tests run side by side as processes of their own, and one's
+    // TearDown must not remove a file another is reading.
     std::string writeFile(const char* name, const char* text) {
-        const std::string path = testing::TempDir() + "h17mesh_" + name;
+        const std::string path = testing::TempDir() + "h17mesh_" +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
         std::ofstream(path) << text;
         files.push_back(path);
         return path;

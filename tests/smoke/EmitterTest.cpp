@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <list>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -306,27 +308,48 @@ TEST_F(Emitter, AStepThatCannotEmitAllItsParticlesSaysSoOnceAWhile) {
     EXPECT_TRUE(list().empty());
 }
 
-TEST(SmokeEmission, AStepStopsWhenItsTimeIsSpent) {
-    SmokeParticleList list;
-    SmokeEmission::Target target;
-    target.list = &list;
-    SmokeEmission::Settings settings;
-    settings.freq = 24.0;
-    // No time at all: the step stops at its first reading of the clock.
-    settings.seconds = 0.0;
-    SmokeEmission step(target, settings);
-    step.lattice(1, 10);
-    EXPECT_EQ(step.shortfall(), SmokeEmission::Shortfall::OutOfTime);
-    EXPECT_GT(list.size(), 0u);
-    EXPECT_LT(list.size(), 1000u);
-    EXPECT_EQ(list.size(), step.visited());
+// What a step emits depends on its inputs alone: with six other threads of the process busy
+// throughout (time that a budget of processor time would count), a big step emits the same
+// particles, every event whole, and draws the same random numbers.
+TEST(SmokeEmission, ABigStepEmitsTheSameParticlesWhateverElseTheProcessDoes) {
+    struct Emitted {
+        SmokeParticleList list;
+        int nextRandom = 0;
+    };
+    auto emit = [] {
+        Emitted out;
+        SmokeEmission::Target target;
+        target.list = &out.list;
+        SmokeEmission::Settings settings;
+        settings.freq = 24.0;
+        settings.radius = 0.5;
+        Random::srand(7);
+        SmokeEmission step(target, settings);
+        step.lattice(1, 48);
+        EXPECT_EQ(step.shortfall(), SmokeEmission::Shortfall::None);
+        out.nextRandom = Random::rand();
+        return out;
+    };
+    const Emitted alone = emit();
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 6; ++i)
+        busy.emplace_back([&stop] {
+            while (!stop.load(std::memory_order_relaxed)) {
+            }
+        });
+    const Emitted crowded = emit();
+    stop = true;
+    for (std::thread& thread : busy) thread.join();
 
-    list.clear();
-    settings.seconds = SmokeLimits::EmissionSeconds;
-    SmokeEmission whole(target, settings);
-    whole.circle(2, 500, 0.0);
-    EXPECT_EQ(whole.shortfall(), SmokeEmission::Shortfall::None);
-    EXPECT_EQ(list.size(), 1000u);
+    ASSERT_EQ(alone.list.size(), std::size_t(48 * 48 * 48));
+    ASSERT_EQ(crowded.list.size(), alone.list.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < alone.list.size(); ++i)
+        if (!(crowded.list[i].position == alone.list[i].position) || crowded.list[i].age != alone.list[i].age)
+            ++differing;
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(crowded.nextRandom, alone.nextRandom);
 }
 
 TEST_F(Emitter, TheGlyphIsDrawnOnlyOutsideFinalRenders) {

@@ -42,6 +42,8 @@ protected:
         gateTransform = gate->parent();
         receiver = run("new -type Transform -path :VortexSet0");
         ASSERT_NE(receiver, nullptr);
+        // A frame of a run: at frame 0 the rings the user placed stand as placed.
+        DagNode::findNodeByPath(":Clock0")->setInt("f", 1);
     }
     void TearDown() override {
         delete root;
@@ -137,7 +139,7 @@ TEST_F(RingCheckpointTest, ACapturedRingIsAdoptedWithItsRenderLinkAndLeavesTheSe
     EXPECT_EQ(r->parent(), receiver);
     EXPECT_EQ(r->plug("renderIn")->inputNode(), receiver);
     EXPECT_TRUE(std::find(set->children().begin(), set->children().end(), r) == set->children().end());
-    root->findNode("Clock0")->setInt("f", 1);
+    root->findNode("Clock0")->setInt("f", 2);
     EXPECT_FALSE(listed(r));
 
     // Marked now: this gate leaves it alone even back inside its inner sphere.
@@ -155,6 +157,22 @@ TEST_F(RingCheckpointTest, WithNothingOnPassItOnACapturedRingIsMarkedAndStays) {
     EXPECT_EQ(r->getInt("m"), gate->index());
     EXPECT_EQ(r->parent(), set);
     EXPECT_EQ(step(), "");  // marked: not caught again
+}
+
+TEST_F(RingCheckpointTest, AtFrameZeroARingTheUserPlacedStandsAsPlaced) {
+    linkReceiver();
+    DagNode* emitter = run("new -type CurrentGenerator -path :");
+    ASSERT_NE(emitter, nullptr);
+    DagNode::findNodeByPath(":Clock0")->setInt("f", 0);
+    DagNode* placed = ring(behind(0.0));
+    DagNode* nearby = ring(behind(1.0));
+    DagNode* emitted = ring(behind(0.0));
+    ASSERT_TRUE(DagNode::connect(emitter, "displayTexture", emitted, "displayTexture"));
+    step();
+    EXPECT_EQ(placed->parent(), set);
+    EXPECT_EQ(placed->getInt("m"), -1);
+    expectVecNear(nearby->getVec3d("ez"), Vec3d(0, 0, 1));
+    EXPECT_EQ(emitted->parent(), receiver);
 }
 
 TEST_F(RingCheckpointTest, TheSetsFrameStepRunsTheGate) {

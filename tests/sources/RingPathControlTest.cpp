@@ -160,7 +160,7 @@ TEST_F(RingPathControlTest, ARingAtRestOnThePathStaysWhereItIs) {
     }
 }
 
-TEST_F(RingPathControlTest, RingsAreDeletedPastTheirAgeAndAllWhenTheAnimationRestarts) {
+TEST_F(RingPathControlTest, RingsAreDeletedPastTheirAgeAndAllWhenTheAnimationGoesBackToFrameZero) {
     DagNode* old = ringOnPath(1.0);
     old->setDouble("ttd", 0.05);  // past it after two steps (t = 2/24), deleted on the third frame
     ringOnPath(2.0);
@@ -171,18 +171,31 @@ TEST_F(RingPathControlTest, RingsAreDeletedPastTheirAgeAndAllWhenTheAnimationRes
     stepTo(3);
     EXPECT_EQ(ringsBelow(control).size(), 2u);
     EXPECT_EQ(control->getInt("fPrev"), 3);
-    // The scene restarts the animation before it steps frame 0.
+    // The scene restarts the animation before it steps frame 0: back from a later frame, every
+    // ring goes.
     node(":VortexSet0")->restartAnimation();
     stepTo(0);
     EXPECT_TRUE(ringsBelow(control).empty());
     EXPECT_EQ(control->getInt("fPrev"), 0);
-    // A ring made at frame 0 is steered at frame 0 like at any other.
-    DagNode* atStart = ringOnPath(1.0);
+    // At frame 0 again, a ring the user placed stays and stands as placed, an emitter's ring
+    // goes; one an emitter makes at frame 0 is steered at frame 0 like at any other.
+    DagNode* emitter = run("new -type CurrentGenerator -path :");
+    ASSERT_NE(emitter, nullptr);
+    DagNode* placed = ringOnPath(1.0);
+    DagNode* emitted = ringOnPath(2.0);
+    ASSERT_TRUE(DagNode::connect(emitter, "twist", emitted, "twist"));
+    node(":VortexSet0")->restartAnimation();
+    EXPECT_EQ(ringsBelow(control), std::vector<DagNode*>{placed});
+    emitted = ringOnPath(2.0);
+    ASSERT_TRUE(DagNode::connect(emitter, "twist", emitted, "twist"));
     node(":Clock0")->plug("f")->setDirty();
     stepTo(0);
-    EXPECT_EQ(ringsBelow(control).size(), 1u);
-    EXPECT_GT(atStart->getDouble("t"), 0.0);
-    delete atStart;
+    EXPECT_EQ(ringsBelow(control).size(), 2u);
+    EXPECT_EQ(placed->getDouble("t"), 0.0);
+    EXPECT_EQ(placed->getPnt3d("center"), Pnt3d(0, 0, 1.0));
+    EXPECT_GT(emitted->getDouble("t"), 0.0);
+    delete placed;
+    delete emitted;
     // Only the start at frame 0 empties it: other jumps steer as usual.
     ringOnPath(1.0);
     stepTo(5);

@@ -6,11 +6,15 @@
 #include "commands/Command.h"
 #include "graph/DagNode.h"
 #include "math/Pnt3d.h"
+#include "graph/Plug.h"
+#include "math/Pnt2d.h"
+#include "math/Vec3d.h"
 #include "scene/NScene.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <list>
 #include <map>
 #include <ostream>
@@ -127,6 +131,87 @@ TEST_F(RingScenarioTest, AnEmitterShedsRingsOnItsPeriodThatTravelAndRetireAndEve
         }
         play(0);
     }
+}
+
+// A ring placed as the user places it: a circle of radius 0.5 about (0, 0, -1), fully present.
+DagNode* placeRing() {
+    DagNode* ring = Command::execute("new -type VortexRing -path :VortexSet0");
+    if (ring == nullptr) return nullptr;
+    ring->setPnt3d("center", Pnt3d(0, 0, -1));
+    ring->setVec3d("ex", Vec3d(1, 0, 0));
+    ring->setVec3d("ey", Vec3d(0, 1, 0));
+    ring->setVec3d("ez", Vec3d(0, 0, 1));
+    ring->setPnt2dArray("cx", {Pnt2d(0, 0.5), Pnt2d(0, 0)});
+    ring->setPnt2dArray("cy", {Pnt2d(std::acos(0.0), 0.5), Pnt2d(0, 0)});
+    ring->setDouble("t", 1.0);
+    return ring;
+}
+
+bool linkedToEmitter(DagNode* ring) { return ring->plug("twist")->inputNode() != nullptr; }
+
+std::vector<Pnt3d> centresOf(const std::vector<DagNode*>& rings) {
+    std::vector<Pnt3d> centres;
+    for (DagNode* ring : rings) centres.push_back(ring->getPnt3d("center"));
+    return centres;
+}
+
+// A ring the user places, by command or in a file saved at frame 0, stands as placed at frame 0
+// and moves from frame 1 on; frame 0 stepped again without a run in between changes nothing,
+// and the rings of an emitter are not made twice. Going back to frame 0 from a later frame
+// removes it, as it removes every free ring (from a file saved there too).
+TEST_F(RingScenarioTest, ARingPlacedByHandPlaysFromFrameZeroUntilARewindRemovesIt) {
+    const int lastFrame = 14;
+    const std::string saved = ::testing::TempDir() + "placed-ring-at-frame-0.crv";
+    const std::string savedLater = ::testing::TempDir() + "placed-ring-at-frame-14.crv";
+    std::vector<Pnt3d> byHand, fromFile;
+    for (bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "loaded" : "placed");
+        if (loaded) {
+            run("load -file " + saved);
+            set = node(":VortexSet0");
+        } else {
+            play(0);  // as the playback bar does when the editor starts
+            ASSERT_NE(run("new -type CurrentGenerator -path :"), nullptr);
+            DagNode* ring = placeRing();
+            ASSERT_NE(ring, nullptr);
+            play(0);  // Stop
+            run("save -file " + saved);
+        }
+        DagNode* placed = node(":VortexSet0:VortexRing0");
+        ASSERT_NE(placed, nullptr);
+        ASSERT_FALSE(linkedToEmitter(placed));
+        const Pnt3d start = placed->getPnt3d("center");
+        for (int again = 0; again < 3; ++again) {
+            play(0);  // Play, Stop and Play again
+            ASSERT_EQ(rings().size(), 2u);
+            EXPECT_EQ(node(":VortexSet0:VortexRing0"), placed);
+            EXPECT_EQ(placed->getPnt3d("center"), start);
+            EXPECT_EQ(placed->getDouble("t"), 1.0);
+        }
+        for (int f = 1; f <= lastFrame; ++f) {
+            play(f);
+            if (f == 10) {
+                ASSERT_EQ(node(":VortexSet0:VortexRing0"), placed);
+                EXPECT_GT((placed->getPnt3d("center") - start).length(), 0.01);
+            }
+        }
+        (loaded ? fromFile : byHand) = centresOf(rings());
+        if (!loaded) run("save -file " + savedLater);
+        play(0);
+        ASSERT_EQ(rings().size(), 1u);
+        EXPECT_TRUE(linkedToEmitter(rings().front()));
+    }
+    // The placed ring's values come back from the file's six digits.
+    ASSERT_EQ(fromFile.size(), byHand.size());
+    for (std::size_t i = 0; i < byHand.size(); ++i) EXPECT_NEAR((fromFile[i] - byHand[i]).length(), 0.0, 1e-4) << i;
+
+    run("load -file " + savedLater);
+    ASSERT_EQ(rings().size(), byHand.size());
+    play(0);
+    ASSERT_EQ(rings().size(), 1u);
+    EXPECT_TRUE(linkedToEmitter(rings().front()));
+    std::remove(saved.c_str());
+    std::remove(savedLater.c_str());
 }
 
 // A ring made on a straight path runs along it, leaves it at its end for the vortex set, is

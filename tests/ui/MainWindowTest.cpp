@@ -214,15 +214,21 @@ TEST_F(MainWindowTest, FixSceneGivesANodeThePlugsItsTypeDeclaresAndCreatesNothin
     EXPECT_NE(DagNode::findNodeByPath(":Clock1"), nullptr);
 }
 
-TEST_F(MainWindowTest, NewSceneAsksFirstAndRebuildsOnlyOnYes) {
+TEST_F(MainWindowTest, NewSceneAsksFirstAndRebuildsOnlyOnYesWithoutTheFormerFilesName) {
     Command::execute("new -type Curve -path :");
+    window->saveScenePath(dir.filePath("former.crv"));
+    window->openScenePath(dir.filePath("former.crv"));
+    const std::string named = ("Cirrovane 4.17a : " + dir.filePath("former.crv")).toStdString();
+    ASSERT_EQ(window->windowTitle().toStdString(), named);
     answerNextQuestion("&Cancel");
     window->newScene();
     EXPECT_NE(DagNode::findNodeByPath(":Curve0"), nullptr);
+    EXPECT_EQ(window->windowTitle().toStdString(), named);
     answerNextQuestion("&Yes");
     window->newScene();
     EXPECT_EQ(DagNode::findNodeByPath(":Curve0"), nullptr);
     EXPECT_NE(DagNode::findNodeByPath(":Clock0"), nullptr);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Cirrovane 4.17a ");
 }
 
 TEST_F(MainWindowTest, CancellingExitKeepsTheProgramRunningAndTheWindowActive) {

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTest>
 
 #include <GL/gl.h>
@@ -189,6 +190,23 @@ TEST_F(RenderEditorTest, TheRenderingCameraIsTheFirstUnlessALaterOneIsFlagged) {
     EXPECT_EQ(RenderWidget::renderingCamera(), second);
     removeCameras();
     EXPECT_EQ(RenderWidget::renderingCamera(), nullptr);
+}
+
+// Shown near the bottom of the screen, as a window manager may place it, the window grows to
+// the camera's picture and moves up so that all of it, frame included, stays on the screen.
+TEST_F(RenderEditorTest, TheWindowGrownToThePictureStaysOnTheScreen) {
+    editor = std::make_unique<RenderEditor>();
+    const QRect free = editor->screen()->availableGeometry();
+    editor->move(free.left() + 100, free.bottom() - 241);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    // The picture and the menu bar together are taller than the room left below that place.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->frameGeometry().height() > 241; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->frameGeometry().bottom() <= free.bottom(); }, 5000));
+    const QRect frame = editor->frameGeometry();
+    EXPECT_GE(frame.top(), free.top());
+    EXPECT_GE(frame.left(), free.left());
+    EXPECT_LE(frame.right(), free.right());
 }
 
 TEST_F(RenderEditorTest, ASingleFrameIsReadBackAtTheCameraSizeAndSavedUpright) {

@@ -4,6 +4,9 @@
 
 #include "commands/Command.h"
 #include "graph/DagNode.h"
+#include "math/Pnt2d.h"
+#include "math/Rgb3d.h"
+#include "math/Vec3d.h"
 #include "smoke/NSmokeParticles.h"
 #include "smoke/SmokeParticleSystem.h"
 #include "smoke/SmokeParticle.h"
@@ -67,6 +70,17 @@ protected:
     void stepTo(int f) {
         clock->setInt("f", f);
         scene.root()->update("update");
+    }
+    // A run from a rewind to frame 24, one second of smoke.
+    void playOneSecond() {
+        stepTo(5);
+        stepTo(0);
+        for (int f = 1; f <= 24; ++f) stepTo(f);
+    }
+    void showRenderWindow() {
+        editor = std::make_unique<RenderEditor>();
+        editor->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
     }
     SmokeParticleList& list() { return *particles->particles(); }
 
@@ -150,13 +164,9 @@ TEST_F(SmokeScenario, SmokeIsBornAgesMovesSplitsFadesDiesAndReplaysExactlyAfterA
 }
 
 TEST_F(SmokeScenario, ARenderedFrameShowsTheSmokeWhereItIs) {
-    stepTo(5);
-    stepTo(0);
-    for (int f = 1; f <= 24; ++f) stepTo(f);
+    playOneSecond();
     ASSERT_GT(list().size(), 100u);
-    editor = std::make_unique<RenderEditor>();
-    editor->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    ASSERT_NO_FATAL_FAILURE(showRenderWindow());
     RenderWidget* widget = editor->renderWidget();
     widget->renderFrame();
     ASSERT_TRUE(widget->lastFrameRendered());
@@ -234,14 +244,10 @@ TEST_F(SmokeScenario, BothParticleSystemsShowSideBySideInARenderedFrame) {
     gpuEmitter->setDouble("freq", 24.0);
     auto* gpu = dynamic_cast<SmokeParticleSystem*>(DagNode::findNodeByPath(":SmokeGPUParticles0"));
     ASSERT_NE(gpu, nullptr);
-    stepTo(5);
-    stepTo(0);
-    for (int f = 1; f <= 24; ++f) stepTo(f);
+    playOneSecond();
     ASSERT_GT(list().size(), 100u);
     ASSERT_GT(gpu->particles()->size(), 100u);
-    editor = std::make_unique<RenderEditor>();
-    editor->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    ASSERT_NO_FATAL_FAILURE(showRenderWindow());
     RenderWidget* widget = editor->renderWidget();
     const auto render = [widget] {
         widget->renderFrame();
@@ -262,19 +268,68 @@ TEST_F(SmokeScenario, BothParticleSystemsShowSideBySideInARenderedFrame) {
     EXPECT_GT(ofSecond.meanX, ofFirst.meanX + 0.1 * both.width());
 }
 
+// A scene file keeps neither the shadowing nor the speeds of the smoke: the first picture after
+// a load works them out again, for both particle systems, and matches the picture before the
+// save within what the file's six digits change.
+TEST_F(SmokeScenario, TheFirstPictureAfterALoadIsThePictureThatWasSaved) {
+    DagNode* gpuEmitter = Command::execute("new -type SmokeGPUGenerator -path :");
+    ASSERT_NE(gpuEmitter, nullptr);
+    gpuEmitter->parent()->setDouble("tx", 1.0);
+    gpuEmitter->parent()->setDouble("tz", -3.0);
+    gpuEmitter->setDouble("freq", 24.0);
+    DagNode::findNodeByPath(":SmokeGPUParticles0")->setBool("shaded", true);
+    // Smoke tinted red as soon as it moves at all, so that the speeds show.
+    for (DagNode* source : {emitter, gpuEmitter}) {
+        source->setRgb3d("colorFast", Rgb3d(1.0, 0.1, 0.1));
+        source->setDouble("speedSlow", 0.0);
+        source->setDouble("speedFast", 0.5);
+    }
+    playOneSecond();
+    ASSERT_GT(list().size(), 100u);
+    ASSERT_NO_FATAL_FAILURE(showRenderWindow());
+    RenderWidget* widget = editor->renderWidget();
+    widget->renderFrame();
+    ASSERT_TRUE(widget->lastFrameRendered());
+    const QImage saved = widget->heldImage().copy();
+
+    QTemporaryDir directory;
+    const std::string file = directory.filePath("smoke.crv").toStdString();
+    testing::internal::CaptureStderr();
+    Command::execute(String(("save -file " + file).c_str()));
+    Command::execute(String(("load -file " + file).c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    widget->renderFrame();
+    ASSERT_TRUE(widget->lastFrameRendered());
+    const QImage loaded = widget->heldImage().copy();
+    ASSERT_EQ(loaded.size(), saved.size());
+    int most = 0, smoky = 0;
+    for (int y = 0; y < saved.height(); ++y)
+        for (int x = 0; x < saved.width(); ++x) {
+            const QRgb a = saved.pixel(x, y), b = loaded.pixel(x, y);
+            most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                             std::abs(qBlue(a) - qBlue(b))});
+            smoky += qGreen(a) < qRed(a) - 8 ? 1 : 0;
+        }
+    EXPECT_GT(smoky, 200);  // the tint shows
+    EXPECT_LE(most, 6);
+}
+
 // How the smoke stands at one frame, and how many free rings the scene had at frame 0.
 struct Outcome {
     std::vector<Pnt3d> positions;
     std::vector<double> ages;
+    std::vector<Pnt3d> ringCentres;
     std::size_t rings = 0;
     std::size_t ringsAtFrameZero = 0;
 };
 
-std::size_t freeRings() {
+std::list<DagNode*> freeRingNodes() {
     std::list<DagNode*> rings;
     DagNode::findNodeByPath(":VortexSet0")->findChildrenByType("VortexRing", rings);
-    return rings.size();
+    return rings;
 }
+
+std::size_t freeRings() { return freeRingNodes().size(); }
 
 // The scene of the scenario, made as a user makes it: after the scene (and the playback bar,
 // which stands at frame 0) exist.
@@ -301,6 +356,7 @@ Outcome outcomeNow(std::size_t ringsAtFrameZero) {
         outcome.positions.push_back(p.position);
         outcome.ages.push_back(p.age);
     }
+    for (DagNode* ring : freeRingNodes()) outcome.ringCentres.push_back(ring->getPnt3d("center"));
     outcome.rings = freeRings();
     outcome.ringsAtFrameZero = ringsAtFrameZero;
     return outcome;
@@ -323,6 +379,7 @@ Outcome play(ClockEditor& bar) {
 void expectSame(const Outcome& a, const Outcome& b, const char* what) {
     EXPECT_EQ(a.ringsAtFrameZero, b.ringsAtFrameZero) << what;
     EXPECT_EQ(a.rings, b.rings) << what;
+    EXPECT_EQ(a.ringCentres, b.ringCentres) << what;
     ASSERT_EQ(a.positions.size(), b.positions.size()) << what;
     std::size_t differing = 0, first = 0;
     for (std::size_t i = a.positions.size(); i-- > 0;)
@@ -391,6 +448,59 @@ TEST(SmokeFromFrameZero, EveryWayToFrameZeroStartsTheSameSmoke) {
     expectSame(firstPlay, playAgain, "play again at frame 0");
     expectSame(firstPlay, rendered, "all frames rendered");
     expectSame(firstPlay, scripted, "stepped by a script");
+}
+
+// A ring placed by hand: a circle of radius 0.5 about (0, 0, -1), fully present.
+DagNode* placeRing() {
+    DagNode* ring = Command::execute("new -type VortexRing -path :VortexSet0");
+    if (ring == nullptr) return nullptr;
+    ring->setPnt3d("center", Pnt3d(0, 0, -1));
+    ring->setVec3d("ex", Vec3d(1, 0, 0));
+    ring->setVec3d("ey", Vec3d(0, 1, 0));
+    ring->setVec3d("ez", Vec3d(0, 0, 1));
+    ring->setPnt2dArray("cx", {Pnt2d(0, 0.5), Pnt2d(0, 0)});
+    ring->setPnt2dArray("cy", {Pnt2d(Pi / 2, 0.5), Pnt2d(0, 0)});
+    ring->setDouble("t", 1.0);
+    return ring;
+}
+
+// The ring the user placed plays through the first run, and frame 0 played again without a run
+// in between (Stop, Play, Stop, Play) repeats nothing: no second ring of the emitter, no second
+// emission, the placed ring where it was. Stop at the end of a run removes it.
+TEST(SmokeFromFrameZero, ARingPlacedByHandPlaysAndFrameZeroAgainChangesNothing) {
+    Outcome once, again;
+    for (bool stopAndPlayFirst : {false, true}) {
+        UiTestScene scene;
+        ClockEditor bar;
+        makeSmokeAndRings();
+        DagNode* placed = placeRing();
+        ASSERT_NE(placed, nullptr);
+        const Pnt3d start = placed->getPnt3d("center");
+        const String path = placed->path();
+        if (stopAndPlayFirst) {
+            bar.cmdStop();
+            bar.cmdPlay();
+            bar.cmdStop();
+        }
+        bar.cmdPlay();
+        const std::size_t atZero = freeRings();
+        ASSERT_EQ(DagNode::findNodeByPath(path), placed);
+        EXPECT_EQ(placed->getPnt3d("center"), start);
+        for (int f = 1; f <= LastFrame; ++f) {
+            QTimerEvent tick(bar.playbackTimerId());
+            QCoreApplication::sendEvent(&bar, &tick);
+            if (f == 10) {
+                ASSERT_EQ(DagNode::findNodeByPath(path), placed);
+                EXPECT_GT((placed->getPnt3d("center") - start).length(), 0.01);
+            }
+        }
+        (stopAndPlayFirst ? again : once) = outcomeNow(atZero);
+        bar.cmdStop();
+        EXPECT_EQ(freeRings(), once.ringsAtFrameZero - 1);
+    }
+    EXPECT_EQ(once.ringsAtFrameZero, 2u);
+    ASSERT_GT(once.positions.size(), 50u);
+    expectSame(once, again, "stop and play before the play");
 }
 
 }  // namespace

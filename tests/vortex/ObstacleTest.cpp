@@ -12,7 +12,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -421,6 +425,87 @@ TEST_F(ObstacleTest, TheMatrixFileIsUsedAsSoonAsTheGeometryFitsIt) {
         EXPECT_GT(sum, 0.0) << d.plug;
         run("delete -path " + std::string(obstacle->parent()->path().c_str()));
     }
+}
+
+// A scene file keeps each plug's list of the plugs it affects, and a loaded node keeps the
+// lists of its file. Some files list the samples and centres among what reaches the loaded
+// matrix, others (older ones) do not: this takes those entries out where a file has them.
+void dropSurfaceLinksToTheLoadedMatrix(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    std::string loadedId;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string type, id, name;
+        words >> type >> id >> name;
+        if (name == "v2vLoaded") loadedId = id;
+        lines.push_back(line);
+    }
+    ASSERT_FALSE(loadedId.empty());
+    std::string out;
+    for (std::string& line : lines) {
+        std::istringstream words(line);
+        std::string type, id, name;
+        words >> type >> id >> name;
+        if (name == "ssamples" || name == "ccenters") {
+            // The record ends in [input][affected][outputs].
+            const std::size_t outputs = line.rfind('[');
+            const std::size_t affected = line.rfind('[', outputs - 1);
+            std::string list = line.substr(affected + 1, outputs - affected - 2);
+            std::vector<std::string> kept;
+            std::istringstream ids(list);
+            for (std::string item; std::getline(ids, item, ',');)
+                if (item != loadedId) kept.push_back(item);
+            std::string rebuilt;
+            for (const std::string& item : kept) rebuilt += (rebuilt.empty() ? "" : ",") + item;
+            line = line.substr(0, affected + 1) + (rebuilt.empty() ? "0" : rebuilt) + line.substr(outputs - 1);
+        }
+        out += line + "\n";
+    }
+    in.close();
+    std::ofstream(path) << out;
+}
+
+// An obstacle from such a file, loaded with a sample resolution its matrix does not fit, takes
+// the matrix as soon as the resolution is set right.
+TEST_F(ObstacleTest, AnObstacleFromAnOlderFileUsesItsMatrixOnceTheGeometryFitsIt) {
+    newUniformWind(Vec3d(1.0, 0.5, 0.0));
+    DagNode* baker = newObstacle(tetrahedron(), "tetra.obs");
+    ASSERT_TRUE(bake(baker, "tetra.mat"));
+    const MatMNd baked = matrixOf(baker, "v2vLoaded");
+    run("delete -path " + std::string(baker->parent()->path().c_str()));
+    DagNode* obstacle = newObstacle(tetrahedron(), "tetra.obs");
+    obstacle->setString("matrixfile", file("tetra.mat").c_str());
+    obstacle->setInt("sampleResolution", 5);
+    const std::string path = std::string(obstacle->path().c_str());
+    ::testing::internal::CaptureStderr();
+    step(obstacle, 1);
+    ::testing::internal::GetCapturedStderr();
+    run("save -file " + file("older.crv"));
+    ASSERT_EQ(lastErrors, "");
+    dropSurfaceLinksToTheLoadedMatrix(file("older.crv"));
+    run("load -file " + file("older.crv"));
+    ASSERT_EQ(lastErrors, "");
+    DagNode* loaded = node(path);
+    ASSERT_NE(loaded, nullptr);
+    set = node(":VortexSet0");
+    clock = node(":Clock0");
+    ::testing::internal::CaptureStderr();
+    step(loaded, 2);
+    const std::string refused = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(refused.find("Error: " + file("tetra.mat")), std::string::npos) << refused;
+    EXPECT_TRUE(matrixOf(loaded, "v2vLoaded").empty());
+
+    ::testing::internal::CaptureStderr();
+    step(loaded, 3);
+    loaded->setInt("sampleResolution", 6);
+    step(loaded, 4);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(matricesNear(matrixOf(loaded, "v2vLoaded"), baked, 0.0));
+    EXPECT_EQ(matrixOf(loaded, "v2vTreated").rows(), baked.rows());
+    double sum = 0.0;
+    for (const Vec3d& strength : loaded->getVec3dArray("svorticesWorld")) sum += strength.length2();
+    EXPECT_GT(sum, 0.0);
 }
 
 // Hostile values in any plug: counts stay bounded, and nothing that lasts from frame to frame

@@ -93,6 +93,7 @@ public:
         block->addDouble(0.0, 0.0, 1e300, "t", true, true);
         block->addDouble(1e300, 0.0, 1e300, "ttd", true, true);
         block->addBool(false, "split", true, true);
+        block->addDouble(0.0, -1e300, 1e300, "twist", true, true);
         block->addPnt3dArray(0, Pnt3d(0, 0, 0), "motionSamples", false, true);
         block->addMat4d(Mat4d::identity(), "imatParent", false, true);
         block->addDouble(0.0, 0.0, 1e300, "safeZone", true, true);
@@ -130,6 +131,7 @@ template <> const char* TestSource<84>::name = "Turbulence";
 template <> const char* TestSource<63>::name = "Obstacle";
 template <> const char* TestSource<64>::name = "CurrentControl";
 template <> const char* TestSource<85>::name = "RingCheckpoint";
+template <> const char* TestSource<59>::name = "CurrentGenerator";
 
 struct TypeEntry {
     int id;
@@ -141,7 +143,8 @@ const TypeEntry testTypes[] = {
     {60, "VortexRing", TestSource<60>::create},         {58, "Wind", TestSource<58>::create},
     {62, "Noise", TestSource<62>::create},              {84, "Turbulence", TestSource<84>::create},
     {63, "Obstacle", TestSource<63>::create},           {64, "CurrentControl", TestSource<64>::create},
-    {85, "RingCheckpoint", TestSource<85>::create},     {9310, "VortexSetTestRoot", TestRoot::create},
+    {85, "RingCheckpoint", TestSource<85>::create},     {59, "CurrentGenerator", TestSource<59>::create},
+    {9310, "VortexSetTestRoot", TestRoot::create},
     {9311, "VortexSetTestParticles", TestParticles::create},
 };
 

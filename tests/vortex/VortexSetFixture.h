@@ -15,7 +15,8 @@
 
 // A scene for the vortex set alone: a bare root, ":Clock0" and ":VortexSet0", with stand-ins
 // for the field sources of other subsystems under their real type names ("VortexRing", "Wind",
-// "Noise", "Turbulence", "CurrentControl", "RingCheckpoint", "Obstacle") and a particle-list
+// "Noise", "Turbulence", "CurrentControl", "RingCheckpoint", "Obstacle", and a ring emitter
+// "CurrentGenerator" whose "twist" marks the rings it is linked into) and a particle-list
 // plug type under "SmokeParticles". Each stand-in source has the affine twist field
 // rlog(x) = (w, v + grad x), set through its plugs "w", "v" and "grad". The stand-ins take the
 // registry places of those names only while a test runs.

@@ -55,35 +55,47 @@ TEST_F(VortexSetStepTest, ARingWhoseAgeOrDeathIsNotANumberIsRetired) {
 
 // Rings go when the animation restarts, before anything is stepped at frame 0, so that the
 // rings made at frame 0 stay: the set's own step at frame 0 is a step like any other, whatever
-// frame came before.
-TEST_F(VortexSetStepTest, EveryFrameChangeStepsTheSetsRingsEvenToFrameZero) {
+// frame came before, except that there the rings the user placed stand as placed.
+TEST_F(VortexSetStepTest, EveryFrameChangeStepsTheSetsRingsAtFrameZeroOnlyTheEmittersOnes) {
     const struct {
         int from, to;
     } cases[] = {{40, 0}, {40, 25}, {-5, 0}, {0, 0}};
     for (const auto& c : cases) {
         TearDown();
         SetUp();
+        DagNode* emitter = run("new -type CurrentGenerator -path :");
+        ASSERT_TRUE(DagNode::connect(emitter, "twist", node(":VortexSet0:VortexRing1"), "twist"));
         setFrame(c.from);
         log().clear();
         clock->plug("f")->setDirty();
         setFrame(c.to);
         EXPECT_TRUE(node(":VortexSet0:VortexRing0") && node(":VortexSet0:VortexRing1")) << c.from << " -> " << c.to;
-        EXPECT_EQ(logged("update "), (std::vector<std::string>{"VortexRing0", "VortexRing1", "CurrentControl0",
-                                                                "RingCheckpoint0"}))
-            << c.from << " -> " << c.to;
+        std::vector<std::string> stepped = {"VortexRing0", "VortexRing1", "CurrentControl0", "RingCheckpoint0"};
+        if (c.to == 0) stepped.erase(stepped.begin());
+        EXPECT_EQ(logged("update "), stepped) << c.from << " -> " << c.to;
     }
 }
 
+// Back from a later frame every direct ring goes; at frame 0 again only the emitters' rings.
 TEST_F(VortexSetStepTest, ARestartRemovesTheDirectRingsAndRestartsTheControlsOnly) {
-    setFrame(40);
-    log().clear();
-    set->restartAnimation();
-    EXPECT_EQ(node(":VortexSet0:VortexRing0"), nullptr);
-    EXPECT_EQ(node(":VortexSet0:VortexRing1"), nullptr);
-    EXPECT_EQ(logged("restart "), (std::vector<std::string>{"CurrentControl0"}));
-    EXPECT_TRUE(logged("update ").empty());
-    EXPECT_EQ(listed(), (std::vector<std::string>{"CurrentControl0"}));
-    EXPECT_EQ(childNames(set), (std::vector<std::string>{"CurrentControl0", "RingCheckpoint0"}));
+    for (int from : {40, 0}) {
+        TearDown();
+        SetUp();
+        DagNode* emitter = run("new -type CurrentGenerator -path :");
+        ASSERT_TRUE(DagNode::connect(emitter, "twist", node(":VortexSet0:VortexRing1"), "twist"));
+        setFrame(from);
+        log().clear();
+        set->restartAnimation();
+        EXPECT_EQ(node(":VortexSet0:VortexRing0") != nullptr, from == 0) << from;
+        EXPECT_EQ(node(":VortexSet0:VortexRing1"), nullptr) << from;
+        EXPECT_EQ(logged("restart "), (std::vector<std::string>{"CurrentControl0"}));
+        EXPECT_TRUE(logged("update ").empty());
+        const std::vector<std::string> left =
+            from == 0 ? std::vector<std::string>{"VortexRing0", "CurrentControl0"} : std::vector<std::string>{"CurrentControl0"};
+        EXPECT_EQ(listed(), left) << from;
+        EXPECT_EQ(childNames(set).back(), "RingCheckpoint0");
+        EXPECT_EQ(childNames(set).size(), left.size() + 1) << from;
+    }
 }
 
 TEST_F(VortexSetStepTest, ARingSplitOffDuringTheStepIsListedButNotStepped) {
