@@ -1,5 +1,7 @@
 #include "math/TwistLog.h"
 
+#include "math/DeterministicMath.h"
+
 namespace {
 
 // Below this squared angle the rotation is indistinguishable from none and the closed form's
@@ -15,10 +17,9 @@ struct RodriguesCoefficients {
 
 RodriguesCoefficients coefficients(double theta2) {
     const double theta = std::sqrt(theta2);
-    const double s = std::sin(theta);
-    const double co = std::cos(theta);
-    const double a = s / theta;
-    return {co, a, (1.0 - co) / theta2, (1.0 - a) / theta2};
+    const DeterministicMath::SineCosine sc = DeterministicMath::sinCos(theta);
+    const double a = sc.sin / theta;
+    return {sc.cos, a, (1.0 - sc.cos) / theta2, (1.0 - a) / theta2};
 }
 
 }  // namespace

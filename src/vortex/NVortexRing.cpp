@@ -5,6 +5,7 @@
 #include "graph/Plug.h"
 #include "graph/PlugBBox3d.h"
 #include "math/BBox3d.h"
+#include "math/DeterministicMath.h"
 #include "math/EmitterFrame.h"
 #include "math/Mat3d.h"
 #include "math/Pnt2d.h"
@@ -80,7 +81,7 @@ void linkIfPresent(DagNode* src, const char* srcPlug, DagNode* dst, const char* 
 double harmonicOffset(const std::vector<Pnt2d>& c, int k, double theta) {
     if (k > int(c.size())) return 0.0;
     const Pnt2d& h = c[k - 1];
-    return 2.0 * h.y * std::cos(k * theta - h.x);
+    return 2.0 * h.y * DeterministicMath::cos(k * theta - h.x);
 }
 
 }  // namespace
@@ -230,7 +231,9 @@ Pnt3d NVortexRing::texturePoint(const Shape& s, const Ripple& ripple, double the
     const Vec3d u = ripple.dir / m;
     const Vec3d r = (q - s.center).normalized();
     const double a = -ripple.spin;
-    const Vec3d offset = (std::cos(a) * r + std::sin(a) * u) * (m * ripple.strength * 2.0 * std::cos((ripple.order + 1.0) * theta));
+    const DeterministicMath::SineCosine turn = DeterministicMath::sinCos(a);
+    const double wave = DeterministicMath::cos((ripple.order + 1.0) * theta);
+    const Vec3d offset = (turn.cos * r + turn.sin * u) * (m * ripple.strength * 2.0 * wave);
     // A ripple that is not a number (a hand-set strength or spin) leaves the smooth curve.
     if (!std::isfinite(offset.x + offset.y + offset.z)) return q;
     return q + offset;
@@ -499,7 +502,7 @@ void NVortexRing::advect() {
         const Vec3d v1 = (J * v).normalized();
         // Rounding may carry the sine a hair past 1.
         const double s = std::min(1.0, 0.5 * (u.cross(u1) + v.cross(v1)).length());
-        spinSum += std::asin(s);
+        spinSum += DeterministicMath::asin(s);
     }
     setDouble("spin", getDouble("spin") + spinSum / n);
     setPnt3dArray("motionSamples", X);
@@ -567,12 +570,13 @@ void NVortexRing::refit() {
                 const double w = (l[wrap(i - 1, n)] + l[i]) * 0.5;
                 const double x = (X[i] - c).dot(axes[a]);
                 const double theta = TwoPi * s[i] / L;
-                ca += w * x * std::cos(k * theta);
-                sb += w * x * std::sin(k * theta);
+                const DeterministicMath::SineCosine harmonic = DeterministicMath::sinCos(k * theta);
+                ca += w * x * harmonic.cos;
+                sb += w * x * harmonic.sin;
             }
             ca /= L;
             sb /= L;
-            harmonics[a][k - 1] = Pnt2d(std::atan2(sb, ca), std::sqrt(ca * ca + sb * sb));
+            harmonics[a][k - 1] = Pnt2d(DeterministicMath::atan2(sb, ca), std::sqrt(ca * ca + sb * sb));
         }
 
     setVec3d("dir", dir);
@@ -607,7 +611,7 @@ void NVortexRing::applyTemperature() {
 void NVortexRing::turnPaddle(const Vec3d& d0) {
     const Vec3d dirNew = getVec3d("dir");
     const Vec3d d1 = dirNew.normalized();
-    const double angle = std::acos(std::max(-1.0, std::min(1.0, d1.dot(d0))));
+    const double angle = DeterministicMath::acos(std::max(-1.0, std::min(1.0, d1.dot(d0))));
     const Vec3d w = d0.cross(d1).normalized() * angle;
     const Pnt3d center = getPnt3d("center");
     const Mat4d M = TwistLog(w, center.cross(w)).toMat4d();
