@@ -77,11 +77,19 @@ void linkIfPresent(DagNode* src, const char* srcPlug, DagNode* dst, const char* 
     if (hasPlug(src, srcPlug) && hasPlug(dst, dstPlug)) DagNode::connect(src, srcPlug, dst, dstPlug);
 }
 
-// Harmonic k of one axis, or nothing when the array (from a file, or resized by hand) is short.
-double harmonicOffset(const std::vector<Pnt2d>& c, int k, double theta) {
+// Harmonic k of one axis, 2 a cos(k theta - phase), from the cosine and sine of k theta; nothing
+// when the array (from a file, or resized by hand) is short.
+double harmonicOffset(const std::vector<Pnt2d>& c, const std::vector<DeterministicMath::SineCosine>& phases, int k,
+                      const DeterministicMath::SineCosine& turn) {
     if (k > int(c.size())) return 0.0;
-    const Pnt2d& h = c[k - 1];
-    return 2.0 * h.y * DeterministicMath::cos(k * theta - h.x);
+    const DeterministicMath::SineCosine& phase = phases[k - 1];
+    return 2.0 * c[k - 1].y * (turn.cos * phase.cos + turn.sin * phase.sin);
+}
+
+// The phases' cosines and sines of the harmonics a shape point reads.
+void phasesOf(const std::vector<Pnt2d>& c, int harmonics, std::vector<DeterministicMath::SineCosine>& phases) {
+    phases.resize(std::min(c.size(), std::size_t(std::max(harmonics, 0))));
+    for (std::size_t k = 0; k < phases.size(); ++k) phases[k] = DeterministicMath::sinCos(c[k].x);
 }
 
 }  // namespace
@@ -198,6 +206,10 @@ NVortexRing::Shape NVortexRing::shape() {
     s.cy = &getPnt2dArray("cy");
     s.cz = &getPnt2dArray("cz");
     s.harmonics = getInt("nbMotionHarmonics");
+    phasesOf(*s.cx, s.harmonics, phases_[0]);
+    phasesOf(*s.cy, s.harmonics, phases_[1]);
+    phasesOf(*s.cz, s.harmonics, phases_[2]);
+    s.phases = phases_;
     return s;
 }
 
@@ -218,8 +230,9 @@ Pnt3d NVortexRing::shapePoint(const Shape& s, double theta) {
     for (int k = 1; k <= s.harmonics; ++k) {
         // Past every array's end nothing more can contribute (a huge count from a file).
         if (k > int(cx.size()) && k > int(cy.size()) && k > int(cz.size())) break;
-        q += s.ex * harmonicOffset(cx, k, theta) + s.ey * harmonicOffset(cy, k, theta)
-           + s.ez * harmonicOffset(cz, k, theta);
+        const DeterministicMath::SineCosine turn = DeterministicMath::sinCos(k * theta);
+        q += s.ex * harmonicOffset(cx, s.phases[0], k, turn) + s.ey * harmonicOffset(cy, s.phases[1], k, turn)
+           + s.ez * harmonicOffset(cz, s.phases[2], k, turn);
     }
     return q;
 }
@@ -563,21 +576,24 @@ void NVortexRing::refit() {
 
     std::vector<Pnt2d>* harmonics = harmonics_;
     for (int a = 0; a < 3; ++a) harmonics[a].assign(H, Pnt2d(0, 0));
-    for (int k = 1; k <= H; ++k)
-        for (int a = 0; a < 3; ++a) {
-            double ca = 0.0, sb = 0.0;
-            for (int i = 0; i < n; ++i) {
-                const double w = (l[wrap(i - 1, n)] + l[i]) * 0.5;
+    // The three axes' sums of one harmonic share its sines and cosines.
+    for (int k = 1; k <= H; ++k) {
+        double ca[3] = {0.0, 0.0, 0.0}, sb[3] = {0.0, 0.0, 0.0};
+        for (int i = 0; i < n; ++i) {
+            const double w = (l[wrap(i - 1, n)] + l[i]) * 0.5;
+            const double theta = TwoPi * s[i] / L;
+            const DeterministicMath::SineCosine harmonic = DeterministicMath::sinCos(k * theta);
+            for (int a = 0; a < 3; ++a) {
                 const double x = (X[i] - c).dot(axes[a]);
-                const double theta = TwoPi * s[i] / L;
-                const DeterministicMath::SineCosine harmonic = DeterministicMath::sinCos(k * theta);
-                ca += w * x * harmonic.cos;
-                sb += w * x * harmonic.sin;
+                ca[a] += w * x * harmonic.cos;
+                sb[a] += w * x * harmonic.sin;
             }
-            ca /= L;
-            sb /= L;
-            harmonics[a][k - 1] = Pnt2d(DeterministicMath::atan2(sb, ca), std::sqrt(ca * ca + sb * sb));
         }
+        for (int a = 0; a < 3; ++a) {
+            const double cosine = ca[a] / L, sine = sb[a] / L;
+            harmonics[a][k - 1] = Pnt2d(DeterministicMath::atan2(sine, cosine), std::sqrt(cosine * cosine + sine * sine));
+        }
+    }
 
     setVec3d("dir", dir);
     setPnt3d("centerPrev", oldCenter);

@@ -80,8 +80,8 @@ std::string cacheDigest() {
 
 // One line a frame: the particles' count and digest, the cache's leaf count and digest.
 std::vector<std::string> frameDigests() {
-    // Every thread count gives the same bits; all the processors keep the run short.
-    WorkerPool::shared().setThreadCount(0);
+    // Every thread count gives the same bits; the two runs side by side take two processors.
+    WorkerPool::shared().setThreadCount(1);
     Random::srand(1);
     NNoiseGenerator::resetNoiseSeed();
     FrameScene scene(100, 10000);
