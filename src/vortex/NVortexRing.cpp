@@ -591,7 +591,8 @@ void NVortexRing::refit() {
         }
         for (int a = 0; a < 3; ++a) {
             const double cosine = ca[a] / L, sine = sb[a] / L;
-            harmonics[a][k - 1] = Pnt2d(DeterministicMath::atan2(sine, cosine), std::sqrt(cosine * cosine + sine * sine));
+            const double phase = DeterministicMath::atan2(sine, cosine);
+            harmonics[a][k - 1] = Pnt2d(phase, std::sqrt(cosine * cosine + sine * sine));
         }
     }
 

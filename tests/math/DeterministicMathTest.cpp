@@ -45,28 +45,32 @@ constexpr double Inf = std::numeric_limits<double>::infinity();
 
 // The C library's functions are the reference: within a unit or two in the last place on the
 // ranges the program uses, and the same answer for the edge values it clamps or guards against
-// (a wrong argument order, a coarser version or a different edge would show here).
+// (a function bound to another, a wrong argument order or a different edge would show here).
 TEST(DeterministicMath, AgreesWithTheCLibraryWithinTwoUnitsInTheLastPlace) {
+    using DeterministicMath::sinCos;
+    const std::vector<double> angles = spread(-40.0, 40.0, 2001), unit = spread(-1.0, 1.0, 2001);
+    const std::vector<double> positive = spread(1e-3, 1e3, 2001), grid = spread(-3.0, 3.0, 61);
     const std::vector<Function> functions = {
-        {"sin", [](double x, double) { return DeterministicMath::sin(x); }, [](double x, double) { return std::sin(x); },
-         with(spread(-40.0, 40.0, 2001), {0.0, -0.0, 1e-300, 1e22, Inf, -Inf, Nan}), {0.0}},
-        {"cos", [](double x, double) { return DeterministicMath::cos(x); }, [](double x, double) { return std::cos(x); },
-         with(spread(-40.0, 40.0, 2001), {0.0, 1e22, Inf, Nan}), {0.0}},
-        {"sinCos.sin", [](double x, double) { return DeterministicMath::sinCos(x).sin; },
-         [](double x, double) { return std::sin(x); }, with(spread(-40.0, 40.0, 2001), {-0.0, 1e22, Inf, Nan}), {0.0}},
-        {"sinCos.cos", [](double x, double) { return DeterministicMath::sinCos(x).cos; },
-         [](double x, double) { return std::cos(x); }, with(spread(-40.0, 40.0, 2001), {1e22, Inf, Nan}), {0.0}},
-        {"asin", [](double x, double) { return DeterministicMath::asin(x); }, [](double x, double) { return std::asin(x); },
-         with(spread(-1.0, 1.0, 2001), {-0.0, 1.0000000000000002, Nan}), {0.0}},
-        {"acos", [](double x, double) { return DeterministicMath::acos(x); }, [](double x, double) { return std::acos(x); },
-         with(spread(-1.0, 1.0, 2001), {1.0000000000000002, -1.0000000000000002, Nan}), {0.0}},
+        {"sin", [](double x, double) { return DeterministicMath::sin(x); },
+         [](double x, double) { return std::sin(x); }, with(angles, {0.0, -0.0, 1e-300, 1e22, Inf, -Inf, Nan}), {0.0}},
+        {"cos", [](double x, double) { return DeterministicMath::cos(x); },
+         [](double x, double) { return std::cos(x); }, with(angles, {0.0, 1e22, Inf, Nan}), {0.0}},
+        {"sinCos.sin", [](double x, double) { return sinCos(x).sin; }, [](double x, double) { return std::sin(x); },
+         with(angles, {-0.0, 1e22, Inf, Nan}), {0.0}},
+        {"sinCos.cos", [](double x, double) { return sinCos(x).cos; }, [](double x, double) { return std::cos(x); },
+         with(angles, {1e22, Inf, Nan}), {0.0}},
+        {"asin", [](double x, double) { return DeterministicMath::asin(x); },
+         [](double x, double) { return std::asin(x); }, with(unit, {-0.0, 1.0000000000000002, Nan}), {0.0}},
+        {"acos", [](double x, double) { return DeterministicMath::acos(x); },
+         [](double x, double) { return std::acos(x); }, with(unit, {1.0000000000000002, -1.0000000000000002, Nan}),
+         {0.0}},
         {"atan2", [](double y, double x) { return DeterministicMath::atan2(y, x); },
-         [](double y, double x) { return std::atan2(y, x); }, with(spread(-3.0, 3.0, 61), {0.0, -0.0, Inf, Nan}),
-         with(spread(-3.0, 3.0, 61), {0.0, -0.0, -Inf, Nan})},
-        {"log", [](double x, double) { return DeterministicMath::log(x); }, [](double x, double) { return std::log(x); },
-         with(spread(1e-3, 1e3, 2001), {0.0, -1.0, 1e-310, Inf, Nan}), {0.0}},
+         [](double y, double x) { return std::atan2(y, x); }, with(grid, {0.0, -0.0, Inf, Nan}),
+         with(grid, {0.0, -0.0, -Inf, Nan})},
+        {"log", [](double x, double) { return DeterministicMath::log(x); },
+         [](double x, double) { return std::log(x); }, with(positive, {0.0, -1.0, 1e-310, Inf, Nan}), {0.0}},
         {"log2", [](double x, double) { return DeterministicMath::log2(x); },
-         [](double x, double) { return std::log2(x); }, with(spread(1e-3, 1e3, 2001), {0.0, -1.0, 1e300, Inf, Nan}), {0.0}},
+         [](double x, double) { return std::log2(x); }, with(positive, {0.0, -1.0, 1e300, Inf, Nan}), {0.0}},
         {"pow", [](double x, double y) { return DeterministicMath::pow(x, y); },
          [](double x, double y) { return std::pow(x, y); }, with(spread(0.0, 10.0, 41), {-2.0, -0.0, Inf, Nan}),
          with(spread(-4.0, 4.0, 33), {1.0 / 3.0, 0.5, 300.0, -Inf, Nan})},

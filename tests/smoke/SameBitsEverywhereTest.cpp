@@ -2,7 +2,7 @@
 // versions of sin, exp, pow and the like once per process, by the features of the processor;
 // a second run of this program is told to pick those of a processor without fused multiply-add,
 // AVX2 or AVX-512, and the frames of the benchmarks' scene in it are compared bit for bit with
-// this process's own.
+// this process's own. Beyond that scene, no part of the core but drawing calls those functions.
 #include "FrameScene.h"
 
 #include "graph/DagNode.h"
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,7 @@ std::vector<std::string> reportOf(std::FILE* run, bool& fusedMultiplyAddActive) 
     return lines;
 }
 
-TEST(FrameSceneBits, ProcessorWithoutFusedMultiplyAddGivesTheSameFrames) {
+TEST(SameBitsEverywhere, FrameSceneOnAProcessorWithoutFusedMultiplyAdd) {
     if (std::getenv(ReportOnlyVariable)) {
         if (!CPU_FEATURE_ACTIVE(FMA)) std::printf("%sfused multiply-add inactive\n", ReportPrefix);
         for (const std::string& line : frameDigests()) std::printf("%s%s\n", ReportPrefix, line.c_str());
@@ -145,6 +146,56 @@ TEST(FrameSceneBits, ProcessorWithoutFusedMultiplyAddGivesTheSameFrames) {
     ASSERT_EQ(there.size(), here.size());
     for (std::size_t f = 0; f < here.size(); ++f)
         ASSERT_EQ(there[f], here[f]) << "frame " << f + 1 << ", first of the frames that differ";
+}
+
+// The C library's elementary functions, whose results may depend on the processor.
+const std::set<std::string>& libraryFunctions() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> all;
+        for (const char* name : {"sin", "cos", "tan", "sincos", "asin", "acos", "atan", "atan2", "sinh", "cosh",
+                                 "tanh", "exp", "exp2", "expm1", "exp10", "log", "log2", "log10", "log1p", "pow",
+                                 "cbrt", "hypot"}) {
+            const std::string plain(name);
+            for (const std::string& form : {plain, plain + "f", "__" + plain + "_finite"}) all.insert(form);
+        }
+        return all;
+    }();
+    return names;
+}
+
+// Files of the core that only draw: what they compute reaches the screen and nothing else.
+bool onlyDraws(const std::string& object) {
+    for (const char* name :
+         {"GlyphDrawing.", "NGizmo.", "GroundSlice.", "SmokeGlyphs.", "SplatImages.", "NSwirlingSweeper."})
+        if (object.find(name) == 0) return true;
+    return false;
+}
+
+TEST(SameBitsEverywhere, TheCoreCallsNoElementaryFunctionOfTheCLibraryButToDraw) {
+    std::vector<std::string> callers;
+    int symbols = 0;
+    for (const char* library : {CORE_LIBRARIES}) {
+        std::FILE* nm = popen(("nm -A -u '" + std::string(library) + "'").c_str(), "r");
+        ASSERT_NE(nm, nullptr);
+        char line[4096];
+        while (std::fgets(line, sizeof line, nm)) {
+            // "library:object:   U symbol"
+            const std::string text(line);
+            const std::size_t objectStart = text.find(".a:") + 3;
+            const std::size_t objectEnd = text.find(':', objectStart);
+            const std::size_t symbolStart = text.rfind(' ') + 1;
+            if (objectStart < 3 || objectEnd == std::string::npos || symbolStart == 0) continue;
+            ++symbols;
+            const std::string object = text.substr(objectStart, objectEnd - objectStart);
+            std::string symbol = text.substr(symbolStart);
+            symbol.erase(symbol.find_last_not_of("\n") + 1);
+            if (libraryFunctions().count(symbol.substr(0, symbol.find('@'))) && !onlyDraws(object))
+                callers.push_back(object + " calls " + symbol);
+        }
+        EXPECT_EQ(pclose(nm), 0) << library;
+    }
+    EXPECT_GT(symbols, 1000) << "nm read too little of the core";
+    EXPECT_EQ(callers, std::vector<std::string>());
 }
 
 }  // namespace
