@@ -1,5 +1,7 @@
 #include "math/Mat3d.h"
 
+#include "math/DeterministicMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -32,7 +34,7 @@ bool isSymmetric(const Mat3d& m, double scale) {
 }
 
 double realCubeRoot(double x) {
-    return x > 0.0 ? std::pow(x, 1.0 / 3.0) : -std::pow(-x, 1.0 / 3.0);
+    return x > 0.0 ? DeterministicMath::pow(x, 1.0 / 3.0) : -DeterministicMath::pow(-x, 1.0 / 3.0);
 }
 
 // The unit axis along the smallest component of u: the one farthest from parallel to it.
@@ -139,9 +141,10 @@ int Mat3d::eigen(Vec3d& values, Vec3d vectors[3]) const {
     } else {
         const double r = std::sqrt(-P);
         const double t = std::clamp(R / (r * r * r), -1.0, 1.0);
-        const double phi = std::acos(t);
-        values = Vec3d(2.0 * r * std::cos(phi / 3.0) - s, 2.0 * r * std::cos((phi + twoPi) / 3.0) - s,
-                       2.0 * r * std::cos((phi + fourPi) / 3.0) - s);
+        const double phi = DeterministicMath::acos(t);
+        values = Vec3d(2.0 * r * DeterministicMath::cos(phi / 3.0) - s,
+                       2.0 * r * DeterministicMath::cos((phi + twoPi) / 3.0) - s,
+                       2.0 * r * DeterministicMath::cos((phi + fourPi) / 3.0) - s);
         vectors[0] = eigenvector(values[0]);
         vectors[1] = eigenvector(values[1]);
         makeIndependent(vectors[0], vectors[1]);

@@ -1,5 +1,7 @@
 #include "math/Mat4d.h"
 
+#include "math/DeterministicMath.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +36,7 @@ double det3(double a, double b, double c, double d, double e, double f, double g
 // hundreds. A norm that is not finite gets none: no count would mean anything.
 int squaringsFor(double norm) {
     if (!(norm > 0.5) || !std::isfinite(norm)) return 0;
-    int s = int(std::ceil(std::log2(norm / 0.5)));
+    int s = int(std::ceil(DeterministicMath::log2(norm / 0.5)));
     while (std::ldexp(norm, -s) > 0.5) ++s;  // guards the rounding of log2
     return s;
 }

@@ -1,5 +1,7 @@
 #include "math/Quaternion.h"
 
+#include "math/DeterministicMath.h"
+
 #include <cmath>
 #include <typeinfo>
 
@@ -34,9 +36,10 @@ Quaternion& Quaternion::power(double t) {
         *this = Quaternion(1.0, 0.0, 0.0, 0.0);
         return *this;
     }
-    const double alpha = std::atan2(len, w);
-    const double scale = std::sin(t * alpha) / len;
-    w = std::cos(t * alpha);
+    const double alpha = DeterministicMath::atan2(len, w);
+    const DeterministicMath::SineCosine turn = DeterministicMath::sinCos(t * alpha);
+    const double scale = turn.sin / len;
+    w = turn.cos;
     x *= scale;
     y *= scale;
     z *= scale;
@@ -64,7 +67,7 @@ int Quaternion::stepsAbout(const BBox3d& box, const Pnt3d& origin, double tol) c
         const Vec3d k = box.corner(corner) - origin;
         r = std::fmax(r, (k - a * a.dot(k)).length());
     }
-    return stepsFor(r * std::acos(w) * ((1.875 / tol) * 2.0));
+    return stepsFor(r * DeterministicMath::acos(w) * ((1.875 / tol) * 2.0));
 }
 
 int Quaternion::steps(const BBox3d& box, double tol) const {
@@ -81,7 +84,7 @@ Vec3d Quaternion::rotationVector() const {
     const Vec3d v = vectorPart();
     const double len = v.length();
     if (len == 0.0) return Vec3d();
-    return v * (2.0 * std::atan2(len, w) / len);
+    return v * (2.0 * DeterministicMath::atan2(len, w) / len);
 }
 
 Mat4d Quaternion::logMatrix() const {

@@ -1,5 +1,7 @@
 #include "math/Scale.h"
 
+#include "math/DeterministicMath.h"
+
 #include <cmath>
 #include <typeinfo>
 
@@ -13,7 +15,7 @@ Mat4d Scale::toMat4d() const {
 }
 
 Scale& Scale::power(double t) {
-    s = std::pow(s, t);
+    s = DeterministicMath::pow(s, t);
     return *this;
 }
 
@@ -21,7 +23,7 @@ void Scale::apply(Pnt3d& p) const { p = c + (p - c) * s; }
 
 void Scale::applyPointVector(Pnt3d& p, Vec3d&) const { apply(p); }
 
-void Scale::applyPartial(Pnt3d& p, double t) const { p = c + (p - c) * std::pow(s, t); }
+void Scale::applyPartial(Pnt3d& p, double t) const { p = c + (p - c) * DeterministicMath::pow(s, t); }
 
 void Scale::cast(const Transformation* other) {
     if (!other || typeid(*other) != typeid(*this)) failCast("A Scale can only cast a Scale.");
@@ -31,7 +33,7 @@ void Scale::cast(const Transformation* other) {
 int Scale::scaleSteps(double s, const Pnt3d& c, const BBox3d& box, double tol) {
     double r = 0.0;
     for (int corner = 0; corner < 8; ++corner) r = std::fmax(r, (box.corner(corner) - c).length());
-    return stepsFor(r * std::log(s) * s * ((1.875 / tol) * 2.0));
+    return stepsFor(r * DeterministicMath::log(s) * s * ((1.875 / tol) * 2.0));
 }
 
 int Scale::steps(const BBox3d& box, double tol) const { return scaleSteps(s, c, box, tol); }
@@ -43,7 +45,7 @@ Scale& Scale::mirrorZ() { c.z = -c.z; return *this; }
 void Scale::invert() { s = 1.0 / s; }
 
 Mat4d Scale::logMatrix() const {
-    const double l = std::log(s);
+    const double l = DeterministicMath::log(s);
     return Mat4d(l, 0, 0, -l * c.x,
                  0, l, 0, -l * c.y,
                  0, 0, l, -l * c.z,

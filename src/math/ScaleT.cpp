@@ -1,5 +1,6 @@
 #include "math/ScaleT.h"
 
+#include "math/DeterministicMath.h"
 #include "math/Scale.h"
 
 #include <cmath>
@@ -21,10 +22,10 @@ Mat4d ScaleT::alongDirection(double k) const {
 
 Mat4d ScaleT::toMat4d() const { return Mat4d::identity() + alongDirection(s - 1.0); }
 
-Mat4d ScaleT::logMatrix() const { return alongDirection(std::log(s)); }
+Mat4d ScaleT::logMatrix() const { return alongDirection(DeterministicMath::log(s)); }
 
 ScaleT& ScaleT::power(double t) {
-    s = std::pow(s, t);
+    s = DeterministicMath::pow(s, t);
     return *this;
 }
 
@@ -37,7 +38,7 @@ void ScaleT::applyPointVector(Pnt3d& p, Vec3d& u) const {
 }
 
 void ScaleT::applyPartial(Pnt3d& p, double t) const {
-    p += d * ((std::pow(s, t) - 1.0) * (p - c).dot(d));
+    p += d * ((DeterministicMath::pow(s, t) - 1.0) * (p - c).dot(d));
 }
 
 void ScaleT::cast(const Transformation* other) {

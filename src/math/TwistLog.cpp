@@ -1,5 +1,7 @@
 #include "math/TwistLog.h"
 
+#include "math/DeterministicMath.h"
+
 namespace {
 
 // Below this squared angle the rotation is indistinguishable from none and the closed form's
@@ -13,12 +15,32 @@ struct RodriguesCoefficients {
     double c;  // (theta - sin(theta)) / theta^3
 };
 
+// Below this squared angle (a quarter radian) the coefficients are summed from their power
+// series in theta^2, seven terms each, whose first term left out is below 1e-17 of the sum: a
+// particle's step and its Jacobian's points turn by less, and the sine and cosine would cost
+// more than the rest of the motion.
+constexpr double SeriesBelow = 0.0625;
+
+// 1 - x / d1 (1 - x / d2 (1 - ... (1 - x / d6))), by Horner's rule.
+double alternatingSeries(double x, const double (&inverses)[6]) {
+    double sum = 1.0;
+    for (int i = 5; i >= 0; --i) sum = 1.0 - x * inverses[i] * sum;
+    return sum;
+}
+
 RodriguesCoefficients coefficients(double theta2) {
+    if (theta2 < SeriesBelow) {
+        // a = sum (-theta^2)^n / (2n + 1)!, b the same over (2n + 2)!, c over (2n + 3)!.
+        static constexpr double A[6] = {1.0 / 6, 1.0 / 20, 1.0 / 42, 1.0 / 72, 1.0 / 110, 1.0 / 156};
+        static constexpr double B[6] = {1.0 / 12, 1.0 / 30, 1.0 / 56, 1.0 / 90, 1.0 / 132, 1.0 / 182};
+        static constexpr double C[6] = {1.0 / 20, 1.0 / 42, 1.0 / 72, 1.0 / 110, 1.0 / 156, 1.0 / 210};
+        const double b = 0.5 * alternatingSeries(theta2, B);
+        return {1.0 - theta2 * b, alternatingSeries(theta2, A), b, alternatingSeries(theta2, C) / 6.0};
+    }
     const double theta = std::sqrt(theta2);
-    const double s = std::sin(theta);
-    const double co = std::cos(theta);
-    const double a = s / theta;
-    return {co, a, (1.0 - co) / theta2, (1.0 - a) / theta2};
+    const DeterministicMath::SineCosine sc = DeterministicMath::sinCos(theta);
+    const double a = sc.sin / theta;
+    return {sc.cos, a, (1.0 - sc.cos) / theta2, (1.0 - a) / theta2};
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "scene/EulerRotation.h"
 
+#include "math/DeterministicMath.h"
+
 #include <cmath>
 
 Mat4d rotationAboutX(double a) {
-    const double c = std::cos(a), s = std::sin(a);
+    const double c = DeterministicMath::cos(a), s = DeterministicMath::sin(a);
     Mat4d r = Mat4d::identity();
     r[5] = c;
     r[6] = -s;
@@ -13,7 +15,7 @@ Mat4d rotationAboutX(double a) {
 }
 
 Mat4d rotationAboutY(double a) {
-    const double c = std::cos(a), s = std::sin(a);
+    const double c = DeterministicMath::cos(a), s = DeterministicMath::sin(a);
     Mat4d r = Mat4d::identity();
     r[0] = c;
     r[2] = s;
@@ -23,7 +25,7 @@ Mat4d rotationAboutY(double a) {
 }
 
 Mat4d rotationAboutZ(double a) {
-    const double c = std::cos(a), s = std::sin(a);
+    const double c = DeterministicMath::cos(a), s = DeterministicMath::sin(a);
     Mat4d r = Mat4d::identity();
     r[0] = c;
     r[1] = -s;
@@ -38,10 +40,11 @@ Mat4d eulerRotation(const Vec3d& degrees) {
 }
 
 double eulerYOf(const Mat4d& m, double zRadians) {
-    return std::atan2(m[2], m[0] / std::cos(zRadians)) * RadiansToDegrees;
+    return DeterministicMath::atan2(m[2], m[0] / DeterministicMath::cos(zRadians)) * RadiansToDegrees;
 }
 
 Vec3d eulerAnglesOf(const Mat4d& m) {
-    const double z = std::atan2(-m[1], m[0]);
-    return Vec3d(std::atan2(-m[6], m[10]) * RadiansToDegrees, eulerYOf(m, z), z * RadiansToDegrees);
+    const double z = DeterministicMath::atan2(-m[1], m[0]);
+    const double x = DeterministicMath::atan2(-m[6], m[10]);
+    return Vec3d(x * RadiansToDegrees, eulerYOf(m, z), z * RadiansToDegrees);
 }

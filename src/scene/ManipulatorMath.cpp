@@ -1,5 +1,6 @@
 #include "scene/ManipulatorMath.h"
 
+#include "math/DeterministicMath.h"
 #include "math/Quaternion.h"
 
 #include <GL/glu.h>
@@ -110,7 +111,7 @@ double screenTurn(const Pnt2d& SC, const Pnt2d& S0, const Pnt2d& S1) {
 double angleFromCosine(double kappa) {
     if (kappa >= 1.0) return 0.0;
     if (kappa <= -1.0) return Pi;
-    return std::acos(kappa);
+    return DeterministicMath::acos(kappa);
 }
 
 bool freeRotationHalfAngle(const Pnt2d& SC, const Pnt2d& S0, const Pnt2d& S1, double& half) {
@@ -146,8 +147,9 @@ bool axisRotationHalfAngle(const Pnt3d& c, const Vec3d& D, const Pnt3d& E, const
 }
 
 Mat4d dragRotation(const Vec3d& n, double half) {
-    const double s = std::sin(half);
-    const Quaternion q(std::cos(half), n.x * s, n.y * s, n.z * s);
+    const DeterministicMath::SineCosine turn = DeterministicMath::sinCos(half);
+    const double s = turn.sin;
+    const Quaternion q(turn.cos, n.x * s, n.y * s, n.z * s);
     if (q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z == 0.0) return Mat4d::identity();
     return q.toMat4d();
 }

@@ -1,5 +1,6 @@
 #include "scenery/SkyGrid.h"
 
+#include "math/DeterministicMath.h"
 #include "math/Plane3d.h"
 #include "scene/Frustum.h"
 #include "scenery/SkyGridLimits.h"
@@ -32,7 +33,7 @@ SkyGrid::FarFace SkyGrid::farFace(const Frustum& frustum) {
 
 Rgb3d SkyGrid::colorOf(const Vec3d& direction, const Vec3d& up, const Colors& colors) {
     const double s = up.dot(direction);
-    const double t = 1.0 - std::pow(std::fabs(s), colors.sizeHorizon);
+    const double t = 1.0 - DeterministicMath::pow(std::fabs(s), colors.sizeHorizon);
     const Rgb3d& from = s > 0.0 ? colors.up : colors.down;
     return from + (colors.horizon - from) * t;
 }
@@ -67,9 +68,9 @@ SkyGrid::Placement SkyGrid::placement(bool scroll, const Pnt3d& eye, const Pnt3d
     if (!scroll) return p;
     const Vec3d a = (eye - target).normalized();
     const Vec3d b = (a - up * a.dot(up)).normalized();
-    p.uoff = std::atan2(b.y, b.x) / (2.0 * M_PI);
+    p.uoff = DeterministicMath::atan2(b.y, b.x) / (2.0 * M_PI);
     // acos of a value pushed past 1 by rounding would be NaN.
-    p.voff = 1.0 - std::acos(std::clamp(a.dot(up), -1.0, 1.0)) / M_PI;
+    p.voff = 1.0 - DeterministicMath::acos(std::clamp(a.dot(up), -1.0, 1.0)) / M_PI;
     p.sx = scalex;
     p.sy = scaley;
     return p;

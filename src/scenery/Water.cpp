@@ -1,5 +1,6 @@
 #include "scenery/Water.h"
 
+#include "math/DeterministicMath.h"
 #include "math/SmoothKernel.h"
 #include "scenery/RepeatTexture.h"
 
@@ -309,7 +310,7 @@ double Water::totalArea() const {
 double Water::distance3d(const WaterCell& a, const WaterCell& b) { return (a.position - b.position).length(); }
 
 double Water::paramDistance(const WaterCell& a, const WaterCell& b) {
-    return std::hypot(a.param.x - b.param.x, a.param.y - b.param.y);
+    return DeterministicMath::hypot(a.param.x - b.param.x, a.param.y - b.param.y);
 }
 
 void Water::quadForce(WaterCell& node, int a, int b, const Pnt2d& diagonal, double total) {
@@ -343,7 +344,7 @@ void Water::springLine(int first, int stride) {
         WaterCell& A = cells_[first + (k - 1) * stride];
         WaterCell& B = cells_[first + k * stride];
         const Pnt2d ab = sub(B.param, A.param);
-        const double length = std::hypot(ab.x, ab.y);
+        const double length = DeterministicMath::hypot(ab.x, ab.y);
         // Two nodes with one parameter give no direction to pull along.
         if (!(length > 0.0)) continue;
         const double e = paramDistance(A, B) - distance3d(A, B) / L;

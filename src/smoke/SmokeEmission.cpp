@@ -1,6 +1,7 @@
 #include "smoke/SmokeEmission.h"
 
 #include "graph/Plug.h"
+#include "math/DeterministicMath.h"
 #include "math/Random.h"
 #include "smoke/ParticleMotion.h"
 #include "smoke/SmokeLimits.h"
@@ -108,7 +109,8 @@ void SmokeEmission::circle(long long events, long long spaceRes, double phase) {
         for (long long j = 0; j < spaceRes; ++j) {
             ++visited_;
             const double angle = TwoPi * double(j) / double(spaceRes) + phase;
-            Pnt3d x(r * std::cos(angle), r * std::sin(angle), 0.0);
+            const DeterministicMath::SineCosine turn = DeterministicMath::sinCos(angle);
+            Pnt3d x(r * turn.cos, r * turn.sin, 0.0);
             settings_.frame.apply(x);
             const TwistLog field = fieldAt(x);
             append(x, field, drawPhase(), i);

@@ -2,6 +2,7 @@
 
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "math/DeterministicMath.h"
 #include "scene/PlugBounds.h"
 #include "scene/PlugLimits.h"
 #include "math/EmitterFrame.h"
@@ -45,7 +46,8 @@ Pnt3d NControl::aimPoint(int f, double dt, const Pnt3d& src, const Vec3d& axis, 
                          double flatness, double angleVelocity) {
     const EmitterFrame frame = EmitterFrame::about(axis);
     const double a = static_cast<double>(f) * dt * angleVelocity;
-    Vec3d w = frame.ez + frame.ex * (radius * std::sin(a)) + frame.ey * (radius * flatness * std::cos(a));
+    const DeterministicMath::SineCosine turn = DeterministicMath::sinCos(a);
+    Vec3d w = frame.ez + frame.ex * (radius * turn.sin) + frame.ey * (radius * flatness * turn.cos);
     // Scaled down first, so that the length of a huge sway does not overflow.
     const double largest = std::max({std::fabs(w.x), std::fabs(w.y), std::fabs(w.z)});
     if (largest > 1e150 && std::isfinite(largest)) w = w / largest;

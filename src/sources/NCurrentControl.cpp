@@ -8,6 +8,7 @@
 #include "graph/PlugTwistLog.h"
 #include "graph/PlugVec3d.h"
 #include "math/AxisRotation.h"
+#include "math/DeterministicMath.h"
 #include "math/Mat4d.h"
 #include "math/Random.h"
 #include "math/TwistLog.h"
@@ -47,7 +48,7 @@ Plug* plugOfType(DagNode* node, const char* name, int typeId) {
 }
 
 // The arc cosine of a cosine that rounding may carry a hair outside [-1, 1].
-double angleOf(double cosine) { return std::acos(std::clamp(cosine, -1.0, 1.0)); }
+double angleOf(double cosine) { return DeterministicMath::acos(std::clamp(cosine, -1.0, 1.0)); }
 
 bool isChildOf(const DagNode* parent, const DagNode* node) {
     const auto& children = parent->children();

@@ -3,6 +3,7 @@
 #include "commands/Command.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "math/DeterministicMath.h"
 #include "math/EmitterFrame.h"
 #include "math/Pnt2d.h"
 #include "math/Rgb3d.h"
@@ -138,7 +139,8 @@ void NCurrentGenerator::emitRing() {
     const Pnt3d src = getPnt3d("src");
     birth.frame = EmitterFrame::between(src, getPnt3d("dst"));
     const double a = getDouble("paddleAngle") * DegreesToRadians;
-    birth.paddle = birth.frame.ex * std::cos(a) + birth.frame.ey * std::sin(a);
+    const DeterministicMath::SineCosine turn = DeterministicMath::sinCos(a);
+    birth.paddle = birth.frame.ex * turn.cos + birth.frame.ey * turn.sin;
     birth.centre = src;
     getMat4d("matParent").apply(birth.centre);
 

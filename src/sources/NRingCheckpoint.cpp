@@ -3,6 +3,7 @@
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "math/AxisRotation.h"
+#include "math/DeterministicMath.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
 #include "vortex/NVortexRing.h"
@@ -39,11 +40,12 @@ Turn turnFor(const Vec3d& r, const Vec3d& v, const Vec3d& d, double strength) {
     const Vec3d travel = unit(v);
     const Vec3d toCentre = unit(-r);
     if (d.dot(v) > 0.0) {
-        turn.angle = std::acos(clampUnit(toCentre.dot(travel))) * d.dot(toCentre) * d.dot(v) * strength;
+        turn.angle =
+            DeterministicMath::acos(clampUnit(toCentre.dot(travel))) * d.dot(toCentre) * d.dot(v) * strength;
         turn.axis = unit(travel.cross(toCentre));
     } else {
         const Vec3d aside = unit(v - toCentre * v.dot(toCentre));
-        turn.angle = std::acos(clampUnit(aside.dot(travel))) * (-d.dot(v)) * strength;
+        turn.angle = DeterministicMath::acos(clampUnit(aside.dot(travel))) * (-d.dot(v)) * strength;
         turn.axis = unit(travel.cross(aside));
     }
     return turn;

@@ -1,5 +1,7 @@
 #include "sources/SwirlingSweeper.h"
 
+#include "math/DeterministicMath.h"
+
 #include <cmath>
 
 namespace {
@@ -60,8 +62,9 @@ void SwirlingSweeper::buildStations(const Pnt3d& src) {
         for (unsigned j = 0; j < RingSamples; ++j) {
             const double t = double(j) * TwoPi / double(RingSamples);
             Pnt3d p = centre;
-            p += u * (q * std::cos(t)) + v * (q * std::sin(t));
-            const Vec3d w = (u * -std::sin(t) + v * std::cos(t)) * s;
+            const DeterministicMath::SineCosine turn = DeterministicMath::sinCos(t);
+            p += u * (q * turn.cos) + v * (q * turn.sin);
+            const Vec3d w = (u * -turn.sin + v * turn.cos) * s;
             (*samples)(int(i), int(j)) = p;
             (*twists)(int(i), int(j)) = TwistLog(w, Vec3d(p).cross(w));
         }

@@ -5,6 +5,7 @@
 #include "graph/Plug.h"
 #include "graph/PlugBBox3d.h"
 #include "math/BBox3d.h"
+#include "math/DeterministicMath.h"
 #include "math/EmitterFrame.h"
 #include "math/Mat3d.h"
 #include "math/Pnt2d.h"
@@ -76,11 +77,19 @@ void linkIfPresent(DagNode* src, const char* srcPlug, DagNode* dst, const char* 
     if (hasPlug(src, srcPlug) && hasPlug(dst, dstPlug)) DagNode::connect(src, srcPlug, dst, dstPlug);
 }
 
-// Harmonic k of one axis, or nothing when the array (from a file, or resized by hand) is short.
-double harmonicOffset(const std::vector<Pnt2d>& c, int k, double theta) {
+// Harmonic k of one axis, 2 a cos(k theta - phase), from the cosine and sine of k theta; nothing
+// when the array (from a file, or resized by hand) is short.
+double harmonicOffset(const std::vector<Pnt2d>& c, const std::vector<DeterministicMath::SineCosine>& phases, int k,
+                      const DeterministicMath::SineCosine& turn) {
     if (k > int(c.size())) return 0.0;
-    const Pnt2d& h = c[k - 1];
-    return 2.0 * h.y * std::cos(k * theta - h.x);
+    const DeterministicMath::SineCosine& phase = phases[k - 1];
+    return 2.0 * c[k - 1].y * (turn.cos * phase.cos + turn.sin * phase.sin);
+}
+
+// The phases' cosines and sines of the harmonics a shape point reads.
+void phasesOf(const std::vector<Pnt2d>& c, int harmonics, std::vector<DeterministicMath::SineCosine>& phases) {
+    phases.resize(std::min(c.size(), std::size_t(std::max(harmonics, 0))));
+    for (std::size_t k = 0; k < phases.size(); ++k) phases[k] = DeterministicMath::sinCos(c[k].x);
 }
 
 }  // namespace
@@ -197,6 +206,10 @@ NVortexRing::Shape NVortexRing::shape() {
     s.cy = &getPnt2dArray("cy");
     s.cz = &getPnt2dArray("cz");
     s.harmonics = getInt("nbMotionHarmonics");
+    phasesOf(*s.cx, s.harmonics, phases_[0]);
+    phasesOf(*s.cy, s.harmonics, phases_[1]);
+    phasesOf(*s.cz, s.harmonics, phases_[2]);
+    s.phases = phases_;
     return s;
 }
 
@@ -217,8 +230,9 @@ Pnt3d NVortexRing::shapePoint(const Shape& s, double theta) {
     for (int k = 1; k <= s.harmonics; ++k) {
         // Past every array's end nothing more can contribute (a huge count from a file).
         if (k > int(cx.size()) && k > int(cy.size()) && k > int(cz.size())) break;
-        q += s.ex * harmonicOffset(cx, k, theta) + s.ey * harmonicOffset(cy, k, theta)
-           + s.ez * harmonicOffset(cz, k, theta);
+        const DeterministicMath::SineCosine turn = DeterministicMath::sinCos(k * theta);
+        q += s.ex * harmonicOffset(cx, s.phases[0], k, turn) + s.ey * harmonicOffset(cy, s.phases[1], k, turn)
+           + s.ez * harmonicOffset(cz, s.phases[2], k, turn);
     }
     return q;
 }
@@ -230,7 +244,9 @@ Pnt3d NVortexRing::texturePoint(const Shape& s, const Ripple& ripple, double the
     const Vec3d u = ripple.dir / m;
     const Vec3d r = (q - s.center).normalized();
     const double a = -ripple.spin;
-    const Vec3d offset = (std::cos(a) * r + std::sin(a) * u) * (m * ripple.strength * 2.0 * std::cos((ripple.order + 1.0) * theta));
+    const DeterministicMath::SineCosine turn = DeterministicMath::sinCos(a);
+    const double wave = DeterministicMath::cos((ripple.order + 1.0) * theta);
+    const Vec3d offset = (turn.cos * r + turn.sin * u) * (m * ripple.strength * 2.0 * wave);
     // A ripple that is not a number (a hand-set strength or spin) leaves the smooth curve.
     if (!std::isfinite(offset.x + offset.y + offset.z)) return q;
     return q + offset;
@@ -511,7 +527,7 @@ void NVortexRing::advect() {
         const Vec3d v1 = (J * v).normalized();
         // Rounding may carry the sine a hair past 1.
         const double s = std::min(1.0, 0.5 * (u.cross(u1) + v.cross(v1)).length());
-        spinSum += std::asin(s);
+        spinSum += DeterministicMath::asin(s);
     }
     setDouble("spin", getDouble("spin") + spinSum / n);
     setPnt3dArray("motionSamples", X);
@@ -572,20 +588,25 @@ void NVortexRing::refit() {
 
     std::vector<Pnt2d>* harmonics = harmonics_;
     for (int a = 0; a < 3; ++a) harmonics[a].assign(H, Pnt2d(0, 0));
-    for (int k = 1; k <= H; ++k)
-        for (int a = 0; a < 3; ++a) {
-            double ca = 0.0, sb = 0.0;
-            for (int i = 0; i < n; ++i) {
-                const double w = (l[wrap(i - 1, n)] + l[i]) * 0.5;
+    // The three axes' sums of one harmonic share its sines and cosines.
+    for (int k = 1; k <= H; ++k) {
+        double ca[3] = {0.0, 0.0, 0.0}, sb[3] = {0.0, 0.0, 0.0};
+        for (int i = 0; i < n; ++i) {
+            const double w = (l[wrap(i - 1, n)] + l[i]) * 0.5;
+            const double theta = TwoPi * s[i] / L;
+            const DeterministicMath::SineCosine harmonic = DeterministicMath::sinCos(k * theta);
+            for (int a = 0; a < 3; ++a) {
                 const double x = (X[i] - c).dot(axes[a]);
-                const double theta = TwoPi * s[i] / L;
-                ca += w * x * std::cos(k * theta);
-                sb += w * x * std::sin(k * theta);
+                ca[a] += w * x * harmonic.cos;
+                sb[a] += w * x * harmonic.sin;
             }
-            ca /= L;
-            sb /= L;
-            harmonics[a][k - 1] = Pnt2d(std::atan2(sb, ca), std::sqrt(ca * ca + sb * sb));
         }
+        for (int a = 0; a < 3; ++a) {
+            const double cosine = ca[a] / L, sine = sb[a] / L;
+            const double phase = DeterministicMath::atan2(sine, cosine);
+            harmonics[a][k - 1] = Pnt2d(phase, std::sqrt(cosine * cosine + sine * sine));
+        }
+    }
 
     setVec3d("dir", dir);
     setPnt3d("centerPrev", oldCenter);
@@ -619,7 +640,7 @@ void NVortexRing::applyTemperature() {
 void NVortexRing::turnPaddle(const Vec3d& d0) {
     const Vec3d dirNew = getVec3d("dir");
     const Vec3d d1 = dirNew.normalized();
-    const double angle = std::acos(std::max(-1.0, std::min(1.0, d1.dot(d0))));
+    const double angle = DeterministicMath::acos(std::max(-1.0, std::min(1.0, d1.dot(d0))));
     const Vec3d w = d0.cross(d1).normalized() * angle;
     const Pnt3d center = getPnt3d("center");
     const Mat4d M = TwistLog(w, center.cross(w)).toMat4d();

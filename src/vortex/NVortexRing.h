@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/NShape.h"
+#include "math/DeterministicMath.h"
 #include "math/Pnt2d.h"
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
@@ -58,6 +59,9 @@ private:
         const std::vector<Pnt2d>* cx;
         const std::vector<Pnt2d>* cy;
         const std::vector<Pnt2d>* cz;
+        // The cosine and sine of each harmonic's phase, axis by axis: a point then costs one
+        // sine and cosine a harmonic for the three axes.
+        const std::vector<DeterministicMath::SineCosine>* phases;
         int harmonics;
     };
     struct Ripple {
@@ -119,4 +123,5 @@ private:
     std::vector<Pnt3d> moved_;
     std::vector<double> lengths_, arcs_;
     std::vector<Pnt2d> harmonics_[3];
+    std::vector<DeterministicMath::SineCosine> phases_[3];
 };

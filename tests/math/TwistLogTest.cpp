@@ -96,3 +96,36 @@ TEST(TwistLog, HalfTheTwistTwiceIsTheWholeMotion) {
         EXPECT_TRUE(pointsNear(twisted(half, twisted(half, p)), twisted(t, p), 1e-12)) << trial;
     }
 }
+
+// Small turns take another road to the same matrix than large ones: both against Rodrigues'
+// formula worked in long double, on either side of where the roads part and far from it.
+TEST(TwistLog, MatrixIsRodriguesAtEveryAngle) {
+    const double axis[3] = {0.48, -0.6, 0.64};  // a unit vector
+    const double v[3] = {0.3, -1.2, 0.7};
+    for (double angle : {1e-7, 1e-3, 0.1, 0.2499, 0.25, 0.2501, 0.7, 2.0, 3.1}) {
+        const TwistLog twist(axis[0] * angle, axis[1] * angle, axis[2] * angle, v[0], v[1], v[2]);
+        const Mat4d m = twist.toMat4d();
+        const long double w[3] = {twist[0], twist[1], twist[2]};
+        const long double t2 = w[0] * w[0] + w[1] * w[1] + w[2] * w[2], t = std::sqrt(t2);
+        // The closed forms, and below a hundredth (where even long double cancels) their series.
+        long double a = std::sin(t) / t, b = (1 - std::cos(t)) / t2, c = (t - std::sin(t)) / (t2 * t);
+        if (t < 0.01L) {
+            a = 1 - t2 / 6 + t2 * t2 / 120 - t2 * t2 * t2 / 5040;
+            b = 0.5L - t2 / 24 + t2 * t2 / 720 - t2 * t2 * t2 / 40320;
+            c = 1.0L / 6 - t2 / 120 + t2 * t2 / 5040 - t2 * t2 * t2 / 362880;
+        }
+        // exp of the twist: R = I + a W + b W^2, translation (a I + b W + c w w^T) v.
+        const long double W[3][3] = {{0, -w[2], w[1]}, {w[2], 0, -w[0]}, {-w[1], w[0], 0}};
+        for (int r = 0; r < 3; ++r) {
+            long double translation = 0;
+            for (int k = 0; k < 3; ++k) {
+                long double WW = 0;
+                for (int j = 0; j < 3; ++j) WW += W[r][j] * W[j][k];
+                const long double R = (r == k) + a * W[r][k] + b * WW;
+                EXPECT_NEAR(m(r, k), double(R), 4e-16) << "angle " << angle << " at " << r << ", " << k;
+                translation += ((r == k) * a + b * W[r][k] + c * w[r] * w[k]) * v[k];
+            }
+            EXPECT_NEAR(m(r, 3), double(translation), 1e-15) << "angle " << angle << " row " << r;
+        }
+    }
+}

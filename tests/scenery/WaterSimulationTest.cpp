@@ -181,7 +181,9 @@ TEST(WaterSimulation, ARoundDisturbanceSpreadsSymmetrically) {
                 const WaterCell& mirrored = w.cell(n - 1 - i, j);
                 EXPECT_NEAR(c.position.x, 1.0 - mirrored.position.x, 1e-8) << i << ' ' << j;
                 EXPECT_NEAR(c.position.z, mirrored.position.z, 1e-8) << i << ' ' << j;
-                EXPECT_NEAR(c.vorticity.y, -mirrored.vorticity.y, 1e-8) << i << ' ' << j;
+                // The vorticity is carried by a Jacobian of forward differences 1e-8 apart: the
+                // motion's rounding comes out of it eight digits larger, and twelve steps add up.
+                EXPECT_NEAR(c.vorticity.y, -mirrored.vorticity.y, 1e-7) << i << ' ' << j;
             }
     }
 }

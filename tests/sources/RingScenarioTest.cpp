@@ -216,7 +216,9 @@ TEST_F(RingScenarioTest, ARingPlacedByHandPlaysFromFrameZeroUntilARewindRemovesI
 
 // A ring made on a straight path runs along it, leaves it at its end for the vortex set, is
 // caught by a checkpoint that hands it to a second path starting at the gate, and returns to the
-// vortex set at that path's end. A wind carries it exactly one unit per frame along z.
+// vortex set at that path's end. A wind carries it 0.95 a frame along z: no frame brings it
+// exactly to a path's end or to the edge of the gate's sphere, where the last bit of a sum would
+// decide the frame of a hand-over.
 TEST_F(RingScenarioTest, ARingRunsAlongAPathIsHandedToACheckpointsPathAndBackToTheVortexSet) {
     ::testing::internal::CaptureStderr();  // each control's path render link is made twice
     DagNode* first = run("new -type CurrentControl -path :VortexSet0");
@@ -226,7 +228,8 @@ TEST_F(RingScenarioTest, ARingRunsAlongAPathIsHandedToACheckpointsPathAndBackToT
     DagNode* gate = run("new -type RingCheckpoint -path :VortexSet0");
     DagNode* wind = run("new -type Wind -path :");
     ASSERT_TRUE(first && second && emitter && gate && wind);
-    wind->setPnt3d("dst", Pnt3d(0, 0, 24));
+    const double Step = 0.95;  // a frame of the wind
+    wind->setPnt3d("dst", Pnt3d(0, 0, 24 * Step));
     emitter->setInt("mod", 1000);          // one ring, at frame 0
     emitter->setDouble("strength", 0.0);   // it moves with the wind alone
     emitter->setDouble("ttd", 100.0);
@@ -264,16 +267,22 @@ TEST_F(RingScenarioTest, ARingRunsAlongAPathIsHandedToACheckpointsPathAndBackToT
         } else if (owner == second && !handedOver) {
             EXPECT_NEAR(c.z, 14.0 + l, 1e-9);
         } else if (owner == set) {
-            EXPECT_NEAR(c.z, z + 1.0, 1e-9);
+            EXPECT_NEAR(c.z, z + Step, 1e-9);
         }
         if (handedOver) handOvers.push_back({f, owner, l});
         z = c.z;
     }
     ::testing::internal::GetCapturedStderr();
-    // Made on the first path and steered at once (the first step comes after the emission);
-    // off it with the excess 1; caught at the gate (z = 14) with that excess still,
-    // which the second path's pull takes up; off the second path with the excess 0.5.
-    const std::vector<HandOver> expected{{0, first, 1.0}, {10, set, 1.0}, {13, second, 1.0}, {23, set, 0.5}};
+    // Made on the first path (ten long) and steered at once (the first step comes after the
+    // emission); off it at the eleventh step with the excess; caught inside the gate's sphere
+    // (z = 13.3) with that excess still. The second path starts at the gate (z = 14): its pull
+    // scales the next step by the step over the distance from the ring's last centre to the
+    // normal plane at l + Step (13.3 to 15.4); off that path ten steps later with the excess.
+    const double caught = 11 * Step - 10.0;
+    const double across = 14.0 + caught + Step - 14 * Step;
+    const double pulled = caught + Step * (Step / across);
+    const std::vector<HandOver> expected{
+        {0, first, Step}, {10, set, caught}, {13, second, caught}, {24, set, pulled + 10 * Step - 10.0}};
     EXPECT_EQ(handOvers, expected);
     EXPECT_EQ(ring->getInt("m"), gate->index());
 }

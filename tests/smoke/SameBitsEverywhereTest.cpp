@@ -1,0 +1,201 @@
+// A frame range computed on two machines must give the same smoke. The C library picks its
+// versions of sin, exp, pow and the like once per process, by the features of the processor;
+// a second run of this program is told to pick those of a processor without fused multiply-add,
+// AVX2 or AVX-512, and the frames of the benchmarks' scene in it are compared bit for bit with
+// this process's own. Beyond that scene, no part of the core but drawing calls those functions.
+#include "FrameScene.h"
+
+#include "graph/DagNode.h"
+#include "graph/Plug.h"
+#include "math/Random.h"
+#include "math/WorkerPool.h"
+#include "sources/NNoiseGenerator.h"
+#include "vortex/PlugOctree.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/platform/x86.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Frames = 48;
+// Set in the second run: it prints its frames' digests and compares nothing.
+constexpr const char* ReportOnlyVariable = "CIRROVANE_FRAME_DIGESTS";
+constexpr const char* ReportPrefix = "frame digest: ";
+constexpr const char* WithoutFusedMultiplyAdd = "glibc.cpu.hwcaps=-AVX2,-FMA,-AVX512F,-FMA4";
+
+// FNV-1a over the bits of the numbers added.
+class Digest {
+public:
+    void add(double x) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        for (int i = 0; i < 8; ++i, bits >>= 8) value_ = (value_ ^ (bits & 0xFF)) * 0x100000001B3ULL;
+    }
+    void add(const double* x, int count) {
+        for (int i = 0; i < count; ++i) add(x[i]);
+    }
+    std::string text() const {
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(value_));
+        return hex;
+    }
+
+private:
+    std::uint64_t value_ = 0xCBF29CE484222325ULL;
+};
+
+std::string particlesDigest(const SmokeParticleList& particles) {
+    Digest d;
+    for (const SmokeParticle& p : particles) {
+        d.add(&p.position.x, 3);
+        d.add(&p.velocity.x, 3);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) d.add(p.shape(r, c));
+        d.add(p.mass);
+        d.add(p.age);
+    }
+    return std::to_string(particles.size()) + " particles " + d.text();
+}
+
+std::string cacheDigest() {
+    TwistOctree& cache = *static_cast<PlugOctree*>(DagNode::findNodeByPath(":VortexSet0")->plug("octree"))->octree();
+    Digest d;
+    long leaves = 0;
+    cache.forEachLeaf([&](TwistOctree::Leaf& leaf) {
+        ++leaves;
+        d.add(&leaf.position.x, 3);
+        d.add(leaf.value.c, 6);
+    });
+    return std::to_string(leaves) + " leaves " + d.text();
+}
+
+// One line a frame: the particles' count and digest, the cache's leaf count and digest.
+std::vector<std::string> frameDigests() {
+    // Every thread count gives the same bits; the two runs side by side take two processors.
+    WorkerPool::shared().setThreadCount(1);
+    Random::srand(1);
+    NNoiseGenerator::resetNoiseSeed();
+    FrameScene scene(100, 10000);
+    std::vector<std::string> lines;
+    while (scene.frame() < Frames) {
+        scene.next();
+        lines.push_back(particlesDigest(scene.particles()) + ", " + cacheDigest());
+    }
+    return lines;
+}
+
+std::string thisProgram() {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return {};
+    return std::string(path, std::size_t(length));
+}
+
+// This test again, in a process of this program that picks the C library's functions of a
+// processor without those features.
+std::FILE* startSecondRun() {
+    std::string tunables = WithoutFusedMultiplyAdd;
+    if (const char* set = std::getenv("GLIBC_TUNABLES")) tunables = std::string(set) + ":" + tunables;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string command = std::string("GLIBC_TUNABLES='") + tunables + "' " + ReportOnlyVariable + "=1 '" +
+                                thisProgram() + "' --gtest_filter=" + test->test_suite_name() + "." + test->name();
+    return popen(command.c_str(), "r");
+}
+
+// The second run's report lines; and whether fused multiply-add was still active in it.
+std::vector<std::string> reportOf(std::FILE* run, bool& fusedMultiplyAddActive) {
+    std::vector<std::string> lines;
+    fusedMultiplyAddActive = true;
+    char buffer[512];
+    const std::size_t prefix = std::strlen(ReportPrefix);
+    while (std::fgets(buffer, sizeof buffer, run)) {
+        std::string line(buffer);
+        if (line.compare(0, prefix, ReportPrefix) != 0) continue;
+        line = line.substr(prefix, line.find_last_not_of('\n') + 1 - prefix);
+        if (line == "fused multiply-add inactive")
+            fusedMultiplyAddActive = false;
+        else
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(SameBitsEverywhere, FrameSceneOnAProcessorWithoutFusedMultiplyAdd) {
+    if (std::getenv(ReportOnlyVariable)) {
+        if (!CPU_FEATURE_ACTIVE(FMA)) std::printf("%sfused multiply-add inactive\n", ReportPrefix);
+        for (const std::string& line : frameDigests()) std::printf("%s%s\n", ReportPrefix, line.c_str());
+        return;
+    }
+    std::FILE* run = startSecondRun();
+    ASSERT_NE(run, nullptr);
+    const std::vector<std::string> here = frameDigests();
+    bool fusedThere = true;
+    const std::vector<std::string> there = reportOf(run, fusedThere);
+    EXPECT_EQ(pclose(run), 0);
+    EXPECT_FALSE(fusedThere) << "the second run still had fused multiply-add";
+    ASSERT_EQ(there.size(), here.size());
+    for (std::size_t f = 0; f < here.size(); ++f)
+        ASSERT_EQ(there[f], here[f]) << "frame " << f + 1 << ", first of the frames that differ";
+}
+
+// The C library's elementary functions, whose results may depend on the processor.
+const std::set<std::string>& libraryFunctions() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> all;
+        for (const char* name : {"sin", "cos", "tan", "sincos", "asin", "acos", "atan", "atan2", "sinh", "cosh",
+                                 "tanh", "exp", "exp2", "expm1", "exp10", "log", "log2", "log10", "log1p", "pow",
+                                 "cbrt", "hypot"}) {
+            const std::string plain(name);
+            for (const std::string& form : {plain, plain + "f", "__" + plain + "_finite"}) all.insert(form);
+        }
+        return all;
+    }();
+    return names;
+}
+
+// Files of the core that only draw: what they compute reaches the screen and nothing else.
+bool onlyDraws(const std::string& object) {
+    for (const char* name :
+         {"GlyphDrawing.", "NGizmo.", "GroundSlice.", "SmokeGlyphs.", "SplatImages.", "NSwirlingSweeper."})
+        if (object.find(name) == 0) return true;
+    return false;
+}
+
+TEST(SameBitsEverywhere, TheCoreCallsNoElementaryFunctionOfTheCLibraryButToDraw) {
+    std::vector<std::string> callers;
+    int symbols = 0;
+    for (const char* library : {CORE_LIBRARIES}) {
+        std::FILE* nm = popen(("nm -A -u '" + std::string(library) + "'").c_str(), "r");
+        ASSERT_NE(nm, nullptr);
+        char line[4096];
+        while (std::fgets(line, sizeof line, nm)) {
+            // "library:object:   U symbol"
+            const std::string text(line);
+            const std::size_t objectStart = text.find(".a:") + 3;
+            const std::size_t objectEnd = text.find(':', objectStart);
+            const std::size_t symbolStart = text.rfind(' ') + 1;
+            if (objectStart < 3 || objectEnd == std::string::npos || symbolStart == 0) continue;
+            ++symbols;
+            const std::string object = text.substr(objectStart, objectEnd - objectStart);
+            std::string symbol = text.substr(symbolStart);
+            symbol.erase(symbol.find_last_not_of("\n") + 1);
+            if (libraryFunctions().count(symbol.substr(0, symbol.find('@'))) && !onlyDraws(object))
+                callers.push_back(object + " calls " + symbol);
+        }
+        EXPECT_EQ(pclose(nm), 0) << library;
+    }
+    EXPECT_GT(symbols, 1000) << "nm read too little of the core";
+    EXPECT_EQ(callers, std::vector<std::string>());
+}
+
+}  // namespace
