@@ -328,8 +328,9 @@ TEST_F(ObstacleTest, TheDefaultMatrixFileFitsTheDefaultMesh) {
     obstacle->setString("meshfile", dataFile("obstacle.obs").c_str());
     const std::vector<Pnt3d>& samples = obstacle->getPnt3dArray("ssamples");
     const std::vector<Pnt3d>& centres = obstacle->getPnt3dArray("ccenters");
-    EXPECT_EQ(shipped.rows(), 3 * int(centres.size()));
-    EXPECT_EQ(shipped.cols(), 3 * int(samples.size()));
+    ASSERT_FALSE(samples.empty()) << "the default mesh did not load";
+    ASSERT_EQ(shipped.rows(), 3 * int(centres.size()));
+    ASSERT_EQ(shipped.cols(), 3 * int(samples.size()));
 
     MatMNd a;
     BoundaryMatrix::assemble(samples, centres, 1.0, a);
