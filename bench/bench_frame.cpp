@@ -482,7 +482,9 @@ void BM_SegmentKernel(benchmark::State& state) {
     SegmentKernel::use(version);
     const SegmentKernel::Choice kernel = SegmentKernel::chosen();
     pairs.batch(kernel);
+    const double start = threadSeconds();
     for (auto _ : state) pairs.sumAll(kernel);
+    const double seconds = threadSeconds() - start;
     for (SegmentKernel::Version v : SegmentKernel::Versions) SegmentKernel::use(v);
     state.SetLabel(SegmentKernel::name(version));
     const double runs = double(state.iterations());
@@ -494,8 +496,7 @@ void BM_SegmentKernel(benchmark::State& state) {
     state.counters["useful_flops"] = benchmark::Counter(pairs.usefulFlops() * runs, benchmark::Counter::kIsRate);
     state.counters["lane_occupancy"] = pairs.usefulFlops() / pairs.flops();
     // The useful flops' rate over the peak, measured right after the timing on the same core.
-    state.counters["useful_share"] =
-        benchmark::Counter(pairs.usefulFlops() * runs / measuredPeak(), benchmark::Counter::kIsRate);
+    state.counters["useful_share"] = seconds > 0.0 ? pairs.usefulFlops() * runs / seconds / measuredPeak() : 0.0;
 }
 BENCHMARK(BM_SegmentKernel)
     ->ArgNames({"rings", "particles", "version"})
