@@ -6,13 +6,17 @@ root=$PWD
 bash scripts/install-deps.sh
 build=build-test
 jobs=$(nproc)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCIRROVANE_SANITIZE=ON -DCIRROVANE_TESTS=ON -DCIRROVANE_BENCH=ON
+# lld links in a third of the time of the default linker, and the sanitizers' reports read no
+# more of the debug information than its line tables (-g1), which are quicker to make.
+quick=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${quick[@]}" \
+  -DCIRROVANE_SANITIZE=ON -DCIRROVANE_TESTS=ON -DCIRROVANE_BENCH=ON
 cmake --build "$build" -j "$jobs"
 # The fuzz programs are built with clang, which refuses some code that gcc takes: they are built
-# here too, plain and unoptimised (without the sanitizers and the fuzzer's coverage), which shows
-# that they build for a fraction of what the instrumented build costs.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz-check -DCIRROVANE_FUZZ=ON -DCIRROVANE_FUZZ_INSTRUMENT=OFF \
-  -DCIRROVANE_TESTS=OFF -DCIRROVANE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0
+# here too, plain and unoptimised (without the sanitizers, the fuzzer's coverage and debug
+# information), which shows that they build for a fraction of what the instrumented build costs.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz-check -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 "${quick[@]}" \
+  -DCIRROVANE_FUZZ=ON -DCIRROVANE_FUZZ_INSTRUMENT=OFF -DCIRROVANE_TESTS=OFF -DCIRROVANE_BENCH=OFF
 cmake --build build-fuzz-check -j "$jobs" --target fuzz_harnesses
 # The leak checker scans the dynamic thread-local blocks it saw handed out; with the OpenGL
 # driver's libraries loaded it now and then scanned a stale one and crashed ("Tracer caught
