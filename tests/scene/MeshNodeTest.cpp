@@ -41,8 +41,11 @@ protected:
         for (const std::string& f : files) std::remove(f.c_str());
         SceneTest::TearDown();
     }
+    // The test's own name is in the file's: the tests of this suite run side by side as processes
+    // of their own, and one's TearDown removed the file another was about to read again.
     std::string writeFile(const char* name, const char* text) {
-        const std::string path = testing::TempDir() + "h17mesh_" + name;
+        const std::string path = testing::TempDir() + "h17mesh_" +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
         std::ofstream(path) << text;
         files.push_back(path);
         return path;
