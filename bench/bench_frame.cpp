@@ -23,11 +23,14 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <iostream>
 #include <list>
 #include <map>
 #include <memory>
@@ -129,9 +132,11 @@ BENCHMARK(BM_ParticleQueryWithJacobian)->ArgName("turbulence")->Arg(0)->Arg(1);
 // to the segment (e = p - A: 3; e.d: 5; |e|^2: 5; |e|^2 - (u / |d|^2) (2 e.d - u): 5), and 32
 // more where a lane of the batch is within reach (the kernel at the start: 5, counting the
 // division as one; at the end: 13; the sum of both and its factor: 2; the chord's six
-// components: 12). The
-// counters give the flops the kernel executes, every lane of a batch that takes a branch
-// included, per pair and per second; BM_MultiplyAddPeak gives the core's peak to compare with.
+// components: 12). The flops the kernel executes count every lane of a batch that takes a
+// branch; the useful ones only the pairs: 18 for each, and 32 more for each whose leaf is within
+// reach of its segment. The counters give both per pair and per second, the lanes' occupancy
+// (useful over executed) and the useful flops' share of the core's multiply-add peak, measured
+// in the same process as BM_MultiplyAddPeak measures it.
 class KernelPairs {
 public:
     // The pairs of the scene of that many rings and particles, made once for all runs.
@@ -184,6 +189,7 @@ public:
         batches_.clear();
         pairs_ = 0;
         flops_ = 0;
+        usefulFlops_ = 0;
         for (const Tile& t : tiles_)
             for (std::size_t first = 0; first < t.leaves.size(); first += kernel.lanes) {
                 Batch b{&t, {}};
@@ -209,6 +215,7 @@ public:
 
     double pairs() const { return pairs_; }
     double flops() const { return flops_; }
+    double usefulFlops() const { return usefulFlops_; }
 
 private:
     struct Tile {
@@ -221,7 +228,8 @@ private:
         FieldSnapshot::Points points;
     };
 
-    // The pairs of a batch and the flops the kernel spends on it, by the count above.
+    // The pairs of a batch and the flops the kernel spends on it, executed and useful, by the
+    // count above. Lanes past the batch's own leaves repeat one of them and make no pairs.
     void tally(const Batch& b, int leaves, int lanes) {
         for (int r : b.tile->candidates) {
             const SegmentKernel::Ring& ring = snapshot_.kernelRing(r);
@@ -238,15 +246,17 @@ private:
             const SegmentKernel::Reach* s = snapshot_.reaches() + ring.firstSegment;
             for (int k = 0; k < ring.segmentCount; ++k, ++s) {
                 flops_ += 18.0 * lanes;
-                bool near = false;
-                for (int l = 0; l < lanes && !near; ++l) {
+                bool anyNear = false;
+                for (int l = 0; l < lanes; ++l) {
                     const double ex = b.points.x[l] - s->ax, ey = b.points.y[l] - s->ay, ez = b.points.z[l] - s->az;
                     const double along = ex * s->projectX + ey * s->projectY + ez * s->projectZ;
                     const double e2 = ex * ex + ey * ey + ez * ez;
                     const double u = along > 0.0 ? (along < s->projectD2 ? along : s->projectD2) : 0.0;
-                    near = inBox[l] && e2 - (u * s->inverseD2) * ((along + along) - u) < ring.R2;
+                    const bool near = inBox[l] && e2 - (u * s->inverseD2) * ((along + along) - u) < ring.R2;
+                    anyNear = anyNear || near;
+                    if (inBox[l] && l < leaves) usefulFlops_ += near ? 50.0 : 18.0;
                 }
-                if (near) flops_ += 32.0 * lanes;
+                if (anyNear) flops_ += 32.0 * lanes;
             }
         }
     }
@@ -254,38 +264,8 @@ private:
     FieldSnapshot snapshot_;
     std::vector<Tile> tiles_;
     std::vector<Batch> batches_;
-    double pairs_ = 0.0, flops_ = 0.0;
+    double pairs_ = 0.0, flops_ = 0.0, usefulFlops_ = 0.0;
 };
-
-// Arguments: the numbers of rings and particles, and the kernel's version (0 baseline, 1 AVX2,
-// 2 AVX-512).
-void BM_SegmentKernel(benchmark::State& state) {
-    const SegmentKernel::Version version = SegmentKernel::Versions[state.range(2)];
-    if (!SegmentKernel::runs(version)) {
-        state.SkipWithError("this processor does not run that version");
-        return;
-    }
-    KernelPairs& pairs = KernelPairs::of(int(state.range(0)), int(state.range(1)));
-    SegmentKernel::use(version);
-    const SegmentKernel::Choice kernel = SegmentKernel::chosen();
-    pairs.batch(kernel);
-    for (auto _ : state) pairs.sumAll(kernel);
-    for (SegmentKernel::Version v : SegmentKernel::Versions) SegmentKernel::use(v);
-    state.SetLabel(SegmentKernel::name(version));
-    const double runs = double(state.iterations());
-    state.counters["ns_per_pair"] =
-        benchmark::Counter(pairs.pairs() * runs * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["flops_per_pair"] = pairs.flops() / pairs.pairs();
-    state.counters["flops"] = benchmark::Counter(pairs.flops() * runs, benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_SegmentKernel)
-    ->ArgNames({"rings", "particles", "version"})
-    ->Args({100, 0, 0})
-    ->Args({100, 0, 1})
-    ->Args({100, 0, 2})
-    ->Args({1000, 0, 2})
-    ->Args({100, 10000, 2})
-    ->Unit(benchmark::kMillisecond);
 
 // The core's multiply-add peak: twelve independent chains of fused multiply-adds in the widest
 // registers the processor has (a multiply and an add each where it has no fused one). Each
@@ -314,20 +294,81 @@ __m128d multiplyThenAdd(__m128d a, __m128d b, __m128d c) { return _mm_add_pd(_mm
 double peak128(std::int64_t rounds) { MULTIPLY_ADDS(__m128d, _mm_set1_pd, multiplyThenAdd, rounds) }
 #undef MULTIPLY_ADDS
 
-void BM_MultiplyAddPeak(benchmark::State& state) {
-    const std::int64_t rounds = 1000000;
-    double (*run)(std::int64_t) = peak128;
-    int lanes = 2;
-    if (__builtin_cpu_supports("avx512f")) {
-        run = peak512;
-        lanes = 8;
-    } else if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
-        run = peak256;
-        lanes = 4;
+// The chains in the widest registers this processor has, and the flops of one round of them.
+struct PeakChains {
+    double (*run)(std::int64_t rounds);
+    double flopsPerRound;
+};
+
+PeakChains widestChains() {
+    if (__builtin_cpu_supports("avx512f")) return {peak512, 12 * 8 * 2};
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return {peak256, 12 * 4 * 2};
+    return {peak128, 12 * 2 * 2};
+}
+
+constexpr std::int64_t PeakRounds = 1000000;
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The peak in flops a second of the thread's processor time, as the benchmarks' rates count
+// it; the best of a few short runs.
+double measuredPeak() {
+    const PeakChains chains = widestChains();
+    double best = 0.0;
+    for (int run = 0; run < 5; ++run) {
+        const double start = threadSeconds();
+        benchmark::DoNotOptimize(chains.run(PeakRounds));
+        best = std::max(best, chains.flopsPerRound * PeakRounds / (threadSeconds() - start));
     }
-    for (auto _ : state) benchmark::DoNotOptimize(run(rounds));
+    return best;
+}
+
+// Arguments: the numbers of rings and particles, and the kernel's version (0 baseline, 1 AVX2,
+// 2 AVX-512).
+void BM_SegmentKernel(benchmark::State& state) {
+    const SegmentKernel::Version version = SegmentKernel::Versions[state.range(2)];
+    if (!SegmentKernel::runs(version)) {
+        state.SkipWithError("this processor does not run that version");
+        return;
+    }
+    KernelPairs& pairs = KernelPairs::of(int(state.range(0)), int(state.range(1)));
+    SegmentKernel::use(version);
+    const SegmentKernel::Choice kernel = SegmentKernel::chosen();
+    pairs.batch(kernel);
+    const double start = threadSeconds();
+    for (auto _ : state) pairs.sumAll(kernel);
+    const double seconds = threadSeconds() - start;
+    for (SegmentKernel::Version v : SegmentKernel::Versions) SegmentKernel::use(v);
+    state.SetLabel(SegmentKernel::name(version));
+    const double runs = double(state.iterations());
+    state.counters["ns_per_pair"] =
+        benchmark::Counter(pairs.pairs() * runs * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["flops_per_pair"] = pairs.flops() / pairs.pairs();
+    state.counters["flops"] = benchmark::Counter(pairs.flops() * runs, benchmark::Counter::kIsRate);
+    state.counters["useful_flops_per_pair"] = pairs.usefulFlops() / pairs.pairs();
+    state.counters["useful_flops"] = benchmark::Counter(pairs.usefulFlops() * runs, benchmark::Counter::kIsRate);
+    state.counters["lane_occupancy"] = pairs.usefulFlops() / pairs.flops();
+    // The useful flops' rate over the peak, measured right after the timing on the same core.
+    state.counters["useful_share"] = seconds > 0.0 ? pairs.usefulFlops() * runs / seconds / measuredPeak() : 0.0;
+}
+BENCHMARK(BM_SegmentKernel)
+    ->ArgNames({"rings", "particles", "version"})
+    ->Args({100, 0, 0})
+    ->Args({100, 0, 1})
+    ->Args({100, 0, 2})
+    ->Args({1000, 0, 2})
+    ->Args({100, 10000, 2})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_MultiplyAddPeak(benchmark::State& state) {
+    const PeakChains chains = widestChains();
+    for (auto _ : state) benchmark::DoNotOptimize(chains.run(PeakRounds));
     state.counters["flops"] =
-        benchmark::Counter(double(state.iterations()) * rounds * 12 * lanes * 2, benchmark::Counter::kIsRate);
+        benchmark::Counter(double(state.iterations()) * PeakRounds * chains.flopsPerRound, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MultiplyAddPeak)->Unit(benchmark::kMillisecond);
 

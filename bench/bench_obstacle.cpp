@@ -91,14 +91,18 @@ struct Scene {
     }
 };
 
+// Points just outside the mesh (a unit icosahedron), among its boundary vortices: each query
+// moves the point, which the plug would otherwise answer from its last value, and the points
+// run over and over a short line there, never leaving the obstacle's reach.
 void BM_ObstacleFieldQuery(benchmark::State& state) {
     Scene scene;
     Plug* p = scene.obstacle->plug("p");
     Plug* rlog = scene.obstacle->plug("rlog");
-    double x = 0.0;
+    constexpr int PointsOnTheLine = 1000;
+    int i = 0;
     for (auto _ : state) {
-        x += 1e-4;
-        p->setPnt3d(Pnt3d(1.05, 0.2 + x, 0.1));
+        i = i + 1 < PointsOnTheLine ? i + 1 : 0;
+        p->setPnt3d(Pnt3d(1.05, 0.2 + 1e-4 * i, 0.1));
         benchmark::DoNotOptimize(rlog->getTwistLog());
     }
 }

@@ -8,6 +8,7 @@
 #include "graph/DagNode.h"
 #include "graph/DataBlock.h"
 #include "math/Pnt2d.h"
+#include "math/Vec3d.h"
 #include "scene/PlugBounds.h"
 #include "scene/SceneRegistration.h"
 #include "smoke/NSmokeGPUParticles.h"
@@ -155,19 +156,29 @@ void BM_ShadingPass(benchmark::State& state) {
 BENCHMARK(BM_ShadingPass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Everything of a splat pass but the OpenGL calls: the depth sort and the arrays of the quads,
-// kept from pass to pass as the particle node keeps them.
+// kept from pass to pass as the particle node keeps them. The eye goes round the cloud, a golden
+// angle a pass, so that every pass sorts the particles into an order of its own (a list already
+// in order leaves the sort early).
 void BM_SplatPass(benchmark::State& state) {
     Scene scene(int(state.range(0)));
-    scene.particles->setPnt3d("eye", Pnt3d(0.5, 0.3, 6.0));
     SmokeParticleList& list = *scene.particles->particles();
     SplatBuilder::Settings settings;
-    settings.eye = Pnt3d(0.5, 0.3, 6.0);
     LookTable looks;
     SplatBatch batch;
-    for (auto _ : state) {
+    const Pnt3d middle(0.8, 0.3, -0.2);
+    constexpr double GoldenAngle = 2.399963229728653;
+    double angle = 0.0;
+    const auto pass = [&] {
+        angle = std::fmod(angle + GoldenAngle, 2.0 * Pi);
+        settings.eye = middle + Vec3d(6.0 * std::sin(angle), 0.0, 6.0 * std::cos(angle));
+        scene.particles->setPnt3d("eye", settings.eye);
         scene.particles->sortByEyeDistance();
         benchmark::DoNotOptimize(batch.fill(list, settings, looks));
-    }
+    };
+    // The first pass grows what the node keeps from pass to pass; at 1e5 particles, where only
+    // a few passes are timed, it would be most of the figure.
+    pass();
+    for (auto _ : state) pass();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SplatPass)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

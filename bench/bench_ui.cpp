@@ -1,10 +1,10 @@
 // Playback in the editor's own window, as a user sees it: the main window at its start-up size,
-// 10 000 smoke particles drawn as splats in the viewport, Play pressed, and the real playback
+// Play pressed, 10 000 smoke particles drawn as splats in the viewport, and the real playback
 // timer running in the event loop. Over a few seconds of playback it counts the frames played,
-// the viewport's paints, the times the window was presented (the viewport's swaps) and the
-// frame rate the viewport showed at each presentation; the time reported is the wall time of
-// one played frame, and the processor time of the whole program (the OpenGL driver's drawing
-// threads included) is reported per frame too.
+// the viewport's paints, the times the window was presented (the viewport's swaps), the frame
+// rate the viewport showed and the splats it drew at each presentation; the time reported is the
+// wall time of one played frame, and the processor time of the whole program (the OpenGL
+// driver's drawing threads included) is reported per frame too.
 //
 // Needs a display with OpenGL: run it under xvfb-run -a -s "-screen 0 1280x1024x24".
 
@@ -51,10 +51,12 @@ void set(const std::string& path, double value) {
     Command::execute(String(("set -path " + path + " -value " + std::to_string(value)).c_str()));
 }
 
+NSmokeParticles* particleNode() { return static_cast<NSmokeParticles*>(DagNode::findNodeByPath(":SmokeParticles0")); }
+
 // Particles at random (fixed seed) in a cube of side 4 about the origin, the middle of the
 // start view; they live for ever and deform without splitting, so the count stays.
 void addParticles() {
-    auto* node = static_cast<NSmokeParticles*>(DagNode::findNodeByPath(":SmokeParticles0"));
+    NSmokeParticles* node = particleNode();
     const std::string path = node->path().c_str();
     set(path + ".ttd", 1e9);
     set(path + ".maxStretch", 1e9);
@@ -92,25 +94,31 @@ void BM_PlaybackOf10000Splats(benchmark::State& state) {
         window.move(10, 10);
         window.show();
         runEventLoopFor(500);
-        addParticles();
-        // Each presentation shows the rate the viewport printed: it is sampled there.
+        // Each presentation shows the rate the viewport printed and the particles it drew as
+        // splats: both are sampled there.
         long long swaps = 0;
         double shownSum = 0.0;
+        double splatSum = 0.0;
         PaintCounter paints;
         window.viewport()->installEventFilter(&paints);
         QObject::connect(window.viewport(), &QOpenGLWidget::frameSwapped, [&] {
             ++swaps;
             shownSum += shownRate();
+            splatSum += double(particleNode()->particles()->size());
         });
         ClockEditor* bar = window.clockEditor();
         bar->endBox()->setValue(INT_MAX);
+        // Play steps frame 0, which starts the animation afresh with no particles: they are
+        // placed after it.
         bar->cmdPlay();
+        addParticles();
         runEventLoopFor(WarmUpMilliseconds);
 
         const int firstFrame = bar->currentFrame();
         const long long firstSwaps = swaps;
         const long long firstPaints = paints.count;
         const double firstShownSum = shownSum;
+        const double firstSplatSum = splatSum;
         QElapsedTimer clock;
         clock.start();
         const std::clock_t processorStart = std::clock();
@@ -126,6 +134,7 @@ void BM_PlaybackOf10000Splats(benchmark::State& state) {
         state.counters["frames"] = frames;
         state.counters["fps"] = frames / seconds;
         state.counters["shown_fps"] = presented > 0 ? (shownSum - firstShownSum) / presented : 0.0;
+        state.counters["splats"] = presented > 0 ? (splatSum - firstSplatSum) / presented : 0.0;
         state.counters["swaps_per_frame"] = frames > 0 ? double(presented) / frames : 0.0;
         state.counters["cpu_ms_per_frame"] = frames > 0 ? 1e3 * processorSeconds / frames : 0.0;
         state.counters["paints_per_frame"] = frames > 0 ? double(drawn) / frames : 0.0;

@@ -9,5 +9,8 @@ cmake --build build-test -j 4 --target fuzz_seeds
 mkdir -p fuzz/corpus/matrix fuzz/corpus/particles
 rm -f fuzz/corpus/scene/*.crv fuzz/corpus/view/*.vu fuzz/corpus/mesh/*.obs fuzz/corpus/matrix/*.mat \
   fuzz/corpus/particles/*.txt
-ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1024x24" build-test/fuzz/fuzz_seeds "$PWD/fuzz" >/dev/null 2>&1
+source scripts/display.sh
+start_display
+trap 'kill "$display_pid" 2>/dev/null' EXIT
+ASAN_OPTIONS=detect_leaks=0 build-test/fuzz/fuzz_seeds "$PWD/fuzz" >/dev/null 2>&1
 ls fuzz/corpus/*

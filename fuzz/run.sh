@@ -44,7 +44,12 @@ run_one() {
     -max_len="${maxLength[$name]:-65536}" -timeout=30 -report_slow_units=25 -rss_limit_mb=4096 -close_fd_mask=1
     -artifact_prefix="$findings/")
   [ -f "fuzz/$name.dict" ] && command+=(-dict="$PWD/fuzz/$name.dict")
-  [ -n "${display[$name]:-}" ] && command=(xvfb-run -a -s "-screen 0 1280x1024x24" "${command[@]}")
+  # A server of the harness's own, on a display number the server picks itself: harnesses
+  # started at once never race for one.
+  if [ -n "${display[$name]:-}" ]; then
+    start_display
+    trap 'kill "$display_pid" 2>/dev/null' EXIT
+  fi
   echo "fuzzing $name for $seconds s (log: $log)"
   : >"$log"
   # libFuzzer stops at the first crash with its report in the log: it starts again on the grown
@@ -54,6 +59,8 @@ run_one() {
     "${command[@]}" -max_total_time=$((end - SECONDS)) >>"$log" 2>&1 || true
   done
 }
+
+source scripts/display.sh
 
 # Leaks are looked for after every input (the check at exit would only see what the window's
 # libraries keep); lsan.supp names what a library keeps out of that check's sight.

@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
+  clang libclang-rt-dev lld
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev
   xvfb xauth fonts-dejavu-core xdotool libxcb1-dev

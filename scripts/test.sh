@@ -2,11 +2,22 @@
 # Builds every test and benchmark with AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 bash scripts/install-deps.sh
 build=build-test
 jobs=$(nproc)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCIRROVANE_SANITIZE=ON -DCIRROVANE_TESTS=ON -DCIRROVANE_BENCH=ON
+# lld links in a third of the time of the default linker, and the sanitizers' reports read no
+# more of the debug information than its line tables (-g1), which are quicker to make.
+quick=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${quick[@]}" \
+  -DCIRROVANE_SANITIZE=ON -DCIRROVANE_TESTS=ON -DCIRROVANE_BENCH=ON
 cmake --build "$build" -j "$jobs"
+# The fuzz programs are built with clang, which refuses some code that gcc takes: they are built
+# here too, plain and unoptimised (without the sanitizers, the fuzzer's coverage and debug
+# information), which shows that they build for a fraction of what the instrumented build costs.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz-check -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 "${quick[@]}" \
+  -DCIRROVANE_FUZZ=ON -DCIRROVANE_FUZZ_INSTRUMENT=OFF -DCIRROVANE_TESTS=OFF -DCIRROVANE_BENCH=OFF
+cmake --build build-fuzz-check -j "$jobs" --target fuzz_harnesses
 # The leak checker scans the dynamic thread-local blocks it saw handed out; with the OpenGL
 # driver's libraries loaded it now and then scanned a stale one and crashed ("Tracer caught
 # signal 11"). Unscanned, such a block can only make a leak report appear, never hide one.
@@ -21,21 +32,11 @@ TEST_TMPDIR=$(mktemp -d)
 export TEST_TMPDIR
 # Every test is a process of its own, and those that draw all connect to one Xvfb server. The
 # server takes the first free display number itself (-displayfd), so test runs side by side on one
-# machine never share or steal a display. A test that fails is run again, up to three times in all,
-# as a loaded server now and then refuses a connection; a fault that shows every time still fails.
-run_tests() { ctest --output-on-failure -j "$jobs" --repeat until-pass:3; }
+# machine never share or steal a display. A test runs once: one that fails now and then is a fault
+# to mend, not to hide.
+trap 'rm -rf "$TEST_TMPDIR"; [ -z "${display_pid:-}" ] || kill "$display_pid" 2>/dev/null' EXIT
 if command -v Xvfb >/dev/null 2>&1; then
-  display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-  xvfb_pid=$!
-  trap 'kill "$xvfb_pid" 2>/dev/null; rm -rf "$display_file" "$TEST_TMPDIR"' EXIT
-  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-  [ -s "$display_file" ] || { echo "Error: Xvfb did not start" >&2; exit 1; }
-  DISPLAY=":$(head -n 1 "$display_file")"
-  export DISPLAY
-  unset WAYLAND_DISPLAY
-  run_tests
-else
-  trap 'rm -rf "$TEST_TMPDIR"' EXIT
-  run_tests
+  source "$root/scripts/display.sh"
+  start_display
 fi
+ctest --output-on-failure -j "$jobs"

@@ -1,19 +1,45 @@
 #include "vortex/SegmentKernel.h"
 
+#include <cpuid.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 
 namespace {
 
+// Whether cpuid's leaf has all the bits in its ecx register.
+bool cpuidHas(unsigned leaf, unsigned ecxBits) {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(leaf, &eax, &ebx, &ecx, &edx) != 0 && (ecx & ecxBits) == ecxBits;
+}
+
+// The versions are built for the instruction set levels x86-64-v3 and x86-64-v4, and the compiler
+// may use any feature of its level there, so each level is checked feature by feature (clang
+// takes no level names, nor every feature name, in __builtin_cpu_supports). The builtin's avx
+// and avx512f also ask whether the system saves the wider registers.
+bool runsLevel3() {
+    return __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("sse3") && __builtin_cpu_supports("ssse3") &&
+           __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("avx") &&
+           __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("fma") && cpuidHas(1, bit_CMPXCHG16B | bit_MOVBE | bit_F16C) &&
+           cpuidHas(0x80000001u, bit_LAHF_LM | bit_ABM);
+}
+
+bool runsLevel4() {
+    return runsLevel3() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512vl");
+}
+
 bool processorRuns(SegmentKernel::Version version) {
     switch (version) {
     case SegmentKernel::Version::Baseline:
         return true;
     case SegmentKernel::Version::AVX2:
-        return __builtin_cpu_supports("x86-64-v3");
+        return runsLevel3();
     case SegmentKernel::Version::AVX512:
-        return __builtin_cpu_supports("x86-64-v4");
+        return runsLevel4();
     }
     return false;
 }

@@ -75,13 +75,15 @@ void stop(QProcess& process) {
     process.waitForFinished();
 }
 
-// An Xvfb server on the first free display number, stopped again when the object goes.
+// An Xvfb server on the first free display number, stopped again when the object goes. It never
+// resets: by default it starts afresh whenever its last client leaves (an xdotool call before the
+// editor connects), and refuses the client that connects meanwhile.
 class PrivateDisplay {
 public:
     ~PrivateDisplay() { stop(server_); }
 
     bool start(const QString& xvfb) {
-        server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        server_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
         if (!server_.waitForStarted(toolTimeoutMs)) return false;
         QByteArray number;
         const bool announced = waitUntil(

@@ -172,4 +172,15 @@ TEST_F(SegmentKernelTest, AVersionTheProcessorDoesNotRunIsRefusedAndTheChoiceKep
     EXPECT_TRUE(SegmentKernel::runs(SegmentKernel::Version::Baseline));
 }
 
+// The faster versions are built for the instruction set levels x86-64-v3 and x86-64-v4: the
+// processor runs one exactly when it has the level, as GCC's own check of the level sees it.
+TEST_F(SegmentKernelTest, AVersionRunsExactlyWhereTheProcessorHasItsLevel) {
+#if defined(__clang__)
+    GTEST_SKIP() << "clang checks no instruction set levels";
+#else
+    EXPECT_EQ(SegmentKernel::runs(SegmentKernel::Version::AVX2), __builtin_cpu_supports("x86-64-v3") != 0);
+    EXPECT_EQ(SegmentKernel::runs(SegmentKernel::Version::AVX512), __builtin_cpu_supports("x86-64-v4") != 0);
+#endif
+}
+
 }  // namespace
