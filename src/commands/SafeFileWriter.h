@@ -13,7 +13,8 @@
 // target ("<target>.~<process>.<n>", shortened where the target's name leaves no room: see
 // TemporaryName), locked from its creation to its rename (TemporaryLock), every write checked
 // and flushed to disk, and only then is it renamed over the target and the folder synced: a
-// failure before the rename removes the temporary and leaves the target as it was. The
+// failure before the rename removes the temporary and leaves the target as it was; one to sync
+// the folder after it is told too, as the new content may then not outlive a crash. The
 // temporary is made and renamed relative to the folder, so any target path shorter than
 // PATH_MAX whose name is legal can be written. Before that, the temporaries of the same target
 // that killed saves left behind are removed (StaleTemporaries), as they may hold the space the

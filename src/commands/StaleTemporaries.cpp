@@ -13,9 +13,11 @@
 
 namespace {
 
-// Opened for writing where the user may, so that the lock that tests it is exclusive: two
-// cleaners never hold it at once, and neither can remove a name that the other has freed and a
-// new save has taken meanwhile. Neither waiting on a FIFO nor following a link.
+// Opened for writing where the user may, so that the lock that tests it is exclusive: no two
+// cleaners hold it at once, so none removes a name that another has freed and a new save has
+// taken since. A file the user may only read gets a shared lock, which still tells a live save
+// from a dead one; one the user may not even read is left, as that cannot be told. Neither
+// waiting on a FIFO nor following a link.
 int openToTest(int folder, const char* name) {
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     const int fd = openat(folder, name, O_RDWR | flags);
