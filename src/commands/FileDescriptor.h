@@ -16,6 +16,12 @@ public:
         if (fd_ >= 0) close(fd_);
         fd_ = fd;
     }
+    // Hands the descriptor over to the caller, who closes it.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;

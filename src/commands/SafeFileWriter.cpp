@@ -1,15 +1,14 @@
 #include "commands/SafeFileWriter.h"
 
+#include "commands/FileDescriptor.h"
+#include "commands/StaleTemporaries.h"
+#include "commands/TemporaryLock.h"
 #include "commands/TemporaryName.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,9 +21,11 @@ namespace {
 enum class Way { Replace, InPlace };
 
 struct Plan {
-    std::string file;  // the file written: the target, or the file a link to it leads to
+    std::string file;    // the file written: the target, or the file a link to it leads to
+    std::string folder;  // the folder file is in
+    std::string name;    // the name of file in its folder
     Way way = Way::Replace;
-    std::string temporaryStem;  // where it is replaced: the path of its temporaries up to ".~<process>"
+    std::string temporaryStem;  // where it is replaced: its temporaries' names up to ".~<process>"
 };
 
 std::string directoryOf(const std::string& path) {
@@ -50,28 +51,22 @@ bool fail(std::string& error, const char* reason) {
 
 bool failWithErrno(std::string& error) { return fail(error, std::strerror(errno)); }
 
-// The length a temporary's name may take beside file: within the file system's limit on a name,
-// and within the limit on a whole path.
-std::size_t roomForTemporaryName(const std::string& file, const std::string& base) {
-    long nameLimit = pathconf(directoryOf(file).c_str(), _PC_NAME_MAX);
-    if (nameLimit <= 0) nameLimit = NAME_MAX;
-    const std::size_t folderLength = file.size() - base.size();
-    const std::size_t pathRoom = folderLength < PATH_MAX - 1 ? PATH_MAX - 1 - folderLength : 0;
-    return std::min(static_cast<std::size_t>(nameLimit), pathRoom);
-}
-
-// A legal target name always leaves room for a shortened stem; a file system whose names are too
-// short even for that has the write refused up front, not after the caller's work.
+// The temporary is made and renamed relative to its folder's handle, so only the file system's
+// limit on a name binds its name, however long the folder's path. A legal target name always
+// leaves room for a shortened stem; a file system whose names are too short even for that has
+// the write refused up front, not after the caller's work.
 bool planTemporaries(Plan& plan, std::string& error) {
-    const std::string base = baseNameOf(plan.file);
-    const std::string stem = TemporaryName::stemFor(base, roomForTemporaryName(plan.file, base));
-    if (stem.empty()) return fail(error, std::strerror(ENAMETOOLONG));
-    plan.temporaryStem = plan.file.substr(0, plan.file.size() - base.size()) + stem;
-    return true;
+    long nameLimit = pathconf(plan.folder.c_str(), _PC_NAME_MAX);
+    if (nameLimit <= 0) nameLimit = NAME_MAX;
+    plan.temporaryStem = TemporaryName::stemFor(plan.name, static_cast<std::size_t>(nameLimit));
+    return !plan.temporaryStem.empty() || fail(error, std::strerror(ENAMETOOLONG));
 }
 
 bool makePlan(const std::string& target, Plan& plan, std::string& error) {
     if (target.empty()) return fail(error, "no file name");
+    // The folder is opened by its path, which the system takes only up to PATH_MAX bytes with
+    // the closing NUL.
+    if (target.size() >= PATH_MAX) return fail(error, std::strerror(ENAMETOOLONG));
     plan.file = target;
     struct stat st;
     // Writing through a link writes the file it leads to, as an in-place save would, instead of
@@ -81,15 +76,17 @@ bool makePlan(const std::string& target, Plan& plan, std::string& error) {
         if (realpath(target.c_str(), resolved) == nullptr) return fail(error, "the link leads to no file");
         plan.file = resolved;
     }
+    plan.folder = directoryOf(plan.file);
+    plan.name = baseNameOf(plan.file);
     if (stat(plan.file.c_str(), &st) != 0) {
         if (errno != ENOENT) return failWithErrno(error);
-        if (!mayWrite(directoryOf(plan.file), W_OK | X_OK)) return failWithErrno(error);
+        if (!mayWrite(plan.folder, W_OK | X_OK)) return failWithErrno(error);
         plan.way = Way::Replace;
         return planTemporaries(plan, error);
     }
     if (!S_ISREG(st.st_mode)) return fail(error, "not a regular file");
     if (!mayWrite(plan.file, W_OK)) return failWithErrno(error);
-    plan.way = mayWrite(directoryOf(plan.file), W_OK | X_OK) ? Way::Replace : Way::InPlace;
+    plan.way = mayWrite(plan.folder, W_OK | X_OK) ? Way::Replace : Way::InPlace;
     return plan.way == Way::InPlace || planTemporaries(plan, error);
 }
 
@@ -117,52 +114,60 @@ bool finish(int fd, bool ok, std::string& error) {
 
 // ---- through a temporary file -----------------------------------------------------------------
 
-// A name in the target's own directory, so that the rename stays on one file system.
-int createTemporary(const std::string& stem, std::string& temporary) {
+// Read-only where it may be, so that it can be synced; as a mere path where the user may not
+// read it, as a folder may allow adding files but not listing them.
+int openFolder(const std::string& folder) {
+    const int fd = openat(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 || errno != EACCES) return fd;
+    return openat(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// A name in the target's own folder, so that the rename stays on one file system. Locked at
+// once and then checked: a save elsewhere may have taken the fresh file for a dead one in the
+// moment before the lock, and removed it, in which case another name is tried.
+int createTemporary(int folder, const std::string& stem, std::string& temporary) {
     for (int attempt = 0; attempt < TemporaryName::Attempts; ++attempt) {
         temporary = TemporaryName::make(stem, static_cast<long>(getpid()), attempt);
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        FileDescriptor fd(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd.get() < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        // Where the file system takes no locks, the process number in the name protects it.
+        if (TemporaryLock::take(fd.get()) == TemporaryLock::Outcome::Held) continue;
+        if (TemporaryLock::leadsTo(folder, temporary.c_str(), fd.get())) return fd.release();
     }
+    errno = EEXIST;
     return -1;
 }
 
 // An existing file keeps its permissions when it is replaced.
-void copyModeOf(const std::string& file, int fd) {
+void copyModeOf(int folder, const std::string& name, int fd) {
     struct stat st;
-    if (stat(file.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
+    if (fstatat(folder, name.c_str(), &st, 0) == 0) fchmod(fd, st.st_mode & 07777);
 }
 
-bool replace(const Plan& plan, const std::string& content, std::string& error) {
-    const std::string& file = plan.file;
+// So that the rename survives a crash as the content does. A folder open as a mere path, or on
+// a file system that cannot sync folders, is left to the system.
+bool syncFolder(int folder, std::string& error) {
+    return fsync(folder) == 0 || errno == EBADF || errno == EINVAL || failWithErrno(error);
+}
+
+bool replace(int folder, const Plan& plan, const std::string& content, std::string& error) {
     std::string temporary;
-    const int fd = createTemporary(plan.temporaryStem, temporary);
-    if (fd < 0) return failWithErrno(error);
-    copyModeOf(file, fd);
-    bool ok = writeAll(fd, content) || failWithErrno(error);
-    ok = finish(fd, ok, error);
-    if (ok && std::rename(temporary.c_str(), file.c_str()) != 0) ok = failWithErrno(error);
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
-}
-
-bool processIsAlive(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
-
-// Temporaries of this file whose process is gone were left by a save that was killed. They go
-// before the file is written, as they may hold the space the new content needs.
-void removeStaleTemporaries(const std::string& file) {
-    const std::string directory = directoryOf(file);
-    const std::string base = baseNameOf(file);
-    DIR* listing = opendir(directory.c_str());
-    if (listing == nullptr) return;
-    while (const dirent* entry = readdir(listing)) {
-        const long owner = TemporaryName::ownerOf(entry->d_name, base);
-        if (owner <= 0 || owner == static_cast<long>(getpid()) || processIsAlive(owner)) continue;
-        const std::string stale = directory + "/" + entry->d_name;
-        struct stat st;
-        if (lstat(stale.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(stale.c_str());
+    FileDescriptor fd(createTemporary(folder, plan.temporaryStem, temporary));
+    if (fd.get() < 0) return failWithErrno(error);
+    copyModeOf(folder, plan.name, fd.get());
+    // The temporary stays open, and so locked, until it is renamed: up to then, any other save
+    // of the same file sees it as a live one.
+    bool ok = writeAll(fd.get(), content) || failWithErrno(error);
+    ok = ok && (fsync(fd.get()) == 0 || failWithErrno(error));
+    ok = ok && (renameat(folder, temporary.c_str(), folder, plan.name.c_str()) == 0 || failWithErrno(error));
+    if (!ok) {
+        unlinkat(folder, temporary.c_str(), 0);
+        return false;
     }
-    closedir(listing);
+    return syncFolder(folder, error);
 }
 
 // ---- in place ---------------------------------------------------------------------------------
@@ -206,6 +211,8 @@ bool SafeFileWriter::write(const std::string& target, const std::string& content
     Plan plan;
     if (!makePlan(target, plan, error)) return false;
     if (plan.way == Way::InPlace) return writeInPlace(plan.file, content, error);
-    removeStaleTemporaries(plan.file);
-    return replace(plan, content, error);
+    const FileDescriptor folder(openFolder(plan.folder));
+    if (folder.get() < 0) return failWithErrno(error);
+    StaleTemporaries::remove(folder.get(), plan.name);
+    return replace(folder.get(), plan, content, error);
 }

@@ -11,12 +11,15 @@
 //
 // Where the target's folder takes new files, the content goes to a temporary file beside the
 // target ("<target>.~<process>.<n>", shortened where the target's name leaves no room: see
-// TemporaryName), every write checked and flushed to disk, and only then is it renamed over the
-// target: a failure at any step removes the temporary and leaves the target as it was. Before
-// that, the temporaries of the same target that a killed process left behind are removed, as
-// they may hold the space the new content needs. Where only the file itself is writable, it is
-// written in place, once the file size limit and the disk have been found to take the whole
-// content.
+// TemporaryName), locked from its creation to its rename (TemporaryLock), every write checked
+// and flushed to disk, and only then is it renamed over the target and the folder synced: a
+// failure before the rename removes the temporary and leaves the target as it was; one to sync
+// the folder after it is told too, as the new content may then not outlive a crash. The
+// temporary is made and renamed relative to the folder, so any target path shorter than
+// PATH_MAX whose name is legal can be written. Before that, the temporaries of the same target
+// that killed saves left behind are removed (StaleTemporaries), as they may hold the space the
+// new content needs. Where only the file itself is writable, it is written in place, once the
+// file size limit and the disk have been found to take the whole content.
 //
 // A write that meets the file size limit fails like one on a full disk, in a program that
 // ignores the signal such a write sends (FileSizeLimitSignal). The writer itself leaves the

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -193,18 +194,21 @@ TEST_F(SafeFileWriterTest, OnlyARegularFileOrALinkToOneIsWritten) {
     for (const std::string& name : namesIn(dir)) EXPECT_EQ(name.find(".~"), std::string::npos) << name;
 }
 
-// A killed save leaves its temporary behind; the next save of the same target removes those of
-// processes that are gone, and nothing else.
+// A killed save leaves its temporary behind, and no lock on it; the next save of the same target
+// removes every such one, whatever process its name carries (a live one may have been given the
+// number since), and nothing else.
 TEST_F(SafeFileWriterTest, TheNextWriteOfATargetRemovesTheTemporariesKilledWritesLeft) {
     const std::string dead = std::to_string(deadProcess());
     const std::string alive = std::to_string(getppid());
     const std::string own = std::to_string(getpid());
-    const std::vector<std::string> removed = {"scene.crv.~" + dead + ".0", "scene.crv.~" + dead + ".12"};
+    const std::vector<std::string> removed = {
+        "scene.crv.~" + dead + ".0", "scene.crv.~" + dead + ".12",
+        "scene.crv.~" + alive + ".0",  // a number another process has now
+        "scene.crv.~" + own + ".3",    // this process's own number
+    };
     const std::vector<std::string> kept = {
-        "scene.crv.~" + alive + ".0",  // a save still running in another process
-        "scene.crv.~" + own + ".3",    // this process's own
-        "other.crv.~" + dead + ".0",   // another target's
-        "scene.crv.~" + dead,          // not named as a temporary is
+        "other.crv.~" + dead + ".0",  // another target's
+        "scene.crv.~" + dead,         // not named as a temporary is
         "scene.crv.~" + dead + ".x",
         "scene.crv.~" + dead + ".",
         "scene.crv.~.0",
@@ -222,9 +226,104 @@ TEST_F(SafeFileWriterTest, TheNextWriteOfATargetRemovesTheTemporariesKilledWrite
     EXPECT_EQ(readFile(file("scene.crv")), "text");
 }
 
+// Another process that holds temporaries of a file locked, as a live save does, under process
+// numbers that mean nothing here (a save in another PID namespace or on another machine): they
+// survive saves of that file here, which still succeed, and go at the first save once it ends.
+TEST_F(SafeFileWriterTest, ATemporaryALiveSaveHoldsLockedStaysWhateverNumberItsNameCarries) {
+    const std::vector<std::string> held = {"scene.crv.~" + std::to_string(deadProcess()) + ".0",
+                                           "scene.crv.~2147483647.4"};  // beyond any process number
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        close(ready[0]);
+        close(release[1]);
+        for (const std::string& name : held) {
+            const int fd = open(file(name).c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            if (fd < 0 || fcntl(fd, F_OFD_SETLK, &lock) != 0 || ::write(fd, "half", 4) != 4) _exit(1);
+        }
+        if (::write(ready[1], "r", 1) != 1) _exit(1);
+        char ignored;
+        while (read(release[0], &ignored, 1) > 0) {}
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char signal = 0;
+    const bool locked = read(ready[0], &signal, 1) == 1;
+    close(ready[0]);
+
+    std::string error;
+    EXPECT_TRUE(locked) << "the other process did not lock its temporaries";
+    for (int save = 0; save < 2; ++save) {
+        EXPECT_TRUE(SafeFileWriter::write(file("scene.crv"), "while held", error)) << error;
+        for (const std::string& name : held) EXPECT_EQ(readFile(file(name)), "half") << name;
+    }
+    close(release[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_TRUE(SafeFileWriter::write(file("scene.crv"), "once ended", error)) << error;
+    EXPECT_EQ(namesIn(dir), std::set<std::string>{"scene.crv"});
+    EXPECT_EQ(readFile(file("scene.crv")), "once ended");
+}
+
+// Two editors that save the same file over and over at the same time: every save of each
+// succeeds (neither takes the other's fresh temporary for a dead one), the file is always one
+// save's whole content, and no temporary is left.
+TEST_F(SafeFileWriterTest, TwoEditorsSavingOneFileAtOnceBothSucceed) {
+    const std::string target = file("shared.crv");
+    const std::size_t body = 16 * 1024;
+    const auto isWhole = [&](const std::string& text) {
+        return text.size() > body && (text[0] == 'a' || text[0] == 'b') &&
+               text.find_first_not_of(text[0]) == body &&
+               text.find_first_not_of("0123456789", body) == std::string::npos;
+    };
+    std::vector<pid_t> editors;
+    for (const char editor : {'a', 'b'}) {
+        const pid_t child = fork();
+        if (child == 0) {
+            for (int save = 0; save < 200; ++save) {
+                std::string error;
+                if (!SafeFileWriter::write(target, std::string(body, editor) + std::to_string(save), error)) {
+                    std::cerr << "save " << save << " of editor " << editor << ": " << error << std::endl;
+                    _exit(1);
+                }
+            }
+            _exit(0);
+        }
+        ASSERT_GT(child, 0);
+        editors.push_back(child);
+    }
+    int broken = 0;
+    while (!editors.empty()) {
+        const std::string now = readFile(target);
+        if (!now.empty() && !isWhole(now)) ++broken;
+        for (auto editor = editors.begin(); editor != editors.end();) {
+            int status = 0;
+            if (waitpid(*editor, &status, WNOHANG) == 0) {
+                ++editor;
+                continue;
+            }
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an editor's save failed";
+            editor = editors.erase(editor);
+        }
+    }
+    EXPECT_EQ(broken, 0);
+    EXPECT_TRUE(isWhole(readFile(target)));
+    EXPECT_EQ(namesIn(dir), std::set<std::string>{"shared.crv"});
+}
+
 // However little room a legal name leaves for the ending of its temporary's name, beside it or
-// at the end of a path of the longest length, the file is written, new and over an older one;
-// the check before costly work agrees. A name beyond the limits is refused by both.
+// at the end of a path of the longest length, or a deep folder in the path, the file is written,
+// new and over an older one; the check before costly work agrees. A name or a path beyond the
+// limits is refused by both.
 TEST_F(SafeFileWriterTest, EveryLegalNameIsWrittenAndTheCheckAgrees) {
     const struct {
         std::string path;
@@ -236,8 +335,9 @@ TEST_F(SafeFileWriterTest, EveryLegalNameIsWrittenAndTheCheckAgrees) {
         {file(filefaults::longestName(".crv")), true},
         {file(longestAccentedName()), true},
         {pathOfLength(file("deep"), PATH_MAX - 1), true},
+        {filefaults::folderOfLength(file("deeper"), PATH_MAX - 16) + "/a.crv", true},
         {file(std::string(NAME_MAX + 1, 'e')), false},
-        {pathOfLength(file("deeper"), PATH_MAX), false},
+        {pathOfLength(file("deepest"), PATH_MAX), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.substr(0, 60) + "... of " + std::to_string(c.path.size()) + " bytes");

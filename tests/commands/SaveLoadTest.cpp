@@ -173,6 +173,28 @@ TEST_F(SaveLoadTest, ASceneSavesAndLoadsUnderTheLongestName) {
     EXPECT_EQ(structure(), saved);
 }
 
+// A folder so deep that a path in it has room for a short name only still takes a scene; a path
+// as long as the system takes none is refused before anything is written.
+TEST_F(SaveLoadTest, ASceneSavesAndLoadsInTheDeepestFolderAndALongerPathIsRefused) {
+    run("new -type Thing");
+    const std::string saved = structure();
+    const std::string deep = filefaults::folderOfLength(file("deep"), PATH_MAX - 16) + "/a.crv";
+    ASSERT_EQ(deep.size(), std::size_t(PATH_MAX - 10));
+    EXPECT_EQ(errorsOf("save -file " + deep), "");
+    EXPECT_EQ(ui.calls, std::vector<std::string>{"title: " + deep});
+    run("newscene");
+    EXPECT_EQ(errorsOf("load -file " + deep), "");
+    EXPECT_EQ(structure(), saved);
+
+    ui.calls.clear();
+    const std::string folder = filefaults::folderOfLength(file("deeper"), PATH_MAX - 6);
+    const std::string tooLong = folder + "/a.crv";
+    ASSERT_EQ(tooLong.size(), std::size_t(PATH_MAX));
+    EXPECT_EQ(errorsOf("save -file " + tooLong), "Error: cannot write " + tooLong + ": File name too long\n");
+    EXPECT_TRUE(ui.calls.empty());
+    EXPECT_EQ(std::system(("test $(ls -A " + folder + " | wc -l) -eq 0").c_str()), 0);  // nothing left
+}
+
 TEST_F(SaveLoadTest, AFileNameEndsAtTheFirstBlank) {
     run("save -file " + file("with blank.crv"));
     EXPECT_EQ(access(file("with").c_str(), F_OK), 0);

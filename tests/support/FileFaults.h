@@ -31,6 +31,20 @@ inline std::string longestName(const std::string& ending, char fill = 'n') {
     return std::string(NAME_MAX - ending.size(), fill) + ending;
 }
 
+// A folder whose path takes exactly length bytes, made below start (made too if need be)
+// through as many folders as it takes: a folder so deep that little room is left in a path.
+inline std::string folderOfLength(std::string start, std::size_t length) {
+    mkdir(start.c_str(), 0755);
+    while (start.size() < length) {
+        const std::size_t remaining = length - start.size();  // a slash and a name at least
+        // Never a last step of a slash alone.
+        const std::size_t name = remaining <= 201 ? remaining - 1 : remaining == 202 ? 199 : 200;
+        start += "/" + std::string(name, 'd');
+        mkdir(start.c_str(), 0755);
+    }
+    return start;
+}
+
 // Ends the test program with a message when a step that must not wait (opening a FIFO that
 // no one writes) hangs, so that the fault fails its test instead of stalling the run.
 class Watchdog {
