@@ -30,6 +30,7 @@
 
 #include <climits>
 #include <clocale>
+#include <cstdint>
 #include <ctime>
 #include <random>
 #include <string>
@@ -99,12 +100,15 @@ void BM_PlaybackOf10000Splats(benchmark::State& state) {
         long long swaps = 0;
         double shownSum = 0.0;
         double splatSum = 0.0;
+        std::uint64_t splatsBefore = particleNode()->splatsDrawn();
         PaintCounter paints;
         window.viewport()->installEventFilter(&paints);
         QObject::connect(window.viewport(), &QOpenGLWidget::frameSwapped, [&] {
             ++swaps;
             shownSum += shownRate();
-            splatSum += double(particleNode()->particles()->size());
+            const std::uint64_t drawn = particleNode()->splatsDrawn();
+            splatSum += double(drawn - splatsBefore);
+            splatsBefore = drawn;
         });
         ClockEditor* bar = window.clockEditor();
         bar->endBox()->setValue(INT_MAX);

@@ -387,6 +387,7 @@ void SmokeParticleSystem::render() {
     gatherLooks(looks);
     splats_.fill(list, settings, looks).print();
     splats_.draw(textures[texture], blendsAlphaSeparately());
+    splatsDrawn_ += splats_.visibleSplats();
 }
 
 void SmokeParticleSystem::sortByEyeDistance() {

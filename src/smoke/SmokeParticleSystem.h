@@ -7,6 +7,8 @@
 #include "smoke/SmokeParticle.h"
 #include "smoke/SplatBatch.h"
 
+#include <cstdint>
+
 class SplatTextureTable;
 
 // What every particle system does with its list, once per frame and when drawn: age the
@@ -38,6 +40,10 @@ public:
     // The right-handed frame that maps the unit sphere onto the ellipsoid of a shape (its axes
     // sqrt(3 |eigenvalue|) long), without translation; false when the shape cannot be decomposed.
     static bool ellipsoidFrame(const Mat3d& shape, Mat4d& frame);
+
+    // The splats with some alpha that the node's passes have drawn since it was made: neither a
+    // picking pass nor a pass of ellipsoids draws any.
+    std::uint64_t splatsDrawn() const { return splatsDrawn_; }
 
     // The node's list; null when the node (read from a damaged file) has no usable "sp".
     SmokeParticleList* particles();
@@ -123,4 +129,5 @@ private:
     bool plugsUsable_ = false;
     // Set by a load, until the look is worked out again or a step does it.
     bool lookToRestore_ = false;
+    std::uint64_t splatsDrawn_ = 0;
 };

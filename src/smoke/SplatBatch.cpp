@@ -38,6 +38,7 @@ SplatBuilder::Diagnostics SplatBatch::fill(const SmokeParticleList& particles, c
     // the key changes.
     int lastKey = 0;
     const SmokeLook* look = nullptr;
+    visible_ = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const SmokeParticle& p = particles[i];
         if (!look || p.generatorKey != lastKey) {
@@ -45,6 +46,7 @@ SplatBuilder::Diagnostics SplatBatch::fill(const SmokeParticleList& particles, c
             look = &looks.find(lastKey);
         }
         SplatBuilder::build(p, settings, *look, &vertices_[12 * i], &colours_[16 * i], diagnostics);
+        if (colours_[16 * i + 3] > 0.0) ++visible_;
         for (int k = 0; k < 8; ++k) texCoords_[8 * i + k] = texCoords[k];
     }
     return diagnostics;

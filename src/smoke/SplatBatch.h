@@ -21,6 +21,8 @@ public:
     void draw(unsigned texture, bool separateAlpha) const;
 
     std::size_t corners() const { return vertices_.size() / 3; }
+    // The splats of the last fill that show: an unborn or dead particle's quad has no alpha.
+    std::size_t visibleSplats() const { return visible_; }
     const std::vector<double>& vertices() const { return vertices_; }
     const std::vector<double>& colours() const { return colours_; }
 
@@ -28,4 +30,5 @@ private:
     std::vector<double> vertices_;
     std::vector<double> colours_;
     std::vector<double> texCoords_;
+    std::size_t visible_ = 0;
 };

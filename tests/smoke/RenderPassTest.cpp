@@ -132,6 +132,28 @@ TEST_F(RenderPass, UndeformedParticlesAreReportedOncePerPass) {
     EXPECT_EQ(output, "!!!\n");
 }
 
+// What a playback measurement reads as the splats drawn: a pass counts the quads it drew with
+// some alpha, not the particles in the list.
+TEST_F(RenderPass, OnlyVisibleSplatsOfADrawingPassAreCounted) {
+    SKIP_WITHOUT_GL();
+    particles->setPnt3d("eye", Pnt3d(0, 0, 10));
+    const double ttd = particles->getDouble("ttd");
+    list() = {particle(Pnt3d(-0.5, 0, 0)), particle(Pnt3d(0.5, 0, 0)),
+              particle(Pnt3d(0, 0.5, 0), 0.1, 0.001, ttd + 1.0), particle(Pnt3d(0, -0.5, 0), 0.1, 0.001, 0.0)};
+    const std::uint64_t before = particles->splatsDrawn();
+    draw(0);
+    // The dead particle and the one not yet born have no alpha.
+    EXPECT_EQ(particles->splatsDrawn() - before, 2u);
+    draw(1);
+    EXPECT_EQ(particles->splatsDrawn() - before, 2u);
+    particles->setBool("renderEllipse", false);
+    draw(0);
+    EXPECT_EQ(particles->splatsDrawn() - before, 2u);
+    particles->setBool("renderEllipse", true);
+    draw(2);
+    EXPECT_EQ(particles->splatsDrawn() - before, 4u);
+}
+
 TEST_F(RenderPass, WithoutSplatsParticlesAreEllipsoidsOfTheirShape) {
     SKIP_WITHOUT_GL();
     particles->setBool("renderEllipse", false);
