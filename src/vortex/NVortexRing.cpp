@@ -13,6 +13,7 @@
 #include "scene/GlyphDrawing.h"
 #include "scene/PlugBounds.h"
 #include "scene/PlugLimits.h"
+#include "vortex/PlugRingFlow.h"
 #include "vortex/SegmentKernel.h"
 
 #include <GL/gl.h>
@@ -445,11 +446,20 @@ bool NVortexRing::appendToSnapshot(FieldSnapshot& snapshot) {
 // ---- step ------------------------------------------------------------------------------------
 
 void NVortexRing::step() {
+    if (!beginStep()) return;
+    DagNode* vortexSet = theVortexSet();
+    const PlugRingFlow flow(vortexSet != nullptr ? vortexSet->plug("ptotal") : nullptr,
+                        vortexSet != nullptr ? vortexSet->plug("rlogTotal") : nullptr);
+    moveSamples(flow.complete() ? &flow : nullptr, 0);
+    finishStep();
+}
+
+bool NVortexRing::beginStep() {
     const double dt = getDouble("dt");
     getInt("f");
     if (!PlugLimits::finite(this, "dt", dt, "the ring stands still.")) {
         setSignal("update");
-        return;
+        return false;
     }
     const double tNew = nextAge(dt);
     if (getBool("split")) {
@@ -464,12 +474,66 @@ void NVortexRing::step() {
             born->plug("update")->clearDirty();
         }
     }
-    const Vec3d d0 = getVec3d("dir").normalized();
-    advect();
-    refit();
+    stride_.dt = dt;
+    stride_.tNew = tNew;
+    stride_.d0 = getVec3d("dir").normalized();
+    stride_.harmonics = getInt("nbMotionHarmonics");
+    moved_ = getPnt3dArray("motionSamples");
+    setDouble("oldLength", length());
+    return true;
+}
+
+void NVortexRing::moveSamples(const RingFlow* flow, int worker) {
+    std::vector<Pnt3d>& X = moved_;
+    const int n = int(X.size());
+    const double dt = stride_.dt;
+    stride_.spinSum = 0.0;
+    if (n > 0) {
+        // Without a total field (no vortex set) or with a broken value there, the point stays.
+        auto move = [flow, worker, dt](Pnt3d& q) {
+            if (flow == nullptr) return;
+            const TwistLog motion = flow->at(q, worker) * dt;
+            Pnt3d moved = q;
+            if (motion.isFinite()) motion.apply(moved);
+            if (moved.isFinite()) q = moved;
+        };
+        double spinSum = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const Vec3d t = (X[(i + 1) % n] - X[i]).normalized();
+            const EmitterFrame frame = EmitterFrame::about(t);
+            const Vec3d& u = frame.ey;
+            const Vec3d& v = frame.ex;
+            Pnt3d q[4] = {X[i], X[i] + Vec3d(JacobianStep, 0, 0), X[i] + Vec3d(0, JacobianStep, 0),
+                          X[i] + Vec3d(0, 0, JacobianStep)};
+            for (Pnt3d& point : q) move(point);
+            X[i] = q[0];
+            const Mat3d J = Mat3d::fromColumns((q[1] - q[0]) / JacobianStep, (q[2] - q[0]) / JacobianStep,
+                                               (q[3] - q[0]) / JacobianStep);
+            const Vec3d u1 = (J * u).normalized();
+            const Vec3d v1 = (J * v).normalized();
+            // Rounding may carry the sine a hair past 1.
+            const double s = std::min(1.0, 0.5 * (u.cross(u1) + v.cross(v1)).length());
+            spinSum += DeterministicMath::asin(s);
+        }
+        stride_.spinSum = spinSum;
+    }
+    fitShape(X, stride_.harmonics);
+}
+
+// A ring without samples keeps its spin and its (empty) samples.
+void NVortexRing::storeMotion() {
+    const std::size_t n = moved_.size();
+    if (n == 0) return;
+    setDouble("spin", getDouble("spin") + stride_.spinSum / double(n));
+    setPnt3dArray("motionSamples", moved_);
+}
+
+void NVortexRing::finishStep() {
+    storeMotion();
+    storeFit(getPnt3d("center"));
     applyTemperature();
-    setDouble("t", tNew);
-    turnPaddle(d0);
+    setDouble("t", stride_.tNew);
+    turnPaddle(stride_.d0);
     setDouble("paddleAmount", 0.95 * getDouble("paddleAmount"));
     setSignal("update");
 }
@@ -490,57 +554,19 @@ double NVortexRing::nextAge(double dt) {
     return std::min(age, DoubleBound);
 }
 
-void NVortexRing::advect() {
-    std::vector<Pnt3d>& X = moved_;
-    X = getPnt3dArray("motionSamples");
-    const int n = int(X.size());
-    DagNode* vortexSet = theVortexSet();
-    Plug* query = vortexSet != nullptr ? vortexSet->plug("ptotal") : nullptr;
-    Plug* field = vortexSet != nullptr ? vortexSet->plug("rlogTotal") : nullptr;
-    const double dt = getDouble("dt");
-    setDouble("oldLength", length());
-    if (n == 0) return;
-
-    // Without a total field (no vortex set) or with a broken value there, the point stays.
-    auto move = [query, field, dt](Pnt3d& q) {
-        if (query == nullptr || field == nullptr) return;
-        query->setPnt3d(q);
-        const TwistLog motion = field->getTwistLog() * dt;
-        Pnt3d moved = q;
-        if (motion.isFinite()) motion.apply(moved);
-        if (moved.isFinite()) q = moved;
-    };
-
-    double spinSum = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const Vec3d t = (X[(i + 1) % n] - X[i]).normalized();
-        const EmitterFrame frame = EmitterFrame::about(t);
-        const Vec3d& u = frame.ey;
-        const Vec3d& v = frame.ex;
-        Pnt3d q[4] = {X[i], X[i] + Vec3d(JacobianStep, 0, 0), X[i] + Vec3d(0, JacobianStep, 0),
-                      X[i] + Vec3d(0, 0, JacobianStep)};
-        for (Pnt3d& point : q) move(point);
-        X[i] = q[0];
-        const Mat3d J = Mat3d::fromColumns((q[1] - q[0]) / JacobianStep, (q[2] - q[0]) / JacobianStep,
-                                           (q[3] - q[0]) / JacobianStep);
-        const Vec3d u1 = (J * u).normalized();
-        const Vec3d v1 = (J * v).normalized();
-        // Rounding may carry the sine a hair past 1.
-        const double s = std::min(1.0, 0.5 * (u.cross(u1) + v.cross(v1)).length());
-        spinSum += DeterministicMath::asin(s);
-    }
-    setDouble("spin", getDouble("spin") + spinSum / n);
-    setPnt3dArray("motionSamples", X);
-}
-
 void NVortexRing::refit() {
     const Pnt3d oldCenter = getPnt3d("center");
-    // The samples are only read until the fitted shape is stored, at the end.
-    const std::vector<Pnt3d>& X = getPnt3dArray("motionSamples");
+    fitShape(getPnt3dArray("motionSamples"), getInt("nbMotionHarmonics"));
+    storeFit(oldCenter);
+}
+
+void NVortexRing::fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted) {
+    Fit& fit = fit_;
     const int n = int(X.size());
+    fit.hasSamples = n > 0;
     // Harmonic k + n samples exactly like harmonic k: more than n harmonics add nothing a fit
     // could tell apart, and a count from a damaged file must not exhaust the memory.
-    const int H = std::min(std::max(0, getInt("nbMotionHarmonics")), std::max(n, 1));
+    const int H = std::min(std::max(0, harmonicsWanted), std::max(n, 1));
 
     std::vector<double>& l = lengths_;
     std::vector<double>& s = arcs_;
@@ -553,20 +579,15 @@ void NVortexRing::refit() {
         L += l[i];
     }
     if (!std::isfinite(L)) {
-        // Broken samples (from a file): forget them and resample the shape as it stands.
-        Plug* samples = plug("motionSamples");
-        samples->markDirty();
-        samples->setDirty();
+        fit.kind = FitKind::Broken;
         return;
     }
     if (!(L > 0.0)) {
-        // A ring shrunk to one point has no frame or harmonics to fit: it moves as a point.
-        if (n > 0) {
-            setPnt3d("centerPrev", oldCenter);
-            setPnt3d("center", X.front());
-        }
+        fit.kind = FitKind::Point;
+        if (n > 0) fit.center = X.front();
         return;
     }
+    fit.kind = FitKind::Shape;
 
     Vec3d weighted;
     for (int i = 0; i < n; ++i) weighted += X[i].toVec3d() * ((l[wrap(i - 1, n)] + l[i]) * 0.5);
@@ -582,9 +603,9 @@ void NVortexRing::refit() {
         dir += (r.cross(X[(i + 1) % n] - c)).normalized() * (l[i] / L);
     }
     Vec3d values;
-    Vec3d axes[3];
+    Vec3d* axes = fit.axes;
     Q.eigen(values, axes);
-    for (Vec3d& e : axes) e.normalize();
+    for (int a = 0; a < 3; ++a) axes[a].normalize();
 
     std::vector<Pnt2d>* harmonics = harmonics_;
     for (int a = 0; a < 3; ++a) harmonics[a].assign(H, Pnt2d(0, 0));
@@ -607,16 +628,39 @@ void NVortexRing::refit() {
             harmonics[a][k - 1] = Pnt2d(phase, std::sqrt(cosine * cosine + sine * sine));
         }
     }
+    fit.center = c;
+    fit.dir = dir;
+}
 
-    setVec3d("dir", dir);
-    setPnt3d("centerPrev", oldCenter);
-    setPnt3d("center", c);
-    setVec3d("ex", axes[0]);
-    setVec3d("ey", axes[1]);
-    setVec3d("ez", axes[2]);
-    setPnt2dArray("cx", harmonics[0]);
-    setPnt2dArray("cy", harmonics[1]);
-    setPnt2dArray("cz", harmonics[2]);
+void NVortexRing::storeFit(const Pnt3d& oldCenter) {
+    const Fit& fit = fit_;
+    switch (fit.kind) {
+    case FitKind::Broken: {
+        // Broken samples (from a file): forget them and resample the shape as it stands.
+        Plug* samples = plug("motionSamples");
+        samples->markDirty();
+        samples->setDirty();
+        return;
+    }
+    case FitKind::Point:
+        // A ring shrunk to one point has no frame or harmonics to fit: it moves as a point.
+        if (fit.hasSamples) {
+            setPnt3d("centerPrev", oldCenter);
+            setPnt3d("center", fit.center);
+        }
+        return;
+    case FitKind::Shape:
+        setVec3d("dir", fit.dir);
+        setPnt3d("centerPrev", oldCenter);
+        setPnt3d("center", fit.center);
+        setVec3d("ex", fit.axes[0]);
+        setVec3d("ey", fit.axes[1]);
+        setVec3d("ez", fit.axes[2]);
+        setPnt2dArray("cx", harmonics_[0]);
+        setPnt2dArray("cy", harmonics_[1]);
+        setPnt2dArray("cz", harmonics_[2]);
+        return;
+    }
 }
 
 void NVortexRing::applyTemperature() {

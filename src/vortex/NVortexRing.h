@@ -7,6 +7,7 @@
 #include "math/TwistLog.h"
 #include "vortex/FieldSnapshot.h"
 #include "vortex/FieldSnapshotSource.h"
+#include "vortex/RingFlow.h"
 
 #include <vector>
 
@@ -34,8 +35,20 @@ public:
 
     // One time step and its parts; the refit and the buoyancy also serve a ring split off.
     void step();
-    void advect();
     void refit();
+    // The same step in three stages, so that a vortex set moves all its rings at once. The first
+    // and the last read and write the graph and run on one thread, ring after ring in the set's
+    // order; the middle one reads only the flow and what the first stage copied into this ring,
+    // and writes only this ring's working space, so it may run on any thread.
+    // beginStep: the age and the split; false when the ring stands still this frame (a time
+    // step that is not a number), its step then done.
+    bool beginStep();
+    // Whether the motion stage will ask the flow: the ring has motion samples.
+    bool asksTheFlow() const { return !moved_.empty(); }
+    // The motion samples carried through the flow (null: they stay), and the shape fitted to them.
+    void moveSamples(const RingFlow* flow, int worker);
+    // The motion, the fitted shape, the buoyancy, the age and the paddle stored.
+    void finishStep();
     void applyTemperature();
     // The new sibling ring when the pinch is narrow enough, else null.
     DagNode* splitIfStrangled();
@@ -110,6 +123,10 @@ private:
     void computePresence();
     void computeStrangling();
     void turnPaddle(const Vec3d& oldDir);
+    // The fit of refit() to samples X, into fit_ and harmonics_; and its result stored.
+    void fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted);
+    void storeFit(const Pnt3d& oldCenter);
+    void storeMotion();
     void draw();
     void drawLoop(const std::vector<Pnt3d>& samples, float width, bool points);
     void drawStrangling(double alpha);
@@ -118,6 +135,26 @@ private:
 
     FieldPlugs fieldPlugs_;
     bool fieldPlugsFound_ = false;
+    // What a step carries from its first stage to the next ones.
+    struct Stride {
+        double dt = 0.0;
+        double tNew = 0.0;
+        Vec3d d0;
+        int harmonics = 0;
+        double spinSum = 0.0;
+    };
+    Stride stride_;
+    // The shape refit() fits: samples that are not numbers (forgotten, the shape resampled), a
+    // ring shrunk to one point (it moves as a point), or a frame with its harmonics.
+    enum class FitKind { Broken, Point, Shape };
+    struct Fit {
+        FitKind kind = FitKind::Point;
+        bool hasSamples = false;
+        Pnt3d center;
+        Vec3d dir;
+        Vec3d axes[3];
+    };
+    Fit fit_;
     // Working space of the sampling, the advection and the refit, kept from step to step.
     std::vector<Pnt3d> samples_;
     std::vector<Pnt3d> moved_;

@@ -13,6 +13,7 @@
 #include "graph/PlugPnt3dArray.h"
 #include "graph/PlugSignal.h"
 #include "graph/PlugTwistLog.h"
+#include "graph/TPlug.h"
 #include "math/WorkerPool.h"
 #include "scene/MeshData.h"
 #include "scene/PlugBounds.h"
@@ -20,6 +21,7 @@
 #include "vortex/FieldSnapshotSource.h"
 #include "vortex/NVortexRing.h"
 #include "vortex/NodeSearch.h"
+#include "vortex/PlugRingFlow.h"
 #include "vortex/SiteList.h"
 
 #include <utility>
@@ -560,12 +562,43 @@ void NVortexSet::deleteDirectRings(bool placedOnesToo) {
         if (placedOnesToo || NVortexRing::madeByEmitter(ring)) Command::execute("delete -path " + ring->path());
 }
 
+namespace {
+
+// A plug that feeds another plug, itself or through one of its elements.
+bool feedsAnotherPlug(Plug* plug) {
+    if (!plug->outputs().empty()) return true;
+    if (!plug->isCompound()) return false;
+    for (const auto& element : static_cast<TPlug*>(plug)->elements())
+        if (element.second != nullptr && feedsAnotherPlug(element.second)) return true;
+    return false;
+}
+
+}  // namespace
+
+// Rings step together when each is a ring of this program whose step its own "update" starts
+// and whose plugs feed no other plug: then what one ring's step writes (its own plugs, a ring
+// split off) is read by no other ring's step, whatever their order.
+bool NVortexSet::ringsStepApart(const std::vector<DagNode*>& rings) {
+    for (DagNode* node : rings) {
+        auto* ring = dynamic_cast<NVortexRing*>(node);
+        Plug* update = node->plug("update");
+        if (ring == nullptr || update == nullptr || update->input() != nullptr) return false;
+        for (Plug* plug : node->dataBlock()->plugs())
+            if (feedsAnotherPlug(plug)) return false;
+    }
+    return true;
+}
+
 void NVortexSet::stepDirectRings() {
     const int f = f_->getInt();
     std::vector<DagNode*>& rings = stepped_;
     collectChildrenByType(this, "VortexRing", rings);
-    for (DagNode* ring : rings)
-        if (ring->plug("update") && !NVortexRing::standsAsPlacedAt(ring, f)) ring->update("update");
+    if (ringsStepApart(rings)) {
+        stepRingsTogether(rings, f);
+    } else {
+        for (DagNode* ring : rings)
+            if (ring->plug("update") && !NVortexRing::standsAsPlacedAt(ring, f)) ring->update("update");
+    }
     for (DagNode* ring : rings) {
         Plug* age = typedPlug(ring, "t", PlugDouble::id);
         Plug* timeToDie = typedPlug(ring, "ttd", PlugDouble::id);
@@ -573,6 +606,41 @@ void NVortexSet::stepDirectRings() {
         if (age && timeToDie && !(age->getDouble() <= timeToDie->getDouble()))
             Command::execute("delete -path " + ring->path());
     }
+}
+
+// The rings' steps in three passes: the first stages ring after ring (ages, splits), the motion
+// of every ring through the cache, the last stages ring after ring. A ring's motion reads the
+// cache, the obstacle and what its first stage copied; the cache is laid at the first motion's
+// query, after the first moving ring split, as one ring after the other would lay it, and
+// nothing in the rings' steps changes it or the obstacle afterwards. Every ring thus moves as it
+// would after the rings before it had finished their steps.
+void NVortexSet::stepRingsTogether(const std::vector<DagNode*>& rings, int f) {
+    moving_.clear();
+    bool cacheLaid = false;
+    for (DagNode* node : rings) {
+        Plug* update = node->plug("update");
+        if (update->isComputing() || !update->isDirty() || NVortexRing::standsAsPlacedAt(node, f)) continue;
+        auto* ring = static_cast<NVortexRing*>(node);
+        if (!ring->beginStep()) {
+            update->clearDirty();
+            continue;
+        }
+        if (!cacheLaid && ring->asksTheFlow()) {
+            octree_->update();
+            cacheLaid = true;
+        }
+        moving_.push_back({ring, update});
+    }
+    moveRings();
+    for (const MovingRing& moving : moving_) {
+        moving.ring->finishStep();
+        moving.update->clearDirty();
+    }
+}
+
+void NVortexSet::moveRings() {
+    const PlugRingFlow flow(ptotal_, rlogTotal_);
+    for (const MovingRing& moving : moving_) moving.ring->moveSamples(&flow, 0);
 }
 
 void NVortexSet::updateDescendants(const char* typeName) {

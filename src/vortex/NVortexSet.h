@@ -12,6 +12,8 @@
 #include <list>
 #include <vector>
 
+class NVortexRing;
+
 // The one node through which the scene's velocity field is asked for (":VortexSet0"). It sums
 // its sources' twists at a point (direct query "p"/"rlog"), keeps that sum on a sparse lattice
 // around every place the field will be asked for (the cache "octree", rebuilt once per frame),
@@ -97,6 +99,10 @@ private:
     void fillNewLeaves(const TwistOctree& octree);
     void deleteDirectRings(bool placedOnesToo);
     void stepDirectRings();
+    static bool ringsStepApart(const std::vector<DagNode*>& rings);
+    void stepRingsTogether(const std::vector<DagNode*>& rings, int f);
+    // The motion stage of every ring in moving_.
+    void moveRings();
     void updateDescendants(const char* typeName);
 
     Plug* renderIn_ = nullptr;
@@ -133,6 +139,12 @@ private:
     // Working space of the per-frame searches, kept from frame to frame: the nodes a step walks
     // (rings, then controls, then checkpoints), the nodes a box or the cache reads, the node list.
     std::vector<DagNode*> stepped_;
+    // The rings of this frame's step that move, with their "update" plugs.
+    struct MovingRing {
+        NVortexRing* ring;
+        Plug* update;
+    };
+    std::vector<MovingRing> moving_;
     std::vector<DagNode*> found_;
     std::vector<DagNode*> listed_;
     std::vector<Pnt3d> sites_;
