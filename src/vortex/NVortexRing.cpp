@@ -478,6 +478,11 @@ bool NVortexRing::beginStep() {
     stride_.tNew = tNew;
     stride_.d0 = getVec3d("dir").normalized();
     stride_.harmonics = getInt("nbMotionHarmonics");
+    stride_.motionSamples = sampleCount("nbMotionSamples");
+    stride_.textureSamples = sampleCount("nbTextureSamples");
+    stride_.rippleOrder = getInt("fakeHarmonic");
+    stride_.rippleStrength = getDouble("fakeStrength");
+    stride_.spin = getDouble("spin");
     moved_ = getPnt3dArray("motionSamples");
     setDouble("oldLength", length());
     return true;
@@ -487,7 +492,6 @@ void NVortexRing::moveSamples(const RingFlow* flow, int worker) {
     std::vector<Pnt3d>& X = moved_;
     const int n = int(X.size());
     const double dt = stride_.dt;
-    stride_.spinSum = 0.0;
     if (n > 0) {
         // Without a total field (no vortex set) or with a broken value there, the point stays.
         auto move = [flow, worker, dt](Pnt3d& q) {
@@ -515,22 +519,70 @@ void NVortexRing::moveSamples(const RingFlow* flow, int worker) {
             const double s = std::min(1.0, 0.5 * (u.cross(u1) + v.cross(v1)).length());
             spinSum += DeterministicMath::asin(s);
         }
-        stride_.spinSum = spinSum;
+        stride_.spin += spinSum / n;
     }
     fitShape(X, stride_.harmonics);
+    if (fit_.kind == FitKind::Shape) sampleFittedShape();
 }
 
 // A ring without samples keeps its spin and its (empty) samples.
 void NVortexRing::storeMotion() {
-    const std::size_t n = moved_.size();
-    if (n == 0) return;
-    setDouble("spin", getDouble("spin") + stride_.spinSum / double(n));
+    if (moved_.empty()) return;
+    setDouble("spin", stride_.spin);
     setPnt3dArray("motionSamples", moved_);
+}
+
+NVortexRing::Shape NVortexRing::fittedShape() {
+    Shape s;
+    s.center = fit_.center;
+    s.ex = fit_.axes[0];
+    s.ey = fit_.axes[1];
+    s.ez = fit_.axes[2];
+    s.cx = &harmonics_[0];
+    s.cy = &harmonics_[1];
+    s.cz = &harmonics_[2];
+    s.harmonics = stride_.harmonics;
+    for (int a = 0; a < 3; ++a) phasesOf(harmonics_[a], s.harmonics, phases_[a]);
+    s.phases = phases_;
+    return s;
+}
+
+NVortexRing::Ripple NVortexRing::fittedRipple() const {
+    Ripple r;
+    r.order = stride_.rippleOrder;
+    r.strength = stride_.rippleStrength;
+    r.dir = fit_.dir;
+    r.spin = stride_.spin;
+    return r;
+}
+
+// The samples that the plugs would compute from the fitted shape at their next reading (the
+// ripple reads the spin and the axis the step leaves, too), worked out here with the rest of
+// the motion.
+void NVortexRing::sampleFittedShape() {
+    const Shape s = fittedShape();
+    const Ripple r = fittedRipple();
+    const int n = stride_.motionSamples, N = stride_.textureSamples;
+    fittedMotion_.resize(n);
+    for (int i = 0; i < n; ++i) fittedMotion_[i] = shapePoint(s, TwoPi * i / n);
+    fittedTexture_.resize(N);
+    for (int i = 0; i < N; ++i) fittedTexture_[i] = texturePoint(s, r, TwoPi * i / N);
+}
+
+// Stored as the plugs would store what they compute: clean.
+void NVortexRing::storeFittedSamples() {
+    Plug* motion = plug("motionSamples");
+    motion->setPnt3dArray(fittedMotion_);
+    motion->clearDirty();
+    Plug* texture = plug("textureSamples");
+    texture->setPnt3dArray(fittedTexture_);
+    texture->clearDirty();
 }
 
 void NVortexRing::finishStep() {
     storeMotion();
     storeFit(getPnt3d("center"));
+    if (fit_.kind == FitKind::Shape) storeFittedSamples();
     applyTemperature();
     setDouble("t", stride_.tNew);
     turnPaddle(stride_.d0);

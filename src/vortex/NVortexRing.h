@@ -127,6 +127,12 @@ private:
     void fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted);
     void storeFit(const Pnt3d& oldCenter);
     void storeMotion();
+    // The shape and the ripple of the fit, as shape() and ripple() will read them once it is
+    // stored; the samples computed from them, and stored.
+    Shape fittedShape();
+    Ripple fittedRipple() const;
+    void sampleFittedShape();
+    void storeFittedSamples();
     void draw();
     void drawLoop(const std::vector<Pnt3d>& samples, float width, bool points);
     void drawStrangling(double alpha);
@@ -141,7 +147,11 @@ private:
         double tNew = 0.0;
         Vec3d d0;
         int harmonics = 0;
-        double spinSum = 0.0;
+        int motionSamples = 0;
+        int textureSamples = 0;
+        int rippleOrder = 0;
+        double rippleStrength = 0.0;
+        double spin = 0.0;
     };
     Stride stride_;
     // The shape refit() fits: samples that are not numbers (forgotten, the shape resampled), a
@@ -155,6 +165,8 @@ private:
         Vec3d axes[3];
     };
     Fit fit_;
+    // The samples of the fitted shape, as the plugs would compute them once it is stored.
+    std::vector<Pnt3d> fittedMotion_, fittedTexture_;
     // Working space of the sampling, the advection and the refit, kept from step to step.
     std::vector<Pnt3d> samples_;
     std::vector<Pnt3d> moved_;

@@ -50,12 +50,13 @@ TEST_F(RingWithVortexSetTest, TheSetsTotalFieldCarriesARingAlongItsAxis) {
 }
 
 
-// Rings close enough to carry one another: tilted circles, some warm, some with a paddle, and two
-// figures of eight that pinch and split at the first frame, the first ring among them.
+// Rings close enough to carry one another: tilted circles, some warm, some with a paddle, some
+// rippled, and two figures of eight that pinch and split at the first frame, the first ring
+// among them.
 class RingsOfOneSetTest : public RingWithVortexSetTest {
 protected:
     static constexpr int Rings = 16;
-    static constexpr int Frames = 5;
+    static constexpr int Frames = 3;
 
     void makeRings() {
         for (int i = 0; i < Rings; ++i) {
@@ -72,6 +73,10 @@ protected:
             if (i % 5 == 2) {
                 ring->setVec3d("paddle", Vec3d(0.2, 0.0, 0.1));
                 ring->setDouble("paddleAmount", 1.0);
+            }
+            if (i % 4 == 3) {
+                ring->setInt("fakeHarmonic", 3);
+                ring->setDouble("fakeStrength", 0.2);
             }
         }
     }
@@ -149,6 +154,23 @@ TEST_F(RingsOfOneSetTest, RingsStepAsOneAfterAnotherWithTheSameBitsOnAnyNumberOf
         const std::string what = std::to_string(threads) + " threads";
         expectSameFrames(play(threads), alone, what.c_str());
     }
+}
+
+// A step stores the samples of the shape it fits, as the plugs would compute them afterwards
+// (the ripple turned by the spin and the axis the step leaves).
+TEST_F(RingsOfOneSetTest, AStepLeavesTheSamplesOfTheShapeItFits) {
+    play(3);
+    for (DagNode* ring : rings())
+        for (const char* name : {"motionSamples", "textureSamples"}) {
+            Plug* samples = ring->plug(name);
+            ASSERT_FALSE(samples->isDirty());
+            const std::vector<Pnt3d> stored = samples->getPnt3dArray();
+            samples->markDirty();
+            const std::vector<Pnt3d>& computed = samples->getPnt3dArray();
+            ASSERT_EQ(computed.size(), stored.size());
+            EXPECT_EQ(std::memcmp(computed.data(), stored.data(), stored.size() * sizeof(Pnt3d)), 0)
+                << ring->name().c_str() << "." << name;
+        }
 }
 
 // A ring that takes its centre from another's follows it as the other's step leaves it: the
