@@ -19,6 +19,7 @@
 #include "scene/PlugBounds.h"
 #include "vortex/CacheInterpolation.h"
 #include "vortex/FieldSnapshotSource.h"
+#include "vortex/FreezableField.h"
 #include "vortex/NVortexRing.h"
 #include "vortex/NodeSearch.h"
 #include "vortex/PlugRingFlow.h"
@@ -27,11 +28,6 @@
 #include <utility>
 
 namespace {
-
-// The finite-difference step of the Jacobians, and the offsets at which the cache samples
-// around a particle so that those Jacobians find their leaves.
-constexpr double JacobianStep = 1e-8;
-constexpr double InverseJacobianStep = 1e8;
 
 const Pnt3d Origin(0.0, 0.0, 0.0);
 
@@ -44,12 +40,6 @@ void extend(BBox3d& box, const Pnt3d& p) {
 
 void storeBox(Plug* plug, const BBox3d& box) {
     plug->setData(&box);
-}
-
-Pnt3d offset(const Pnt3d& x, int axis, double h) {
-    Pnt3d q = x;
-    q[axis] += h;
-    return q;
 }
 
 void collectChildrenByType(DagNode* node, const char* typeName, std::vector<DagNode*>& nodes) {
@@ -290,13 +280,10 @@ void NVortexSet::computeRlogOctree() {
 }
 
 double NVortexSet::obstacleWeight(const FieldSources::Obstacle& obstacle, const Pnt3d& x) {
-    Pnt3d local = x;
-    obstacle.imatParent->getMat4d().apply(local);
-    const MeshData& mesh = *static_cast<const MeshData*>(obstacle.mesh->data());
-    return mesh.proximityWeight(local, obstacle.safeZone->getDouble(), obstacle.smoothZone->getDouble());
+    return FieldQuery::obstacleWeight(*static_cast<const MeshData*>(obstacle.mesh->data()),
+                                      obstacle.imatParent->getMat4d(), obstacle.safeZone->getDouble(),
+                                      obstacle.smoothZone->getDouble(), x);
 }
-
-TwistLog NVortexSet::blend(const TwistLog& own, const TwistLog& cached, double e) { return (own + cached) * (1.0 - e); }
 
 void NVortexSet::computeRlogTotal() {
     const Pnt3d x = ptotal_->getPnt3d();
@@ -315,7 +302,7 @@ void NVortexSet::computeRlogTotal() {
     obstacle.p->setPnt3d(x);
     const TwistLog cached = rlogOctree_->getTwistLog();
     const TwistLog own = obstacle.rlog->getTwistLog();
-    rlogTotal_->setTwistLog(blend(own, cached, e));
+    rlogTotal_->setTwistLog(FieldQuery::blend(own, cached, e));
 }
 
 // The total query without its plugs: the cache read directly, the obstacle asked as the total
@@ -329,7 +316,7 @@ TwistLog NVortexSet::totalAt(const Pnt3d& x, const FieldSources& sources) {
     if (e == 1.0) return TwistLog::zero();
     const TwistLog cached = interpolate(x);
     obstacle.p->setPnt3d(x);
-    return blend(obstacle.rlog->getTwistLog(), cached, e);
+    return FieldQuery::blend(obstacle.rlog->getTwistLog(), cached, e);
 }
 
 TwistLog NVortexSet::noisyAt(const Pnt3d& x) {
@@ -349,7 +336,7 @@ void NVortexSet::computeJacobian(Plug* jacobian, Plug* point, Plug* value) {
     const Pnt3d x = point->getPnt3d();
     Pnt3d moved[4];
     for (int i = 0; i < 4; ++i) {
-        moved[i] = i == 0 ? x : offset(x, i - 1, JacobianStep);
+        moved[i] = i == 0 ? x : FieldQuery::offset(x, i - 1);
         point->setPnt3d(moved[i]);
         (value->getTwistLog() * dt).apply(moved[i]);
     }
@@ -367,21 +354,43 @@ void NVortexSet::computeJacobian(Plug* jacobian, Plug* point, Plug* value, Twist
     (value->getTwistLog() * dt).apply(moved[0]);
     TwistLog last;
     for (int i = 1; i < 4; ++i) {
-        moved[i] = offset(x, i - 1, JacobianStep);
+        moved[i] = FieldQuery::offset(x, i - 1);
         last = (this->*field)(moved[i]);
         (last * dt).apply(moved[i]);
     }
-    point->setPnt3d(offset(x, 2, JacobianStep));
+    point->setPnt3d(FieldQuery::offset(x, 2));
     value->setTwistLog(last);
     value->clearDirty();
     storeJacobian(jacobian, moved);
 }
 
-void NVortexSet::storeJacobian(Plug* jacobian, const Pnt3d moved[4]) {
-    Mat3d jac;
-    for (int axis = 0; axis < 3; ++axis)
-        for (int k = 0; k < 3; ++k) jac(k, axis) = (moved[axis + 1][k] - moved[0][k]) * InverseJacobianStep;
-    jacobian->setMat3d(jac);
+void NVortexSet::storeJacobian(Plug* jacobian, const Pnt3d moved[4]) { jacobian->setMat3d(FieldQuery::jacobianOf(moved)); }
+
+// The same sources as the plug queries ask, each taken once: a source that cannot be taken so
+// leaves the set to be asked through its plugs.
+const FieldQuery* NVortexSet::freezeField() {
+    if (!plugsReady()) return nullptr;
+    const auto* cache = static_cast<const TwistOctree*>(octree_->data());
+    const FieldSources& found = sources();
+    frozen_.reset(cache, dt_->getDouble());
+    const FieldSources::Obstacle& obstacle = found.obstacle();
+    if (obstacle.node) {
+        const FrozenField* field = frozenFieldOf(obstacle.node);
+        if (!field) return nullptr;
+        frozen_.setObstacle(field, static_cast<const MeshData*>(obstacle.mesh->data()), obstacle.imatParent->getMat4d(),
+                            obstacle.safeZone->getDouble(), obstacle.smoothZone->getDouble());
+    }
+    for (const FieldSources::Source& source : found.turbulence()) {
+        const FrozenField* field = frozenFieldOf(source.node);
+        if (!field) return nullptr;
+        frozen_.addTurbulence(field);
+    }
+    return &frozen_;
+}
+
+const FrozenField* NVortexSet::frozenFieldOf(DagNode* node) {
+    auto* freezable = dynamic_cast<FreezableField*>(node);
+    return freezable ? freezable->freezeField() : nullptr;
 }
 
 // ---- field cache -----------------------------------------------------------------------------
@@ -509,7 +518,7 @@ void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
 void NVortexSet::sampleOctreeAtParticle(TwistOctree& octree, const Pnt3d& point) {
     sampleOctreeAt(octree, point);
     for (int axis = 0; axis < 3; ++axis) {
-        const Pnt3d q = offset(point, axis, JacobianStep);
+        const Pnt3d q = FieldQuery::offset(point, axis);
         if (!octree.sameCorners(point, q)) sampleOctreeAt(octree, q);
     }
 }

@@ -5,6 +5,7 @@
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
 #include "vortex/FieldCacheFill.h"
+#include "vortex/FieldQuery.h"
 #include "vortex/FieldSnapshot.h"
 #include "vortex/FieldSources.h"
 #include "vortex/PlugOctree.h"
@@ -43,6 +44,11 @@ public:
     void computeRlogNoisy();
     void computeJacobian(Plug* jacobian, Plug* point, Plug* value);
     void computeJacobian(Plug* jacobian, Plug* point, Plug* value, TwistLog (NVortexSet::*field)(const Pnt3d&));
+    // The cached, total and noisy queries as they stand now, for any thread to ask while the
+    // scene holds still (the cache laid first, every source taken as it is); null when a source
+    // can only be asked through its plugs. The answer is the set's own and is made again at each
+    // call: take it once per step, after the field last changed.
+    const FieldQuery* freezeField();
 
     // Field cache.
     void computeBBoxSmoke();
@@ -84,9 +90,9 @@ private:
     TwistLog totalAt(const Pnt3d& x);
     TwistLog totalAt(const Pnt3d& x, const FieldSources& sources);
     TwistLog noisyAt(const Pnt3d& x);
-    // The first obstacle's proximity weight at x, and its field blended with the cached one.
+    // The first obstacle's proximity weight at x.
     static double obstacleWeight(const FieldSources::Obstacle& obstacle, const Pnt3d& x);
-    static TwistLog blend(const TwistLog& own, const TwistLog& cached, double e);
+    static const FrozenField* frozenFieldOf(DagNode* node);
     static void storeJacobian(Plug* jacobian, const Pnt3d moved[4]);
     void computeParticleBox(Plug* list, Plug* box);
     // Positions of a plug whose value is a list of placed records; nothing for a plug that is
@@ -155,4 +161,5 @@ private:
     std::vector<FieldSources::Source> askedThroughPlugs_;
     std::vector<TwistLog> columnValues_;
     FieldCacheFill fill_;
+    FieldQuery frozen_;
 };
