@@ -493,6 +493,8 @@ bool Plug::wouldCycle(Plug* source, Plug* destination)
     return false;
 }
 
+unsigned long long Plug::connectionsMade_ = 0;
+
 bool Plug::connect(Plug* source, Plug* destination)
 {
     if (source == nullptr || destination == nullptr) return false;
@@ -529,6 +531,7 @@ bool Plug::connect(Plug* source, Plug* destination)
         destination->shareData(source);
     }
     source->outputs_.push_back(destination);
+    ++connectionsMade_;
     destination->markDirty();
     destination->input_ = source;
     // Whatever already shared the destination's old storage follows it to the source's.
@@ -773,6 +776,7 @@ bool Plug::readConnections(std::istream& in, FixupMap& fixups)
     for (std::size_t i = 0; i < affectedIds.size(); ++i)
         fixups.addPlugListPlace(affectedIds[i], &affected_, i);
     outputs_.assign(outputIds.size(), nullptr);
+    if (!outputIds.empty()) ++connectionsMade_;
     for (std::size_t i = 0; i < outputIds.size(); ++i)
         fixups.addPlugListPlace(outputIds[i], &outputs_, i);
     return true;

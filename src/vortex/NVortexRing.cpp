@@ -509,6 +509,7 @@ void NVortexRing::moveSamples(const RingFlow* flow, int worker) {
             const Vec3d& v = frame.ex;
             Pnt3d q[4] = {X[i], X[i] + Vec3d(JacobianStep, 0, 0), X[i] + Vec3d(0, JacobianStep, 0),
                           X[i] + Vec3d(0, 0, JacobianStep)};
+            lastFlowPoint_ = q[3];
             for (Pnt3d& point : q) move(point);
             X[i] = q[0];
             const Mat3d J = Mat3d::fromColumns((q[1] - q[0]) / JacobianStep, (q[2] - q[0]) / JacobianStep,
@@ -525,11 +526,12 @@ void NVortexRing::moveSamples(const RingFlow* flow, int worker) {
     if (fit_.kind == FitKind::Shape) sampleFittedShape();
 }
 
-// A ring without samples keeps its spin and its (empty) samples.
+// A ring without samples keeps its spin and its (empty) samples. The samples of a fitted shape
+// take the place of the moved ones at once: those need not be stored on the way.
 void NVortexRing::storeMotion() {
     if (moved_.empty()) return;
     setDouble("spin", stride_.spin);
-    setPnt3dArray("motionSamples", moved_);
+    if (fit_.kind != FitKind::Shape) setPnt3dArray("motionSamples", moved_);
 }
 
 NVortexRing::Shape NVortexRing::fittedShape() {

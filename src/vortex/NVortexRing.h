@@ -45,6 +45,8 @@ public:
     bool beginStep();
     // Whether the motion stage will ask the flow: the ring has motion samples.
     bool asksTheFlow() const { return !moved_.empty(); }
+    // The last point the motion stage asked the flow for.
+    const Pnt3d& lastFlowPoint() const { return lastFlowPoint_; }
     // The motion samples carried through the flow (null: they stay), and the shape fitted to them.
     void moveSamples(const RingFlow* flow, int worker);
     // The motion, the fitted shape, the buoyancy, the age and the paddle stored.
@@ -154,6 +156,7 @@ private:
         double spin = 0.0;
     };
     Stride stride_;
+    Pnt3d lastFlowPoint_;
     // The shape refit() fits: samples that are not numbers (forgotten, the shape resampled), a
     // ring shrunk to one point (it moves as a point), or a frame with its harmonics.
     enum class FitKind { Broken, Point, Shape };

@@ -25,11 +25,28 @@
 #include "vortex/PlugRingFlow.h"
 #include "vortex/SiteList.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 const Pnt3d Origin(0.0, 0.0, 0.0);
+
+// Rings a worker moves at a time: some thirty field queries each, enough to outweigh taking
+// a chunk, few enough to share a thousand rings evenly among the threads.
+constexpr int RingsPerChunk = 8;
+
+// The total field as the frozen field query answers it, each worker with its own scratch space.
+class FrozenRingFlow : public RingFlow {
+public:
+    FrozenRingFlow(const FieldQuery& field, std::vector<FieldQuery::Scratch>& scratch)
+        : field_(field), scratch_(scratch) {}
+    TwistLog at(const Pnt3d& x, int worker) const override { return field_.total(x, scratch_[worker]); }
+
+private:
+    const FieldQuery& field_;
+    std::vector<FieldQuery::Scratch>& scratch_;
+};
 
 BBox3d& boxOf(Plug* plug) { return static_cast<PlugBBox3d*>(plug)->value(); }
 
@@ -586,8 +603,13 @@ bool feedsAnotherPlug(Plug* plug) {
 
 // Rings step together when each is a ring of this program whose step its own "update" starts
 // and whose plugs feed no other plug: then what one ring's step writes (its own plugs, a ring
-// split off) is read by no other ring's step, whatever their order.
+// split off) is read by no other ring's step, whatever their order. The answer stands while no
+// node comes or goes and no connection is made.
 bool NVortexSet::ringsStepApart(const std::vector<DagNode*>& rings) {
+    const LinkStamp stamp{DagNode::structureVersion(), Plug::connectionsMade()};
+    if (stamp == apartStamp_) return ringsApart_;
+    apartStamp_ = stamp;
+    ringsApart_ = false;
     for (DagNode* node : rings) {
         auto* ring = dynamic_cast<NVortexRing*>(node);
         Plug* update = node->plug("update");
@@ -595,6 +617,7 @@ bool NVortexSet::ringsStepApart(const std::vector<DagNode*>& rings) {
         for (Plug* plug : node->dataBlock()->plugs())
             if (feedsAnotherPlug(plug)) return false;
     }
+    ringsApart_ = true;
     return true;
 }
 
@@ -640,16 +663,44 @@ void NVortexSet::stepRingsTogether(const std::vector<DagNode*>& rings, int f) {
         }
         moving_.push_back({ring, update});
     }
-    moveRings();
+    moveRings(cacheLaid);
     for (const MovingRing& moving : moving_) {
         moving.ring->finishStep();
         moving.update->clearDirty();
     }
 }
 
-void NVortexSet::moveRings() {
-    const PlugRingFlow flow(ptotal_, rlogTotal_);
-    for (const MovingRing& moving : moving_) moving.ring->moveSamples(&flow, 0);
+// The rings' motions go to the pool in chunks of a fixed number of rings: a ring's motion
+// depends on the ring alone, never on the thread or on its neighbours in a chunk. A field that
+// only its plugs can answer moves the rings one after the other on this thread.
+void NVortexSet::moveRings(bool cacheLaid) {
+    const FieldQuery* field = cacheLaid ? freezeField() : nullptr;
+    if (field == nullptr) {
+        const PlugRingFlow flow(ptotal_, rlogTotal_);
+        for (const MovingRing& moving : moving_) moving.ring->moveSamples(&flow, 0);
+        return;
+    }
+    WorkerPool& pool = WorkerPool::shared();
+    if (int(ringScratch_.size()) < pool.threadCount()) ringScratch_.resize(pool.threadCount());
+    const FrozenRingFlow flow(*field, ringScratch_);
+    const int count = int(moving_.size());
+    auto moveChunk = [this, &flow, count](int chunk, int worker) {
+        const int end = std::min(count, (chunk + 1) * RingsPerChunk);
+        for (int i = chunk * RingsPerChunk; i < end; ++i) moving_[i].ring->moveSamples(&flow, worker);
+    };
+    pool.run((count + RingsPerChunk - 1) / RingsPerChunk, moveChunk);
+    leaveTotalQueryAtLastRingPoint();
+}
+
+// The total query's plugs are left as the rings' motions through them would leave them: at the
+// last point the last ring that moved asked for.
+void NVortexSet::leaveTotalQueryAtLastRingPoint() {
+    for (auto it = moving_.rbegin(); it != moving_.rend(); ++it)
+        if (it->ring->asksTheFlow()) {
+            ptotal_->setPnt3d(it->ring->lastFlowPoint());
+            rlogTotal_->update();
+            return;
+        }
 }
 
 void NVortexSet::updateDescendants(const char* typeName) {

@@ -78,6 +78,8 @@ protected:
                 ring->setInt("fakeHarmonic", 3);
                 ring->setDouble("fakeStrength", 0.2);
             }
+            // No ring comes or goes: only the new link changes the scene.
+            if (linked) ring->setBool("split", false);
         }
     }
     // x = 4 cos(theta), y = 2 sin(2 theta): its samples a quarter and three quarters of the way
@@ -99,7 +101,7 @@ protected:
         vortexSet->findChildrenByType("VortexRing", found);
         return std::vector<DagNode*>(found.begin(), found.end());
     }
-    // The bits of every ring's state after each frame, ring after ring.
+    // The bits of every ring's state after each frame, ring after ring, and of the total query.
     using Bits = std::vector<std::vector<std::uint64_t>>;
     std::vector<std::uint64_t> stateBits() {
         std::vector<double> values;
@@ -116,6 +118,9 @@ protected:
             for (const char* value : {"spin", "strength", "temperature", "t", "oldLength", "paddleAmount"})
                 values.push_back(ring->getDouble(value));
         }
+        // The total query is left as the rings' motions through its plugs leave it.
+        add(vortexSet->getPnt3d("ptotal"), 3);
+        add(vortexSet->getTwistLog("rlogTotal"), 6);
         std::vector<std::uint64_t> bits(values.size());
         std::memcpy(bits.data(), values.data(), values.size() * sizeof(double));
         return bits;
@@ -127,9 +132,9 @@ protected:
         WorkerPool::shared().setThreadCount(std::max(threads, 1));
         removeRings();
         makeRings();
-        if (linked) DagNode::connect(rings()[1], "center", rings()[2], "center");
         Bits frames;
         for (int f = 1; f <= Frames; ++f) {
+            if (linked && f == 2) DagNode::connect(rings()[1], "center", rings()[2], "center");
             clock->setInt("f", f);
             if (threads == OneAfterAnother)
                 for (DagNode* ring : rings()) ring->update("update");
@@ -173,8 +178,8 @@ TEST_F(RingsOfOneSetTest, AStepLeavesTheSamplesOfTheShapeItFits) {
         }
 }
 
-// A ring that takes its centre from another's follows it as the other's step leaves it: the
-// set then steps its rings one after the other.
+// A ring that takes its centre from another's (from the second frame on) follows it as the
+// other's step leaves it: the set then steps its rings one after the other.
 TEST_F(RingsOfOneSetTest, ARingLinkedToAnotherStepsAfterIt) {
     linked = true;
     expectSameFrames(play(3), play(OneAfterAnother), "linked rings");
