@@ -299,19 +299,22 @@ void NVortexRing::computePresence() {
 
 void NVortexRing::computeBBox() {
     const std::vector<Pnt3d>& samples = getPnt3dArray("motionSamples");
-    BBox3d box;
-    if (!samples.empty()) {
-        box = BBox3d(samples.front(), samples.front());
-        for (const Pnt3d& s : samples)
-            for (int a = 0; a < 3; ++a) {
-                box.lo[a] = std::min(box.lo[a], s[a]);
-                box.hi[a] = std::max(box.hi[a], s[a]);
-            }
-        const double grow = getDouble("thickness");
-        box.lo -= Vec3d(grow, grow, grow);
-        box.hi += Vec3d(grow, grow, grow);
-    }
+    const BBox3d box = boxOf(samples, samples.empty() ? 0.0 : getDouble("thickness"));
     plug("bbox")->assign(&box);
+}
+
+BBox3d NVortexRing::boxOf(const std::vector<Pnt3d>& samples, double thickness) {
+    BBox3d box;
+    if (samples.empty()) return box;
+    box = BBox3d(samples.front(), samples.front());
+    for (const Pnt3d& s : samples)
+        for (int a = 0; a < 3; ++a) {
+            box.lo[a] = std::min(box.lo[a], s[a]);
+            box.hi[a] = std::max(box.hi[a], s[a]);
+        }
+    box.lo -= Vec3d(thickness, thickness, thickness);
+    box.hi += Vec3d(thickness, thickness, thickness);
+    return box;
 }
 
 double NVortexRing::length() {
@@ -483,6 +486,7 @@ bool NVortexRing::beginStep() {
     stride_.rippleOrder = getInt("fakeHarmonic");
     stride_.rippleStrength = getDouble("fakeStrength");
     stride_.spin = getDouble("spin");
+    stride_.thickness = getDouble("thickness");
     moved_ = getPnt3dArray("motionSamples");
     setDouble("oldLength", length());
     return true;
@@ -559,8 +563,8 @@ NVortexRing::Ripple NVortexRing::fittedRipple() const {
 }
 
 // The samples that the plugs would compute from the fitted shape at their next reading (the
-// ripple reads the spin and the axis the step leaves, too), worked out here with the rest of
-// the motion.
+// ripple reads the spin and the axis the step leaves, too), and their box, worked out here with
+// the rest of the motion.
 void NVortexRing::sampleFittedShape() {
     const Shape s = fittedShape();
     const Ripple r = fittedRipple();
@@ -569,6 +573,7 @@ void NVortexRing::sampleFittedShape() {
     for (int i = 0; i < n; ++i) fittedMotion_[i] = shapePoint(s, TwoPi * i / n);
     fittedTexture_.resize(N);
     for (int i = 0; i < N; ++i) fittedTexture_[i] = texturePoint(s, r, TwoPi * i / N);
+    fittedBox_ = boxOf(fittedMotion_, stride_.thickness);
 }
 
 // Stored as the plugs would store what they compute: clean.
@@ -579,6 +584,9 @@ void NVortexRing::storeFittedSamples() {
     Plug* texture = plug("textureSamples");
     texture->setPnt3dArray(fittedTexture_);
     texture->clearDirty();
+    Plug* box = plug("bbox");
+    box->assign(&fittedBox_);
+    box->clearDirty();
 }
 
 void NVortexRing::finishStep() {

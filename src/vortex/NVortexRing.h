@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/NShape.h"
+#include "math/BBox3d.h"
 #include "math/DeterministicMath.h"
 #include "math/Pnt2d.h"
 #include "math/Pnt3d.h"
@@ -122,6 +123,7 @@ private:
     void computeMotionSamples();
     void computeTextureSamples();
     void computeBBox();
+    static BBox3d boxOf(const std::vector<Pnt3d>& samples, double thickness);
     void computePresence();
     void computeStrangling();
     void turnPaddle(const Vec3d& oldDir);
@@ -154,6 +156,7 @@ private:
         int rippleOrder = 0;
         double rippleStrength = 0.0;
         double spin = 0.0;
+        double thickness = 0.0;
     };
     Stride stride_;
     Pnt3d lastFlowPoint_;
@@ -168,8 +171,10 @@ private:
         Vec3d axes[3];
     };
     Fit fit_;
-    // The samples of the fitted shape, as the plugs would compute them once it is stored.
+    // The samples of the fitted shape and their box, as the plugs would compute them once it is
+    // stored.
     std::vector<Pnt3d> fittedMotion_, fittedTexture_;
+    BBox3d fittedBox_;
     // Working space of the sampling, the advection and the refit, kept from step to step.
     std::vector<Pnt3d> samples_;
     std::vector<Pnt3d> moved_;

@@ -2,6 +2,7 @@
 
 #include "graph/DagNode.h"
 #include "graph/Plug.h"
+#include "math/BBox3d.h"
 #include "math/Pnt2d.h"
 #include "math/WorkerPool.h"
 
@@ -161,10 +162,17 @@ TEST_F(RingsOfOneSetTest, RingsStepAsOneAfterAnotherWithTheSameBitsOnAnyNumberOf
     }
 }
 
-// A step stores the samples of the shape it fits, as the plugs would compute them afterwards
-// (the ripple turned by the spin and the axis the step leaves).
+// A step stores the samples of the shape it fits and their box, as the plugs would compute them
+// afterwards (the ripple turned by the spin and the axis the step leaves).
 TEST_F(RingsOfOneSetTest, AStepLeavesTheSamplesOfTheShapeItFits) {
     play(3);
+    for (DagNode* ring : rings()) {
+        Plug* box = ring->plug("bbox");
+        const BBox3d stored = *static_cast<const BBox3d*>(box->data());
+        box->markDirty();
+        const BBox3d& computed = *static_cast<const BBox3d*>(box->data());
+        EXPECT_EQ(std::memcmp(&computed, &stored, sizeof(BBox3d)), 0) << ring->name().c_str() << ".bbox";
+    }
     for (DagNode* ring : rings())
         for (const char* name : {"motionSamples", "textureSamples"}) {
             Plug* samples = ring->plug(name);
