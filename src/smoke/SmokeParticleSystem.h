@@ -7,6 +7,8 @@
 #include "smoke/SmokeParticle.h"
 #include "smoke/SplatBatch.h"
 
+#include <vector>
+
 class SplatTextureTable;
 
 // What every particle system does with its list, once per frame and when drawn: age the
@@ -123,4 +125,6 @@ private:
     bool plugsUsable_ = false;
     // Set by a load, until the look is worked out again or a step does it.
     bool lookToRestore_ = false;
+    // Per particle of the list being culled: whether it stays.
+    std::vector<unsigned char> survives_;
 };
