@@ -5,12 +5,14 @@
 // this process's own. Beyond that scene, no part of the core but drawing calls those functions.
 //
 // Nor may the number of threads change the smoke: the frames of that scene, with both particle
-// systems shaded, splitting, fading and dying, are compared bit for bit on 1, 3 and 8 threads.
-// Every pass that shares the particles out over the worker pool is in it.
+// systems shaded, splitting, fading and dying, and its rings, are compared bit for bit on 1, 3
+// and 8 threads. Every pass that shares the particles or the rings out over the worker pool is
+// in it.
 #include "FrameScene.h"
 
 #include "graph/DagNode.h"
 #include "graph/Plug.h"
+#include "math/Pnt2d.h"
 #include "math/Random.h"
 #include "math/WorkerPool.h"
 #include "smoke/SmokeParticleSystem.h"
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +77,23 @@ std::string particlesDigest(const SmokeParticleList& particles) {
     return std::to_string(particles.size()) + " particles " + d.text();
 }
 
+// The vortex set's rings, in order: where they are and their shapes.
+std::string ringsDigest() {
+    std::list<DagNode*> rings;
+    DagNode::findNodeByPath(":VortexSet0")->findChildrenByType("VortexRing", rings);
+    Digest d;
+    for (DagNode* ring : rings) {
+        for (const char* samples : {"motionSamples", "textureSamples"})
+            for (const Pnt3d& p : ring->getPnt3dArray(samples)) d.add(&p.x, 3);
+        for (const char* harmonics : {"cx", "cy", "cz"})
+            for (const Pnt2d& h : ring->getPnt2dArray(harmonics)) d.add(&h.x, 2);
+        for (const char* axis : {"ex", "ey", "ez", "dir"}) d.add(&ring->getVec3d(axis).x, 3);
+        d.add(&ring->getPnt3d("center").x, 3);
+        for (const char* value : {"spin", "strength", "t"}) d.add(ring->getDouble(value));
+    }
+    return std::to_string(rings.size()) + " rings " + d.text();
+}
+
 std::string cacheDigest() {
     TwistOctree& cache = *static_cast<PlugOctree*>(DagNode::findNodeByPath(":VortexSet0")->plug("octree"))->octree();
     Digest d;
@@ -86,7 +106,7 @@ std::string cacheDigest() {
     return std::to_string(leaves) + " leaves " + d.text();
 }
 
-// One line a frame: the particles' count and digest, the cache's leaf count and digest.
+// One line a frame: the particles' count and digest, the cache's leaf count and digest, the rings'.
 std::vector<std::string> frameDigests() {
     // Every thread count gives the same bits; the two runs side by side take two processors.
     WorkerPool::shared().setThreadCount(1);
@@ -96,7 +116,7 @@ std::vector<std::string> frameDigests() {
     std::vector<std::string> lines;
     while (scene.frame() < Frames) {
         scene.next();
-        lines.push_back(particlesDigest(scene.particles()) + ", " + cacheDigest());
+        lines.push_back(particlesDigest(scene.particles()) + ", " + cacheDigest() + ", " + ringsDigest());
     }
     return lines;
 }
@@ -238,7 +258,8 @@ std::vector<std::string> shadedFrameDigests(int threads) {
     std::vector<std::string> lines;
     while (scene.frame() < ThreadTestFrames) {
         scene.next();
-        lines.push_back(particlesDigest(*first->particles()) + ", " + particlesDigest(*second->particles()));
+        lines.push_back(particlesDigest(*first->particles()) + ", " + particlesDigest(*second->particles()) + ", " +
+                        ringsDigest());
     }
     return lines;
 }
