@@ -198,9 +198,6 @@ public:
     // Refuses (with an "Error: " line, changing nothing) a plug to itself, plugs of different
     // types and a connection that would close a cycle; returns whether the link was made.
     static bool connect(Plug* source, Plug* destination);
-    // Counts the connections made (or read from a file): plugs found without outputs have none
-    // while it and the tree's structure version stand still.
-    static unsigned long long connectionsMade() { return connectionsMade_; }
     // Whether linking source -> destination would let a read recurse without end (the source
     // reaches the destination through inputs and element plugs), or is a plug to itself.
     static bool wouldCycle(Plug* source, Plug* destination);
@@ -254,7 +251,6 @@ protected:
     String describe() const;
 
 private:
-    static unsigned long long connectionsMade_;
     void removeOutput(Plug* destination);
 
     DataBlock* block_;

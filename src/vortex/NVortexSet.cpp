@@ -603,21 +603,16 @@ bool feedsAnotherPlug(Plug* plug) {
 
 // Rings step together when each is a ring of this program whose step its own "update" starts
 // and whose plugs feed no other plug: then what one ring's step writes (its own plugs, a ring
-// split off) is read by no other ring's step, whatever their order. The answer stands while no
-// node comes or goes and no connection is made.
+// split off) is read by no other ring's step, whatever their order.
 bool NVortexSet::ringsStepApart(const std::vector<DagNode*>& rings) {
-    const LinkStamp stamp{DagNode::structureVersion(), Plug::connectionsMade()};
-    if (stamp == apartStamp_) return ringsApart_;
-    apartStamp_ = stamp;
-    ringsApart_ = false;
     for (DagNode* node : rings) {
         auto* ring = dynamic_cast<NVortexRing*>(node);
         Plug* update = node->plug("update");
         if (ring == nullptr || update == nullptr || update->input() != nullptr) return false;
+        if (!node->hasFedAPlug()) continue;
         for (Plug* plug : node->dataBlock()->plugs())
             if (feedsAnotherPlug(plug)) return false;
     }
-    ringsApart_ = true;
     return true;
 }
 

@@ -105,7 +105,7 @@ private:
     void fillNewLeaves(const TwistOctree& octree);
     void deleteDirectRings(bool placedOnesToo);
     void stepDirectRings();
-    bool ringsStepApart(const std::vector<DagNode*>& rings);
+    static bool ringsStepApart(const std::vector<DagNode*>& rings);
     void stepRingsTogether(const std::vector<DagNode*>& rings, int f);
     // The motion stage of every ring in moving_.
     void moveRings(bool cacheLaid);
@@ -153,14 +153,6 @@ private:
     };
     std::vector<MovingRing> moving_;
     std::vector<FieldQuery::Scratch> ringScratch_;
-    // The scene's structure version and connection count when ringsApart_ was found.
-    struct LinkStamp {
-        unsigned long long structure = ~0ULL;
-        unsigned long long connections = ~0ULL;
-        bool operator==(const LinkStamp& o) const { return structure == o.structure && connections == o.connections; }
-    };
-    LinkStamp apartStamp_;
-    bool ringsApart_ = false;
     std::vector<DagNode*> found_;
     std::vector<DagNode*> listed_;
     std::vector<Pnt3d> sites_;
