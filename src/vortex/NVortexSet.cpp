@@ -493,8 +493,12 @@ void NVortexSet::computeBBoxOctree() {
 void NVortexSet::sampleOctreeAt(TwistOctree& octree, const Pnt3d& point) {
     TwistOctree::Leaf* leaves[8];
     octree.insertCornerLeaves(point, leaves);
-    for (TwistOctree::Leaf* leaf : leaves)
-        if (leaf) {
+    keepNewLeaves(leaves);
+}
+
+void NVortexSet::keepNewLeaves(TwistOctree::Leaf* const leaves[8]) {
+    for (int i = 0; i < 8; ++i)
+        if (TwistOctree::Leaf* leaf = leaves[i]) {
             newLeaves_.push_back(leaf);
             newPositions_.push_back(leaf->position);
         }
@@ -531,13 +535,32 @@ void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
 }
 
 // The offset points nearly always lie in the point's own cell, whose leaves exist by then: only
-// one in another cell walks the octree again.
-void NVortexSet::sampleOctreeAtParticle(TwistOctree& octree, const Pnt3d& point) {
-    sampleOctreeAt(octree, point);
-    for (int axis = 0; axis < 3; ++axis) {
-        const Pnt3d q = FieldQuery::offset(point, axis);
-        if (!octree.sameCorners(point, q)) sampleOctreeAt(octree, q);
-    }
+// one in another cell walks the octree again. The cells are worked out on every thread, a chunk
+// of a fixed size of particles at a time, then inserted in the order of the particles: the same
+// leaves, in the same order, as one particle after another.
+void NVortexSet::sampleOctreeAtParticles(TwistOctree& octree, const std::vector<Pnt3d>& points) {
+    constexpr std::size_t Chunk = 1024;
+    const std::size_t n = points.size();
+    particleCells_.resize(4 * n);
+    auto findCells = [&](int chunk, int) {
+        const std::size_t end = std::min(n, (std::size_t(chunk) + 1) * Chunk);
+        for (std::size_t i = std::size_t(chunk) * Chunk; i < end; ++i) {
+            Cell* cells = &particleCells_[4 * i];
+            cells[0].sampled = octree.cornerSpan(points[i], cells[0].first, cells[0].last);
+            for (int axis = 0; axis < 3; ++axis) {
+                Cell& c = cells[axis + 1];
+                c.sampled = octree.cornerSpan(FieldQuery::offset(points[i], axis), c.first, c.last) &&
+                            !(cells[0].sampled && c.first == cells[0].first && c.last == cells[0].last);
+            }
+        }
+    };
+    WorkerPool::shared().run(int((n + Chunk - 1) / Chunk), findCells);
+    TwistOctree::Leaf* leaves[8];
+    for (const Cell& cell : particleCells_)
+        if (cell.sampled) {
+            octree.insertSpanLeaves(cell.first, cell.last, leaves);
+            keepNewLeaves(leaves);
+        }
 }
 
 void NVortexSet::buildOctree() {
@@ -554,9 +577,9 @@ void NVortexSet::buildOctree() {
     if (laid) {
         std::vector<Pnt3d>& sites = sites_;
         collectSites(sp_, sites);
-        for (const Pnt3d& p : sites) sampleOctreeAtParticle(*octree, p);
+        sampleOctreeAtParticles(*octree, sites);
         collectSites(spGPU_, sites);
-        for (const Pnt3d& p : sites) sampleOctreeAtParticle(*octree, p);
+        sampleOctreeAtParticles(*octree, sites);
         collectRingSamples(sites);
         for (const Pnt3d& p : sites) sampleOctreeAt(*octree, p);
         std::vector<DagNode*>& found = found_;
@@ -572,7 +595,7 @@ void NVortexSet::buildOctree() {
         if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Noise", found);
         for (DagNode* noise : found) {
             collectSites(noise->plug("nv"), sites);
-            for (const Pnt3d& p : sites) sampleOctreeAtParticle(*octree, p);
+            sampleOctreeAtParticles(*octree, sites);
         }
         fillNewLeaves(*octree);
     }
