@@ -100,6 +100,13 @@ BENCHMARK(BM_FrameStep)
     ->Args({100, 10000, 0})
     ->Iterations(TimedFrames)
     ->Unit(benchmark::kMillisecond);
+// A cloud ten times larger, timed over fewer frames.
+BENCHMARK(BM_FrameStep)
+    ->ArgNames({"rings", "particles", "threads"})
+    ->Args({100, 100000, 1})
+    ->Args({100, 100000, 0})
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
 
 // One particle's query as a particle node asks it, value then Jacobian, at the particles of the
 // scene of 100 rings after its timed frames: the cache, with or without the turbulence box.

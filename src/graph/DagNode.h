@@ -110,6 +110,10 @@ public:
     // A number of this node's own, never given to another node in this run. Memories kept about
     // nodes use it rather than the address, which a node made after this one is deleted may get.
     unsigned long long serial() const { return serial_; }
+    // Whether a plug of this node ever fed another plug (connected, or read from a file so): a
+    // node that never did has no outputs to look for.
+    bool hasFedAPlug() const { return fedAPlug_; }
+    void noteFedAPlug() { fedAPlug_ = true; }
 
     // ---- lookups from the root -----------------------------------------------------------
     // ":" is the root, ":Clock0" a child of the root; text before the first ":" is ignored.
@@ -249,6 +253,7 @@ private:
     int index_;
     String name_;
     unsigned long long serial_;
+    bool fedAPlug_ = false;
 
     friend class SceneFile;
 };

@@ -529,6 +529,7 @@ bool Plug::connect(Plug* source, Plug* destination)
         destination->shareData(source);
     }
     source->outputs_.push_back(destination);
+    if (DagNode* fed = source->node()) fed->noteFedAPlug();
     destination->markDirty();
     destination->input_ = source;
     // Whatever already shared the destination's old storage follows it to the source's.
@@ -773,6 +774,8 @@ bool Plug::readConnections(std::istream& in, FixupMap& fixups)
     for (std::size_t i = 0; i < affectedIds.size(); ++i)
         fixups.addPlugListPlace(affectedIds[i], &affected_, i);
     outputs_.assign(outputIds.size(), nullptr);
+    if (!outputIds.empty())
+        if (DagNode* fed = node()) fed->noteFedAPlug();
     for (std::size_t i = 0; i < outputIds.size(); ++i)
         fixups.addPlugListPlace(outputIds[i], &outputs_, i);
     return true;

@@ -62,16 +62,35 @@ public:
     // leaves[i] is the leaf created for corner i, or null where it existed already (or where
     // an earlier corner clamped to the same point), so the caller fills new leaves only.
     void insertCornerLeaves(const Pnt3d& p, Leaf* leaves[8]) {
+        Pnt3d first, last;
+        if (!cornerSpan(p, first, last)) return clear(leaves);
+        insertSpanLeaves(first, last, leaves);
+    }
+
+    // The lowest and the highest of the 8 lattice points of the cell that holds p (corners 0 and
+    // 7, whose coordinates make the others); false where p has none. Changes nothing, so that
+    // many threads may work out the cells of many points before they are inserted.
+    bool cornerSpan(const Pnt3d& p, Pnt3d& first, Pnt3d& last) const {
         Pnt3d corners[8];
-        if (!OctreeLattice::cornerPoints(toGrid(p), size_, corners)) return clear(leaves);
+        if (!OctreeLattice::cornerPoints(toGrid(p), size_, corners)) return false;
+        first = corners[0];
+        last = corners[7];
+        return true;
+    }
+
+    // insertCornerLeaves for the cell whose span cornerSpan gave.
+    void insertSpanLeaves(const Pnt3d& first, const Pnt3d& last, Leaf* leaves[8]) {
         // The path the corners share is walked (and made) once.
-        const OCell lo = cornerCell(corners[0]), hi = cornerCell(corners[7]);
+        const OCell lo = cornerCell(first), hi = cornerCell(last);
         OInternal<T>* node = &root_;
         uint32_t bit = OctreeLattice::topLevel(size_);
         for (; bit > 1 && differingBits(lo, hi) < bit; bit /= 2) node = node->innerChild(lo.childIndex(bit), pool_);
         for (int i = 0; i < 8; ++i) {
             leaves[i] = node->insert(cornerOf(lo, hi, i), bit, pool_);
-            if (leaves[i]) leaves[i]->position = OctreeLattice::worldPosition(gridToWorld_, corners[i]);
+            if (leaves[i]) {
+                const Pnt3d corner((i & 1) ? last.x : first.x, (i & 2) ? last.y : first.y, (i & 4) ? last.z : first.z);
+                leaves[i]->position = OctreeLattice::worldPosition(gridToWorld_, corner);
+            }
         }
     }
 

@@ -1,6 +1,7 @@
 #include "smoke/NSmokeGPUParticles.h"
 
 #include "smoke/NSmokeGPUGenerator.h"
+#include "smoke/ParticleChunks.h"
 #include "smoke/ParticleMotion.h"
 #include "smoke/PlugSmokeGPUParticles.h"
 #include "smoke/SplatTextureTable.h"
@@ -76,20 +77,27 @@ void NSmokeGPUParticles::advect() {
     const double dt = clockStep();
     const bool deform = p.split->getBool();
     const TwistOctree* octree = cache();
-    for (SmokeParticle& particle : *particles()) {
-        const TwistLog field = CacheInterpolation::at(octree, particle.position);
-        if (deform) {
-            const Mat3d flow = flowJacobian(octree, particle.position, field, dt);
-            ParticleMotion::advance(particle, field, &flow, true, dt);
-        } else {
-            ParticleMotion::advance(particle, field, nullptr, true, dt);
+    SmokeParticleList& list = *particles();
+    ParticleChunks::run(list.size(), [&](std::size_t begin, std::size_t end, int) {
+        for (std::size_t i = begin; i < end; ++i) {
+            SmokeParticle& particle = list[i];
+            const TwistLog field = CacheInterpolation::at(octree, particle.position);
+            if (deform) {
+                const Mat3d flow = flowJacobian(octree, particle.position, field, dt);
+                ParticleMotion::advance(particle, field, &flow, true, dt);
+            } else {
+                ParticleMotion::advance(particle, field, nullptr, true, dt);
+            }
         }
-    }
+    });
 }
 
 void NSmokeGPUParticles::recordVelocities() {
     if (!plugs()->vortexSet->inputNode()) return;
     const TwistOctree* octree = cache();
-    for (SmokeParticle& particle : *particles())
-        ParticleMotion::recordVelocity(particle, CacheInterpolation::at(octree, particle.position));
+    SmokeParticleList& list = *particles();
+    ParticleChunks::run(list.size(), [&](std::size_t begin, std::size_t end, int) {
+        for (std::size_t i = begin; i < end; ++i)
+            ParticleMotion::recordVelocity(list[i], CacheInterpolation::at(octree, list[i].position));
+    });
 }

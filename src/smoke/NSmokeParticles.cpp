@@ -3,10 +3,12 @@
 #include "graph/PlugMat3d.h"
 #include "graph/PlugPnt3d.h"
 #include "graph/PlugTwistLog.h"
+#include "smoke/ParticleChunks.h"
 #include "smoke/ParticleMotion.h"
 #include "smoke/PlugSmokeParticles.h"
 #include "smoke/SplatTextureTable.h"
 #include "smoke/TypedPlug.h"
+#include "vortex/NVortexSet.h"
 
 #include <list>
 
@@ -46,6 +48,22 @@ void NSmokeParticles::advect() {
     const bool deform = p.split->getBool();
     const bool recordVelocity = p.shaded->getBool();
     SmokeParticleList& list = *particles();
+    if (const FieldQuery* field = frozenField(set)) {
+        ParticleChunks::run(list.size(), [&](std::size_t begin, std::size_t end, int worker) {
+            FieldQuery::Scratch& scratch = scratch_[std::size_t(worker)];
+            for (std::size_t i = begin; i < end; ++i) {
+                SmokeParticle& particle = list[i];
+                const TwistLog value = field->noisy(particle.position, scratch);
+                if (deform) {
+                    const Mat3d flow = field->jacobian(FieldQuery::Field::Noisy, particle.position, value, scratch);
+                    ParticleMotion::advance(particle, value, &flow, recordVelocity, dt);
+                } else {
+                    ParticleMotion::advance(particle, value, nullptr, recordVelocity, dt);
+                }
+            }
+        });
+        return;
+    }
     // The field has moved since the last frame: a particle at the point asked last must not get
     // the old answer.
     point->setDirty();
@@ -69,9 +87,25 @@ void NSmokeParticles::recordVelocities() {
     Plug* point = typedPlug(set, "pnoisy", PlugPnt3d::id);
     Plug* twist = typedPlug(set, "rlogNoisy", PlugTwistLog::id);
     if (!point || !twist) return;
+    SmokeParticleList& list = *particles();
+    if (const FieldQuery* field = frozenField(set)) {
+        ParticleChunks::run(list.size(), [&](std::size_t begin, std::size_t end, int worker) {
+            FieldQuery::Scratch& scratch = scratch_[std::size_t(worker)];
+            for (std::size_t i = begin; i < end; ++i)
+                ParticleMotion::recordVelocity(list[i], field->noisy(list[i].position, scratch));
+        });
+        return;
+    }
     point->setDirty();
-    for (SmokeParticle& particle : *particles()) {
+    for (SmokeParticle& particle : list) {
         point->setPnt3d(particle.position);
         ParticleMotion::recordVelocity(particle, twist->getTwistLog());
     }
+}
+
+const FieldQuery* NSmokeParticles::frozenField(DagNode* set) {
+    auto* vortexSet = dynamic_cast<NVortexSet*>(set);
+    const FieldQuery* field = vortexSet ? vortexSet->freezeField() : nullptr;
+    if (field && scratch_.size() < std::size_t(ParticleChunks::threads())) scratch_.resize(std::size_t(ParticleChunks::threads()));
+    return field;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "smoke/SmokeParticleSystem.h"
+#include "vortex/FieldQuery.h"
+
+#include <vector>
 
 // The particle system of the default scene (":SmokeParticles0"): it asks the vortex set for the
-// field and its Jacobian particle by particle ("pnoisy" -> "rlogNoisy", "jacNoisy"), so it sees
-// the obstacle's blocking and the turbulence too; its particles wear the looks of the
-// "SmokeGenerator" nodes that emitted them; a final render times its shading pass.
+// noisy field and its Jacobian particle by particle, so it sees the obstacle's blocking and the
+// turbulence too: through the set's frozen queries, on every thread, or where a source cannot be
+// frozen through its plugs ("pnoisy" -> "rlogNoisy", "jacNoisy"), with the same bits. Its
+// particles wear the looks of the "SmokeGenerator" nodes that emitted them; a final render times
+// its shading pass.
 class NSmokeParticles : public SmokeParticleSystem {
 public:
     static constexpr int id = 49;
@@ -24,4 +29,10 @@ protected:
     SplatTextureTable& splatTextures() override;
     void gatherLooks(LookTable& looks) override;
     bool blendsAlphaSeparately() const override { return true; }
+
+private:
+    // The set's frozen queries, with scratch for every thread; null where they cannot be had.
+    const FieldQuery* frozenField(DagNode* set);
+
+    std::vector<FieldQuery::Scratch> scratch_;
 };

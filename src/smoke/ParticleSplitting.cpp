@@ -1,9 +1,12 @@
 #include "smoke/ParticleSplitting.h"
 
 #include "math/EmitterFrame.h"
+#include "smoke/ParticleChunks.h"
+#include "smoke/Scratch.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -84,35 +87,54 @@ bool ParticleSplitting::halveLongestAxis(const SmokeParticle& particle, double t
     return SmokeParticle::isFinite(childShape) && SmokeParticle::isFinite(offset);
 }
 
+// The particles are walked one generation at a time: the list as it stands, then the children
+// its walk appended, then theirs. Which particles of a generation would split, and how, is
+// worked out on every thread, each particle alone; the walk itself then runs in list order as
+// before, so that the count bound and the order of the children are those of one thread.
 std::size_t ParticleSplitting::splitStretched(SmokeParticleList& particles, double threshold, double minDensity,
                                               std::size_t maxCount) {
     if (!(threshold > 0.0) || !std::isfinite(threshold)) return 0;
+    // The pass's working array is kept for the next frame.
+    static std::vector<Halving> halvings;
     std::size_t kept = 0;
     std::size_t splits = 0;
-    // Survivors move down to `kept` in order; children go to the end and are reached later.
-    for (std::size_t i = 0; i < particles.size(); ++i) {
-        const std::size_t live = kept + (particles.size() - i);
-        Mat3d childShape;
-        Vec3d offset;
-        if (live < maxCount && halveLongestAxis(particles[i], threshold, minDensity, childShape, offset)) {
-            SmokeParticle first = particles[i];
-            first.shape = childShape;
-            first.mass *= 0.5;
-            first.sortKey = 0.0;
-            first.transmittance = 1.0;
-            SmokeParticle second = first;
-            first.position += offset;
-            second.position -= offset;
-            if (SmokeParticle::isFinite(first.position) && SmokeParticle::isFinite(second.position)) {
-                particles.push_back(first);
-                particles.push_back(second);
+    for (std::size_t begin = 0; begin < particles.size();) {
+        const std::size_t end = particles.size();
+        resizeScratch(halvings, end - begin);
+        ParticleChunks::run(end - begin, [&](std::size_t first, std::size_t last, int) {
+            for (std::size_t k = first; k < last; ++k) {
+                Halving& h = halvings[k];
+                h.splits = halveLongestAxis(particles[begin + k], threshold, minDensity, h.childShape, h.offset);
+            }
+        });
+        // Survivors move down to `kept` in order; children go to the end and are reached later.
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::size_t live = kept + (particles.size() - i);
+            const Halving& h = halvings[i - begin];
+            if (live < maxCount && h.splits && appendChildren(particles, i, h)) {
                 ++splits;
                 continue;
             }
+            if (kept != i) particles[kept] = particles[i];
+            ++kept;
         }
-        if (kept != i) particles[kept] = particles[i];
-        ++kept;
+        begin = end;
     }
     particles.resize(kept);
     return splits;
+}
+
+bool ParticleSplitting::appendChildren(SmokeParticleList& particles, std::size_t parent, const Halving& halving) {
+    SmokeParticle first = particles[parent];
+    first.shape = halving.childShape;
+    first.mass *= 0.5;
+    first.sortKey = 0.0;
+    first.transmittance = 1.0;
+    SmokeParticle second = first;
+    first.position += halving.offset;
+    second.position -= halving.offset;
+    if (!SmokeParticle::isFinite(first.position) || !SmokeParticle::isFinite(second.position)) return false;
+    particles.push_back(first);
+    particles.push_back(second);
+    return true;
 }

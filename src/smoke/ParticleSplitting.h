@@ -8,7 +8,8 @@
 
 // Replaces every particle the flow has stretched too far by two half-mass particles along its
 // longest axis, each with that axis halved, so density is kept. The children are appended to
-// the list being walked and split again while they are still too long.
+// the list being walked and split again while they are still too long. The particles are judged
+// on every thread of the worker pool, with the same list for any number of threads.
 class ParticleSplitting {
 public:
     // The largest eigenvalue (squared diameter) a particle may keep: (maxStretch size)^2 / 3.
@@ -27,4 +28,15 @@ public:
     // numbers.
     static bool halveLongestAxis(const SmokeParticle& particle, double threshold, double minDensity,
                                  Mat3d& childShape, Vec3d& offset);
+
+private:
+    // What halveLongestAxis found for one particle.
+    struct Halving {
+        bool splits;
+        Mat3d childShape;
+        Vec3d offset;
+    };
+    // Appends the two children of the particle at that place; false, appending nothing, when
+    // either would stand at a point that is not finite.
+    static bool appendChildren(SmokeParticleList& particles, std::size_t parent, const Halving& halving);
 };

@@ -1,9 +1,12 @@
 #include "smoke/SelfShadowing.h"
 
+#include "math/WorkerPool.h"
+#include "smoke/ParticleChunks.h"
 #include "smoke/ParticleOrder.h"
 #include "smoke/Scratch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -74,47 +77,93 @@ Cube cubeAround(const std::vector<Site>& sites) {
     return cube;
 }
 
-// The sweep itself, over sites ordered by depth.
+// Where a site acts on the grid's rows and where it reads them.
+struct Rows {
+    int first, end;  // the rows its attenuation may reach
+    int lookUp;      // the lower row of its bilinear look-up
+};
+
+// The sweep itself, over sites ordered by depth, in one band of the grid's rows: each band
+// carries its own rows from slice to slice, and one row beyond, which its neighbour carries too,
+// so that the particles it looks up find both rows of their bilinear blend. A cell is attenuated
+// by the same sites in the same order in whichever band, so the bands can sweep on any threads.
 class Sweep {
 public:
-    Sweep(const std::vector<Site>& sites, const Cube& cube, std::vector<double>& grid, std::vector<double>& previous)
-        : sites_(sites), cube_(cube), step_(cube.side / Last), toCell_(Last / cube.side), radius_(1.5 * step_),
-          grid_(grid), previous_(previous) {
-        grid_.assign(N * N, 1.0);
-        previous_.assign(N * N, 1.0);
+    static constexpr int BandRows = 8;
+    static constexpr int Bands = N / BandRows;
+
+    // What a band keeps from frame to frame: its rows before and after the slice, and the sites
+    // that reach its rows and those it looks up, in depth order.
+    struct Band {
+        std::vector<double> grid, previous;
+        std::vector<std::uint32_t> attenuators, lookUps;
+    };
+
+    Sweep(const std::vector<Site>& sites, const Cube& cube)
+        : sites_(sites), cube_(cube), step_(cube.side / Last), toCell_(Last / cube.side), radius_(1.5 * step_) {}
+
+    Rows rowsOf(const Site& site) const {
+        const double b = site.b - cube_.bmin;
+        return Rows{int(clampedIndex(std::floor((b - step_) * toCell_), N)),
+                    int(clampedIndex(std::ceil((b + step_) * toCell_), N)),
+                    int(clampedIndex(std::floor(b * toCell_), Last))};
     }
 
-    void run(SmokeParticleList& particles) {
+    // Lists, in every band, the sites that reach its rows and those it looks up.
+    static void deal(const std::vector<Site>& sites, const std::vector<Rows>& rows, Band bands[Bands]) {
+        for (int b = 0; b < Bands; ++b) {
+            bands[b].attenuators.clear();
+            bands[b].lookUps.clear();
+        }
+        for (std::size_t k = 0; k < sites.size(); ++k) {
+            const Rows& r = rows[k];
+            bands[r.lookUp / BandRows].lookUps.push_back(std::uint32_t(k));
+            if (sites[k].opacity == 0.0 || r.first >= r.end) continue;
+            // A band carries one row beyond its own: the row that starts the next band.
+            const int first = std::max(r.first - 1, 0) / BandRows, last = (r.end - 1) / BandRows;
+            for (int b = first; b <= last; ++b) bands[b].attenuators.push_back(std::uint32_t(k));
+        }
+    }
+
+    void run(int index, Band& band, const std::vector<Rows>& rows, SmokeParticleList& particles) const {
+        const int lo = index * BandRows, hi = lo + BandRows, top = std::min(hi + 1, N);
+        band.grid.assign(std::size_t(N * (top - lo)), 1.0);
+        band.previous.assign(band.grid.size(), 1.0);
+        const std::vector<std::uint32_t>& acting = band.attenuators;
+        const std::vector<std::uint32_t>& reading = band.lookUps;
         std::size_t front = 0;
         std::size_t lookup = 0;
-        const std::size_t n = sites_.size();
         for (int s = 0; s < N; ++s) {
             const double cs = cube_.cmin + s * step_;
             const bool last = s == Last;
             // The grid before this slice is needed only by the particles it will look up.
-            const bool looksUp = lookup < n && (sites_[lookup].c < cs || last);
-            if (looksUp) previous_ = grid_;
-            while (front < n && sites_[front].c < cs - radius_) ++front;
-            for (std::size_t k = front; k < n && sites_[k].c < cs + radius_; ++k) attenuate(sites_[k], cs);
+            const bool looksUp = lookup < reading.size() && (sites_[reading[lookup]].c < cs || last);
+            if (looksUp) band.previous = band.grid;
+            while (front < acting.size() && sites_[acting[front]].c < cs - radius_) ++front;
+            for (std::size_t k = front; k < acting.size() && sites_[acting[k]].c < cs + radius_; ++k)
+                attenuate(sites_[acting[k]], rows[acting[k]], cs, lo, top, band.grid);
             // A particle on the far face is not passed by the last slice's strict test: it reads
             // the grids of the last slice.
-            while (lookup < n && (sites_[lookup].c < cs || last)) {
-                particles[lookup].transmittance = lookUp(sites_[lookup], last && !(sites_[lookup].c < cs));
+            while (lookup < reading.size() && (sites_[reading[lookup]].c < cs || last)) {
+                const Site& site = sites_[reading[lookup]];
+                particles[reading[lookup]].transmittance = lookUp(site, last && !(site.c < cs), lo, band);
                 ++lookup;
             }
         }
     }
 
 private:
-    void attenuate(const Site& site, double cs) {
+    static double& cell(std::vector<double>& g, int i, int j, int lo) { return g[std::size_t(i + N * (j - lo))]; }
+    static double cell(const std::vector<double>& g, int i, int j, int lo) { return g[std::size_t(i + N * (j - lo))]; }
+
+    void attenuate(const Site& site, const Rows& rows, double cs, int lo, int top, std::vector<double>& grid) const {
         const double dc = std::fabs(cs - site.c);
-        if (!(dc < radius_) || site.opacity == 0.0) return;
+        if (!(dc < radius_)) return;
         const double kc = SelfShadowing::kernel(dc / radius_);
-        const double a = site.a - cube_.amin, b = site.b - cube_.bmin;
+        const double a = site.a - cube_.amin;
         const int i0 = int(clampedIndex(std::floor((a - step_) * toCell_), N));
         const int i1 = int(clampedIndex(std::ceil((a + step_) * toCell_), N));
-        const int j0 = int(clampedIndex(std::floor((b - step_) * toCell_), N));
-        const int j1 = int(clampedIndex(std::ceil((b + step_) * toCell_), N));
+        const int j0 = std::max(rows.first, lo), j1 = std::min(rows.end, top);
         for (int j = j0; j < j1; ++j) {
             const double db = std::fabs(cube_.bmin + j * step_ - site.b);
             if (!(db < radius_)) continue;
@@ -122,17 +171,17 @@ private:
             for (int i = i0; i < i1; ++i) {
                 const double da = std::fabs(cube_.amin + i * step_ - site.a);
                 if (!(da < radius_)) continue;
-                grid_[i + N * j] *= 1.0 - site.opacity * SelfShadowing::kernel(da / radius_) * kb * kc;
+                cell(grid, i, j, lo) *= 1.0 - site.opacity * SelfShadowing::kernel(da / radius_) * kb * kc;
             }
         }
     }
 
-    double bilinear(const std::vector<double>& g, int i0, int i1, int j0, int j1, double ta, double tb) const {
-        return (1.0 - tb) * ((1.0 - ta) * g[i0 + N * j0] + ta * g[i1 + N * j0])
-             + tb * ((1.0 - ta) * g[i0 + N * j1] + ta * g[i1 + N * j1]);
+    static double bilinear(const std::vector<double>& g, int lo, int i0, int i1, int j0, int j1, double ta, double tb) {
+        return (1.0 - tb) * ((1.0 - ta) * cell(g, i0, j0, lo) + ta * cell(g, i1, j0, lo))
+             + tb * ((1.0 - ta) * cell(g, i0, j1, lo) + ta * cell(g, i1, j1, lo));
     }
 
-    double lookUp(const Site& site, bool farFace) const {
+    double lookUp(const Site& site, bool farFace, int lo, const Band& band) const {
         const double fa = (site.a - cube_.amin) * toCell_;
         const double fb = (site.b - cube_.bmin) * toCell_;
         const double fc = (site.c - cube_.cmin) * toCell_;
@@ -141,8 +190,8 @@ private:
         const int k = int(clampedIndex(std::floor(fc), Last));
         const double ta = std::clamp(fa - i0, 0.0, 1.0), tb = std::clamp(fb - j0, 0.0, 1.0);
         const double tc = farFace ? 1.0 : std::clamp(fc - k, 0.0, 1.0);
-        const double t = (1.0 - tc) * bilinear(previous_, i0, i1, j0, j1, ta, tb)
-                       + tc * bilinear(grid_, i0, i1, j0, j1, ta, tb);
+        const double t = (1.0 - tc) * bilinear(band.previous, lo, i0, i1, j0, j1, ta, tb)
+                       + tc * bilinear(band.grid, lo, i0, i1, j0, j1, ta, tb);
         return transmittanceOf(t);
     }
 
@@ -151,8 +200,6 @@ private:
     const double step_;
     const double toCell_;
     const double radius_;
-    std::vector<double>& grid_;
-    std::vector<double>& previous_;
 };
 
 }  // namespace
@@ -190,20 +237,25 @@ SelfShadowing::LightFrame SelfShadowing::LightFrame::of(const Vec3d& light) {
 void SelfShadowing::shade(SmokeParticleList& particles, const Inputs& inputs) {
     if (particles.empty()) return;
     const LightFrame frame = LightFrame::of(inputs.light);
-    for (SmokeParticle& p : particles) p.sortKey = p.position.dot(frame.l);
+    ParticleChunks::run(particles.size(), [&](std::size_t begin, std::size_t end, int) {
+        for (std::size_t i = begin; i < end; ++i) particles[i].sortKey = particles[i].position.dot(frame.l);
+    });
     ParticleOrder::sortByKey(particles, false);
 
     // The pass's working arrays are kept for the next frame.
     static std::vector<Site> sites;
-    static std::vector<double> grid, previous;
+    static std::vector<Rows> rows;
+    static Sweep::Band bands[Sweep::Bands];
     resizeScratch(sites, particles.size());
-    for (std::size_t i = 0; i < particles.size(); ++i) {
-        SmokeParticle& p = particles[i];
-        p.transmittance = 0.0;
-        const double opacity =
-            p.ageWeight(inputs.ttb, inputs.ttl, inputs.ttd) * (p.mass / ReferenceMass) * inputs.transparency;
-        sites[i] = Site{p.position.dot(frame.u), p.position.dot(frame.v), p.sortKey, opacity};
-    }
+    ParticleChunks::run(particles.size(), [&](std::size_t begin, std::size_t end, int) {
+        for (std::size_t i = begin; i < end; ++i) {
+            SmokeParticle& p = particles[i];
+            p.transmittance = 0.0;
+            const double opacity =
+                p.ageWeight(inputs.ttb, inputs.ttl, inputs.ttd) * (p.mass / ReferenceMass) * inputs.transparency;
+            sites[i] = Site{p.position.dot(frame.u), p.position.dot(frame.v), p.sortKey, opacity};
+        }
+    });
     const Cube cube = cubeAround(sites);
     // Coordinates beyond the range of doubles give no cube to sweep: nothing is in shadow then.
     if (!std::isfinite(cube.side) || !std::isfinite(cube.amin) || !std::isfinite(cube.bmin) ||
@@ -211,5 +263,12 @@ void SelfShadowing::shade(SmokeParticleList& particles, const Inputs& inputs) {
         for (SmokeParticle& p : particles) p.transmittance = 1.0;
         return;
     }
-    Sweep(sites, cube, grid, previous).run(particles);
+    const Sweep sweep(sites, cube);
+    resizeScratch(rows, sites.size());
+    ParticleChunks::run(sites.size(), [&](std::size_t begin, std::size_t end, int) {
+        for (std::size_t i = begin; i < end; ++i) rows[i] = sweep.rowsOf(sites[i]);
+    });
+    Sweep::deal(sites, rows, bands);
+    auto sweepBand = [&](int band, int) { sweep.run(band, bands[band], rows, particles); };
+    WorkerPool::shared().run(Sweep::Bands, sweepBand);
 }

@@ -7,7 +7,9 @@
 // cube aligned with the light: it sweeps slices from the light side to the far side carrying a
 // grid of transmittance, every slice multiplies in the attenuation of the particles near it, and
 // each particle reads its transmittance from the grids where the sweep passes it. It leaves the
-// list ordered from the light side to the far side and every transmittance in [0, 1].
+// list ordered from the light side to the far side and every transmittance in [0, 1]. The grid's
+// rows are swept in bands of a fixed size on the worker pool, with the same bits for any number
+// of threads.
 class SelfShadowing {
 public:
     static constexpr int GridSize = 128;

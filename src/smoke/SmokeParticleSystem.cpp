@@ -17,6 +17,7 @@
 #include "scene/MeshData.h"
 #include "scene/PlugBounds.h"
 #include "scene/PlugMesh.h"
+#include "smoke/ParticleChunks.h"
 #include "smoke/ParticleOrder.h"
 #include "smoke/ParticleSplitting.h"
 #include "smoke/SelfShadowing.h"
@@ -25,6 +26,7 @@
 #include "smoke/SplatBatch.h"
 #include "smoke/SplatImages.h"
 #include "smoke/SplatTextureTable.h"
+#include "smoke/Scratch.h"
 #include "smoke/TypedPlug.h"
 #include "vortex/PlugOctree.h"
 
@@ -222,6 +224,7 @@ void SmokeParticleSystem::step() {
     p.update->setSignal();
 }
 
+// Every particle ages and is judged on every thread; the survivors then close up in list order.
 void SmokeParticleSystem::ageAndCull() {
     const Plugs& p = *plugs();
     SmokeParticleList& list = *particles();
@@ -231,17 +234,23 @@ void SmokeParticleSystem::ageAndCull() {
     const double minDensity = p.minDensity->getDouble();
     const double minMass = p.minMass->getDouble();
     const ObstacleMesh obstacle = ObstacleMesh::find();
+    resizeScratch(survives_, list.size());
+    ParticleChunks::run(list.size(), [&](std::size_t begin, std::size_t end, int) {
+        for (std::size_t i = begin; i < end; ++i) {
+            SmokeParticle& particle = list[i];
+            particle.age += dt;
+            // An age beyond the range of doubles is older than any time to die.
+            survives_[i] = !(particle.age > ttd || !std::isfinite(particle.age)) &&
+                           !(obstacle.mesh && obstacle.contains(particle.position));
+            if (survives_[i] && particle.age < ttl && std::isfinite(ttl) &&
+                (particle.density() <= minDensity || particle.mass <= minMass))
+                particle.age = ttl;
+        }
+    });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        SmokeParticle& particle = list[i];
-        particle.age += dt;
-        // An age beyond the range of doubles is older than any time to die.
-        if (particle.age > ttd || !std::isfinite(particle.age)) continue;
-        if (obstacle.mesh && obstacle.contains(particle.position)) continue;
-        if (particle.age < ttl && std::isfinite(ttl) &&
-            (particle.density() <= minDensity || particle.mass <= minMass))
-            particle.age = ttl;
-        if (kept != i) list[kept] = particle;
+        if (!survives_[i]) continue;
+        if (kept != i) list[kept] = list[i];
         ++kept;
     }
     list.resize(kept);

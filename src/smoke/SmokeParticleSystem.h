@@ -8,6 +8,7 @@
 #include "smoke/SplatBatch.h"
 
 #include <cstdint>
+#include <vector>
 
 class SplatTextureTable;
 
@@ -130,4 +131,6 @@ private:
     // Set by a load, until the look is worked out again or a step does it.
     bool lookToRestore_ = false;
     std::uint64_t splatsDrawn_ = 0;
+    // Per particle of the list being culled: whether it stays.
+    std::vector<unsigned char> survives_;
 };

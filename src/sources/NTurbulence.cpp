@@ -8,16 +8,13 @@
 #include "scene/PlugBounds.h"
 #include "scene/PlugLimits.h"
 #include "sources/PlugTurbulence.h"
+#include "sources/TurbulenceBoxField.h"
 #include "sources/TurbulenceField.h"
 
 #include <GL/gl.h>
 
-#include <cmath>
-
 namespace {
 
-// The determinant below which "matParent" is treated as singular, as its inverse does.
-constexpr double SingularDeterminant = 1e-20;
 constexpr int MaxEddies = 256;
 
 Rgb3d boxColour(int sel) {
@@ -25,28 +22,6 @@ Rgb3d boxColour(int sel) {
     // Blue 5 is beyond the range and drawn at full intensity: the box shows magenta.
     if (sel == 1) return Rgb3d(1.0, 0.0, 5.0);
     return Rgb3d(1.0, 0.5, 0.0);
-}
-
-bool insideOpenUnitCube(const Pnt3d& q) {
-    for (int a = 0; a < 3; ++a)
-        if (!(q[a] > 0.0 && q[a] < 1.0)) return false;
-    return true;
-}
-
-Vec3d column(const Mat4d& m, int c) { return Vec3d(m(0, c), m(1, c), m(2, c)); }
-
-// A tile-space twist carried into the world through m (tile space -> world), exact when m is
-// a rotation, a uniform scale and a translation: the world velocity at m y is the linear part
-// of m times the tile-space velocity at y.
-TwistLog toWorld(const TwistLog& tile, const Mat4d& m) {
-    const Vec3d c0 = column(m, 0), c1 = column(m, 1), c2 = column(m, 2), t = column(m, 3);
-    if (!(std::fabs(c0.dot(c1.cross(c2))) >= SingularDeterminant)) return TwistLog::zero();
-    const double s2 = c0.length2();
-    const Vec3d w = tile.w(), v = tile.v();
-    const Vec3d wWorld = (c1.cross(c2) * w.x + c2.cross(c0) * w.y + c0.cross(c1) * w.z) / s2;
-    const Vec3d tau = Vec3d(c0.dot(t), c1.dot(t), c2.dot(t)) / s2;
-    const Vec3d u = v + tau.cross(w);
-    return TwistLog(wWorld, c0 * u.x + c1 * u.y + c2 * u.z);
 }
 
 void drawTranslucentFaces(const Rgb3d& colour) {
@@ -147,21 +122,23 @@ const NTurbulence::FieldPlugs& NTurbulence::fieldPlugs() {
 void NTurbulence::computeRlog() {
     const FieldPlugs& f = fieldPlugs();
     Plug* rlog = f.rlog ? f.rlog : plug("rlog");
-    Pnt3d q = f.p ? f.p->getPnt3d() : getPnt3d("p");
-    (f.imatParent ? f.imatParent->getMat4d() : getMat4d("imatParent")).apply(q);
-    if (!insideOpenUnitCube(q)) {
-        rlog->setTwistLog(TwistLog::zero());
-        return;
-    }
-    const int repeat = f.repeat ? f.repeat->getInt() : getInt("repeat");
-    const TwistLog tile = field().twistTiled(q * double(repeat), repeat);
-    Mat4d tileToWorld = f.matParent ? f.matParent->getMat4d() : getMat4d("matParent");
-    const double scale = 1.0 / double(repeat);
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r) tileToWorld(r, c) *= scale;
-    const TwistLog world = toWorld(tile, tileToWorld);
-    // A "strength" or "radius" that is not a finite number must not poison the noisy field.
-    rlog->setTwistLog(world.isFinite() ? world : TwistLog::zero());
+    rlog->setTwistLog(takeField().twistAt(f.p ? f.p->getPnt3d() : getPnt3d("p")));
+}
+
+const TurbulenceBoxField& NTurbulence::takeField() {
+    const FieldPlugs& f = fieldPlugs();
+    TurbulenceBoxField& box = frozen_;
+    box.worldToBox = f.imatParent ? f.imatParent->getMat4d() : getMat4d("imatParent");
+    box.repeat = f.repeat ? f.repeat->getInt() : getInt("repeat");
+    box.tileToWorld =
+        TurbulenceBoxField::tileFrame(f.matParent ? f.matParent->getMat4d() : getMat4d("matParent"), box.repeat);
+    box.eddies = &field();
+    return box;
+}
+
+const FrozenField* NTurbulence::freezeField() {
+    if (!fieldPlugs().complete()) return nullptr;
+    return &takeField();
 }
 
 void NTurbulence::draw() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "graph/NShape.h"
+#include "sources/TurbulenceBoxField.h"
+#include "vortex/FreezableField.h"
 
 class TurbulenceField;
 
@@ -8,7 +10,7 @@ class TurbulenceField;
 // show the same periodic eddy field ("dtl"). Once per "update" the eddies drift in their own
 // field; "p" -> "rlog" answers the field at a world point, faded to zero at the cube's faces.
 // The vortex set adds it to its noisy query only.
-class NTurbulence : public NShape {
+class NTurbulence : public NShape, public FreezableField {
 public:
     static constexpr int id = 84;
     static const String& staticTypeName();  // "Turbulence"
@@ -18,6 +20,7 @@ public:
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
     void compute(Plug* plug) override;
+    const FrozenField* freezeField() override;
 
 private:
     // The plugs the field reads, found on first use; null where a damaged file lacks one (the
@@ -36,8 +39,11 @@ private:
     TurbulenceField& field();
     void step();
     void computeRlog();
+    // The field as the plugs hold it now, kept in frozen_.
+    const TurbulenceBoxField& takeField();
     void draw();
 
     FieldPlugs fieldPlugs_;
+    TurbulenceBoxField frozen_;
     bool fieldPlugsFound_ = false;
 };

@@ -9,6 +9,9 @@ namespace {
 
 std::uint64_t ringListLimit = FieldCacheFill::DefaultRingListLimit;
 
+// Leaves a worker locates at a time: enough to outweigh taking a chunk.
+constexpr std::size_t LeavesPerChunk = 4096;
+
 // The lattice point of a leaf's lattice coordinate (leaves sit on lattice points).
 std::uint32_t latticePoint(double g) { return g > 0.0 ? std::uint32_t(g + 0.5) : 0u; }
 
@@ -40,7 +43,7 @@ void FieldCacheFill::fill(const std::vector<TwistOctree::Leaf*>& leaves, const s
                           const TwistOctree& octree, const FieldSnapshot& snapshot,
                           const std::vector<TwistLog>& columnValues, WorkerPool& pool) {
     if (leaves.empty()) return;
-    sortIntoTiles(positions, octree);
+    sortIntoTiles(positions, octree, pool);
     binRings(octree, snapshot);
     leaves_ = &leaves;
     snapshot_ = &snapshot;
@@ -55,24 +58,50 @@ void FieldCacheFill::fill(const std::vector<TwistOctree::Leaf*>& leaves, const s
     columnValues_ = nullptr;
 }
 
-void FieldCacheFill::sortIntoTiles(const std::vector<Pnt3d>& positions, const TwistOctree& octree) {
+void FieldCacheFill::locateLeaves(const std::vector<Pnt3d>& positions, const TwistOctree& octree, WorkerPool& pool,
+                                  std::uint32_t lo[3], std::uint32_t hi[3]) {
     const std::size_t n = positions.size();
     tileCells_.resize(3 * n);
     localKeys_.resize(n);
-    std::uint32_t lo[3] = {~0u, ~0u, ~0u}, hi[3] = {0, 0, 0};
-    for (std::size_t i = 0; i < n; ++i) {
-        const Pnt3d g = octree.toGrid(positions[i]);
-        std::uint32_t local = 0;
+    const int chunks = int((n + LeavesPerChunk - 1) / LeavesPerChunk);
+    chunkRanges_.resize(6 * std::size_t(chunks));
+    auto locateChunk = [this, &positions, &octree, n](int chunk, int) {
+        std::uint32_t* range = &chunkRanges_[6 * std::size_t(chunk)];
         for (int axis = 0; axis < 3; ++axis) {
-            const std::uint32_t point = latticePoint(g[axis]);
-            const std::uint32_t t = point >> TileBits;
-            tileCells_[3 * i + axis] = t;
-            lo[axis] = std::min(lo[axis], t);
-            hi[axis] = std::max(hi[axis], t);
-            for (int bit = 0; bit < TileBits; ++bit) local |= ((point >> bit) & 1u) << (3 * bit + axis);
+            range[axis] = ~0u;
+            range[3 + axis] = 0;
         }
-        localKeys_[i] = std::uint16_t(local);
+        const std::size_t end = std::min(n, std::size_t(chunk + 1) * LeavesPerChunk);
+        for (std::size_t i = std::size_t(chunk) * LeavesPerChunk; i < end; ++i) {
+            const Pnt3d g = octree.toGrid(positions[i]);
+            std::uint32_t local = 0;
+            for (int axis = 0; axis < 3; ++axis) {
+                const std::uint32_t point = latticePoint(g[axis]);
+                const std::uint32_t t = point >> TileBits;
+                tileCells_[3 * i + axis] = t;
+                range[axis] = std::min(range[axis], t);
+                range[3 + axis] = std::max(range[3 + axis], t);
+                for (int bit = 0; bit < TileBits; ++bit) local |= ((point >> bit) & 1u) << (3 * bit + axis);
+            }
+            localKeys_[i] = std::uint16_t(local);
+        }
+    };
+    pool.run(chunks, locateChunk);
+    for (int axis = 0; axis < 3; ++axis) {
+        lo[axis] = ~0u;
+        hi[axis] = 0;
     }
+    for (int chunk = 0; chunk < chunks; ++chunk)
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = std::min(lo[axis], chunkRanges_[6 * std::size_t(chunk) + axis]);
+            hi[axis] = std::max(hi[axis], chunkRanges_[6 * std::size_t(chunk) + 3 + axis]);
+        }
+}
+
+void FieldCacheFill::sortIntoTiles(const std::vector<Pnt3d>& positions, const TwistOctree& octree, WorkerPool& pool) {
+    const std::size_t n = positions.size();
+    std::uint32_t lo[3], hi[3];
+    locateLeaves(positions, octree, pool, lo, hi);
     // Within a tile, the leaves in the order of the octree's own walk, bit by bit from the
     // tile's top: the leaves of a batch lie close together, and fewer segments reach any of them.
     constexpr int LocalKeys = 1 << (3 * TileBits);

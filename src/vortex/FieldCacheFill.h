@@ -53,7 +53,11 @@ private:
     // its lattice points. A lattice so wide and so sparsely filled that its tiles would not fit
     // a count array of about the leaves' number is grouped in coarser tiles, which changes no
     // leaf's value.
-    void sortIntoTiles(const std::vector<Pnt3d>& positions, const TwistOctree& octree);
+    void sortIntoTiles(const std::vector<Pnt3d>& positions, const TwistOctree& octree, WorkerPool& pool);
+    // Every leaf's tile and place in its tile, worked out in chunks on every thread, and the
+    // range of tiles the leaves reach.
+    void locateLeaves(const std::vector<Pnt3d>& positions, const TwistOctree& octree, WorkerPool& pool,
+                      std::uint32_t lo[3], std::uint32_t hi[3]);
     // Lists in every tile, in order, the rings whose box may meet it: each tile then tests
     // those alone instead of every ring.
     void binRings(const TwistOctree& octree, const FieldSnapshot& snapshot);
@@ -62,6 +66,7 @@ private:
 
     std::vector<std::uint32_t> tileCells_;  // x, y, z per leaf
     std::vector<std::uint16_t> localKeys_;  // per leaf: its place in its tile
+    std::vector<std::uint32_t> chunkRanges_;  // per chunk of leaves: the least and the most tile on each axis
     std::vector<int> byLocalKey_;           // the leaves in order of that place
     std::vector<std::uint32_t> tileKeys_;   // per leaf
     std::vector<int> tileCounts_;           // per tile, then where each tile starts

@@ -21,7 +21,6 @@
 #include "math/MatMNd.h"
 #include "math/OctreeLattice.h"
 #include "math/PseudoInverse.h"
-#include "math/SmoothKernel.h"
 #include "scene/GlyphDrawing.h"
 #include "scene/MeshData.h"
 #include "scene/MeshFile.h"
@@ -29,6 +28,7 @@
 #include "scene/PlugBounds.h"
 #include "scene/PlugMesh.h"
 #include "vortex/BoundaryMatrix.h"
+#include "vortex/ObstacleField.h"
 #include "vortex/PlugMatMNd.h"
 
 #include <GL/gl.h>
@@ -53,12 +53,6 @@ const Pnt3d Origin(0.0, 0.0, 0.0);
 bool finite(const Pnt3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 bool finite(const Vec3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-bool finite(const TwistLog& t) {
-    for (int i = 0; i < 6; ++i)
-        if (!std::isfinite(t[i])) return false;
-    return true;
-}
-
 bool finite(const Mat4d& m) {
     for (double e : m.m)
         if (!std::isfinite(e)) return false;
@@ -71,8 +65,6 @@ bool allFinite(const std::vector<T>& items) {
         if (!finite(item)) return false;
     return true;
 }
-
-TwistLog finiteOrZero(const TwistLog& t) { return finite(t) ? t : TwistLog::zero(); }
 
 // The twist of a rotation vector s placed at c: at x it moves with s x (x - c).
 TwistLog twistOf(const Vec3d& s, const Pnt3d& c) { return TwistLog(s, cross(c, s)); }
@@ -462,7 +454,7 @@ void NObstacle::computeSlog() {
     const std::vector<Pnt3d>& centres = ccentersWorld_->getPnt3dArray();
     const std::size_t count = std::min(strengths.size(), centres.size());
     twists_.clear();
-    for (std::size_t i = 0; i < count; ++i) twists_.push_back(finiteOrZero(twistOf(strengths[i], centres[i])));
+    for (std::size_t i = 0; i < count; ++i) twists_.push_back(ObstacleField::finiteOrZero(twistOf(strengths[i], centres[i])));
     slogWorld_->setTwistLogArray(twists_);
 }
 
@@ -509,37 +501,40 @@ void NObstacle::computeGrid() {
 
 void NObstacle::computeRlogObstacle() {
     const Pnt3d x = pobstacle_->getPnt3d();
-    TwistLog sum = TwistLog::zero();
-    if (boxValue().contains(x)) {
-        const VortexIndex& grid = *static_cast<const VortexIndex*>(grid_->data());
-        if (const VortexIndex::Leaf* leaf = grid.findLeaf(x)) {
-            const std::vector<TwistLog>& twists = slogWorld_->getTwistLogArray();
-            const std::vector<Pnt3d>& centres = ccentersWorld_->getPnt3dArray();
-            const std::size_t count = std::min(twists.size(), centres.size());
-            const double radius = influenceRadius();
-            const double r2 = radius * radius;
-            for (unsigned i : leaf->value) {
-                if (i >= count) continue;
-                const double d2 = (x - centres[i]).length2();
-                if (d2 < r2) sum += twists[i] * smoothKernel(d2, r2);
-            }
-        }
+    ObstacleField field;
+    field.box = boxValue();
+    // The index and the strengths are only brought up to date for a point that may read them.
+    if (field.box.contains(x)) {
+        field.index = static_cast<const VortexIndex*>(grid_->data());
+        field.twists = &slogWorld_->getTwistLogArray();
+        field.centres = &ccentersWorld_->getPnt3dArray();
+        field.radius = influenceRadius();
     }
-    rlogObstacle_->setTwistLog(finiteOrZero(sum));
+    rlogObstacle_->setTwistLog(field.boundaryAt(x));
 }
 
 void NObstacle::computeRlogOvortices() {
-    const Pnt3d x = povortices_->getPnt3d();
-    TwistLog sum = TwistLog::zero();
-    for (const ObstacleVortex& v : shedVortices()) sum += v.twistAt(x);
-    rlogOvortices_->setTwistLog(finiteOrZero(sum));
+    ObstacleField field;
+    field.shed = &shedVortices();
+    rlogOvortices_->setTwistLog(field.shedAt(povortices_->getPnt3d()));
 }
 
 void NObstacle::computeRlog() {
     const Pnt3d x = p_->getPnt3d();
     pobstacle_->setPnt3d(x);
     povortices_->setPnt3d(x);
-    rlog_->setTwistLog(finiteOrZero(rlogObstacle_->getTwistLog() + rlogOvortices_->getTwistLog()));
+    rlog_->setTwistLog(ObstacleField::finiteOrZero(rlogObstacle_->getTwistLog() + rlogOvortices_->getTwistLog()));
+}
+
+const FrozenField* NObstacle::freezeField() {
+    if (!plugsReady()) return nullptr;
+    frozen_.box = boxValue();
+    frozen_.index = static_cast<const VortexIndex*>(grid_->data());
+    frozen_.twists = &slogWorld_->getTwistLogArray();
+    frozen_.centres = &ccentersWorld_->getPnt3dArray();
+    frozen_.radius = influenceRadius();
+    frozen_.shed = &shedVortices();
+    return &frozen_;
 }
 
 // ---- the per-frame step ----------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
 #include "math/Vec3d.h"
+#include "vortex/FreezableField.h"
+#include "vortex/ObstacleField.h"
 #include "vortex/PlugObstacleVortex.h"
 #include "vortex/PlugOctreeVortex.h"
 
@@ -26,7 +28,7 @@ struct MeshData;
 //
 // Every value a user or a file can give is survived: point counts and the vortex index are
 // bounded, and what persists between frames (shed vortices, boundary strengths) stays finite.
-class NObstacle : public NShape {
+class NObstacle : public NShape, public FreezableField {
 public:
     static constexpr int id = 63;
     static const String& staticTypeName();  // "Obstacle"
@@ -44,6 +46,7 @@ public:
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
     void compute(Plug* plug) override;
+    const FrozenField* freezeField() override;
 
 private:
     void connectDefaults();
@@ -153,4 +156,6 @@ private:
     std::vector<double> rhs_;
     std::vector<double> solved_;
     std::vector<VortexIndex::Leaf*> leaves_;
+    // The field as the last freezeField took it.
+    ObstacleField frozen_;
 };

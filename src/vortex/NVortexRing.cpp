@@ -13,6 +13,7 @@
 #include "scene/GlyphDrawing.h"
 #include "scene/PlugBounds.h"
 #include "scene/PlugLimits.h"
+#include "vortex/PlugRingFlow.h"
 #include "vortex/SegmentKernel.h"
 
 #include <GL/gl.h>
@@ -298,19 +299,22 @@ void NVortexRing::computePresence() {
 
 void NVortexRing::computeBBox() {
     const std::vector<Pnt3d>& samples = getPnt3dArray("motionSamples");
-    BBox3d box;
-    if (!samples.empty()) {
-        box = BBox3d(samples.front(), samples.front());
-        for (const Pnt3d& s : samples)
-            for (int a = 0; a < 3; ++a) {
-                box.lo[a] = std::min(box.lo[a], s[a]);
-                box.hi[a] = std::max(box.hi[a], s[a]);
-            }
-        const double grow = getDouble("thickness");
-        box.lo -= Vec3d(grow, grow, grow);
-        box.hi += Vec3d(grow, grow, grow);
-    }
+    const BBox3d box = boxOf(samples, samples.empty() ? 0.0 : getDouble("thickness"));
     plug("bbox")->assign(&box);
+}
+
+BBox3d NVortexRing::boxOf(const std::vector<Pnt3d>& samples, double thickness) {
+    BBox3d box;
+    if (samples.empty()) return box;
+    box = BBox3d(samples.front(), samples.front());
+    for (const Pnt3d& s : samples)
+        for (int a = 0; a < 3; ++a) {
+            box.lo[a] = std::min(box.lo[a], s[a]);
+            box.hi[a] = std::max(box.hi[a], s[a]);
+        }
+    box.lo -= Vec3d(thickness, thickness, thickness);
+    box.hi += Vec3d(thickness, thickness, thickness);
+    return box;
 }
 
 double NVortexRing::length() {
@@ -445,11 +449,20 @@ bool NVortexRing::appendToSnapshot(FieldSnapshot& snapshot) {
 // ---- step ------------------------------------------------------------------------------------
 
 void NVortexRing::step() {
+    if (!beginStep()) return;
+    DagNode* vortexSet = theVortexSet();
+    const PlugRingFlow flow(vortexSet != nullptr ? vortexSet->plug("ptotal") : nullptr,
+                        vortexSet != nullptr ? vortexSet->plug("rlogTotal") : nullptr);
+    moveSamples(flow.complete() ? &flow : nullptr, 0);
+    finishStep();
+}
+
+bool NVortexRing::beginStep() {
     const double dt = getDouble("dt");
     getInt("f");
     if (!PlugLimits::finite(this, "dt", dt, "the ring stands still.")) {
         setSignal("update");
-        return;
+        return false;
     }
     const double tNew = nextAge(dt);
     if (getBool("split")) {
@@ -464,12 +477,125 @@ void NVortexRing::step() {
             born->plug("update")->clearDirty();
         }
     }
-    const Vec3d d0 = getVec3d("dir").normalized();
-    advect();
-    refit();
+    stride_.dt = dt;
+    stride_.tNew = tNew;
+    stride_.d0 = getVec3d("dir").normalized();
+    stride_.harmonics = getInt("nbMotionHarmonics");
+    stride_.motionSamples = sampleCount("nbMotionSamples");
+    stride_.textureSamples = sampleCount("nbTextureSamples");
+    stride_.rippleOrder = getInt("fakeHarmonic");
+    stride_.rippleStrength = getDouble("fakeStrength");
+    stride_.spin = getDouble("spin");
+    stride_.thickness = getDouble("thickness");
+    moved_ = getPnt3dArray("motionSamples");
+    setDouble("oldLength", length());
+    return true;
+}
+
+void NVortexRing::moveSamples(const RingFlow* flow, int worker) {
+    std::vector<Pnt3d>& X = moved_;
+    const int n = int(X.size());
+    const double dt = stride_.dt;
+    if (n > 0) {
+        // Without a total field (no vortex set) or with a broken value there, the point stays.
+        auto move = [flow, worker, dt](Pnt3d& q) {
+            if (flow == nullptr) return;
+            const TwistLog motion = flow->at(q, worker) * dt;
+            Pnt3d moved = q;
+            if (motion.isFinite()) motion.apply(moved);
+            if (moved.isFinite()) q = moved;
+        };
+        double spinSum = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const Vec3d t = (X[(i + 1) % n] - X[i]).normalized();
+            const EmitterFrame frame = EmitterFrame::about(t);
+            const Vec3d& u = frame.ey;
+            const Vec3d& v = frame.ex;
+            Pnt3d q[4] = {X[i], X[i] + Vec3d(JacobianStep, 0, 0), X[i] + Vec3d(0, JacobianStep, 0),
+                          X[i] + Vec3d(0, 0, JacobianStep)};
+            lastFlowPoint_ = q[3];
+            for (Pnt3d& point : q) move(point);
+            X[i] = q[0];
+            const Mat3d J = Mat3d::fromColumns((q[1] - q[0]) / JacobianStep, (q[2] - q[0]) / JacobianStep,
+                                               (q[3] - q[0]) / JacobianStep);
+            const Vec3d u1 = (J * u).normalized();
+            const Vec3d v1 = (J * v).normalized();
+            // Rounding may carry the sine a hair past 1.
+            const double s = std::min(1.0, 0.5 * (u.cross(u1) + v.cross(v1)).length());
+            spinSum += DeterministicMath::asin(s);
+        }
+        stride_.spin += spinSum / n;
+    }
+    fitShape(X, stride_.harmonics);
+    if (fit_.kind == FitKind::Shape) sampleFittedShape();
+}
+
+// A ring without samples keeps its spin and its (empty) samples. The samples of a fitted shape
+// take the place of the moved ones at once: those need not be stored on the way.
+void NVortexRing::storeMotion() {
+    if (moved_.empty()) return;
+    setDouble("spin", stride_.spin);
+    if (fit_.kind != FitKind::Shape) setPnt3dArray("motionSamples", moved_);
+}
+
+NVortexRing::Shape NVortexRing::fittedShape() {
+    Shape s;
+    s.center = fit_.center;
+    s.ex = fit_.axes[0];
+    s.ey = fit_.axes[1];
+    s.ez = fit_.axes[2];
+    s.cx = &harmonics_[0];
+    s.cy = &harmonics_[1];
+    s.cz = &harmonics_[2];
+    s.harmonics = stride_.harmonics;
+    for (int a = 0; a < 3; ++a) phasesOf(harmonics_[a], s.harmonics, phases_[a]);
+    s.phases = phases_;
+    return s;
+}
+
+NVortexRing::Ripple NVortexRing::fittedRipple() const {
+    Ripple r;
+    r.order = stride_.rippleOrder;
+    r.strength = stride_.rippleStrength;
+    r.dir = fit_.dir;
+    r.spin = stride_.spin;
+    return r;
+}
+
+// The samples that the plugs would compute from the fitted shape at their next reading (the
+// ripple reads the spin and the axis the step leaves, too), and their box, worked out here with
+// the rest of the motion.
+void NVortexRing::sampleFittedShape() {
+    const Shape s = fittedShape();
+    const Ripple r = fittedRipple();
+    const int n = stride_.motionSamples, N = stride_.textureSamples;
+    fittedMotion_.resize(n);
+    for (int i = 0; i < n; ++i) fittedMotion_[i] = shapePoint(s, TwoPi * i / n);
+    fittedTexture_.resize(N);
+    for (int i = 0; i < N; ++i) fittedTexture_[i] = texturePoint(s, r, TwoPi * i / N);
+    fittedBox_ = boxOf(fittedMotion_, stride_.thickness);
+}
+
+// Stored as the plugs would store what they compute: clean.
+void NVortexRing::storeFittedSamples() {
+    Plug* motion = plug("motionSamples");
+    motion->setPnt3dArray(fittedMotion_);
+    motion->clearDirty();
+    Plug* texture = plug("textureSamples");
+    texture->setPnt3dArray(fittedTexture_);
+    texture->clearDirty();
+    Plug* box = plug("bbox");
+    box->assign(&fittedBox_);
+    box->clearDirty();
+}
+
+void NVortexRing::finishStep() {
+    storeMotion();
+    storeFit(getPnt3d("center"));
+    if (fit_.kind == FitKind::Shape) storeFittedSamples();
     applyTemperature();
-    setDouble("t", tNew);
-    turnPaddle(d0);
+    setDouble("t", stride_.tNew);
+    turnPaddle(stride_.d0);
     setDouble("paddleAmount", 0.95 * getDouble("paddleAmount"));
     setSignal("update");
 }
@@ -490,57 +616,19 @@ double NVortexRing::nextAge(double dt) {
     return std::min(age, DoubleBound);
 }
 
-void NVortexRing::advect() {
-    std::vector<Pnt3d>& X = moved_;
-    X = getPnt3dArray("motionSamples");
-    const int n = int(X.size());
-    DagNode* vortexSet = theVortexSet();
-    Plug* query = vortexSet != nullptr ? vortexSet->plug("ptotal") : nullptr;
-    Plug* field = vortexSet != nullptr ? vortexSet->plug("rlogTotal") : nullptr;
-    const double dt = getDouble("dt");
-    setDouble("oldLength", length());
-    if (n == 0) return;
-
-    // Without a total field (no vortex set) or with a broken value there, the point stays.
-    auto move = [query, field, dt](Pnt3d& q) {
-        if (query == nullptr || field == nullptr) return;
-        query->setPnt3d(q);
-        const TwistLog motion = field->getTwistLog() * dt;
-        Pnt3d moved = q;
-        if (motion.isFinite()) motion.apply(moved);
-        if (moved.isFinite()) q = moved;
-    };
-
-    double spinSum = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const Vec3d t = (X[(i + 1) % n] - X[i]).normalized();
-        const EmitterFrame frame = EmitterFrame::about(t);
-        const Vec3d& u = frame.ey;
-        const Vec3d& v = frame.ex;
-        Pnt3d q[4] = {X[i], X[i] + Vec3d(JacobianStep, 0, 0), X[i] + Vec3d(0, JacobianStep, 0),
-                      X[i] + Vec3d(0, 0, JacobianStep)};
-        for (Pnt3d& point : q) move(point);
-        X[i] = q[0];
-        const Mat3d J = Mat3d::fromColumns((q[1] - q[0]) / JacobianStep, (q[2] - q[0]) / JacobianStep,
-                                           (q[3] - q[0]) / JacobianStep);
-        const Vec3d u1 = (J * u).normalized();
-        const Vec3d v1 = (J * v).normalized();
-        // Rounding may carry the sine a hair past 1.
-        const double s = std::min(1.0, 0.5 * (u.cross(u1) + v.cross(v1)).length());
-        spinSum += DeterministicMath::asin(s);
-    }
-    setDouble("spin", getDouble("spin") + spinSum / n);
-    setPnt3dArray("motionSamples", X);
-}
-
 void NVortexRing::refit() {
     const Pnt3d oldCenter = getPnt3d("center");
-    // The samples are only read until the fitted shape is stored, at the end.
-    const std::vector<Pnt3d>& X = getPnt3dArray("motionSamples");
+    fitShape(getPnt3dArray("motionSamples"), getInt("nbMotionHarmonics"));
+    storeFit(oldCenter);
+}
+
+void NVortexRing::fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted) {
+    Fit& fit = fit_;
     const int n = int(X.size());
+    fit.hasSamples = n > 0;
     // Harmonic k + n samples exactly like harmonic k: more than n harmonics add nothing a fit
     // could tell apart, and a count from a damaged file must not exhaust the memory.
-    const int H = std::min(std::max(0, getInt("nbMotionHarmonics")), std::max(n, 1));
+    const int H = std::min(std::max(0, harmonicsWanted), std::max(n, 1));
 
     std::vector<double>& l = lengths_;
     std::vector<double>& s = arcs_;
@@ -553,20 +641,15 @@ void NVortexRing::refit() {
         L += l[i];
     }
     if (!std::isfinite(L)) {
-        // Broken samples (from a file): forget them and resample the shape as it stands.
-        Plug* samples = plug("motionSamples");
-        samples->markDirty();
-        samples->setDirty();
+        fit.kind = FitKind::Broken;
         return;
     }
     if (!(L > 0.0)) {
-        // A ring shrunk to one point has no frame or harmonics to fit: it moves as a point.
-        if (n > 0) {
-            setPnt3d("centerPrev", oldCenter);
-            setPnt3d("center", X.front());
-        }
+        fit.kind = FitKind::Point;
+        if (n > 0) fit.center = X.front();
         return;
     }
+    fit.kind = FitKind::Shape;
 
     Vec3d weighted;
     for (int i = 0; i < n; ++i) weighted += X[i].toVec3d() * ((l[wrap(i - 1, n)] + l[i]) * 0.5);
@@ -582,9 +665,9 @@ void NVortexRing::refit() {
         dir += (r.cross(X[(i + 1) % n] - c)).normalized() * (l[i] / L);
     }
     Vec3d values;
-    Vec3d axes[3];
+    Vec3d* axes = fit.axes;
     Q.eigen(values, axes);
-    for (Vec3d& e : axes) e.normalize();
+    for (int a = 0; a < 3; ++a) axes[a].normalize();
 
     std::vector<Pnt2d>* harmonics = harmonics_;
     for (int a = 0; a < 3; ++a) harmonics[a].assign(H, Pnt2d(0, 0));
@@ -607,16 +690,39 @@ void NVortexRing::refit() {
             harmonics[a][k - 1] = Pnt2d(phase, std::sqrt(cosine * cosine + sine * sine));
         }
     }
+    fit.center = c;
+    fit.dir = dir;
+}
 
-    setVec3d("dir", dir);
-    setPnt3d("centerPrev", oldCenter);
-    setPnt3d("center", c);
-    setVec3d("ex", axes[0]);
-    setVec3d("ey", axes[1]);
-    setVec3d("ez", axes[2]);
-    setPnt2dArray("cx", harmonics[0]);
-    setPnt2dArray("cy", harmonics[1]);
-    setPnt2dArray("cz", harmonics[2]);
+void NVortexRing::storeFit(const Pnt3d& oldCenter) {
+    const Fit& fit = fit_;
+    switch (fit.kind) {
+    case FitKind::Broken: {
+        // Broken samples (from a file): forget them and resample the shape as it stands.
+        Plug* samples = plug("motionSamples");
+        samples->markDirty();
+        samples->setDirty();
+        return;
+    }
+    case FitKind::Point:
+        // A ring shrunk to one point has no frame or harmonics to fit: it moves as a point.
+        if (fit.hasSamples) {
+            setPnt3d("centerPrev", oldCenter);
+            setPnt3d("center", fit.center);
+        }
+        return;
+    case FitKind::Shape:
+        setVec3d("dir", fit.dir);
+        setPnt3d("centerPrev", oldCenter);
+        setPnt3d("center", fit.center);
+        setVec3d("ex", fit.axes[0]);
+        setVec3d("ey", fit.axes[1]);
+        setVec3d("ez", fit.axes[2]);
+        setPnt2dArray("cx", harmonics_[0]);
+        setPnt2dArray("cy", harmonics_[1]);
+        setPnt2dArray("cz", harmonics_[2]);
+        return;
+    }
 }
 
 void NVortexRing::applyTemperature() {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "graph/NShape.h"
+#include "math/BBox3d.h"
 #include "math/DeterministicMath.h"
 #include "math/Pnt2d.h"
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
 #include "vortex/FieldSnapshot.h"
 #include "vortex/FieldSnapshotSource.h"
+#include "vortex/RingFlow.h"
 
 #include <vector>
 
@@ -34,8 +36,22 @@ public:
 
     // One time step and its parts; the refit and the buoyancy also serve a ring split off.
     void step();
-    void advect();
     void refit();
+    // The same step in three stages, so that a vortex set moves all its rings at once. The first
+    // and the last read and write the graph and run on one thread, ring after ring in the set's
+    // order; the middle one reads only the flow and what the first stage copied into this ring,
+    // and writes only this ring's working space, so it may run on any thread.
+    // beginStep: the age and the split; false when the ring stands still this frame (a time
+    // step that is not a number), its step then done.
+    bool beginStep();
+    // Whether the motion stage will ask the flow: the ring has motion samples.
+    bool asksTheFlow() const { return !moved_.empty(); }
+    // The last point the motion stage asked the flow for.
+    const Pnt3d& lastFlowPoint() const { return lastFlowPoint_; }
+    // The motion samples carried through the flow (null: they stay), and the shape fitted to them.
+    void moveSamples(const RingFlow* flow, int worker);
+    // The motion, the fitted shape, the buoyancy, the age and the paddle stored.
+    void finishStep();
     void applyTemperature();
     // The new sibling ring when the pinch is narrow enough, else null.
     DagNode* splitIfStrangled();
@@ -107,9 +123,20 @@ private:
     void computeMotionSamples();
     void computeTextureSamples();
     void computeBBox();
+    static BBox3d boxOf(const std::vector<Pnt3d>& samples, double thickness);
     void computePresence();
     void computeStrangling();
     void turnPaddle(const Vec3d& oldDir);
+    // The fit of refit() to samples X, into fit_ and harmonics_; and its result stored.
+    void fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted);
+    void storeFit(const Pnt3d& oldCenter);
+    void storeMotion();
+    // The shape and the ripple of the fit, as shape() and ripple() will read them once it is
+    // stored; the samples computed from them, and stored.
+    Shape fittedShape();
+    Ripple fittedRipple() const;
+    void sampleFittedShape();
+    void storeFittedSamples();
     void draw();
     void drawLoop(const std::vector<Pnt3d>& samples, float width, bool points);
     void drawStrangling(double alpha);
@@ -118,6 +145,36 @@ private:
 
     FieldPlugs fieldPlugs_;
     bool fieldPlugsFound_ = false;
+    // What a step carries from its first stage to the next ones.
+    struct Stride {
+        double dt = 0.0;
+        double tNew = 0.0;
+        Vec3d d0;
+        int harmonics = 0;
+        int motionSamples = 0;
+        int textureSamples = 0;
+        int rippleOrder = 0;
+        double rippleStrength = 0.0;
+        double spin = 0.0;
+        double thickness = 0.0;
+    };
+    Stride stride_;
+    Pnt3d lastFlowPoint_;
+    // The shape refit() fits: samples that are not numbers (forgotten, the shape resampled), a
+    // ring shrunk to one point (it moves as a point), or a frame with its harmonics.
+    enum class FitKind { Broken, Point, Shape };
+    struct Fit {
+        FitKind kind = FitKind::Point;
+        bool hasSamples = false;
+        Pnt3d center;
+        Vec3d dir;
+        Vec3d axes[3];
+    };
+    Fit fit_;
+    // The samples of the fitted shape and their box, as the plugs would compute them once it is
+    // stored.
+    std::vector<Pnt3d> fittedMotion_, fittedTexture_;
+    BBox3d fittedBox_;
     // Working space of the sampling, the advection and the refit, kept from step to step.
     std::vector<Pnt3d> samples_;
     std::vector<Pnt3d> moved_;

@@ -13,25 +13,40 @@
 #include "graph/PlugPnt3dArray.h"
 #include "graph/PlugSignal.h"
 #include "graph/PlugTwistLog.h"
+#include "graph/TPlug.h"
 #include "math/WorkerPool.h"
 #include "scene/MeshData.h"
 #include "scene/PlugBounds.h"
 #include "vortex/CacheInterpolation.h"
 #include "vortex/FieldSnapshotSource.h"
+#include "vortex/FreezableField.h"
 #include "vortex/NVortexRing.h"
 #include "vortex/NodeSearch.h"
+#include "vortex/PlugRingFlow.h"
 #include "vortex/SiteList.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
-// The finite-difference step of the Jacobians, and the offsets at which the cache samples
-// around a particle so that those Jacobians find their leaves.
-constexpr double JacobianStep = 1e-8;
-constexpr double InverseJacobianStep = 1e8;
-
 const Pnt3d Origin(0.0, 0.0, 0.0);
+
+// Rings a worker moves at a time: some thirty field queries each, enough to outweigh taking
+// a chunk, few enough to share a thousand rings evenly among the threads.
+constexpr int RingsPerChunk = 8;
+
+// The total field as the frozen field query answers it, each worker with its own scratch space.
+class FrozenRingFlow : public RingFlow {
+public:
+    FrozenRingFlow(const FieldQuery& field, std::vector<FieldQuery::Scratch>& scratch)
+        : field_(field), scratch_(scratch) {}
+    TwistLog at(const Pnt3d& x, int worker) const override { return field_.total(x, scratch_[worker]); }
+
+private:
+    const FieldQuery& field_;
+    std::vector<FieldQuery::Scratch>& scratch_;
+};
 
 BBox3d& boxOf(Plug* plug) { return static_cast<PlugBBox3d*>(plug)->value(); }
 
@@ -42,12 +57,6 @@ void extend(BBox3d& box, const Pnt3d& p) {
 
 void storeBox(Plug* plug, const BBox3d& box) {
     plug->setData(&box);
-}
-
-Pnt3d offset(const Pnt3d& x, int axis, double h) {
-    Pnt3d q = x;
-    q[axis] += h;
-    return q;
 }
 
 void collectChildrenByType(DagNode* node, const char* typeName, std::vector<DagNode*>& nodes) {
@@ -288,13 +297,10 @@ void NVortexSet::computeRlogOctree() {
 }
 
 double NVortexSet::obstacleWeight(const FieldSources::Obstacle& obstacle, const Pnt3d& x) {
-    Pnt3d local = x;
-    obstacle.imatParent->getMat4d().apply(local);
-    const MeshData& mesh = *static_cast<const MeshData*>(obstacle.mesh->data());
-    return mesh.proximityWeight(local, obstacle.safeZone->getDouble(), obstacle.smoothZone->getDouble());
+    return FieldQuery::obstacleWeight(*static_cast<const MeshData*>(obstacle.mesh->data()),
+                                      obstacle.imatParent->getMat4d(), obstacle.safeZone->getDouble(),
+                                      obstacle.smoothZone->getDouble(), x);
 }
-
-TwistLog NVortexSet::blend(const TwistLog& own, const TwistLog& cached, double e) { return (own + cached) * (1.0 - e); }
 
 void NVortexSet::computeRlogTotal() {
     const Pnt3d x = ptotal_->getPnt3d();
@@ -313,7 +319,7 @@ void NVortexSet::computeRlogTotal() {
     obstacle.p->setPnt3d(x);
     const TwistLog cached = rlogOctree_->getTwistLog();
     const TwistLog own = obstacle.rlog->getTwistLog();
-    rlogTotal_->setTwistLog(blend(own, cached, e));
+    rlogTotal_->setTwistLog(FieldQuery::blend(own, cached, e));
 }
 
 // The total query without its plugs: the cache read directly, the obstacle asked as the total
@@ -327,7 +333,7 @@ TwistLog NVortexSet::totalAt(const Pnt3d& x, const FieldSources& sources) {
     if (e == 1.0) return TwistLog::zero();
     const TwistLog cached = interpolate(x);
     obstacle.p->setPnt3d(x);
-    return blend(obstacle.rlog->getTwistLog(), cached, e);
+    return FieldQuery::blend(obstacle.rlog->getTwistLog(), cached, e);
 }
 
 TwistLog NVortexSet::noisyAt(const Pnt3d& x) {
@@ -347,7 +353,7 @@ void NVortexSet::computeJacobian(Plug* jacobian, Plug* point, Plug* value) {
     const Pnt3d x = point->getPnt3d();
     Pnt3d moved[4];
     for (int i = 0; i < 4; ++i) {
-        moved[i] = i == 0 ? x : offset(x, i - 1, JacobianStep);
+        moved[i] = i == 0 ? x : FieldQuery::offset(x, i - 1);
         point->setPnt3d(moved[i]);
         (value->getTwistLog() * dt).apply(moved[i]);
     }
@@ -365,21 +371,43 @@ void NVortexSet::computeJacobian(Plug* jacobian, Plug* point, Plug* value, Twist
     (value->getTwistLog() * dt).apply(moved[0]);
     TwistLog last;
     for (int i = 1; i < 4; ++i) {
-        moved[i] = offset(x, i - 1, JacobianStep);
+        moved[i] = FieldQuery::offset(x, i - 1);
         last = (this->*field)(moved[i]);
         (last * dt).apply(moved[i]);
     }
-    point->setPnt3d(offset(x, 2, JacobianStep));
+    point->setPnt3d(FieldQuery::offset(x, 2));
     value->setTwistLog(last);
     value->clearDirty();
     storeJacobian(jacobian, moved);
 }
 
-void NVortexSet::storeJacobian(Plug* jacobian, const Pnt3d moved[4]) {
-    Mat3d jac;
-    for (int axis = 0; axis < 3; ++axis)
-        for (int k = 0; k < 3; ++k) jac(k, axis) = (moved[axis + 1][k] - moved[0][k]) * InverseJacobianStep;
-    jacobian->setMat3d(jac);
+void NVortexSet::storeJacobian(Plug* jacobian, const Pnt3d moved[4]) { jacobian->setMat3d(FieldQuery::jacobianOf(moved)); }
+
+// The same sources as the plug queries ask, each taken once: a source that cannot be taken so
+// leaves the set to be asked through its plugs.
+const FieldQuery* NVortexSet::freezeField() {
+    if (!plugsReady()) return nullptr;
+    const auto* cache = static_cast<const TwistOctree*>(octree_->data());
+    const FieldSources& found = sources();
+    frozen_.reset(cache, dt_->getDouble());
+    const FieldSources::Obstacle& obstacle = found.obstacle();
+    if (obstacle.node) {
+        const FrozenField* field = frozenFieldOf(obstacle.node);
+        if (!field) return nullptr;
+        frozen_.setObstacle(field, static_cast<const MeshData*>(obstacle.mesh->data()), obstacle.imatParent->getMat4d(),
+                            obstacle.safeZone->getDouble(), obstacle.smoothZone->getDouble());
+    }
+    for (const FieldSources::Source& source : found.turbulence()) {
+        const FrozenField* field = frozenFieldOf(source.node);
+        if (!field) return nullptr;
+        frozen_.addTurbulence(field);
+    }
+    return &frozen_;
+}
+
+const FrozenField* NVortexSet::frozenFieldOf(DagNode* node) {
+    auto* freezable = dynamic_cast<FreezableField*>(node);
+    return freezable ? freezable->freezeField() : nullptr;
 }
 
 // ---- field cache -----------------------------------------------------------------------------
@@ -465,8 +493,12 @@ void NVortexSet::computeBBoxOctree() {
 void NVortexSet::sampleOctreeAt(TwistOctree& octree, const Pnt3d& point) {
     TwistOctree::Leaf* leaves[8];
     octree.insertCornerLeaves(point, leaves);
-    for (TwistOctree::Leaf* leaf : leaves)
-        if (leaf) {
+    keepNewLeaves(leaves);
+}
+
+void NVortexSet::keepNewLeaves(TwistOctree::Leaf* const leaves[8]) {
+    for (int i = 0; i < 8; ++i)
+        if (TwistOctree::Leaf* leaf = leaves[i]) {
             newLeaves_.push_back(leaf);
             newPositions_.push_back(leaf->position);
         }
@@ -503,13 +535,32 @@ void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
 }
 
 // The offset points nearly always lie in the point's own cell, whose leaves exist by then: only
-// one in another cell walks the octree again.
-void NVortexSet::sampleOctreeAtParticle(TwistOctree& octree, const Pnt3d& point) {
-    sampleOctreeAt(octree, point);
-    for (int axis = 0; axis < 3; ++axis) {
-        const Pnt3d q = offset(point, axis, JacobianStep);
-        if (!octree.sameCorners(point, q)) sampleOctreeAt(octree, q);
-    }
+// one in another cell walks the octree again. The cells are worked out on every thread, a chunk
+// of a fixed size of particles at a time, then inserted in the order of the particles: the same
+// leaves, in the same order, as one particle after another.
+void NVortexSet::sampleOctreeAtParticles(TwistOctree& octree, const std::vector<Pnt3d>& points) {
+    constexpr std::size_t Chunk = 1024;
+    const std::size_t n = points.size();
+    particleCells_.resize(4 * n);
+    auto findCells = [&](int chunk, int) {
+        const std::size_t end = std::min(n, (std::size_t(chunk) + 1) * Chunk);
+        for (std::size_t i = std::size_t(chunk) * Chunk; i < end; ++i) {
+            Cell* cells = &particleCells_[4 * i];
+            cells[0].sampled = octree.cornerSpan(points[i], cells[0].first, cells[0].last);
+            for (int axis = 0; axis < 3; ++axis) {
+                Cell& c = cells[axis + 1];
+                c.sampled = octree.cornerSpan(FieldQuery::offset(points[i], axis), c.first, c.last) &&
+                            !(cells[0].sampled && c.first == cells[0].first && c.last == cells[0].last);
+            }
+        }
+    };
+    WorkerPool::shared().run(int((n + Chunk - 1) / Chunk), findCells);
+    TwistOctree::Leaf* leaves[8];
+    for (const Cell& cell : particleCells_)
+        if (cell.sampled) {
+            octree.insertSpanLeaves(cell.first, cell.last, leaves);
+            keepNewLeaves(leaves);
+        }
 }
 
 void NVortexSet::buildOctree() {
@@ -526,9 +577,9 @@ void NVortexSet::buildOctree() {
     if (laid) {
         std::vector<Pnt3d>& sites = sites_;
         collectSites(sp_, sites);
-        for (const Pnt3d& p : sites) sampleOctreeAtParticle(*octree, p);
+        sampleOctreeAtParticles(*octree, sites);
         collectSites(spGPU_, sites);
-        for (const Pnt3d& p : sites) sampleOctreeAtParticle(*octree, p);
+        sampleOctreeAtParticles(*octree, sites);
         collectRingSamples(sites);
         for (const Pnt3d& p : sites) sampleOctreeAt(*octree, p);
         std::vector<DagNode*>& found = found_;
@@ -544,7 +595,7 @@ void NVortexSet::buildOctree() {
         if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Noise", found);
         for (DagNode* noise : found) {
             collectSites(noise->plug("nv"), sites);
-            for (const Pnt3d& p : sites) sampleOctreeAtParticle(*octree, p);
+            sampleOctreeAtParticles(*octree, sites);
         }
         fillNewLeaves(*octree);
     }
@@ -560,12 +611,44 @@ void NVortexSet::deleteDirectRings(bool placedOnesToo) {
         if (placedOnesToo || NVortexRing::madeByEmitter(ring)) Command::execute("delete -path " + ring->path());
 }
 
+namespace {
+
+// A plug that feeds another plug, itself or through one of its elements.
+bool feedsAnotherPlug(Plug* plug) {
+    if (!plug->outputs().empty()) return true;
+    if (!plug->isCompound()) return false;
+    for (const auto& element : static_cast<TPlug*>(plug)->elements())
+        if (element.second != nullptr && feedsAnotherPlug(element.second)) return true;
+    return false;
+}
+
+}  // namespace
+
+// Rings step together when each is a ring of this program whose step its own "update" starts
+// and whose plugs feed no other plug: then what one ring's step writes (its own plugs, a ring
+// split off) is read by no other ring's step, whatever their order.
+bool NVortexSet::ringsStepApart(const std::vector<DagNode*>& rings) {
+    for (DagNode* node : rings) {
+        auto* ring = dynamic_cast<NVortexRing*>(node);
+        Plug* update = node->plug("update");
+        if (ring == nullptr || update == nullptr || update->input() != nullptr) return false;
+        if (!node->hasFedAPlug()) continue;
+        for (Plug* plug : node->dataBlock()->plugs())
+            if (feedsAnotherPlug(plug)) return false;
+    }
+    return true;
+}
+
 void NVortexSet::stepDirectRings() {
     const int f = f_->getInt();
     std::vector<DagNode*>& rings = stepped_;
     collectChildrenByType(this, "VortexRing", rings);
-    for (DagNode* ring : rings)
-        if (ring->plug("update") && !NVortexRing::standsAsPlacedAt(ring, f)) ring->update("update");
+    if (ringsStepApart(rings)) {
+        stepRingsTogether(rings, f);
+    } else {
+        for (DagNode* ring : rings)
+            if (ring->plug("update") && !NVortexRing::standsAsPlacedAt(ring, f)) ring->update("update");
+    }
     for (DagNode* ring : rings) {
         Plug* age = typedPlug(ring, "t", PlugDouble::id);
         Plug* timeToDie = typedPlug(ring, "ttd", PlugDouble::id);
@@ -573,6 +656,69 @@ void NVortexSet::stepDirectRings() {
         if (age && timeToDie && !(age->getDouble() <= timeToDie->getDouble()))
             Command::execute("delete -path " + ring->path());
     }
+}
+
+// The rings' steps in three passes: the first stages ring after ring (ages, splits), the motion
+// of every ring through the cache, the last stages ring after ring. A ring's motion reads the
+// cache, the obstacle and what its first stage copied; the cache is laid at the first motion's
+// query, after the first moving ring split, as one ring after the other would lay it, and
+// nothing in the rings' steps changes it or the obstacle afterwards. Every ring thus moves as it
+// would after the rings before it had finished their steps.
+void NVortexSet::stepRingsTogether(const std::vector<DagNode*>& rings, int f) {
+    moving_.clear();
+    bool cacheLaid = false;
+    for (DagNode* node : rings) {
+        Plug* update = node->plug("update");
+        if (update->isComputing() || !update->isDirty() || NVortexRing::standsAsPlacedAt(node, f)) continue;
+        auto* ring = static_cast<NVortexRing*>(node);
+        if (!ring->beginStep()) {
+            update->clearDirty();
+            continue;
+        }
+        if (!cacheLaid && ring->asksTheFlow()) {
+            octree_->update();
+            cacheLaid = true;
+        }
+        moving_.push_back({ring, update});
+    }
+    moveRings(cacheLaid);
+    for (const MovingRing& moving : moving_) {
+        moving.ring->finishStep();
+        moving.update->clearDirty();
+    }
+}
+
+// The rings' motions go to the pool in chunks of a fixed number of rings: a ring's motion
+// depends on the ring alone, never on the thread or on its neighbours in a chunk. A field that
+// only its plugs can answer moves the rings one after the other on this thread.
+void NVortexSet::moveRings(bool cacheLaid) {
+    const FieldQuery* field = cacheLaid ? freezeField() : nullptr;
+    if (field == nullptr) {
+        const PlugRingFlow flow(ptotal_, rlogTotal_);
+        for (const MovingRing& moving : moving_) moving.ring->moveSamples(&flow, 0);
+        return;
+    }
+    WorkerPool& pool = WorkerPool::shared();
+    if (int(ringScratch_.size()) < pool.threadCount()) ringScratch_.resize(pool.threadCount());
+    const FrozenRingFlow flow(*field, ringScratch_);
+    const int count = int(moving_.size());
+    auto moveChunk = [this, &flow, count](int chunk, int worker) {
+        const int end = std::min(count, (chunk + 1) * RingsPerChunk);
+        for (int i = chunk * RingsPerChunk; i < end; ++i) moving_[i].ring->moveSamples(&flow, worker);
+    };
+    pool.run((count + RingsPerChunk - 1) / RingsPerChunk, moveChunk);
+    leaveTotalQueryAtLastRingPoint();
+}
+
+// The total query's plugs are left as the rings' motions through them would leave them: at the
+// last point the last ring that moved asked for.
+void NVortexSet::leaveTotalQueryAtLastRingPoint() {
+    for (auto it = moving_.rbegin(); it != moving_.rend(); ++it)
+        if (it->ring->asksTheFlow()) {
+            ptotal_->setPnt3d(it->ring->lastFlowPoint());
+            rlogTotal_->update();
+            return;
+        }
 }
 
 void NVortexSet::updateDescendants(const char* typeName) {

@@ -5,12 +5,15 @@
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
 #include "vortex/FieldCacheFill.h"
+#include "vortex/FieldQuery.h"
 #include "vortex/FieldSnapshot.h"
 #include "vortex/FieldSources.h"
 #include "vortex/PlugOctree.h"
 
 #include <list>
 #include <vector>
+
+class NVortexRing;
 
 // The one node through which the scene's velocity field is asked for (":VortexSet0"). It sums
 // its sources' twists at a point (direct query "p"/"rlog"), keeps that sum on a sparse lattice
@@ -41,6 +44,11 @@ public:
     void computeRlogNoisy();
     void computeJacobian(Plug* jacobian, Plug* point, Plug* value);
     void computeJacobian(Plug* jacobian, Plug* point, Plug* value, TwistLog (NVortexSet::*field)(const Pnt3d&));
+    // The cached, total and noisy queries as they stand now, for any thread to ask while the
+    // scene holds still (the cache laid first, every source taken as it is); null when a source
+    // can only be asked through its plugs. The answer is the set's own and is made again at each
+    // call: take it once per step, after the field last changed.
+    const FieldQuery* freezeField();
 
     // Field cache.
     void computeBBoxSmoke();
@@ -49,10 +57,10 @@ public:
     void computeBBoxNoise();
     void computeBBoxOctree();
     void buildOctree();
-    // Insert the leaves around a sample site (and, for a particle, around its three Jacobian
+    // Insert the leaves around a sample site (and, for particles, around their three Jacobian
     // offsets); the leaves created are filled once every site is in (fillNewLeaves).
     void sampleOctreeAt(TwistOctree& octree, const Pnt3d& point);
-    void sampleOctreeAtParticle(TwistOctree& octree, const Pnt3d& point);
+    void sampleOctreeAtParticles(TwistOctree& octree, const std::vector<Pnt3d>& points);
 
     // Per-frame step.
     void update();
@@ -82,9 +90,9 @@ private:
     TwistLog totalAt(const Pnt3d& x);
     TwistLog totalAt(const Pnt3d& x, const FieldSources& sources);
     TwistLog noisyAt(const Pnt3d& x);
-    // The first obstacle's proximity weight at x, and its field blended with the cached one.
+    // The first obstacle's proximity weight at x.
     static double obstacleWeight(const FieldSources::Obstacle& obstacle, const Pnt3d& x);
-    static TwistLog blend(const TwistLog& own, const TwistLog& cached, double e);
+    static const FrozenField* frozenFieldOf(DagNode* node);
     static void storeJacobian(Plug* jacobian, const Pnt3d moved[4]);
     void computeParticleBox(Plug* list, Plug* box);
     // Positions of a plug whose value is a list of placed records; nothing for a plug that is
@@ -95,8 +103,14 @@ private:
     // snapshot once, the leaves summed on every thread; a source that cannot be copied is asked
     // through its plugs, leaf by leaf, on this thread.
     void fillNewLeaves(const TwistOctree& octree);
+    void keepNewLeaves(TwistOctree::Leaf* const leaves[8]);
     void deleteDirectRings(bool placedOnesToo);
     void stepDirectRings();
+    static bool ringsStepApart(const std::vector<DagNode*>& rings);
+    void stepRingsTogether(const std::vector<DagNode*>& rings, int f);
+    // The motion stage of every ring in moving_.
+    void moveRings(bool cacheLaid);
+    void leaveTotalQueryAtLastRingPoint();
     void updateDescendants(const char* typeName);
 
     Plug* renderIn_ = nullptr;
@@ -133,14 +147,29 @@ private:
     // Working space of the per-frame searches, kept from frame to frame: the nodes a step walks
     // (rings, then controls, then checkpoints), the nodes a box or the cache reads, the node list.
     std::vector<DagNode*> stepped_;
+    // The rings of this frame's step that move, with their "update" plugs.
+    struct MovingRing {
+        NVortexRing* ring;
+        Plug* update;
+    };
+    std::vector<MovingRing> moving_;
+    std::vector<FieldQuery::Scratch> ringScratch_;
     std::vector<DagNode*> found_;
     std::vector<DagNode*> listed_;
     std::vector<Pnt3d> sites_;
     std::vector<TwistOctree::Leaf*> newLeaves_;
     std::vector<Pnt3d> newPositions_;  // theirs, kept while the leaves are at hand
+    // The cells around each particle being sampled: its own, then those of its offsets that
+    // lie in other cells.
+    struct Cell {
+        Pnt3d first, last;
+        bool sampled;
+    };
+    std::vector<Cell> particleCells_;
     TwistOctree::CornerCache corners_;
     FieldSnapshot snapshot_;
     std::vector<FieldSources::Source> askedThroughPlugs_;
     std::vector<TwistLog> columnValues_;
     FieldCacheFill fill_;
+    FieldQuery frozen_;
 };

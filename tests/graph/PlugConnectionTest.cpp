@@ -168,13 +168,18 @@ TEST_F(ConnectionTest, ReplacingAnInputWarnsAndReadsTheNewSource)
     EXPECT_EQ(c->getDouble("d"), 2.0);
 }
 
+// A node remembers that one of its plugs fed another; the owners of the outputs are listed with
+// runs of one node collapsed.
 TEST_F(ConnectionTest, OutputNodesCollapseRunsOfOneNode)
 {
     TestNode* extra = new TestNode("E");
     extra->block().addDouble(0, 0, 1, "d", false, false);
     extra->block().addDouble(0, 0, 1, "e", false, false);
     b->block().addDouble(0, 0, 1, "e", false, false);
+    EXPECT_FALSE(a->hasFedAPlug());
     Plug::connect(at(a, "d"), at(b, "d"));
+    EXPECT_TRUE(a->hasFedAPlug());
+    EXPECT_FALSE(b->hasFedAPlug());
     Plug::connect(at(a, "d"), at(b, "e"));
     Plug::connect(at(a, "d"), at(extra, "d"));
     Plug::connect(at(a, "d"), at(extra, "e"));

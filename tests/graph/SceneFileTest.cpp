@@ -196,6 +196,12 @@ TEST_F(SceneFileTest, LoadedSceneHasValuesLinksAndDirtyComputedPlugs)
     root->setInt("renderIn", 2);
     EXPECT_EQ(s1->getInt("renderIn"), 2);
 
+    // The nodes whose plugs feed others know it from the file.
+    EXPECT_TRUE(s0->hasFedAPlug());
+    EXPECT_TRUE(p0->hasFedAPlug());
+    EXPECT_FALSE(s1->hasFedAPlug());
+    EXPECT_FALSE(p1->hasFedAPlug());
+
     // Unstored plugs come back dirty and are computed on their first read.
     EXPECT_TRUE(s1->plug(String("b"))->isDirty());
     computeCount().clear();

@@ -3,12 +3,19 @@
 // a second run of this program is told to pick those of a processor without fused multiply-add,
 // AVX2 or AVX-512, and the frames of the benchmarks' scene in it are compared bit for bit with
 // this process's own. Beyond that scene, no part of the core but drawing calls those functions.
+//
+// Nor may the number of threads change the smoke: the frames of that scene, with both particle
+// systems shaded, splitting, fading and dying, and its rings, are compared bit for bit on 1, 3
+// and 8 threads. Every pass that shares the particles or the rings out over the worker pool is
+// in it.
 #include "FrameScene.h"
 
 #include "graph/DagNode.h"
 #include "graph/Plug.h"
+#include "math/Pnt2d.h"
 #include "math/Random.h"
 #include "math/WorkerPool.h"
+#include "smoke/SmokeParticleSystem.h"
 #include "sources/NNoiseGenerator.h"
 #include "vortex/PlugOctree.h"
 
@@ -17,10 +24,12 @@
 #include <sys/platform/x86.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <set>
 #include <string>
 #include <vector>
@@ -63,8 +72,26 @@ std::string particlesDigest(const SmokeParticleList& particles) {
             for (int c = 0; c < 3; ++c) d.add(p.shape(r, c));
         d.add(p.mass);
         d.add(p.age);
+        d.add(p.transmittance);
     }
     return std::to_string(particles.size()) + " particles " + d.text();
+}
+
+// The vortex set's rings, in order: where they are and their shapes.
+std::string ringsDigest() {
+    std::list<DagNode*> rings;
+    DagNode::findNodeByPath(":VortexSet0")->findChildrenByType("VortexRing", rings);
+    Digest d;
+    for (DagNode* ring : rings) {
+        for (const char* samples : {"motionSamples", "textureSamples"})
+            for (const Pnt3d& p : ring->getPnt3dArray(samples)) d.add(&p.x, 3);
+        for (const char* harmonics : {"cx", "cy", "cz"})
+            for (const Pnt2d& h : ring->getPnt2dArray(harmonics)) d.add(&h.x, 2);
+        for (const char* axis : {"ex", "ey", "ez", "dir"}) d.add(&ring->getVec3d(axis).x, 3);
+        d.add(&ring->getPnt3d("center").x, 3);
+        for (const char* value : {"spin", "strength", "t"}) d.add(ring->getDouble(value));
+    }
+    return std::to_string(rings.size()) + " rings " + d.text();
 }
 
 std::string cacheDigest() {
@@ -79,7 +106,7 @@ std::string cacheDigest() {
     return std::to_string(leaves) + " leaves " + d.text();
 }
 
-// One line a frame: the particles' count and digest, the cache's leaf count and digest.
+// One line a frame: the particles' count and digest, the cache's leaf count and digest, the rings'.
 std::vector<std::string> frameDigests() {
     // Every thread count gives the same bits; the two runs side by side take two processors.
     WorkerPool::shared().setThreadCount(1);
@@ -89,7 +116,7 @@ std::vector<std::string> frameDigests() {
     std::vector<std::string> lines;
     while (scene.frame() < Frames) {
         scene.next();
-        lines.push_back(particlesDigest(scene.particles()) + ", " + cacheDigest());
+        lines.push_back(particlesDigest(scene.particles()) + ", " + cacheDigest() + ", " + ringsDigest());
     }
     return lines;
 }
@@ -196,6 +223,61 @@ TEST(SameBitsEverywhere, TheCoreCallsNoElementaryFunctionOfTheCLibraryButToDraw)
     }
     EXPECT_GT(symbols, 1000) << "nm read too little of the core";
     EXPECT_EQ(callers, std::vector<std::string>());
+}
+
+// ---- thread counts ----------------------------------------------------------------------------
+
+constexpr int ThreadTestFrames = 8;
+
+// Shaded, splitting particles whose ages are spread so that some fade and die in the frames
+// played; the second system gets a cloud of its own, shifted.
+SmokeParticleSystem* prepare(const char* path, const SmokeParticleList& cloud, const Vec3d& shift) {
+    auto* system = static_cast<SmokeParticleSystem*>(DagNode::findNodeByPath(path));
+    system->setBool("shaded", true);
+    system->setBool("split", true);
+    system->setDouble("maxStretch", 1.2);
+    system->setDouble("ttl", 1.15);
+    system->setDouble("ttd", 1.25);
+    SmokeParticleList& list = *system->particles();
+    list = cloud;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i].position += shift;
+        list[i].age = 1.0 - 0.05 * double(i % 12);
+    }
+    return system;
+}
+
+std::vector<std::string> shadedFrameDigests(int threads) {
+    WorkerPool::shared().setThreadCount(threads);
+    Random::srand(1);
+    NNoiseGenerator::resetNoiseSeed();
+    FrameScene scene(10, 2000);
+    const SmokeParticleList cloud = scene.particles();
+    SmokeParticleSystem* first = prepare(":SmokeParticles0", cloud, Vec3d(0, 0, 0));
+    SmokeParticleSystem* second = prepare(":SmokeGPUParticles0", cloud, Vec3d(0.3, -0.2, 0.1));
+    std::vector<std::string> lines;
+    while (scene.frame() < ThreadTestFrames) {
+        scene.next();
+        lines.push_back(particlesDigest(*first->particles()) + ", " + particlesDigest(*second->particles()) + ", " +
+                        ringsDigest());
+    }
+    return lines;
+}
+
+TEST(SameBitsOnAnyThreadCount, ShadedSplittingSmokeOfBothSystems) {
+    const std::vector<std::string> alone = shadedFrameDigests(1);
+    // Not a vacuous comparison: the first cloud splits, then loses its oldest particles.
+    ASSERT_EQ(alone.size(), std::size_t(ThreadTestFrames));
+    std::vector<long> counts;
+    for (const std::string& line : alone) counts.push_back(std::stol(line));
+    EXPECT_GT(counts.front(), 2000);
+    EXPECT_LT(counts.back(), *std::max_element(counts.begin(), counts.end()));
+    for (int threads : {3, 8}) {
+        const std::vector<std::string> shared = shadedFrameDigests(threads);
+        for (int f = 0; f < ThreadTestFrames; ++f)
+            ASSERT_EQ(shared[std::size_t(f)], alone[std::size_t(f)]) << threads << " threads, frame " << f + 1;
+    }
+    WorkerPool::shared().setThreadCount(1);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "math/Random.h"
 #include "sources/NTurbulence.h"
 #include "sources/TurbulenceField.h"
+#include "vortex/FieldQuery.h"
+#include "vortex/NVortexSet.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -223,6 +226,39 @@ TEST_F(TurbulenceTest, TheNoisyQueryOfTheVortexSetAddsTheTurbulence) {
     set->setPnt3d("ptotal", Pnt3d(0.7, 0.2, 0.6));
     set->setPnt3d("ptotal", x);
     expectTwistNear(set->getTwistLog("rlogTotal"), total);
+}
+
+// The set's frozen noisy query, which worker threads ask, gives the bits of its noisy plugs,
+// value and Jacobian, with three overlapping boxes summed in the set's order, inside and outside
+// them.
+TEST_F(TurbulenceTest, TheFrozenNoisyQueryGivesTheBitsOfTheNoisyPlugs) {
+    std::vector<DagNode*> boxes = {turbulence};
+    for (double shift : {0.3, -0.2}) {
+        DagNode* box = run("new -type Turbulence -path :");
+        ASSERT_NE(box, nullptr);
+        box->parent()->setDouble("tx", shift);
+        box->parent()->setDouble("rz", 100.0 * shift);
+        box->parent()->setDouble("sy", 1.0 + shift);
+        boxes.push_back(box);
+    }
+    clock->setInt("f", 3);
+    for (DagNode* box : boxes) box->plug("update")->update();
+    const FieldQuery* query = static_cast<NVortexSet*>(set)->freezeField();
+    ASSERT_NE(query, nullptr);
+    FieldQuery::Scratch scratch;
+    int moving = 0;
+    for (double x = -0.25; x < 1.4; x += 0.15)
+        for (double y = -0.1; y < 1.3; y += 0.2)
+            for (double z : {-0.1, 0.35, 0.8}) {
+                const Pnt3d p(x, y, z);
+                const TwistLog value = query->noisy(p, scratch);
+                const Mat3d jacobian = query->jacobian(FieldQuery::Field::Noisy, p, value, scratch);
+                set->setPnt3d("pnoisy", p);
+                EXPECT_EQ(value, set->getTwistLog("rlogNoisy")) << x << " " << y << " " << z;
+                EXPECT_EQ(jacobian, set->getMat3d("jacNoisy")) << x << " " << y << " " << z;
+                moving += value != TwistLog::zero();
+            }
+    EXPECT_GT(moving, 20);
 }
 
 TEST_F(TurbulenceTest, AnUpdateRenewsTheFieldAtAnUnchangedPoint) {

@@ -2,6 +2,17 @@
 
 #include "graph/DagNode.h"
 #include "graph/Plug.h"
+#include "math/BBox3d.h"
+#include "math/Pnt2d.h"
+#include "math/WorkerPool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <list>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +48,149 @@ TEST_F(RingWithVortexSetTest, TheSetsTotalFieldCarriesARingAlongItsAxis) {
     EXPECT_NEAR(c.y, 0.0, 1e-6);
     EXPECT_GT(c.z, 0.0);
     EXPECT_DOUBLE_EQ(ring->getDouble("t"), 1.0 + 1.0 / 24.0);
+}
+
+
+// Rings close enough to carry one another: tilted circles, some warm, some with a paddle, some
+// rippled, and two figures of eight that pinch and split at the first frame, the first ring
+// among them.
+class RingsOfOneSetTest : public RingWithVortexSetTest {
+protected:
+    static constexpr int Rings = 16;
+    static constexpr int Frames = 3;
+
+    void makeRings() {
+        for (int i = 0; i < Rings; ++i) {
+            NVortexRing* ring = newRing();
+            ASSERT_NE(ring, nullptr) << lastErrors;
+            const double a = 0.7 * i, r = 0.8 * (1 + i % 3);
+            makeCircle(ring, Pnt3d(r * std::cos(a), r * std::sin(a), 0.3 * i), 0.6 + 0.05 * (i % 4), Vec3d(1, 0, 0),
+                       Vec3d(0, std::cos(0.3 * i), std::sin(0.3 * i)));
+            if (i % 8 == 0) makeFigureOfEight(ring);
+            else ring->setDouble("thickness", 1.0);
+            ring->setDouble("ttl", 1e9);
+            ring->setDouble("ttd", 1e9);
+            if (i % 5 == 1) ring->setDouble("temperature", 0.5);
+            if (i % 5 == 2) {
+                ring->setVec3d("paddle", Vec3d(0.2, 0.0, 0.1));
+                ring->setDouble("paddleAmount", 1.0);
+            }
+            if (i % 4 == 3) {
+                ring->setInt("fakeHarmonic", 3);
+                ring->setDouble("fakeStrength", 0.2);
+            }
+            // No ring comes or goes: only the new link changes the scene.
+            if (linked) ring->setBool("split", false);
+        }
+    }
+    // x = 4 cos(theta), y = 2 sin(2 theta): its samples a quarter and three quarters of the way
+    // round meet at a waist 0.3 wide, well within the reach of a ring 5 thick.
+    static void makeFigureOfEight(NVortexRing* ring) {
+        ring->setPnt2dArray("cx", {Pnt2d(0, 2), Pnt2d(0, 0)});
+        ring->setPnt2dArray("cy", {Pnt2d(0, 0), Pnt2d(1.5707963267948966, 1)});
+        ring->setPnt2dArray("cz", {Pnt2d(1.5707963267948966, 0.075), Pnt2d(0, 0)});
+    }
+    bool linked = false;
+
+    void removeRings() {
+        for (DagNode* ring : rings()) run("delete -path " + std::string(ring->path().c_str()));
+        DagNode::counterRegistry().erase(DagNode::typeIdOf("VortexRing"));
+        clock->setInt("f", 0);
+    }
+    std::vector<DagNode*> rings() {
+        std::list<DagNode*> found;
+        vortexSet->findChildrenByType("VortexRing", found);
+        return std::vector<DagNode*>(found.begin(), found.end());
+    }
+    // The bits of every ring's state after each frame, ring after ring, and of the total query.
+    using Bits = std::vector<std::vector<std::uint64_t>>;
+    std::vector<std::uint64_t> stateBits() {
+        std::vector<double> values;
+        auto add = [&values](const auto& x, int n) {
+            for (int i = 0; i < n; ++i) values.push_back(x[i]);
+        };
+        for (DagNode* ring : rings()) {
+            for (const char* points : {"motionSamples", "textureSamples"})
+                for (const Pnt3d& p : ring->getPnt3dArray(points)) add(p, 3);
+            for (const char* harmonics : {"cx", "cy", "cz"})
+                for (const Pnt2d& h : ring->getPnt2dArray(harmonics)) add(h, 2);
+            for (const char* vector : {"ex", "ey", "ez", "dir", "paddle"}) add(ring->getVec3d(vector), 3);
+            add(ring->getPnt3d("center"), 3);
+            for (const char* value : {"spin", "strength", "temperature", "t", "oldLength", "paddleAmount"})
+                values.push_back(ring->getDouble(value));
+        }
+        // The total query is left as the rings' motions through its plugs leave it.
+        add(vortexSet->getPnt3d("ptotal"), 3);
+        add(vortexSet->getTwistLog("rlogTotal"), 6);
+        std::vector<std::uint64_t> bits(values.size());
+        std::memcpy(bits.data(), values.data(), values.size() * sizeof(double));
+        return bits;
+    }
+    // Frames stepped by the set on that many threads; or, with none, each ring stepped through
+    // its own "update", one after the other in the set's order, as a ring steps on its own.
+    static constexpr int OneAfterAnother = 0;
+    Bits play(int threads) {
+        WorkerPool::shared().setThreadCount(std::max(threads, 1));
+        removeRings();
+        makeRings();
+        Bits frames;
+        for (int f = 1; f <= Frames; ++f) {
+            if (linked && f == 2) DagNode::connect(rings()[1], "center", rings()[2], "center");
+            clock->setInt("f", f);
+            if (threads == OneAfterAnother)
+                for (DagNode* ring : rings()) ring->update("update");
+            else
+                vortexSet->update("update");
+            frames.push_back(stateBits());
+        }
+        WorkerPool::shared().setThreadCount(0);
+        return frames;
+    }
+    void expectSameFrames(const Bits& actual, const Bits& expected, const char* what) {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t f = 0; f < expected.size(); ++f)
+            ASSERT_TRUE(actual[f] == expected[f]) << what << ": frame " << f + 1 << " differs first";
+    }
+};
+
+TEST_F(RingsOfOneSetTest, RingsStepAsOneAfterAnotherWithTheSameBitsOnAnyNumberOfThreads) {
+    const Bits alone = play(OneAfterAnother);
+    EXPECT_GT(rings().size(), std::size_t(Rings)) << "no ring split";
+    for (int threads : {1, 3, 8}) {
+        const std::string what = std::to_string(threads) + " threads";
+        expectSameFrames(play(threads), alone, what.c_str());
+    }
+}
+
+// A step stores the samples of the shape it fits and their box, as the plugs would compute them
+// afterwards (the ripple turned by the spin and the axis the step leaves).
+TEST_F(RingsOfOneSetTest, AStepLeavesTheSamplesOfTheShapeItFits) {
+    play(3);
+    for (DagNode* ring : rings()) {
+        Plug* box = ring->plug("bbox");
+        const BBox3d stored = *static_cast<const BBox3d*>(box->data());
+        box->markDirty();
+        const BBox3d& computed = *static_cast<const BBox3d*>(box->data());
+        EXPECT_EQ(std::memcmp(&computed, &stored, sizeof(BBox3d)), 0) << ring->name().c_str() << ".bbox";
+    }
+    for (DagNode* ring : rings())
+        for (const char* name : {"motionSamples", "textureSamples"}) {
+            Plug* samples = ring->plug(name);
+            ASSERT_FALSE(samples->isDirty());
+            const std::vector<Pnt3d> stored = samples->getPnt3dArray();
+            samples->markDirty();
+            const std::vector<Pnt3d>& computed = samples->getPnt3dArray();
+            ASSERT_EQ(computed.size(), stored.size());
+            EXPECT_EQ(std::memcmp(computed.data(), stored.data(), stored.size() * sizeof(Pnt3d)), 0)
+                << ring->name().c_str() << "." << name;
+        }
+}
+
+// A ring that takes its centre from another's (from the second frame on) follows it as the
+// other's step leaves it: the set then steps its rings one after the other.
+TEST_F(RingsOfOneSetTest, ARingLinkedToAnotherStepsAfterIt) {
+    linked = true;
+    expectSameFrames(play(3), play(OneAfterAnother), "linked rings");
 }
 
 }  // namespace

@@ -93,6 +93,27 @@ TEST_F(VortexSetCacheTest, CachedJacobianOfALinearFlowIsTheIdentityPlusDtTimesTh
     const Mat3d jac = set->getMat3d("jacNoisy");
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(jac(r, c), (r == c ? 1.0 : 0.0) + 0.1 * grad(r, c), 1e-6);
+
+    // So at particles just below a plane of the lattice, whose offset along one axis crosses
+    // into the next cell: the cache was filled there too.
+    const BBox3d bounds = octree().bounds();
+    const double spacing = (bounds.hi.x - bounds.lo.x) / octree().size();
+    std::vector<Pnt3d> particles = {x, Pnt3d(2, 2, 2)};
+    for (int axis = 0; axis < 3; ++axis) {
+        Pnt3d y(bounds.lo.x + 3.5 * spacing, bounds.lo.y + 4.5 * spacing, bounds.lo.z + 5.5 * spacing);
+        y[axis] = bounds.lo[axis] + 4.0 * spacing - 4e-9;
+        particles.push_back(y);
+    }
+    setParticles(particles);
+    setFrame(2);
+    for (std::size_t i = 2; i < particles.size(); ++i) {
+        set->setPnt3d("pnoisy", particles[i]);
+        set->getTwistLog("rlogNoisy");
+        const Mat3d crossing = set->getMat3d("jacNoisy");
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(crossing(r, c), (r == c ? 1.0 : 0.0) + 0.1 * grad(r, c), 1e-5) << "axis " << i - 2;
+    }
 }
 
 TEST_F(VortexSetCacheTest, CachedQueriesOfOneFrameSumTheSourcesOnlyWhileBuilding) {

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "math/Mat3d.h"
+#include "math/Mat4d.h"
+#include "math/Pnt3d.h"
+#include "math/TwistLog.h"
+#include "vortex/PlugOctree.h"
+
+#include <vector>
+
+class FrozenField;
+struct MeshData;
+
+// The vortex set's cached, total and noisy fields, and the Jacobians of their one-step flow
+// maps, as they stand during one step, answered without a plug and without changing anything, so
+// that worker threads may ask them at once: the field cache is read directly, the obstacle and
+// the turbulence boxes as they froze their fields (FreezableField), the set's time step as it was
+// taken. Each thread brings a Scratch of its own. An answer has the bits of the set's query
+// plugs at the same point: cached as "rlogOctree"/"jacOctree", total as "rlogTotal"/"jacTotal",
+// noisy as "rlogNoisy"/"jacNoisy".
+//
+// NVortexSet::freezeField makes it. It holds plain pointers into the scene: it is trusted only
+// until the scene, the set or one of its sources changes (the next plug written on them).
+class FieldQuery {
+public:
+    enum class Field { Cached, Total, Noisy };
+
+    // Working space of one thread's queries: the corner leaves of the cache cell last read.
+    class Scratch {
+        friend class FieldQuery;
+        TwistOctree::CornerCache corners_;
+    };
+
+    // The finite-difference step of the Jacobians, and its inverse.
+    static constexpr double JacobianStep = 1e-8;
+    static constexpr double InverseJacobianStep = 1e8;
+
+    TwistLog cached(const Pnt3d& x, Scratch& scratch) const;
+    TwistLog total(const Pnt3d& x, Scratch& scratch) const;
+    TwistLog noisy(const Pnt3d& x, Scratch& scratch) const;
+    TwistLog at(Field field, const Pnt3d& x, Scratch& scratch) const;
+    // The Jacobian of the flow map over one time step at x, by forward differences, given the
+    // field's value at x (atX, as the plugs reuse the value asked just before).
+    Mat3d jacobian(Field field, const Pnt3d& x, const TwistLog& atX, Scratch& scratch) const;
+    // The set's time step, by which the Jacobians move their points.
+    double dt() const { return dt_; }
+
+    // x moved by JacobianStep along an axis.
+    static Pnt3d offset(const Pnt3d& x, int axis);
+    // The Jacobian from x and its three offsets, each moved by the field over the time step.
+    static Mat3d jacobianOf(const Pnt3d moved[4]);
+    // The obstacle's proximity weight at x: 1 inside it, 0 beyond its smoothing zone.
+    static double obstacleWeight(const MeshData& mesh, const Mat4d& worldToMesh, double safeZone, double smoothZone,
+                                 const Pnt3d& x);
+    // The obstacle's own field and the cached one, both faded by the weight e.
+    static TwistLog blend(const TwistLog& own, const TwistLog& cached, double e);
+
+    // Made afresh: the cache (null for none) and the time step; no obstacle, no turbulence.
+    void reset(const TwistOctree* cache, double dt);
+    void setObstacle(const FrozenField* field, const MeshData* mesh, const Mat4d& worldToMesh, double safeZone,
+                     double smoothZone);
+    // Turbulence boxes, added in the order the noisy query sums them.
+    void addTurbulence(const FrozenField* field);
+
+private:
+    struct Obstacle {
+        const FrozenField* field = nullptr;
+        const MeshData* mesh = nullptr;
+        Mat4d worldToMesh;
+        double safeZone = 0.0;
+        double smoothZone = 0.0;
+    };
+
+    const TwistOctree* cache_ = nullptr;
+    double dt_ = 0.0;
+    Obstacle obstacle_;
+    std::vector<const FrozenField*> turbulence_;
+};

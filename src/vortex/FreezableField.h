@@ -1,0 +1,15 @@
+#pragma once
+
+class FrozenField;
+
+// A node whose "p" -> "rlog" field can be taken as it stands, so that the vortex set's queries
+// may ask it on any thread while the scene holds still (a step's particles, on the worker pool).
+// The obstacle and the turbulence boxes are such nodes.
+class FreezableField {
+public:
+    virtual ~FreezableField() = default;
+    // The field as the node's "rlog" would answer it now, its plugs brought up to date first;
+    // null when the node cannot answer without its plugs (one missing in a damaged file). Valid
+    // until the node or its inputs change.
+    virtual const FrozenField* freezeField() = 0;
+};
