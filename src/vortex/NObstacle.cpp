@@ -449,7 +449,7 @@ void NObstacle::placeMatrix() {
     if (loaded.empty()) {
         placed = MatMNd();
     } else {
-        WindowProgress progress("Placing obtsacle matrix...", "Abort", 2 * loaded.rows());
+        WindowProgress progress("Placing obstacle matrix...", "Abort", 2 * loaded.rows());
         BoundaryMatrix::place(loaded, m, n, placed, [&progress](int value) { return progress.advance(value); });
     }
     v2vTreated_->setSignal();
