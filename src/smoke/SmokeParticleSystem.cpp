@@ -1,5 +1,6 @@
 #include "smoke/SmokeParticleSystem.h"
 
+#include "graph/AnimationRestart.h"
 #include "graph/DataBlock.h"
 #include "graph/PlugBBox3d.h"
 #include "graph/PlugBool.h"
@@ -250,9 +251,8 @@ void SmokeParticleSystem::ageAndCull() {
 void SmokeParticleSystem::resetOnRewind() {
     const Plugs& p = *plugs();
     const int f = p.f->getInt();
-    // Every step at frame 0 starts the animation afresh, whichever frame came before (frame 0
-    // itself included), so that every run from frame 0 repeats the same smoke.
-    if (f == 0) {
+    // So that every run from frame 0 repeats the same smoke.
+    if (AnimationRestart::at(f, p.fPrev->getInt())) {
         Random::srand(1);
         particles()->clear();
     }

@@ -11,7 +11,7 @@ class SplatTextureTable;
 
 // What every particle system does with its list, once per frame and when drawn: age the
 // particles and remove the dead ones and those inside the obstacle, start the fade of thin ones,
-// empty the list at every step at frame 0 (the animation starts afresh there), move and deform
+// empty the list where the animation starts afresh at frame 0 (AnimationRestart), move and deform
 // them in the field, split the stretched ones, shadow them along the light, and draw them as
 // depth-sorted, blended splats or as ellipsoids. A particle system class states only its
 // differences: its type, the defaults of its plugs, how it asks the field, whose looks its

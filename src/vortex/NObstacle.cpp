@@ -2,6 +2,7 @@
 
 #include "commands/MatrixFile.h"
 #include "commands/WindowProgress.h"
+#include "graph/AnimationRestart.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "graph/PlugBBox3d.h"
@@ -546,6 +547,7 @@ void NObstacle::computeRlog() {
 
 void NObstacle::update() {
     const int f = f_->getInt();
+    const bool restarting = AnimationRestart::at(f, fPrev_->getInt());
     fPrev_->setInt(f);
     double dt = dt_->getDouble();
     if (!std::isfinite(dt)) dt = 0.0;
@@ -559,9 +561,8 @@ void NObstacle::update() {
     const double radius = influenceRadius();
 
     advectShed(dt);
-    // Every step at frame 0 starts the animation afresh, whichever frame came before (frame 0
-    // itself included): the shedding starts again from none.
-    if (f == 0)
+    // A restart sheds again from none.
+    if (restarting)
         shedVortices().clear();
     else
         shed(dt, radius);

@@ -1,6 +1,7 @@
 #include "vortex/NVortexSet.h"
 
 #include "commands/Command.h"
+#include "graph/AnimationRestart.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "graph/PlugBBox3d.h"
@@ -562,10 +563,11 @@ void NVortexSet::deleteDirectRings(bool placedOnesToo) {
 
 void NVortexSet::stepDirectRings() {
     const int f = f_->getInt();
+    const int previous = fPrev_->getInt();
     std::vector<DagNode*>& rings = stepped_;
     collectChildrenByType(this, "VortexRing", rings);
     for (DagNode* ring : rings)
-        if (ring->plug("update") && !NVortexRing::standsAsPlacedAt(ring, f)) ring->update("update");
+        if (ring->plug("update") && !NVortexRing::standsAsPlacedAt(ring, f, previous)) ring->update("update");
     for (DagNode* ring : rings) {
         Plug* age = typedPlug(ring, "t", PlugDouble::id);
         Plug* timeToDie = typedPlug(ring, "ttd", PlugDouble::id);
@@ -583,8 +585,9 @@ void NVortexSet::updateDescendants(const char* typeName) {
 }
 
 void NVortexSet::restartAnimation() {
-    // A set without its plugs steps nothing, and restarts nothing either.
-    if (!plugsReady()) return;
+    // A set without its plugs steps nothing, and restarts nothing either; after a pre-roll
+    // frame 0 is an ordinary step.
+    if (!plugsReady() || !AnimationRestart::at(f_->getInt(), fPrev_->getInt())) return;
     // Back from a later frame every free ring goes, so that playback restarts from a scene
     // without free rings. At frame 0 again, without a run in between, the rings the user placed
     // stay; those the emitters made go, as the emitters make them again.
@@ -602,13 +605,15 @@ void NVortexSet::afterReading() {
     octree_->setDirty();
 }
 
+// "fPrev" keeps the frame before this step until the step is over: the rings, controls and
+// checkpoints stepped here tell a restart from an ordinary step at frame 0 by it.
 void NVortexSet::update() {
-    fPrev_->setInt(f_->getInt());
     stepDirectRings();
     storeNodeList();
     nodeList_->clearDirty();
     updateDescendants("CurrentControl");
     updateDescendants("RingCheckpoint");
+    fPrev_->setInt(f_->getInt());
     plug("update")->setSignal();
 }
 

@@ -138,7 +138,7 @@ TEST_F(Emitter, TheCirclePatternTurnsFromFrameToFrame) {
     EXPECT_NEAR(std::atan2(list()[0].position.y, list()[0].position.x) + 2 * Pi, 4.1166, 1e-4);
 }
 
-TEST_F(Emitter, APausedEmitterFollowsTheClockAndEveryStepAtFrameZeroZeroesItsClock) {
+TEST_F(Emitter, APausedEmitterFollowsTheClockAndFrameZeroZeroesItsClockUnlessAPreRollLedThere) {
     for (double freq : {-1.0, 0.0, NaN}) {
         emitter->setDouble("freq", freq);
         emitAt(30);
@@ -154,17 +154,19 @@ TEST_F(Emitter, APausedEmitterFollowsTheClockAndEveryStepAtFrameZeroZeroesItsClo
     // zeroed before the emission of the rewinding step, which then runs from zero
     EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), dt);
     EXPECT_EQ(emitter->getDouble("asynchtime"), 0.0);
-    // and so at every step at frame 0, whichever frame came before, frame 0 itself included
-    for (const int from : {0, -3}) {
-        if (from != 0) emitAt(from);
-        clock->plug("f")->setDirty();
-        emitAt(0);
-        EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), dt) << from;
-        EXPECT_EQ(emitter->getDouble("asynchtime"), 0.0) << from;
-    }
+    // and so at frame 0 again
+    clock->plug("f")->setDirty();
+    emitAt(0);
+    EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), dt);
+    EXPECT_EQ(emitter->getDouble("asynchtime"), 0.0);
     emitter->setInt("mode", 2);
     emitAt(1);
     EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), 2 * dt);
+    // After a pre-roll frame 0 is an ordinary step: the emission clock runs on by one frame.
+    emitAt(-3);
+    const double before = emitter->getDouble("accum") + emitter->getDouble("asynchtime");
+    emitAt(0);
+    EXPECT_NEAR(emitter->getDouble("accum") + emitter->getDouble("asynchtime"), before + dt, 1e-12);
 }
 
 TEST_F(Emitter, HostileCountsAndMissingNodesNeitherHangNorGrowWithoutBound) {

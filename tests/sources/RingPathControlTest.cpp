@@ -173,6 +173,7 @@ TEST_F(RingPathControlTest, RingsAreDeletedPastTheirAgeAndAllWhenTheAnimationGoe
     EXPECT_EQ(control->getInt("fPrev"), 3);
     // The scene restarts the animation before it steps frame 0: back from a later frame, every
     // ring goes.
+    node(":Clock0")->setInt("f", 0);
     node(":VortexSet0")->restartAnimation();
     stepTo(0);
     EXPECT_TRUE(ringsBelow(control).empty());

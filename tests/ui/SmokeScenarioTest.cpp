@@ -7,6 +7,7 @@
 #include "math/Pnt2d.h"
 #include "math/Rgb3d.h"
 #include "math/Vec3d.h"
+#include "scene/NScene.h"
 #include "smoke/NSmokeParticles.h"
 #include "smoke/SmokeParticleSystem.h"
 #include "smoke/SmokeParticle.h"
@@ -501,6 +502,41 @@ TEST(SmokeFromFrameZero, ARingPlacedByHandPlaysAndFrameZeroAgainChangesNothing) 
     EXPECT_EQ(once.ringsAtFrameZero, 2u);
     ASSERT_GT(once.positions.size(), 50u);
     expectSame(once, again, "stop and play before the play");
+}
+
+// Frames before 0 are a pre-roll: the smoke and the rings made there go on into frame 0 as into
+// any frame, the ring placed by hand included, on the road Play and Render All Frames take. A
+// return to frame 0 from a later frame still starts afresh.
+TEST(SmokeFromFrameZero, APreRollGoesOnIntoFrameZero) {
+    UiTestScene scene;
+    ASSERT_NE(Command::execute("new -type SmokeGenerator -path :"), nullptr);
+    ASSERT_NE(Command::execute("new -type CurrentGenerator -path :"), nullptr);
+    DagNode* placed = placeRing();
+    ASSERT_NE(placed, nullptr);
+    const String path = placed->path();
+    auto* particles = dynamic_cast<SmokeParticleSystem*>(DagNode::findNodeByPath(":SmokeParticles0"));
+    ASSERT_NE(particles, nullptr);
+    for (int f = -24; f <= -1; ++f) NScene::stepToFrame(f);
+    const std::list<DagNode*> before = freeRingNodes();
+    const std::size_t smoke = particles->particles()->size();
+    const double age = placed->getDouble("t");
+    ASSERT_GE(before.size(), 3u);
+    ASSERT_GT(smoke, 0u);
+
+    NScene::stepToFrame(0);
+    ASSERT_EQ(DagNode::findNodeByPath(path), placed);
+    const std::list<DagNode*> after = freeRingNodes();
+    const auto kept = std::count_if(before.begin(), before.end(), [&after](DagNode* ring) {
+        return std::find(after.begin(), after.end(), ring) != after.end();
+    });
+    EXPECT_EQ(std::size_t(kept), before.size());
+    EXPECT_GE(particles->particles()->size(), smoke);
+    EXPECT_GT(placed->getDouble("t"), age);
+
+    NScene::stepToFrame(5);
+    NScene::stepToFrame(0);
+    EXPECT_EQ(DagNode::findNodeByPath(path), nullptr);
+    EXPECT_EQ(freeRings(), 1u);
 }
 
 }  // namespace
