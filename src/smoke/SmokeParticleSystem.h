@@ -42,13 +42,15 @@ public:
     // The node's list; null when the node (read from a damaged file) has no usable "sp".
     SmokeParticleList* particles();
 
-    // Scene files keep of each particle only its position, shape and age; its mass and its
-    // emitter's key travel beside the list, in "spMass" and "spKey", in list order.
+    // Scene files keep of each particle only its position, shape and age; its mass, its
+    // emitter's key and its recorded velocity travel beside the list, in "spMass", "spKey" and
+    // "spVelocity", in list order.
     void beforeWriting() override;
     // A particle whose mass the file does not hold (a file from before masses were kept) gets
     // the density of new smoke: that of a particle of the node's "size" and an emitter's
     // default mass. One whose key the file does not hold keeps key 0. What the file does not
-    // hold of the look (the shadowing, the speeds) is worked out again before the next drawing.
+    // hold of the look (the shadowing, and the speeds of a file from before they were kept) is
+    // worked out again before the next drawing.
     void afterReading() override;
 
 protected:
@@ -116,6 +118,7 @@ private:
     // The look of particles read from a file: their shadowing and velocities, which a scene
     // file does not keep.
     void restoreLook();
+    static bool restoreVelocities(Plug* velocities, SmokeParticleList& list);
 
     Plugs plugs_;
     SplatBatch splats_;
@@ -123,4 +126,6 @@ private:
     bool plugsUsable_ = false;
     // Set by a load, until the look is worked out again or a step does it.
     bool lookToRestore_ = false;
+    // Whether the last load set the velocities from the file.
+    bool velocitiesRestored_ = false;
 };

@@ -21,7 +21,7 @@ TEST_F(ParticleNode, TheDefaultSceneWiresTheParticlesToClockRootVortexSetAndCame
     const std::vector<std::string> names = {
         "renderIn", "renderOut", "f", "fPrev", "update", "vortexSet", "eye", "light", "ttb", "ttl", "ttd",
         "maxStretch", "minDensity", "minMass", "renderEllipse", "split", "shaded", "size", "transparency",
-        "octree", "rescaleTex", "dat", "sp", "bbox", "nbParticles", "spMass", "spKey"};
+        "octree", "rescaleTex", "dat", "sp", "bbox", "nbParticles", "spMass", "spKey", "spVelocity"};
     const std::vector<Plug*>& plugs = particles->dataBlock()->plugs();
     ASSERT_EQ(plugs.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(std::string(plugs[i]->name().c_str()), names[i]);
