@@ -53,6 +53,26 @@ void mat3dEigen(benchmark::State& state) {
 }
 BENCHMARK(mat3dEigen);
 
+// Particle shapes as they mostly are: born spheres, slowly deformed, so their roots are close
+// and the decomposition takes its refining path.
+void mat3dEigenNearlySpherical(benchmark::State& state) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> element(-1e-4, 1e-4);
+    std::vector<Mat3d> shapes(1024);
+    for (Mat3d& m : shapes)
+        for (int i = 0; i < 3; ++i)
+            for (int j = i; j < 3; ++j) m(i, j) = m(j, i) = (i == j ? 0.04 : 0.0) + element(rng);
+    Vec3d values, vectors[3];
+    for (auto _ : state) {
+        for (const Mat3d& m : shapes) {
+            benchmark::DoNotOptimize(m.eigen(values, vectors));
+            benchmark::DoNotOptimize(vectors);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(shapes.size()));
+}
+BENCHMARK(mat3dEigenNearlySpherical);
+
 // One frame of the field cache: lay the lattice, create the corners around every sample
 // site and fill the new leaves, then read the corners back as the interpolation does.
 void octreeBuildInsertFind(benchmark::State& state) {

@@ -18,6 +18,15 @@ const double symmetricDiscriminantFraction = 1e-10;
 const double symmetryTolerance = 1e-12;
 // A cofactor below this fraction of the squared scale of M - lambda I counts as zero.
 const double cofactorFraction = 1e-12;
+// The closed form's residual grows as the rounding over the square of the closest roots'
+// relative gap (a double root of the cubic keeps half the digits): roots closer than this
+// fraction of the largest one are refined, which keeps every residual near 1e-13 of the scale.
+const double closeRootFraction = 0.1;
+// Off-diagonal elements below this fraction of the scale are rounding: the refinement stops.
+const double settledFraction = 1e-15;
+// Each sweep about squares the off-diagonal part: from the closed form's half digits two
+// usually suffice; a start farther off, with a tight cluster, takes up to four.
+const int maxRefiningSweeps = 4;
 const double twoPi = 6.283185307179586;
 const double fourPi = 12.566370614359172;
 
@@ -87,21 +96,73 @@ void sortDecreasing(Vec3d& values, Vec3d vectors[3]) {
     }
 }
 
-}  // namespace
+bool hasCloseRoots(const Vec3d& values) {
+    const double largest = std::max({std::fabs(values[0]), std::fabs(values[1]), std::fabs(values[2])});
+    const double closeGap = closeRootFraction * largest;
+    return std::fabs(values[0] - values[1]) <= closeGap || std::fabs(values[0] - values[2]) <= closeGap
+        || std::fabs(values[1] - values[2]) <= closeGap;
+}
 
-int Mat3d::eigen(Vec3d& values, Vec3d vectors[3]) const {
-    const Mat3d& M = *this;
+// The closed form's directions made an orthonormal frame, vectors[2] keeping its side.
+void orthonormalise(Vec3d vectors[3]) {
+    vectors[0].normalize();
+    vectors[1] -= vectors[0] * vectors[0].dot(vectors[1]);
+    vectors[1].normalize();
+    vectors[2] = vectors[0].cross(vectors[1]);
+}
+
+// The Jacobi rotation in the plane of frame directions p and q that zeroes B(p, q), applied to
+// the symmetric B = Q^T M Q and to the frame Q. The tangent is the smaller root, so the
+// rotation is at most 45 degrees and exact for roots however close.
+void jacobiRotate(double B[3][3], Vec3d frame[3], int p, int q) {
+    const double bpq = B[p][q];
+    if (bpq == 0.0) return;
+    const double theta = (B[q][q] - B[p][p]) / (2.0 * bpq);
+    const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+    const double c = 1.0 / std::sqrt(t * t + 1.0), sn = t * c;
+    B[p][p] -= t * bpq;
+    B[q][q] += t * bpq;
+    B[p][q] = B[q][p] = 0.0;
+    const int k = 3 - p - q;
+    const double bkp = B[k][p], bkq = B[k][q];
+    B[k][p] = B[p][k] = c * bkp - sn * bkq;
+    B[k][q] = B[q][k] = sn * bkp + c * bkq;
+    const Vec3d fp = frame[p], fq = frame[q];
+    frame[p] = fp * c - fq * sn;
+    frame[q] = fp * sn + fq * c;
+}
+
+// Takes the closed form's pairs as a nearly diagonalising frame and finishes the
+// diagonalisation with Jacobi sweeps, which keep full precision where roots nearly coincide.
+void refineCloseRoots(const Mat3d& M, double scale, Vec3d& values, Vec3d vectors[3]) {
+    orthonormalise(vectors);
+    const Vec3d images[3] = {M * vectors[0], M * vectors[1], M * vectors[2]};
+    double B[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j) B[i][j] = B[j][i] = vectors[i].dot(images[j]);
+    const double settled = settledFraction * scale;
+    for (int sweep = 0; sweep < maxRefiningSweeps; ++sweep) {
+        if (std::max({std::fabs(B[0][1]), std::fabs(B[0][2]), std::fabs(B[1][2])}) <= settled) break;
+        jacobiRotate(B, vectors, 0, 1);
+        jacobiRotate(B, vectors, 0, 2);
+        jacobiRotate(B, vectors, 1, 2);
+    }
+    values = Vec3d(B[0][0], B[1][1], B[2][2]);
+}
+
+// The roots of the characteristic cubic and their null directions, unsorted; the scale is that
+// of M's elements.
+void closedFormPairs(const Mat3d& M, double scale, Vec3d& values, Vec3d vectors[3]) {
     // Characteristic cubic x^3 + a x^2 + b x + c and its depressed form.
     const double a = -(M(0, 0) + M(1, 1) + M(2, 2));
     const double b = M(0, 0) * M(1, 1) + M(0, 0) * M(2, 2) + M(1, 1) * M(2, 2) - M(0, 1) * M(1, 0)
                    - M(0, 2) * M(2, 0) - M(1, 2) * M(2, 1);
-    const double c = -determinant();
+    const double c = -M.determinant();
     const double s = a / 3.0;
     const double P = (b - s * a) / 3.0;
     const double R = (s * b - c - a * a * a / 13.5) / 2.0;
     const double D = R * R + P * P * P;
 
-    const double scale = largestMagnitude(m, 9);
     const double scale3 = scale * scale * scale;
     const bool repeatedRoot =
         D >= 0.0 && (D <= repeatedRootDiscriminant
@@ -113,7 +174,7 @@ int Mat3d::eigen(Vec3d& values, Vec3d vectors[3]) const {
             vectors[0] = Vec3d(1, 0, 0);
             vectors[1] = Vec3d(0, 1, 0);
             vectors[2] = Vec3d(0, 0, 1);
-            return 3;
+            return;
         }
         const double r2 = s * s - b / 3.0;
         const double r = r2 < 0.0 ? 0.0 : std::sqrt(r2);
@@ -125,8 +186,8 @@ int Mat3d::eigen(Vec3d& values, Vec3d vectors[3]) const {
             twice = otherTwice;
         }
         values = Vec3d(single, twice, twice);
-        vectors[0] = eigenvector(single);
-        vectors[1] = eigenvector(twice);
+        vectors[0] = M.eigenvector(single);
+        vectors[1] = M.eigenvector(twice);
         makeIndependent(vectors[0], vectors[1]);
         vectors[2] = vectors[0].cross(vectors[1]);
     } else if (D > 0.0) {
@@ -134,7 +195,7 @@ int Mat3d::eigen(Vec3d& values, Vec3d vectors[3]) const {
         const double root = std::sqrt(D);
         const double lambda = realCubeRoot(R + root) + realCubeRoot(R - root) - s;
         values = Vec3d(lambda, 0.0, 0.0);
-        vectors[0] = eigenvector(lambda);
+        vectors[0] = M.eigenvector(lambda);
         vectors[1] = axisOrthogonalTo(vectors[0]);
         vectors[1].normalize();
         vectors[2] = vectors[1].cross(vectors[0]);
@@ -145,12 +206,22 @@ int Mat3d::eigen(Vec3d& values, Vec3d vectors[3]) const {
         values = Vec3d(2.0 * r * DeterministicMath::cos(phi / 3.0) - s,
                        2.0 * r * DeterministicMath::cos((phi + twoPi) / 3.0) - s,
                        2.0 * r * DeterministicMath::cos((phi + fourPi) / 3.0) - s);
-        vectors[0] = eigenvector(values[0]);
-        vectors[1] = eigenvector(values[1]);
+        vectors[0] = M.eigenvector(values[0]);
+        vectors[1] = M.eigenvector(values[1]);
         makeIndependent(vectors[0], vectors[1]);
         vectors[2] = vectors[0].cross(vectors[1]);
     }
-    sortDecreasing(values, vectors);
+}
+
+}  // namespace
+
+int Mat3d::eigen(Vec3d& values, Vec3d vectors[3]) const {
+    const double scale = largestMagnitude(m, 9);
+    closedFormPairs(*this, scale, values, vectors);
+    if (std::isfinite(scale) && isSymmetric(*this, scale) && hasCloseRoots(values))
+        refineCloseRoots(*this, scale, values, vectors);
+    // Three equal roots keep the axes in their order.
+    if (!(values[0] == values[1] && values[1] == values[2])) sortDecreasing(values, vectors);
     return 3;
 }
 

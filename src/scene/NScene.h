@@ -22,7 +22,8 @@ public:
 
     void buildDefaultScene();
     // One simulation step: "update" of every node of the update order's types; at frame 0 each
-    // of them restarts the animation first (DagNode::restartAnimation).
+    // of them may restart the animation first (DagNode::restartAnimation), unless frame 0
+    // follows a pre-roll.
     void step();
     // One draw: "renderOut" of the children in drawOrder.
     void renderPass();
@@ -36,9 +37,10 @@ public:
     std::vector<DagNode*> drawOrder();
 
     // Moves ":Clock0" to frame and pulls the root's "update": the scene steps to that frame at
-    // once, however far it is. A step at frame 0 starts the animation afresh whatever came
-    // before, so frame 0 is stepped even where the clock stands at it already: playing,
-    // stopping, a click on the timeline and rendering all frames all start from the same state.
+    // once, however far it is. A step at frame 0 from frame 0 or a later frame starts the
+    // animation afresh, so frame 0 is stepped even where the clock stands at it already:
+    // playing, stopping, a click on the timeline and rendering all frames all start from the same
+    // state. From a negative frame (a pre-roll) frame 0 is an ordinary step.
     static void stepToFrame(int frame);
 
 private:

@@ -38,10 +38,15 @@ void NSmokeGenerator::emit(long long events, long long spaceRes) {
         emitRing(events, spaceRes);
 }
 
+// Only the circle pattern draws from the shared phase: an emitter in another mode leaves it to
+// those that do.
+void NSmokeGenerator::restartPattern() {
+    if (plugs()->mode->getInt() == 1) ringPhaseState() = 0;
+}
+
 void NSmokeGenerator::emitRing(long long events, long long spaceRes) {
     const ClockReading clock = readClock();
     std::uint32_t& state = ringPhaseState();
-    if (clock.f == 0) state = 0;
     state = state * 1103515245u + 12345u;
     const double phase = TwoPi * double((state >> 16) & 0x7fffu) / 32767.0;
     if (events <= 0 || spaceRes <= 0) return;

@@ -27,5 +27,6 @@ protected:
     SmokeEmission::Target target() override;
     int particleKey() const override { return index(); }
     void emit(long long events, long long spaceRes) override;
+    void restartPattern() override;
     void drawGlyph() override;
 };

@@ -1,5 +1,6 @@
 #include "smoke/SmokeEmitter.h"
 
+#include "graph/AnimationRestart.h"
 #include "graph/DataBlock.h"
 #include "graph/PlugDouble.h"
 #include "graph/PlugInt.h"
@@ -127,11 +128,10 @@ long long SmokeEmitter::eventCount(double accum, double dt, double freq) {
 void SmokeEmitter::resetOnRewind() {
     const Plugs& p = *plugs();
     const int f = p.f->getInt();
-    // Every step at frame 0 starts the emission clock afresh, whichever frame came before
-    // (frame 0 itself included).
-    if (f == 0) {
+    if (AnimationRestart::at(f, p.fPrev->getInt())) {
         p.accum->setDouble(0.0);
         p.asynchtime->setDouble(0.0);
+        restartPattern();
     }
     p.fPrev->setInt(f);
 }

@@ -12,9 +12,9 @@
 // states only its differences: its type, its look's defaults, the particle node it serves, where
 // its particles go and whom it asks for the field, the key they carry, its patterns and glyphs.
 //
-// The emission clock ("accum", "asynchtime", "fPrev") is its whole state; every step at frame 0
-// zeroes it, whichever frame came before, and the particle nodes reseed the random generator in
-// the same step, so every run from frame 0 repeats the same smoke.
+// The emission clock ("accum", "asynchtime", "fPrev") is its whole state; a step that starts the
+// animation afresh at frame 0 (AnimationRestart) zeroes it, and the particle nodes reseed the
+// random generator in the same step, so every run from frame 0 repeats the same smoke.
 class SmokeEmitter : public DagNode {
 public:
     void init() override;
@@ -82,6 +82,8 @@ protected:
     virtual void emit(long long events, long long spaceRes) = 0;
     // The glyph in the emitter's frame, scaled to its radius.
     virtual void drawGlyph() = 0;
+    // The pattern's own state starts afresh with the emission clock. Nothing by default.
+    virtual void restartPattern() {}
 
     const Plugs* plugs();
     ClockReading readClock();

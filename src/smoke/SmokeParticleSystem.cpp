@@ -1,5 +1,6 @@
 #include "smoke/SmokeParticleSystem.h"
 
+#include "graph/AnimationRestart.h"
 #include "graph/DataBlock.h"
 #include "graph/PlugBBox3d.h"
 #include "graph/PlugBool.h"
@@ -11,6 +12,7 @@
 #include "graph/PlugPnt3d.h"
 #include "graph/PlugSignal.h"
 #include "graph/PlugVec3d.h"
+#include "graph/PlugVec3dArray.h"
 #include "math/BBox3d.h"
 #include "math/Random.h"
 #include "scene/GlyphDrawing.h"
@@ -122,6 +124,7 @@ void SmokeParticleSystem::init() {
     if (d.countsParticles) block->addInt(0, 0, IntBound, "nbParticles", true, true);
     block->addDoubleArray(0, 0.0, "spMass", false, true);
     block->addIntArray(0, 0, "spKey", false, true);
+    block->addVec3dArray(0, Vec3d(0.0, 0.0, 0.0), "spVelocity", false, true);
 
     block->affects("renderIn", "renderOut");
     block->affects("renderEllipse", "renderOut");
@@ -259,9 +262,8 @@ void SmokeParticleSystem::ageAndCull() {
 void SmokeParticleSystem::resetOnRewind() {
     const Plugs& p = *plugs();
     const int f = p.f->getInt();
-    // Every step at frame 0 starts the animation afresh, whichever frame came before (frame 0
-    // itself included), so that every run from frame 0 repeats the same smoke.
-    if (f == 0) {
+    // So that every run from frame 0 repeats the same smoke.
+    if (AnimationRestart::at(f, p.fPrev->getInt())) {
         Random::srand(1);
         particles()->clear();
     }
@@ -307,16 +309,31 @@ void SmokeParticleSystem::computeBBox() {
 void SmokeParticleSystem::beforeWriting() {
     Plug* masses = typedPlug(this, "spMass", PlugDoubleArray::id);
     Plug* keys = typedPlug(this, "spKey", PlugIntArray::id);
+    Plug* velocities = typedPlug(this, "spVelocity", PlugVec3dArray::id);
     const SmokeParticleList* list = particles();
     if (!masses || !keys || !list) return;
     std::vector<double> mass(list->size());
     std::vector<int> key(list->size());
+    std::vector<Vec3d> velocity(velocities ? list->size() : 0);
     for (std::size_t i = 0; i < list->size(); ++i) {
         mass[i] = (*list)[i].mass;
         key[i] = (*list)[i].generatorKey;
+        if (velocities) velocity[i] = (*list)[i].velocity;
     }
     masses->setDoubleArray(mass);
     keys->setIntArray(key);
+    if (velocities) velocities->setVec3dArray(velocity);
+}
+
+// The velocities the file kept, when it kept one finite velocity for every particle.
+bool SmokeParticleSystem::restoreVelocities(Plug* velocities, SmokeParticleList& list) {
+    if (!velocities || list.empty()) return false;
+    const std::vector<Vec3d>& velocity = velocities->getVec3dArray();
+    if (velocity.size() != list.size()) return false;
+    for (const Vec3d& v : velocity)
+        if (!SmokeParticle::isFinite(v)) return false;
+    for (std::size_t i = 0; i < list.size(); ++i) list[i].velocity = velocity[i];
+    return true;
 }
 
 void SmokeParticleSystem::afterReading() {
@@ -351,16 +368,20 @@ void SmokeParticleSystem::afterReading() {
         if (keysKept) particle.generatorKey = key[i];
     }
     // What the file held is in the list now; the next write stores it afresh.
+    Plug* velocities = typedPlug(this, "spVelocity", PlugVec3dArray::id);
+    velocitiesRestored_ = restoreVelocities(velocities, *list);
     if (masses) masses->setDoubleArray(noMasses);
     if (keys) keys->setIntArray(noKeys);
+    if (velocities) velocities->setVec3dArray({});
     lookToRestore_ = !list->empty();
 }
 
 // Worked out when first drawn rather than while the file is read: the field the velocities come
-// from is complete only once every node is read.
+// from is complete only once every node is read. The field where a particle stands now is not
+// the one it moved through, so velocities the file kept come first.
 void SmokeParticleSystem::restoreLook() {
     lookToRestore_ = false;
-    recordVelocities();
+    if (!velocitiesRestored_) recordVelocities();
     if (plugs()->shaded->getBool()) shade();
 }
 

@@ -14,7 +14,7 @@ class SplatTextureTable;
 
 // What every particle system does with its list, once per frame and when drawn: age the
 // particles and remove the dead ones and those inside the obstacle, start the fade of thin ones,
-// empty the list at every step at frame 0 (the animation starts afresh there), move and deform
+// empty the list where the animation starts afresh at frame 0 (AnimationRestart), move and deform
 // them in the field, split the stretched ones, shadow them along the light, and draw them as
 // depth-sorted, blended splats or as ellipsoids. A particle system class states only its
 // differences: its type, the defaults of its plugs, how it asks the field, whose looks its
@@ -49,13 +49,15 @@ public:
     // The node's list; null when the node (read from a damaged file) has no usable "sp".
     SmokeParticleList* particles();
 
-    // Scene files keep of each particle only its position, shape and age; its mass and its
-    // emitter's key travel beside the list, in "spMass" and "spKey", in list order.
+    // Scene files keep of each particle only its position, shape and age; its mass, its
+    // emitter's key and its recorded velocity travel beside the list, in "spMass", "spKey" and
+    // "spVelocity", in list order.
     void beforeWriting() override;
     // A particle whose mass the file does not hold (a file from before masses were kept) gets
     // the density of new smoke: that of a particle of the node's "size" and an emitter's
     // default mass. One whose key the file does not hold keeps key 0. What the file does not
-    // hold of the look (the shadowing, the speeds) is worked out again before the next drawing.
+    // hold of the look (the shadowing, and the speeds of a file from before they were kept) is
+    // worked out again before the next drawing.
     void afterReading() override;
 
 protected:
@@ -123,6 +125,7 @@ private:
     // The look of particles read from a file: their shadowing and velocities, which a scene
     // file does not keep.
     void restoreLook();
+    static bool restoreVelocities(Plug* velocities, SmokeParticleList& list);
 
     Plugs plugs_;
     SplatBatch splats_;
@@ -130,6 +133,8 @@ private:
     bool plugsUsable_ = false;
     // Set by a load, until the look is worked out again or a step does it.
     bool lookToRestore_ = false;
+    // Whether the last load set the velocities from the file.
+    bool velocitiesRestored_ = false;
     std::uint64_t splatsDrawn_ = 0;
     // Per particle of the list being culled: whether it stays.
     std::vector<unsigned char> survives_;

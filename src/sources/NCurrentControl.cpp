@@ -181,6 +181,7 @@ void NCurrentControl::restartAnimation() {
 
 void NCurrentControl::steerRings() {
     const int f = getInt("f");
+    const int previous = getInt("fPrev");
 
     Plug* pathLink = plug("path");  // a damaged file may lack it: then there is no path
     DagNode* pathNode = pathLink != nullptr ? pathLink->inputNode() : nullptr;
@@ -200,7 +201,7 @@ void NCurrentControl::steerRings() {
             if (child->plug("update") != nullptr) child->update("update");
         } else if (child->getDouble("t") > child->getDouble("ttd")) {
             Command::execute("delete -path " + child->path());
-        } else if (!NVortexRing::standsAsPlacedAt(child, f)) {
+        } else if (!NVortexRing::standsAsPlacedAt(child, f, previous)) {
             steer(child, path);
         }
     }

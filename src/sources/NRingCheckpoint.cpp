@@ -2,11 +2,13 @@
 
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "graph/PlugInt.h"
 #include "math/AxisRotation.h"
 #include "math/DeterministicMath.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
 #include "vortex/NVortexRing.h"
+#include "vortex/NVortexSet.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -110,8 +112,18 @@ void NRingCheckpoint::compute(Plug* plug) {
     }
 }
 
+int NRingCheckpoint::previousFrame(int frame) {
+    for (DagNode* node = parent(); node != nullptr; node = node->parent())
+        if (node->typeId() == NVortexSet::id) {
+            Plug* fPrev = node->plug("fPrev");
+            return fPrev != nullptr && fPrev->typeId() == PlugInt::id ? fPrev->getInt() : frame;
+        }
+    return frame;
+}
+
 void NRingCheckpoint::step() {
     const int f = getInt("f");
+    const int previous = previousFrame(f);
     const Mat4d m = getMat4d("matParent");
     Pnt3d centre(0, 0, 0);
     m.apply(centre);
@@ -125,7 +137,7 @@ void NRingCheckpoint::step() {
     std::list<DagNode*> rings;
     if (DagNode* top = DagNode::root()) top->findDescendantsByType("VortexRing", rings);
     for (DagNode* ring : rings) {
-        if (ring->getInt("m") == index() || NVortexRing::standsAsPlacedAt(ring, f)) continue;
+        if (ring->getInt("m") == index() || NVortexRing::standsAsPlacedAt(ring, f, previous)) continue;
         const double d2 = (ring->getPnt3d("center") - centre).length2();
         if (d2 < inner * inner)
             capture(ring);

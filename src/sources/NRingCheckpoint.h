@@ -26,6 +26,9 @@ public:
 
 private:
     void connectDefaults();
+    // The frame of the step before this one, as the vortex set that steps this gate keeps it;
+    // frame itself for a gate outside any set.
+    int previousFrame(int frame);
     void capture(DagNode* ring);
     void turn(DagNode* ring, const Pnt3d& centre, const Vec3d& gateDir, double strength);
     void draw();

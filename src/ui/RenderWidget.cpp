@@ -185,7 +185,7 @@ void RenderWidget::writeFramebufferNote() {
     std::string error;
     if (!SafeFileWriter::write(framebufferNoteFile,
                                "To get logs on Fbo, delete this file before running CRV.\n"
-                               "Fbo are not available: plase install more recent drivers.\n",
+                               "Fbo are not available: please install more recent drivers.\n",
                                error))
         std::cerr << "Error: cannot write " << framebufferNoteFile << ": " << error << std::endl;
 }

@@ -2,6 +2,7 @@
 
 #include "commands/MatrixFile.h"
 #include "commands/WindowProgress.h"
+#include "graph/AnimationRestart.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "graph/PlugBBox3d.h"
@@ -441,7 +442,7 @@ void NObstacle::placeMatrix() {
     if (loaded.empty()) {
         placed = MatMNd();
     } else {
-        WindowProgress progress("Placing obtsacle matrix...", "Abort", 2 * loaded.rows());
+        WindowProgress progress("Placing obstacle matrix...", "Abort", 2 * loaded.rows());
         BoundaryMatrix::place(loaded, m, n, placed, [&progress](int value) { return progress.advance(value); });
     }
     v2vTreated_->setSignal();
@@ -541,6 +542,7 @@ const FrozenField* NObstacle::freezeField() {
 
 void NObstacle::update() {
     const int f = f_->getInt();
+    const bool restarting = AnimationRestart::at(f, fPrev_->getInt());
     fPrev_->setInt(f);
     double dt = dt_->getDouble();
     if (!std::isfinite(dt)) dt = 0.0;
@@ -554,9 +556,8 @@ void NObstacle::update() {
     const double radius = influenceRadius();
 
     advectShed(dt);
-    // Every step at frame 0 starts the animation afresh, whichever frame came before (frame 0
-    // itself included): the shedding starts again from none.
-    if (f == 0)
+    // A restart sheds again from none.
+    if (restarting)
         shedVortices().clear();
     else
         shed(dt, radius);

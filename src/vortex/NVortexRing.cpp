@@ -1,6 +1,7 @@
 #include "vortex/NVortexRing.h"
 
 #include "commands/Command.h"
+#include "graph/AnimationRestart.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "graph/PlugBBox3d.h"
@@ -438,7 +439,9 @@ bool NVortexRing::madeByEmitter(DagNode* ring) {
     return false;
 }
 
-bool NVortexRing::standsAsPlacedAt(DagNode* ring, int frame) { return frame == 0 && !madeByEmitter(ring); }
+bool NVortexRing::standsAsPlacedAt(DagNode* ring, int frame, int previousFrame) {
+    return AnimationRestart::at(frame, previousFrame) && !madeByEmitter(ring);
+}
 
 bool NVortexRing::appendToSnapshot(FieldSnapshot& snapshot) {
     if (!fieldPlugs().complete()) return false;

@@ -63,9 +63,10 @@ public:
     // its value from the emitter, a link the scene file keeps. Every other ring was placed by
     // the user.
     static bool madeByEmitter(DagNode* ring);
-    // Frame 0 shows the scene as the user made it: there a ring the user placed is neither
-    // moved nor turned, only the rings the emitters make at frame 0 take their first step.
-    static bool standsAsPlacedAt(DagNode* ring, int frame);
+    // Frame 0 shows the scene as the user made it where the animation starts afresh: there a
+    // ring the user placed is neither moved nor turned, only the rings the emitters make at
+    // frame 0 take their first step. After a pre-roll frame 0 is an ordinary step.
+    static bool standsAsPlacedAt(DagNode* ring, int frame, int previousFrame);
 
 private:
     // What the shape and the ripple read, read once for all the samples of one pass.

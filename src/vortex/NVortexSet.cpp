@@ -1,6 +1,7 @@
 #include "vortex/NVortexSet.h"
 
 #include "commands/Command.h"
+#include "graph/AnimationRestart.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "graph/PlugBBox3d.h"
@@ -641,13 +642,14 @@ bool NVortexSet::ringsStepApart(const std::vector<DagNode*>& rings) {
 
 void NVortexSet::stepDirectRings() {
     const int f = f_->getInt();
+    const int previous = fPrev_->getInt();
     std::vector<DagNode*>& rings = stepped_;
     collectChildrenByType(this, "VortexRing", rings);
     if (ringsStepApart(rings)) {
-        stepRingsTogether(rings, f);
+        stepRingsTogether(rings, f, previous);
     } else {
         for (DagNode* ring : rings)
-            if (ring->plug("update") && !NVortexRing::standsAsPlacedAt(ring, f)) ring->update("update");
+            if (ring->plug("update") && !NVortexRing::standsAsPlacedAt(ring, f, previous)) ring->update("update");
     }
     for (DagNode* ring : rings) {
         Plug* age = typedPlug(ring, "t", PlugDouble::id);
@@ -664,12 +666,12 @@ void NVortexSet::stepDirectRings() {
 // query, after the first moving ring split, as one ring after the other would lay it, and
 // nothing in the rings' steps changes it or the obstacle afterwards. Every ring thus moves as it
 // would after the rings before it had finished their steps.
-void NVortexSet::stepRingsTogether(const std::vector<DagNode*>& rings, int f) {
+void NVortexSet::stepRingsTogether(const std::vector<DagNode*>& rings, int f, int previous) {
     moving_.clear();
     bool cacheLaid = false;
     for (DagNode* node : rings) {
         Plug* update = node->plug("update");
-        if (update->isComputing() || !update->isDirty() || NVortexRing::standsAsPlacedAt(node, f)) continue;
+        if (update->isComputing() || !update->isDirty() || NVortexRing::standsAsPlacedAt(node, f, previous)) continue;
         auto* ring = static_cast<NVortexRing*>(node);
         if (!ring->beginStep()) {
             update->clearDirty();
@@ -729,8 +731,9 @@ void NVortexSet::updateDescendants(const char* typeName) {
 }
 
 void NVortexSet::restartAnimation() {
-    // A set without its plugs steps nothing, and restarts nothing either.
-    if (!plugsReady()) return;
+    // A set without its plugs steps nothing, and restarts nothing either; after a pre-roll
+    // frame 0 is an ordinary step.
+    if (!plugsReady() || !AnimationRestart::at(f_->getInt(), fPrev_->getInt())) return;
     // Back from a later frame every free ring goes, so that playback restarts from a scene
     // without free rings. At frame 0 again, without a run in between, the rings the user placed
     // stay; those the emitters made go, as the emitters make them again.
@@ -748,13 +751,15 @@ void NVortexSet::afterReading() {
     octree_->setDirty();
 }
 
+// "fPrev" keeps the frame before this step until the step is over: the rings, controls and
+// checkpoints stepped here tell a restart from an ordinary step at frame 0 by it.
 void NVortexSet::update() {
-    fPrev_->setInt(f_->getInt());
     stepDirectRings();
     storeNodeList();
     nodeList_->clearDirty();
     updateDescendants("CurrentControl");
     updateDescendants("RingCheckpoint");
+    fPrev_->setInt(f_->getInt());
     plug("update")->setSignal();
 }
 

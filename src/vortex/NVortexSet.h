@@ -107,7 +107,7 @@ private:
     void deleteDirectRings(bool placedOnesToo);
     void stepDirectRings();
     static bool ringsStepApart(const std::vector<DagNode*>& rings);
-    void stepRingsTogether(const std::vector<DagNode*>& rings, int f);
+    void stepRingsTogether(const std::vector<DagNode*>& rings, int f, int previous);
     // The motion stage of every ring in moving_.
     void moveRings(bool cacheLaid);
     void leaveTotalQueryAtLastRingPoint();

@@ -69,6 +69,11 @@ Mat3d randomRotation(std::mt19937& rng) {
                  2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y));
 }
 
+Mat3d zRotation(double angle) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    return Mat3d(c, -s, 0, s, c, 0, 0, 0, 1);
+}
+
 // R D R^T, made exactly symmetric as the particle code writes its shapes back.
 Mat3d rotated(const Mat3d& d, const Mat3d& r) {
     Mat3d m = (r * d).mulTransposed(r);
@@ -101,13 +106,11 @@ TEST(Eigen, DistinctRootsComeSortedWithTheirAxes) {
 }
 
 TEST(Eigen, DoubleRootKeepsThePlaneAndTheSingleAxis) {
-    // Rounding may leave the discriminant just below zero, where the trigonometric form loses
-    // half the digits of a double root: "up to rounding" means about 1e-8 here.
     const Mat3d m = diag(5, 5, 1);
     const Decomposition d = decompose(m);
-    EXPECT_NEAR(d.values[0], 5, 1e-6);
-    EXPECT_NEAR(d.values[1], 5, 1e-6);
-    EXPECT_NEAR(d.values[2], 1, 1e-6);
+    EXPECT_NEAR(d.values[0], 5, 1e-12);
+    EXPECT_NEAR(d.values[1], 5, 1e-12);
+    EXPECT_NEAR(d.values[2], 1, 1e-12);
     EXPECT_TRUE(parallel(d.vectors[2], Vec3d(0, 0, 1), 1e-9));
     EXPECT_NEAR(d.vectors[0].z, 0, 1e-9);
     EXPECT_NEAR(d.vectors[1].z, 0, 1e-9);
@@ -145,10 +148,10 @@ TEST(Eigen, EigenvectorHasAUnitComponentAndSolvesTheSystem) {
 TEST(Eigen, RoundingDoesNotTurnARepeatedRootIntoASingleOne) {
     const Mat3d m(36.064, 47.952, 0, 47.952, 64.036, 0, 0, 0, 100);
     const Decomposition d = decompose(m);
-    EXPECT_NEAR(d.values[0], 100, 1e-6);
-    EXPECT_NEAR(d.values[1], 100, 1e-6);
-    EXPECT_NEAR(d.values[2], 0.1, 1e-6);
-    EXPECT_TRUE(isValidDecomposition(m, d, 1e-9));
+    EXPECT_NEAR(d.values[0], 100, 1e-10);
+    EXPECT_NEAR(d.values[1], 100, 1e-10);
+    EXPECT_NEAR(d.values[2], 0.1, 1e-10);
+    EXPECT_TRUE(isValidDecomposition(m, d, 1e-12));
 }
 
 TEST(Eigen, RotatedRepeatedRootsAtEveryScale) {
@@ -161,8 +164,8 @@ TEST(Eigen, RotatedRepeatedRootsAtEveryScale) {
             for (int trial = 0; trial < 200; ++trial) {
                 const Mat3d m = rotated(diag(shape.x, shape.y, shape.z) * scale, randomRotation(rng));
                 const Decomposition d = decompose(m);
-                for (int k = 0; k < 3; ++k) ASSERT_NEAR(d.values[k], sorted[k], 1e-7 * sorted[0]);
-                ASSERT_TRUE(isValidDecomposition(m, d, 1e-7)) << "scale " << scale;
+                for (int k = 0; k < 3; ++k) ASSERT_NEAR(d.values[k], sorted[k], 1e-12 * sorted[0]);
+                ASSERT_TRUE(isValidDecomposition(m, d, 1e-12)) << "scale " << scale;
             }
         }
     }
@@ -177,7 +180,35 @@ TEST(Eigen, RandomSymmetricMatricesHaveSmallResiduals) {
             for (int i = 0; i < 3; ++i)
                 for (int j = i; j < 3; ++j) m(i, j) = m(j, i) = element(rng) * scale;
             const Decomposition d = decompose(m);
-            ASSERT_TRUE(isValidDecomposition(m, d, 1e-7)) << "scale " << scale << ", trial " << trial;
+            ASSERT_TRUE(isValidDecomposition(m, d, 1e-12)) << "scale " << scale << ", trial " << trial;
+        }
+    }
+}
+
+// Two nearly coinciding roots are where the cubic's closed form keeps only half the digits.
+TEST(Eigen, ZRotationsOfARepeatedRootKeepFullPrecision) {
+    for (int step = 0; step <= 720; ++step) {
+        const Mat3d m = rotated(diag(1000, 1, 1000), zRotation(step * 0.0087266462599716));
+        const Decomposition d = decompose(m);
+        ASSERT_TRUE(isValidDecomposition(m, d, 1e-12)) << "step " << step;
+        ASSERT_NEAR(d.values[0], 1000, 1e-9) << "step " << step;
+        ASSERT_NEAR(d.values[1], 1000, 1e-9) << "step " << step;
+        ASSERT_NEAR(d.values[2], 1, 1e-9) << "step " << step;
+    }
+}
+
+// A particle is born a sphere and deforms slowly: its three roots are close together, in any
+// orientation.
+TEST(Eigen, NearlySphericalShapesKeepFullPrecision) {
+    std::mt19937 rng(20261215);
+    for (double spread : {1e-12, 1e-9, 1e-7, 1e-5, 1e-3, 1e-2}) {
+        for (const Vec3d& pattern : {Vec3d(1, 0, 0), Vec3d(1, -1, 0), Vec3d(1, 0.5, -0.3), Vec3d(1, 1e-3, 0)}) {
+            const Vec3d shape = Vec3d(1, 1, 1) + pattern * spread;
+            for (int trial = 0; trial < 100; ++trial) {
+                const Mat3d m = rotated(diag(shape.x, shape.y, shape.z) * 0.04, randomRotation(rng));
+                const Decomposition d = decompose(m);
+                ASSERT_TRUE(isValidDecomposition(m, d, 1e-12)) << "spread " << spread << ", trial " << trial;
+            }
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "SmokeSceneFixture.h"
 
 #include "graph/DataBlock.h"
+#include "graph/PlugPnt3d.h"
+#include "graph/PlugTwistLog.h"
 #include "math/Random.h"
 #include "smoke/NSmokeGenerator.h"
 #include "smoke/SmokeEmission.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <list>
 #include <string>
@@ -138,7 +141,7 @@ TEST_F(Emitter, TheCirclePatternTurnsFromFrameToFrame) {
     EXPECT_NEAR(std::atan2(list()[0].position.y, list()[0].position.x) + 2 * Pi, 4.1166, 1e-4);
 }
 
-TEST_F(Emitter, APausedEmitterFollowsTheClockAndEveryStepAtFrameZeroZeroesItsClock) {
+TEST_F(Emitter, APausedEmitterFollowsTheClockAndFrameZeroZeroesItsClockUnlessAPreRollLedThere) {
     for (double freq : {-1.0, 0.0, NaN}) {
         emitter->setDouble("freq", freq);
         emitAt(30);
@@ -154,17 +157,19 @@ TEST_F(Emitter, APausedEmitterFollowsTheClockAndEveryStepAtFrameZeroZeroesItsClo
     // zeroed before the emission of the rewinding step, which then runs from zero
     EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), dt);
     EXPECT_EQ(emitter->getDouble("asynchtime"), 0.0);
-    // and so at every step at frame 0, whichever frame came before, frame 0 itself included
-    for (const int from : {0, -3}) {
-        if (from != 0) emitAt(from);
-        clock->plug("f")->setDirty();
-        emitAt(0);
-        EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), dt) << from;
-        EXPECT_EQ(emitter->getDouble("asynchtime"), 0.0) << from;
-    }
+    // and so at frame 0 again
+    clock->plug("f")->setDirty();
+    emitAt(0);
+    EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), dt);
+    EXPECT_EQ(emitter->getDouble("asynchtime"), 0.0);
     emitter->setInt("mode", 2);
     emitAt(1);
     EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), 2 * dt);
+    // After a pre-roll frame 0 is an ordinary step: the emission clock runs on by one frame.
+    emitAt(-3);
+    const double before = emitter->getDouble("accum") + emitter->getDouble("asynchtime");
+    emitAt(0);
+    EXPECT_NEAR(emitter->getDouble("accum") + emitter->getDouble("asynchtime"), before + dt, 1e-12);
 }
 
 TEST_F(Emitter, HostileCountsAndMissingNodesNeitherHangNorGrowWithoutBound) {
@@ -308,9 +313,44 @@ TEST_F(Emitter, AStepThatCannotEmitAllItsParticlesSaysSoOnceAWhile) {
     EXPECT_TRUE(list().empty());
 }
 
-// What a step emits depends on its inputs alone: with six other threads of the process busy
-// throughout (time that a budget of processor time would count), a big step emits the same
-// particles, every event whole, and draws the same random numbers.
+// The point of a field query, kept outside any node.
+class QueryPoint : public PlugPnt3d {
+public:
+    QueryPoint() : PlugPnt3d(nullptr) {}
+    void setPnt3d(const Pnt3d& value) override { at = value; }
+    Pnt3d at;
+};
+
+// A swirl about z whose every query costs the asking thread 50 microseconds of processor time,
+// as a busy scene's field may: a step of 24^3 points costs 0.7 s of it.
+class SlowField : public PlugTwistLog {
+public:
+    explicit SlowField(const QueryPoint& point) : PlugTwistLog(nullptr), point_(point) {}
+    const TwistLog& getTwistLog() override {
+        spend(50e-6);
+        const Pnt3d& x = point_.at;
+        value_ = TwistLog(Vec3d(0, 0, 1), Vec3d(x.y, -x.x, 0.5));
+        return value_;
+    }
+
+private:
+    static double threadSeconds() {
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+    }
+    static void spend(double seconds) {
+        const double start = threadSeconds();
+        while (threadSeconds() - start < seconds) {
+        }
+    }
+    const QueryPoint& point_;
+    TwistLog value_;
+};
+
+// What a step emits depends on its inputs alone: a step that takes long, with six other threads
+// of the process busy throughout (time that a budget of processor time would count too), emits
+// the same particles as without them, every event whole, and draws the same random numbers.
 TEST(SmokeEmission, ABigStepEmitsTheSameParticlesWhateverElseTheProcessDoes) {
     struct Emitted {
         SmokeParticleList list;
@@ -318,14 +358,18 @@ TEST(SmokeEmission, ABigStepEmitsTheSameParticlesWhateverElseTheProcessDoes) {
     };
     auto emit = [] {
         Emitted out;
+        QueryPoint point;
+        SlowField field(point);
         SmokeEmission::Target target;
         target.list = &out.list;
+        target.point = &point;
+        target.twist = &field;
         SmokeEmission::Settings settings;
         settings.freq = 24.0;
         settings.radius = 0.5;
         Random::srand(7);
         SmokeEmission step(target, settings);
-        step.lattice(1, 48);
+        step.lattice(1, 24);
         EXPECT_EQ(step.shortfall(), SmokeEmission::Shortfall::None);
         out.nextRandom = Random::rand();
         return out;
@@ -342,7 +386,7 @@ TEST(SmokeEmission, ABigStepEmitsTheSameParticlesWhateverElseTheProcessDoes) {
     stop = true;
     for (std::thread& thread : busy) thread.join();
 
-    ASSERT_EQ(alone.list.size(), std::size_t(48 * 48 * 48));
+    ASSERT_EQ(alone.list.size(), std::size_t(24 * 24 * 24));
     ASSERT_EQ(crowded.list.size(), alone.list.size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < alone.list.size(); ++i)

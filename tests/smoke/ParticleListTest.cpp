@@ -279,6 +279,8 @@ protected:
 
 TEST_F(SavedSmoke, ASavedSceneKeepsItsSmokeVisibleAndAliveAsWithoutTheSave) {
     const int saved = 18, last = 42;
+    // Shaded, so that the particles record the speeds their tint shows.
+    particles->setBool("shaded", true);
     for (int f = 1; f <= saved; ++f) stepTo(f);
     ASSERT_GT(list().size(), 60u);
     const SmokeParticleList atSave = list();
@@ -305,12 +307,16 @@ TEST_F(SavedSmoke, ASavedSceneKeepsItsSmokeVisibleAndAliveAsWithoutTheSave) {
     findLoadedNodes();
 
     // What was seen before the save is seen after the load: the same particles, each as heavy
-    // as it was and in the look of the emitter that made it.
+    // as it was, at the speed its tint shows, and in the look of the emitter that made it.
     ASSERT_EQ(list().size(), atSave.size());
     EXPECT_EQ(visibleSplats(), visible);
+    double topSpeed = 0.0;
+    for (const SmokeParticle& p : atSave) topSpeed = std::max(topSpeed, p.velocity.length());
+    ASSERT_GT(topSpeed, 0.1);
     std::size_t ofSecond = 0;
     for (std::size_t i = 0; i < list().size(); ++i) {
         EXPECT_NEAR(list()[i].mass, atSave[i].mass, 1e-6 * atSave[i].mass) << i;
+        EXPECT_LE((list()[i].velocity - atSave[i].velocity).length(), 1e-5 * topSpeed) << i;
         EXPECT_EQ(list()[i].generatorKey, atSave[i].generatorKey) << i;
         if (list()[i].generatorKey == 1) ++ofSecond;
     }
@@ -354,6 +360,7 @@ TEST_F(SavedSmoke, TheFileKeepsTheListsOwnFormAndAFileFromBeforeLoadsWithTheDens
     ASSERT_LT(extra, end);
     EXPECT_NE(text.substr(extra, end - extra).find(" spMass spMass "), std::string::npos);
     EXPECT_NE(text.substr(extra, end - extra).find(" spKey spKey "), std::string::npos);
+    EXPECT_NE(text.substr(extra, end - extra).find(" spVelocity spVelocity "), std::string::npos);
 
     // Without those records, as written before masses were kept: the particles get the density
     // of new smoke and the first emitter's look, and stay visible.

@@ -21,7 +21,7 @@ TEST_F(ParticleNode, TheDefaultSceneWiresTheParticlesToClockRootVortexSetAndCame
     const std::vector<std::string> names = {
         "renderIn", "renderOut", "f", "fPrev", "update", "vortexSet", "eye", "light", "ttb", "ttl", "ttd",
         "maxStretch", "minDensity", "minMass", "renderEllipse", "split", "shaded", "size", "transparency",
-        "octree", "rescaleTex", "dat", "sp", "bbox", "nbParticles", "spMass", "spKey"};
+        "octree", "rescaleTex", "dat", "sp", "bbox", "nbParticles", "spMass", "spKey", "spVelocity"};
     const std::vector<Plug*>& plugs = particles->dataBlock()->plugs();
     ASSERT_EQ(plugs.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(std::string(plugs[i]->name().c_str()), names[i]);
@@ -68,9 +68,9 @@ TEST_F(ParticleNode, AgeingRemovesTheDeadAndStartsTheFadeOfThinParticles) {
     for (const SmokeParticle& p : list()) EXPECT_NE(p.mass, light.mass);
 }
 
-// A step at frame 0 starts the smoke afresh, whichever frame came before, frame 0 itself
-// included; other jumps back keep the particles.
-TEST_F(ParticleNode, EveryStepAtFrameZeroEmptiesTheListAndReseedsTheGenerator) {
+// A step at frame 0 starts the smoke afresh after a later frame or frame 0 itself; after a
+// pre-roll, and at other jumps back, it keeps the particles.
+TEST_F(ParticleNode, FrameZeroEmptiesTheListAndReseedsTheGeneratorUnlessAPreRollLedThere) {
     Random::srand(1);
     const int first = Random::rand();
     stepTo(5);
@@ -83,8 +83,13 @@ TEST_F(ParticleNode, EveryStepAtFrameZeroEmptiesTheListAndReseedsTheGenerator) {
         Random::rand();
         clock->plug("f")->setDirty();  // frame 0 stepped, even from frame 0
         stepTo(0);
-        EXPECT_TRUE(list().empty()) << from;
-        EXPECT_EQ(Random::rand(), first) << from;
+        if (from < 0) {
+            EXPECT_EQ(list().size(), 1u);
+            EXPECT_NE(Random::rand(), first);
+        } else {
+            EXPECT_TRUE(list().empty()) << from;
+            EXPECT_EQ(Random::rand(), first) << from;
+        }
     }
 }
 

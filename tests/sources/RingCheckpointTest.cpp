@@ -175,6 +175,18 @@ TEST_F(RingCheckpointTest, AtFrameZeroARingTheUserPlacedStandsAsPlaced) {
     EXPECT_EQ(emitted->parent(), receiver);
 }
 
+// The set that steps the gate keeps the frame before the step: after a pre-roll frame 0 is an
+// ordinary frame, where the gate catches a ring the user placed.
+TEST_F(RingCheckpointTest, AfterAPreRollFrameZeroCatchesARingTheUserPlaced) {
+    linkReceiver();
+    DagNode::findNodeByPath(":Clock0")->setInt("f", 0);
+    set->setInt("fPrev", -1);
+    DagNode* placed = ring(behind(0.0));
+    step();
+    EXPECT_EQ(placed->parent(), receiver);
+    EXPECT_EQ(placed->getInt("m"), gate->index());
+}
+
 TEST_F(RingCheckpointTest, TheSetsFrameStepRunsTheGate) {
     linkReceiver();
     DagNode* r = ring(Pnt3d(0, 0, 0));

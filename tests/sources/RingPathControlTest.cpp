@@ -147,16 +147,23 @@ TEST_F(RingPathControlTest, AScalingFrameKeepsTheRingOnItsCourseAndItsAnglesTrue
 // A ring that did not move at all (here one shrunk to a point, with no field about) gives no
 // measure of its advance: it keeps its place and arc length instead of dividing by a zero
 // distance.
+// Also at the path's very end, where every step lands exactly on its length: a ring leaves only
+// once its position exceeds the length.
 TEST_F(RingPathControlTest, ARingAtRestOnThePathStaysWhereItIs) {
     delete wind->parent();
-    DagNode* ring = ringOnPath(3.0);
-    ring->setPnt2dArray("cx", {Pnt2d(0, 0), Pnt2d(0, 0)});
-    ring->setPnt2dArray("cy", {Pnt2d(0, 0), Pnt2d(0, 0)});
-    for (int f = 1; f <= 3; ++f) {
-        stepTo(f);
-        expectFiniteRing(ring);
-        EXPECT_DOUBLE_EQ(ring->getDouble("l"), 3.0);
-        EXPECT_NEAR(ring->getPnt3d("center").z, 3.0, 1e-12);
+    const double length = curve->getDouble("ltot");
+    for (const double l : {3.0, length}) {
+        DagNode* ring = ringOnPath(l);
+        ring->setPnt2dArray("cx", {Pnt2d(0, 0), Pnt2d(0, 0)});
+        ring->setPnt2dArray("cy", {Pnt2d(0, 0), Pnt2d(0, 0)});
+        for (int f = 1; f <= 3; ++f) {
+            stepTo(f);
+            expectFiniteRing(ring);
+            ASSERT_EQ(ring->parent(), control) << "at " << l << ", frame " << f;
+            EXPECT_DOUBLE_EQ(ring->getDouble("l"), l);
+            EXPECT_NEAR(ring->getPnt3d("center").z, l, 1e-12);
+        }
+        delete ring;
     }
 }
 
@@ -173,6 +180,7 @@ TEST_F(RingPathControlTest, RingsAreDeletedPastTheirAgeAndAllWhenTheAnimationGoe
     EXPECT_EQ(control->getInt("fPrev"), 3);
     // The scene restarts the animation before it steps frame 0: back from a later frame, every
     // ring goes.
+    node(":Clock0")->setInt("f", 0);
     node(":VortexSet0")->restartAnimation();
     stepTo(0);
     EXPECT_TRUE(ringsBelow(control).empty());

@@ -110,7 +110,7 @@ TEST_F(ObstacleMenuTest, CancellingThePlacementDialogKeepsThePlacedMatrix) {
     obstacle->parent()->setDouble("rz", 45.0);
     const MatMNd& after = *static_cast<const MatMNd*>(obstacle->data("v2vTreated"));
     EXPECT_TRUE(frozenMeanwhile);
-    EXPECT_EQ(label, "Placing obtsacle matrix...");
+    EXPECT_EQ(label, "Placing obstacle matrix...");
     EXPECT_FALSE(window->isFrozen());
     EXPECT_EQ(window->findChild<QProgressDialog*>(), nullptr);
     ASSERT_EQ(after.rows(), placed.rows());

@@ -465,7 +465,7 @@ TEST_F(RenderEditorTest, WithoutFramebufferObjectsTheWindowBufferIsUsedAndANoteW
     ASSERT_TRUE(widget()->lastFrameRendered());
     EXPECT_EQ(fileText(inDirectory(RenderWidget::framebufferNoteFile)),
               "To get logs on Fbo, delete this file before running CRV.\n"
-              "Fbo are not available: plase install more recent drivers.\n");
+              "Fbo are not available: please install more recent drivers.\n");
     EXPECT_EQ(widget()->heldImage().size(), QSize(320, 240));
     EXPECT_TRUE(allOpaque(widget()->heldImage()));
 }

@@ -7,6 +7,7 @@
 #include "math/Pnt2d.h"
 #include "math/Rgb3d.h"
 #include "math/Vec3d.h"
+#include "scene/NScene.h"
 #include "smoke/NSmokeParticles.h"
 #include "smoke/SmokeParticleSystem.h"
 #include "smoke/SmokeParticle.h"
@@ -83,6 +84,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
     }
     SmokeParticleList& list() { return *particles->particles(); }
+    static SmokeParticleList* particlesOf(const char* path) {
+        auto* system = dynamic_cast<SmokeParticleSystem*>(DagNode::findNodeByPath(path));
+        return system != nullptr ? system->particles() : nullptr;
+    }
 
     UiTestScene scene;
     DagNode* emitter = nullptr;
@@ -268,9 +273,10 @@ TEST_F(SmokeScenario, BothParticleSystemsShowSideBySideInARenderedFrame) {
     EXPECT_GT(ofSecond.meanX, ofFirst.meanX + 0.1 * both.width());
 }
 
-// A scene file keeps neither the shadowing nor the speeds of the smoke: the first picture after
-// a load works them out again, for both particle systems, and matches the picture before the
-// save within what the file's six digits change.
+// The speeds of the smoke that its tint shows are those of the field it moved through, which
+// is not the field where it stands after the move: the file keeps them, the shadowing is worked
+// out again, and the first picture after a load matches the picture before the save within
+// what the file's six digits change, for both particle systems.
 TEST_F(SmokeScenario, TheFirstPictureAfterALoadIsThePictureThatWasSaved) {
     DagNode* gpuEmitter = Command::execute("new -type SmokeGPUGenerator -path :");
     ASSERT_NE(gpuEmitter, nullptr);
@@ -278,11 +284,14 @@ TEST_F(SmokeScenario, TheFirstPictureAfterALoadIsThePictureThatWasSaved) {
     gpuEmitter->parent()->setDouble("tz", -3.0);
     gpuEmitter->setDouble("freq", 24.0);
     DagNode::findNodeByPath(":SmokeGPUParticles0")->setBool("shaded", true);
-    // Smoke tinted red as soon as it moves at all, so that the speeds show.
+    // Blue smoke tinted red with its speed, over the range of speeds strong rings give it, so
+    // that the speeds show.
+    rings->setDouble("strength", 2.0);
     for (DagNode* source : {emitter, gpuEmitter}) {
-        source->setRgb3d("colorFast", Rgb3d(1.0, 0.1, 0.1));
+        source->setRgb3d("color", Rgb3d(0.1, 0.2, 1.0));
+        source->setRgb3d("colorFast", Rgb3d(1.0, 0.0, 0.0));
         source->setDouble("speedSlow", 0.0);
-        source->setDouble("speedFast", 0.5);
+        source->setDouble("speedFast", 5.0);
     }
     playOneSecond();
     ASSERT_GT(list().size(), 100u);
@@ -291,6 +300,10 @@ TEST_F(SmokeScenario, TheFirstPictureAfterALoadIsThePictureThatWasSaved) {
     widget->renderFrame();
     ASSERT_TRUE(widget->lastFrameRendered());
     const QImage saved = widget->heldImage().copy();
+    // As drawn: the drawing sorts the particles along the view.
+    const char* systems[] = {":SmokeParticles0", ":SmokeGPUParticles0"};
+    std::vector<SmokeParticleList> atSave;
+    for (const char* system : systems) atSave.push_back(*particlesOf(system));
 
     QTemporaryDir directory;
     const std::string file = directory.filePath("smoke.crv").toStdString();
@@ -301,17 +314,37 @@ TEST_F(SmokeScenario, TheFirstPictureAfterALoadIsThePictureThatWasSaved) {
     widget->renderFrame();
     ASSERT_TRUE(widget->lastFrameRendered());
     const QImage loaded = widget->heldImage().copy();
+    for (int k = 0; k < 2; ++k) {
+        const SmokeParticleList& after = *particlesOf(systems[k]);
+        ASSERT_EQ(after.size(), atSave[k].size()) << systems[k];
+        // Particles at the same distance from the eye may swap places in the sort: each is
+        // compared with the saved particle where it stands.
+        double topSpeed = 0.0, most = 0.0;
+        for (const SmokeParticle& particle : after) {
+            const SmokeParticle& saved = *std::min_element(
+                atSave[k].begin(), atSave[k].end(), [&particle](const SmokeParticle& a, const SmokeParticle& b) {
+                    return (a.position - particle.position).length2() < (b.position - particle.position).length2();
+                });
+            topSpeed = std::max(topSpeed, saved.velocity.length());
+            most = std::max(most, (particle.velocity - saved.velocity).length());
+        }
+        EXPECT_GT(topSpeed, 1.0) << systems[k];
+        EXPECT_LE(most, 1e-5 * topSpeed) << systems[k];
+    }
     ASSERT_EQ(loaded.size(), saved.size());
-    int most = 0, smoky = 0;
+    int most = 0, smoky = 0, changed = 0;
     for (int y = 0; y < saved.height(); ++y)
         for (int x = 0; x < saved.width(); ++x) {
             const QRgb a = saved.pixel(x, y), b = loaded.pixel(x, y);
-            most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                             std::abs(qBlue(a) - qBlue(b))});
+            const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                             std::abs(qBlue(a) - qBlue(b))});
+            most = std::max(most, difference);
+            changed += difference > 4 ? 1 : 0;
             smoky += qGreen(a) < qRed(a) - 8 ? 1 : 0;
         }
     EXPECT_GT(smoky, 200);  // the tint shows
     EXPECT_LE(most, 6);
+    EXPECT_LT(changed, 20);
 }
 
 // How the smoke stands at one frame, and how many free rings the scene had at frame 0.
@@ -501,6 +534,41 @@ TEST(SmokeFromFrameZero, ARingPlacedByHandPlaysAndFrameZeroAgainChangesNothing) 
     EXPECT_EQ(once.ringsAtFrameZero, 2u);
     ASSERT_GT(once.positions.size(), 50u);
     expectSame(once, again, "stop and play before the play");
+}
+
+// Frames before 0 are a pre-roll: the smoke and the rings made there go on into frame 0 as into
+// any frame, the ring placed by hand included, on the road Play and Render All Frames take. A
+// return to frame 0 from a later frame still starts afresh.
+TEST(SmokeFromFrameZero, APreRollGoesOnIntoFrameZero) {
+    UiTestScene scene;
+    ASSERT_NE(Command::execute("new -type SmokeGenerator -path :"), nullptr);
+    ASSERT_NE(Command::execute("new -type CurrentGenerator -path :"), nullptr);
+    DagNode* placed = placeRing();
+    ASSERT_NE(placed, nullptr);
+    const String path = placed->path();
+    auto* particles = dynamic_cast<SmokeParticleSystem*>(DagNode::findNodeByPath(":SmokeParticles0"));
+    ASSERT_NE(particles, nullptr);
+    for (int f = -24; f <= -1; ++f) NScene::stepToFrame(f);
+    const std::list<DagNode*> before = freeRingNodes();
+    const std::size_t smoke = particles->particles()->size();
+    const double age = placed->getDouble("t");
+    ASSERT_GE(before.size(), 3u);
+    ASSERT_GT(smoke, 0u);
+
+    NScene::stepToFrame(0);
+    ASSERT_EQ(DagNode::findNodeByPath(path), placed);
+    const std::list<DagNode*> after = freeRingNodes();
+    const auto kept = std::count_if(before.begin(), before.end(), [&after](DagNode* ring) {
+        return std::find(after.begin(), after.end(), ring) != after.end();
+    });
+    EXPECT_EQ(std::size_t(kept), before.size());
+    EXPECT_GE(particles->particles()->size(), smoke);
+    EXPECT_GT(placed->getDouble("t"), age);
+
+    NScene::stepToFrame(5);
+    NScene::stepToFrame(0);
+    EXPECT_EQ(DagNode::findNodeByPath(path), nullptr);
+    EXPECT_EQ(freeRings(), 1u);
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ TEST_F(ObstacleTest, PlacedMatrixEqualsTheOneAssembledInTheWorld) {
     double largest = 0.0;
     for (int i = 0; i < expected.count(); ++i) largest = std::max(largest, std::fabs(expected[i]));
     EXPECT_TRUE(matricesNear(placed, expected, 1e-9 * largest));
-    EXPECT_EQ(ui.progress, (std::vector<std::string>{"open Placing obtsacle matrix... Abort " +
+    EXPECT_EQ(ui.progress, (std::vector<std::string>{"open Placing obstacle matrix... Abort " +
                                                          std::to_string(2 * placed.rows()),
                                                      "close"}));
     EXPECT_TRUE(ui.frozenWhileWorking);

@@ -54,8 +54,9 @@ TEST_F(VortexSetStepTest, ARingWhoseAgeOrDeathIsNotANumberIsRetired) {
 }
 
 // Rings go when the animation restarts, before anything is stepped at frame 0, so that the
-// rings made at frame 0 stay: the set's own step at frame 0 is a step like any other, whatever
-// frame came before, except that there the rings the user placed stand as placed.
+// rings made at frame 0 stay: the set's own step at frame 0 is a step like any other, except
+// that where the animation starts afresh the rings the user placed stand as placed. After a
+// pre-roll they go on.
 TEST_F(VortexSetStepTest, EveryFrameChangeStepsTheSetsRingsAtFrameZeroOnlyTheEmittersOnes) {
     const struct {
         int from, to;
@@ -71,21 +72,29 @@ TEST_F(VortexSetStepTest, EveryFrameChangeStepsTheSetsRingsAtFrameZeroOnlyTheEmi
         setFrame(c.to);
         EXPECT_TRUE(node(":VortexSet0:VortexRing0") && node(":VortexSet0:VortexRing1")) << c.from << " -> " << c.to;
         std::vector<std::string> stepped = {"VortexRing0", "VortexRing1", "CurrentControl0", "RingCheckpoint0"};
-        if (c.to == 0) stepped.erase(stepped.begin());
+        if (c.to == 0 && c.from >= 0) stepped.erase(stepped.begin());
         EXPECT_EQ(logged("update "), stepped) << c.from << " -> " << c.to;
     }
 }
 
-// Back from a later frame every direct ring goes; at frame 0 again only the emitters' rings.
+// Back from a later frame every direct ring goes; at frame 0 again only the emitters' rings;
+// after a pre-roll none.
 TEST_F(VortexSetStepTest, ARestartRemovesTheDirectRingsAndRestartsTheControlsOnly) {
-    for (int from : {40, 0}) {
+    for (int from : {40, 0, -5}) {
         TearDown();
         SetUp();
         DagNode* emitter = run("new -type CurrentGenerator -path :");
         ASSERT_TRUE(DagNode::connect(emitter, "twist", node(":VortexSet0:VortexRing1"), "twist"));
         setFrame(from);
         log().clear();
+        // As the scene does: the frame read, the restart offered before anything steps.
+        clock->setInt("f", 0);
         set->restartAnimation();
+        if (from < 0) {
+            EXPECT_TRUE(node(":VortexSet0:VortexRing0") && node(":VortexSet0:VortexRing1"));
+            EXPECT_TRUE(log().empty());
+            continue;
+        }
         EXPECT_EQ(node(":VortexSet0:VortexRing0") != nullptr, from == 0) << from;
         EXPECT_EQ(node(":VortexSet0:VortexRing1"), nullptr) << from;
         EXPECT_EQ(logged("restart "), (std::vector<std::string>{"CurrentControl0"}));
