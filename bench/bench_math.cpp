@@ -34,14 +34,18 @@ void twistApply(benchmark::State& state) {
 }
 BENCHMARK(twistApply);
 
-// Particle shapes: random symmetric matrices, decomposed one after another.
-void mat3dEigen(benchmark::State& state) {
-    std::mt19937 rng(2);
-    std::uniform_real_distribution<double> element(-1.0, 1.0);
+// 1024 symmetric matrices: the diagonal plus a uniform spread on every element.
+std::vector<Mat3d> symmetricShapes(unsigned seed, double diagonal, double spread) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> element(-spread, spread);
     std::vector<Mat3d> shapes(1024);
     for (Mat3d& m : shapes)
         for (int i = 0; i < 3; ++i)
-            for (int j = i; j < 3; ++j) m(i, j) = m(j, i) = element(rng);
+            for (int j = i; j < 3; ++j) m(i, j) = m(j, i) = (i == j ? diagonal : 0.0) + element(rng);
+    return shapes;
+}
+
+void decomposeEach(benchmark::State& state, const std::vector<Mat3d>& shapes) {
     Vec3d values, vectors[3];
     for (auto _ : state) {
         for (const Mat3d& m : shapes) {
@@ -51,26 +55,14 @@ void mat3dEigen(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * int64_t(shapes.size()));
 }
+
+// Particle shapes: random symmetric matrices, decomposed one after another.
+void mat3dEigen(benchmark::State& state) { decomposeEach(state, symmetricShapes(2, 0.0, 1.0)); }
 BENCHMARK(mat3dEigen);
 
 // Particle shapes as they mostly are: born spheres, slowly deformed, so their roots are close
 // and the decomposition takes its refining path.
-void mat3dEigenNearlySpherical(benchmark::State& state) {
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<double> element(-1e-4, 1e-4);
-    std::vector<Mat3d> shapes(1024);
-    for (Mat3d& m : shapes)
-        for (int i = 0; i < 3; ++i)
-            for (int j = i; j < 3; ++j) m(i, j) = m(j, i) = (i == j ? 0.04 : 0.0) + element(rng);
-    Vec3d values, vectors[3];
-    for (auto _ : state) {
-        for (const Mat3d& m : shapes) {
-            benchmark::DoNotOptimize(m.eigen(values, vectors));
-            benchmark::DoNotOptimize(vectors);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(shapes.size()));
-}
+void mat3dEigenNearlySpherical(benchmark::State& state) { decomposeEach(state, symmetricShapes(3, 0.04, 1e-4)); }
 BENCHMARK(mat3dEigenNearlySpherical);
 
 // One frame of the field cache: lay the lattice, create the corners around every sample

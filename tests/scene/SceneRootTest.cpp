@@ -150,7 +150,8 @@ TEST_F(SceneRoot, StepsFollowTheTreeAsNodesAreMadeMovedAndDeleted) {
 }
 
 // Frame 0 is where the animation starts: whoever goes there steps it, even where the clock
-// stands at 0 already, and every node restarts before any node steps. Other frames step once.
+// stands at 0 already, and every node is offered its restart before any node steps (each tells
+// from its own frames whether it restarts: not after a pre-roll). Other frames step once.
 TEST_F(SceneRoot, EveryArrivalAtFrameZeroRestartsThenStepsTheWholeScene) {
     run("new -type SmokeGenerator -path :");
     run("new -type CurrentGenerator -path :");

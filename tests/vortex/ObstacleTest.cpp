@@ -290,10 +290,14 @@ TEST_F(ObstacleTest, StrongBoundaryVorticesShedFreeVortices) {
     EXPECT_EQ(shed(obstacle).size(), 1u);
     step(obstacle, 0);
     EXPECT_TRUE(shed(obstacle).empty());
-    // So does reaching frame 0 from a frame before it: every step at frame 0 starts afresh.
+    // Reaching frame 0 from a frame before it (a pre-roll) goes on; frame 0 again starts afresh.
     obstacle->setVec3dArray("svorticesWorld", strengths);
     step(obstacle, -3);
     EXPECT_EQ(shed(obstacle).size(), 1u);
+    obstacle->setVec3dArray("svorticesWorld", std::vector<Vec3d>(centres.size(), Vec3d(0, 0, 0)));
+    step(obstacle, 0);
+    EXPECT_EQ(shed(obstacle).size(), 1u);
+    clock->plug("f")->setDirty();
     step(obstacle, 0);
     EXPECT_TRUE(shed(obstacle).empty());
 
