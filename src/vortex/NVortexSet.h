@@ -57,10 +57,10 @@ public:
     void computeBBoxNoise();
     void computeBBoxOctree();
     void buildOctree();
-    // Insert the leaves around a sample site (and, for particles, around their three Jacobian
-    // offsets); the leaves created are filled once every site is in (fillNewLeaves).
-    void sampleOctreeAt(TwistOctree& octree, const Pnt3d& point);
-    void sampleOctreeAtParticles(TwistOctree& octree, const std::vector<Pnt3d>& points);
+    // Insert the leaves around sample sites (and, with offsetsToo, as for particles, around their
+    // three Jacobian offsets); the leaves created are filled once every site is in
+    // (fillNewLeaves).
+    void sampleOctreeAtSites(TwistOctree& octree, const std::vector<Pnt3d>& points, bool offsetsToo);
 
     // Per-frame step.
     void update();
@@ -159,13 +159,14 @@ private:
     std::vector<Pnt3d> sites_;
     std::vector<TwistOctree::Leaf*> newLeaves_;
     std::vector<Pnt3d> newPositions_;  // theirs, kept while the leaves are at hand
-    // The cells around each particle being sampled: its own, then those of its offsets that
-    // lie in other cells.
+    // The cells around each site being sampled: its own, then (for particles) those of its
+    // offsets that lie in other cells.
     struct Cell {
         Pnt3d first, last;
         bool sampled;
+        bool sameAs(const Cell& other) const { return first == other.first && last == other.last; }
     };
-    std::vector<Cell> particleCells_;
+    std::vector<Cell> siteCells_;
     TwistOctree::CornerCache corners_;
     FieldSnapshot snapshot_;
     std::vector<FieldSources::Source> askedThroughPlugs_;
