@@ -501,6 +501,7 @@ void NVortexSet::keepNewLeaves(TwistOctree::Leaf* const leaves[8]) {
 void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
     if (newLeaves_.empty()) return;
     snapshot_.clear();
+    snapshot_.deferSegments();
     askedThroughPlugs_.clear();
     for (const FieldSources::Source& source : sources().direct()) {
         const FieldSnapshot::Mark mark = snapshot_.mark();
@@ -510,6 +511,8 @@ void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
         snapshot_.addColumn();
         askedThroughPlugs_.push_back(source);
     }
+    // Before any source is asked through its plugs, while the rings' samples stand as copied.
+    snapshot_.fillDeferredSegments(WorkerPool::shared());
     const std::size_t n = newLeaves_.size();
     columnValues_.resize(askedThroughPlugs_.size() * n);
     for (std::size_t i = 0; i < n; ++i)
