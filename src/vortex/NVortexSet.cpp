@@ -490,12 +490,28 @@ void NVortexSet::computeBBoxOctree() {
     storeBox(bboxOctree_, b);
 }
 
-void NVortexSet::keepNewLeaves(TwistOctree::Leaf* const leaves[8]) {
+// The new leaves with their lattice points; their world positions come once all are in
+// (placeNewLeaves).
+void NVortexSet::keepNewLeaves(TwistOctree::Leaf* const leaves[8], const Pnt3d& first, const Pnt3d& last) {
     for (int i = 0; i < 8; ++i)
         if (TwistOctree::Leaf* leaf = leaves[i]) {
             newLeaves_.push_back(leaf);
-            newPositions_.push_back(leaf->position);
+            newPositions_.push_back(TwistOctree::spanCorner(first, last, i));
         }
+}
+
+// Each leaf's position depends on its lattice point alone: worked out in chunks on every thread.
+void NVortexSet::placeNewLeaves(const TwistOctree& octree) {
+    constexpr std::size_t Chunk = 4096;
+    const std::size_t n = newLeaves_.size();
+    auto place = [this, &octree, n](int chunk, int) {
+        const std::size_t end = std::min(n, (std::size_t(chunk) + 1) * Chunk);
+        for (std::size_t i = std::size_t(chunk) * Chunk; i < end; ++i) {
+            newPositions_[i] = octree.worldPosition(newPositions_[i]);
+            newLeaves_[i]->position = newPositions_[i];
+        }
+    };
+    WorkerPool::shared().run(int((n + Chunk - 1) / Chunk), place);
 }
 
 void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
@@ -558,8 +574,8 @@ void NVortexSet::sampleOctreeAtSites(TwistOctree& octree, const std::vector<Pnt3
     const Cell* inserted = nullptr;
     for (const Cell& cell : siteCells_)
         if (cell.sampled && !(inserted && cell.sameAs(*inserted))) {
-            octree.insertSpanLeaves(cell.first, cell.last, leaves);
-            keepNewLeaves(leaves);
+            octree.insertSpanLeavesUnplaced(cell.first, cell.last, leaves);
+            keepNewLeaves(leaves, cell.first, cell.last);
             inserted = &cell;
         }
 }
@@ -598,6 +614,7 @@ void NVortexSet::buildOctree() {
             collectSites(noise->plug("nv"), sites);
             sampleOctreeAtSites(*octree, sites, true);
         }
+        placeNewLeaves(*octree);
         fillNewLeaves(*octree);
     }
     octree_->setSignal();

@@ -103,7 +103,8 @@ private:
     // snapshot once, the leaves summed on every thread; a source that cannot be copied is asked
     // through its plugs, leaf by leaf, on this thread.
     void fillNewLeaves(const TwistOctree& octree);
-    void keepNewLeaves(TwistOctree::Leaf* const leaves[8]);
+    void keepNewLeaves(TwistOctree::Leaf* const leaves[8], const Pnt3d& first, const Pnt3d& last);
+    void placeNewLeaves(const TwistOctree& octree);
     void deleteDirectRings(bool placedOnesToo);
     void stepDirectRings();
     static bool ringsStepApart(const std::vector<DagNode*>& rings);
@@ -158,7 +159,7 @@ private:
     std::vector<DagNode*> listed_;
     std::vector<Pnt3d> sites_;
     std::vector<TwistOctree::Leaf*> newLeaves_;
-    std::vector<Pnt3d> newPositions_;  // theirs, kept while the leaves are at hand
+    std::vector<Pnt3d> newPositions_;  // theirs (lattice points until placed), kept while the leaves are at hand
     // The cells around each site being sampled: its own, then (for particles) those of its
     // offsets that lie in other cells.
     struct Cell {
