@@ -103,11 +103,16 @@ protected:
         return this->value();
     }
 
-    // The whole typed write: no change test, every write notifies.
+    // The whole typed write: no change test, every write notifies. A write of as many items as
+    // the plug counts, copied over the old ones where they lie, leaves every element plug
+    // designating its item: only a write that moves or recounts the items re-derives them.
     void store(const std::vector<T>& items) {
-        this->value() = items;
+        std::vector<T>& stored = this->value();
+        const T* const before = stored.data();
+        const bool sameCount = elementCount_ == static_cast<int>(items.size()) && stored.size() == items.size();
+        stored = items;
         elementCount_ = static_cast<int>(items.size());
-        itemsChanged();
+        if (!sameCount || stored.data() != before) itemsChanged();
         this->setDirty();
     }
 

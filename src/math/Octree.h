@@ -80,18 +80,39 @@ public:
 
     // insertCornerLeaves for the cell whose span cornerSpan gave.
     void insertSpanLeaves(const Pnt3d& first, const Pnt3d& last, Leaf* leaves[8]) {
-        // The path the corners share is walked (and made) once.
+        insertSpanLeavesUnplaced(first, last, leaves);
+        for (int i = 0; i < 8; ++i)
+            if (leaves[i]) leaves[i]->position = worldPosition(spanCorner(first, last, i));
+    }
+
+    // The same, the new leaves' positions left for the caller to set (worldPosition of their
+    // spanCorner), so that many threads may work them out afterwards.
+    void insertSpanLeavesUnplaced(const Pnt3d& first, const Pnt3d& last, Leaf* leaves[8]) {
+        // The path the corners share is walked (and made) once, and not again for the next cell
+        // under the same node: neighbouring samples mostly share it.
         const OCell lo = cornerCell(first), hi = cornerCell(last);
-        OInternal<T>* node = &root_;
         uint32_t bit = OctreeLattice::topLevel(size_);
-        for (; bit > 1 && differingBits(lo, hi) < bit; bit /= 2) node = node->innerChild(lo.childIndex(bit), pool_);
-        for (int i = 0; i < 8; ++i) {
-            leaves[i] = node->insert(cornerOf(lo, hi, i), bit, pool_);
-            if (leaves[i]) {
-                const Pnt3d corner((i & 1) ? last.x : first.x, (i & 2) ? last.y : first.y, (i & 4) ? last.z : first.z);
-                leaves[i]->position = OctreeLattice::worldPosition(gridToWorld_, corner);
-            }
+        while (bit > 1 && differingBits(lo, hi) < bit) bit /= 2;
+        const uint32_t above = ~(2 * bit - 1);
+        const OCell prefix{lo.x & above, lo.y & above, lo.z & above};
+        OInternal<T>* node = sharedPath_.node;
+        const OCell& had = sharedPath_.prefix;
+        if (!(node && sharedPath_.bit == bit && had.x == prefix.x && had.y == prefix.y && had.z == prefix.z)) {
+            node = &root_;
+            for (uint32_t b = OctreeLattice::topLevel(size_); b > bit; b /= 2)
+                node = node->innerChild(lo.childIndex(b), pool_);
+            sharedPath_ = SharedPath{node, bit, prefix};
         }
+        for (int i = 0; i < 8; ++i) leaves[i] = node->insert(cornerOf(lo, hi, i), bit, pool_);
+    }
+
+    // Corner i of the cell from first to last (as cornerPoints numbers them).
+    static Pnt3d spanCorner(const Pnt3d& first, const Pnt3d& last, int i) {
+        return Pnt3d((i & 1) ? last.x : first.x, (i & 2) ? last.y : first.y, (i & 4) ? last.z : first.z);
+    }
+    // A lattice point in world coordinates.
+    Pnt3d worldPosition(const Pnt3d& latticePoint) const {
+        return OctreeLattice::worldPosition(gridToWorld_, latticePoint);
     }
 
     // Whether the corners of a and b are the same 8 lattice points (false where either has none).
@@ -239,6 +260,7 @@ private:
     // octree: leaves remembered from an older one, or from an octree since deleted, are gone.
     void removeLeaves() {
         root_.forgetChildren();
+        sharedPath_ = SharedPath{};
         pool_.takeBackAll();
         layout_ = newLayout();
     }
@@ -255,7 +277,16 @@ private:
         return OSphere{toGrid(centre), radius * radius, &gridToWorld_, size_};
     }
 
+    // The node that the corners of the last cell inserted shared, the level of its children
+    // and the lattice bits above it that led there.
+    struct SharedPath {
+        OInternal<T>* node = nullptr;
+        uint32_t bit = 0;
+        OCell prefix{0, 0, 0};
+    };
+
     uint32_t size_;
+    SharedPath sharedPath_;
     BBox3d bounds_;
     unsigned long long layout_ = newLayout();
     ONodePool<T> pool_;

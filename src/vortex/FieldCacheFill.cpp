@@ -126,15 +126,20 @@ void FieldCacheFill::sortIntoTiles(const std::vector<Pnt3d>& positions, const Tw
     layout_.coarser = coarser;
     layout_.tiles = tiles;
     tileKeys_.resize(n);
+    const int chunks = int((n + LeavesPerChunk - 1) / LeavesPerChunk);
+    auto keyChunk = [this, n, &lo, &span, coarser](int chunk, int) {
+        const std::size_t end = std::min(n, std::size_t(chunk + 1) * LeavesPerChunk);
+        for (std::size_t i = std::size_t(chunk) * LeavesPerChunk; i < end; ++i) {
+            const std::uint32_t* c = &tileCells_[3 * i];
+            const std::uint64_t key =
+                (std::uint64_t((c[2] - lo[2]) >> coarser) * span[1] + ((c[1] - lo[1]) >> coarser)) * span[0] +
+                ((c[0] - lo[0]) >> coarser);
+            tileKeys_[i] = std::uint32_t(key);
+        }
+    };
+    pool.run(chunks, keyChunk);
     zeroed(tileCounts_, std::size_t(tiles) + 1);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t* c = &tileCells_[3 * i];
-        const std::uint64_t key = (std::uint64_t((c[2] - lo[2]) >> coarser) * span[1] + ((c[1] - lo[1]) >> coarser)) *
-                                      span[0] +
-                                  ((c[0] - lo[0]) >> coarser);
-        tileKeys_[i] = std::uint32_t(key);
-        ++tileCounts_[key + 1];
-    }
+    for (std::size_t i = 0; i < n; ++i) ++tileCounts_[tileKeys_[i] + 1];
     tiles_.clear();
     for (std::size_t t = 1; t <= tiles; ++t) {
         if (tileCounts_[t] > 0) tiles_.push_back(Tile{tileCounts_[t - 1], tileCounts_[t], std::uint32_t(t - 1)});
@@ -143,7 +148,11 @@ void FieldCacheFill::sortIntoTiles(const std::vector<Pnt3d>& positions, const Tw
     placed_.resize(n);
     for (int i : byLocalKey_) placed_[tileCounts_[tileKeys_[i]]++] = i;
     placedPositions_.resize(n);
-    for (std::size_t k = 0; k < n; ++k) placedPositions_[k] = positions[placed_[k]];
+    auto gatherChunk = [this, n, &positions](int chunk, int) {
+        const std::size_t end = std::min(n, std::size_t(chunk + 1) * LeavesPerChunk);
+        for (std::size_t k = std::size_t(chunk) * LeavesPerChunk; k < end; ++k) placedPositions_[k] = positions[placed_[k]];
+    };
+    pool.run(chunks, gatherChunk);
 }
 
 void FieldCacheFill::limitRingLists(std::uint64_t entries) { ringListLimit = entries; }

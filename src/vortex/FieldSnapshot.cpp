@@ -1,5 +1,6 @@
 #include "vortex/FieldSnapshot.h"
 
+#include "math/WorkerPool.h"
 #include "vortex/FrozenField.h"
 
 #include <algorithm>
@@ -65,6 +66,7 @@ void segmentOf(const Pnt3d& A, const Pnt3d& B, double R2, const FieldSnapshot::R
 
 void FieldSnapshot::clear() {
     rollBack(Mark{0, 0, 0, 0, 0, 0});
+    deferring_ = false;
 }
 
 void FieldSnapshot::rollBack(const Mark& mark) {
@@ -79,6 +81,7 @@ void FieldSnapshot::rollBack(const Mark& mark) {
     for (std::vector<double>* box : {&boxLoX_, &boxLoY_, &boxLoZ_, &boxHiX_, &boxHiY_, &boxHiZ_})
         box->resize(mark.rings);
     if (openGroup_ >= int(mark.terms)) openGroup_ = -1;
+    while (!deferred_.empty() && deferred_.back().ring >= int(mark.rings)) deferred_.pop_back();
 }
 
 void FieldSnapshot::beginGroup() {
@@ -121,12 +124,34 @@ void FieldSnapshot::addRing(const RingField& field) {
     boxHiY_.push_back(field.box.hi.y);
     boxHiZ_.push_back(field.box.hi.z);
 
+    reaches_.resize(reaches_.size() + n);
+    segments_.resize(segments_.size() + n);
+    if (deferring_)
+        deferred_.push_back(DeferredRing{int(rings_.size()) - 1, field});
+    else
+        fillSegments(field, ring.firstSegment);
+}
+
+void FieldSnapshot::fillSegments(const RingField& field, int firstSegment) {
+    const double R2 = field.thickness * field.thickness;
     const std::vector<Pnt3d>& a = *field.samples;
-    for (std::size_t i = 0; i < n; ++i) {
-        reaches_.emplace_back();
-        segments_.emplace_back();
-        segmentOf(a[i], a[(i + 1) % n], R2, field, reaches_.back(), segments_.back());
-    }
+    const std::size_t n = a.size();
+    for (std::size_t i = 0; i < n; ++i)
+        segmentOf(a[i], a[(i + 1) % n], R2, field, reaches_[firstSegment + i], segments_[firstSegment + i]);
+}
+
+// Every ring's segments lie in the room its addRing kept, so that a chunk of rings writes into
+// no other chunk's.
+void FieldSnapshot::fillDeferredSegments(WorkerPool& pool) {
+    constexpr int RingsPerChunk = 16;
+    const int count = int(deferred_.size());
+    auto fillChunk = [this, count](int chunk, int) {
+        const int end = std::min(count, (chunk + 1) * RingsPerChunk);
+        for (int i = chunk * RingsPerChunk; i < end; ++i)
+            fillSegments(deferred_[i].field, rings_[deferred_[i].ring].firstSegment);
+    };
+    pool.run((count + RingsPerChunk - 1) / RingsPerChunk, fillChunk);
+    deferred_.clear();
 }
 
 void FieldSnapshot::addConstant(const TwistLog& twist) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class FrozenField;
+class WorkerPool;
 
 // The sources of the vortex set's direct sum as they stand at one moment, copied into flat
 // arrays, so that the cache fill can sum them at many points, on any thread, without a plug.
@@ -75,6 +76,11 @@ public:
     void endGroup();
     // A ring of the open group, or a group of its own when none is open.
     void addRing(const RingField& ring);
+    // From here to the next clear, addRing keeps each ring's place and its segments' room only
+    // (its samples must stand unchanged until then), and fillDeferredSegments works the
+    // segments out on every thread: the same segments as addRing, whatever the thread count.
+    void deferSegments() { deferring_ = true; }
+    void fillDeferredSegments(WorkerPool& pool);
     void addConstant(const TwistLog& twist);
     void addField(const FrozenField* field);
     // A column term; returns its column number (0, 1, ... in order of addition).
@@ -126,4 +132,13 @@ private:
 
     std::vector<SegmentKernel::Reach> reaches_;
     std::vector<SegmentKernel::Segment> segments_;
+
+    // The rings whose segments are still to be worked out, in order.
+    struct DeferredRing {
+        int ring;
+        RingField field;
+    };
+    bool deferring_ = false;
+    std::vector<DeferredRing> deferred_;
+    void fillSegments(const RingField& field, int firstSegment);
 };

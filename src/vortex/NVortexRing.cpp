@@ -451,6 +451,62 @@ bool NVortexRing::appendToSnapshot(FieldSnapshot& snapshot) {
 
 // ---- step ------------------------------------------------------------------------------------
 
+namespace {
+
+const char* const StepPlugNames[] = {
+    "dt", "f", "split", "dir", "nbMotionHarmonics", "fakeHarmonic", "fakeStrength", "spin", "thickness",
+    "motionSamples", "textureSamples", "bbox", "oldLength", "t", "center", "centerPrev", "ex", "ey", "ez", "cx",
+    "cy", "cz", "temperature", "g", "strength", "paddle", "paddleAmount", "update"};
+
+}  // namespace
+
+bool NVortexRing::findStepPlugs() {
+    static_assert(sizeof(StepPlugNames) / sizeof(StepPlugNames[0]) == StepPlugCount);
+    // A plug put in (a repair's fresh plug) takes a new index: the plugs are looked for again.
+    const int counter = dataBlock()->plugCounter();
+    if (stepPlugsFound_ && stepPlugsCounter_ == counter) return true;
+    bool all = true;
+    for (int i = 0; i < StepPlugCount; ++i) all = (stepPlugs_[i] = plug(StepPlugNames[i])) != nullptr && all;
+    stepPlugsFound_ = all;
+    stepPlugsCounter_ = counter;
+    return all;
+}
+
+// Through the plug found, or by name, as DagNode's own accessors read and write.
+double NVortexRing::stepDouble(StepPlug w) {
+    return findStepPlugs() ? stepPlugs_[w]->getDouble() : getDouble(StepPlugNames[w]);
+}
+int NVortexRing::stepInt(StepPlug w) { return findStepPlugs() ? stepPlugs_[w]->getInt() : getInt(StepPlugNames[w]); }
+bool NVortexRing::stepBool(StepPlug w) {
+    return findStepPlugs() ? stepPlugs_[w]->getBool() : getBool(StepPlugNames[w]);
+}
+const Vec3d& NVortexRing::stepVec3d(StepPlug w) {
+    return findStepPlugs() ? stepPlugs_[w]->getVec3d() : getVec3d(StepPlugNames[w]);
+}
+const Pnt3d& NVortexRing::stepPnt3d(StepPlug w) {
+    return findStepPlugs() ? stepPlugs_[w]->getPnt3d() : getPnt3d(StepPlugNames[w]);
+}
+const std::vector<Pnt3d>& NVortexRing::stepPnt3dArray(StepPlug w) {
+    return findStepPlugs() ? stepPlugs_[w]->getPnt3dArray() : getPnt3dArray(StepPlugNames[w]);
+}
+void NVortexRing::setStepDouble(StepPlug w, double v) {
+    findStepPlugs() ? stepPlugs_[w]->setDouble(v) : setDouble(StepPlugNames[w], v);
+}
+void NVortexRing::setStepVec3d(StepPlug w, const Vec3d& v) {
+    findStepPlugs() ? stepPlugs_[w]->setVec3d(v) : setVec3d(StepPlugNames[w], v);
+}
+void NVortexRing::setStepPnt3d(StepPlug w, const Pnt3d& v) {
+    findStepPlugs() ? stepPlugs_[w]->setPnt3d(v) : setPnt3d(StepPlugNames[w], v);
+}
+void NVortexRing::setStepPnt2dArray(StepPlug w, const std::vector<Pnt2d>& v) {
+    findStepPlugs() ? stepPlugs_[w]->setPnt2dArray(v) : setPnt2dArray(StepPlugNames[w], v);
+}
+void NVortexRing::setStepPnt3dArray(StepPlug w, const std::vector<Pnt3d>& v) {
+    findStepPlugs() ? stepPlugs_[w]->setPnt3dArray(v) : setPnt3dArray(StepPlugNames[w], v);
+}
+void NVortexRing::setStepSignal(StepPlug w) { findStepPlugs() ? stepPlugs_[w]->setSignal() : setSignal(StepPlugNames[w]); }
+
+
 void NVortexRing::step() {
     if (!beginStep()) return;
     DagNode* vortexSet = theVortexSet();
@@ -461,14 +517,14 @@ void NVortexRing::step() {
 }
 
 bool NVortexRing::beginStep() {
-    const double dt = getDouble("dt");
-    getInt("f");
+    const double dt = stepDouble(Dt);
+    stepInt(F);
     if (!PlugLimits::finite(this, "dt", dt, "the ring stands still.")) {
-        setSignal("update");
+        setStepSignal(Update);
         return false;
     }
     const double tNew = nextAge(dt);
-    if (getBool("split")) {
+    if (stepBool(Split)) {
         if (NVortexRing* born = dynamic_cast<NVortexRing*>(splitIfStrangled())) {
             born->refit();
             born->applyTemperature();
@@ -482,16 +538,16 @@ bool NVortexRing::beginStep() {
     }
     stride_.dt = dt;
     stride_.tNew = tNew;
-    stride_.d0 = getVec3d("dir").normalized();
-    stride_.harmonics = getInt("nbMotionHarmonics");
+    stride_.d0 = stepVec3d(Dir).normalized();
+    stride_.harmonics = stepInt(Harmonics);
     stride_.motionSamples = sampleCount("nbMotionSamples");
     stride_.textureSamples = sampleCount("nbTextureSamples");
-    stride_.rippleOrder = getInt("fakeHarmonic");
-    stride_.rippleStrength = getDouble("fakeStrength");
-    stride_.spin = getDouble("spin");
-    stride_.thickness = getDouble("thickness");
-    moved_ = getPnt3dArray("motionSamples");
-    setDouble("oldLength", length());
+    stride_.rippleOrder = stepInt(RippleOrder);
+    stride_.rippleStrength = stepDouble(RippleStrength);
+    stride_.spin = stepDouble(Spin);
+    stride_.thickness = stepDouble(Thickness);
+    moved_ = stepPnt3dArray(MotionSamples);
+    setStepDouble(OldLength, length());
     return true;
 }
 
@@ -537,8 +593,8 @@ void NVortexRing::moveSamples(const RingFlow* flow, int worker) {
 // take the place of the moved ones at once: those need not be stored on the way.
 void NVortexRing::storeMotion() {
     if (moved_.empty()) return;
-    setDouble("spin", stride_.spin);
-    if (fit_.kind != FitKind::Shape) setPnt3dArray("motionSamples", moved_);
+    setStepDouble(Spin, stride_.spin);
+    if (fit_.kind != FitKind::Shape) setStepPnt3dArray(MotionSamples, moved_);
 }
 
 NVortexRing::Shape NVortexRing::fittedShape() {
@@ -581,33 +637,33 @@ void NVortexRing::sampleFittedShape() {
 
 // Stored as the plugs would store what they compute: clean.
 void NVortexRing::storeFittedSamples() {
-    Plug* motion = plug("motionSamples");
+    Plug* motion = findStepPlugs() ? stepPlugs_[MotionSamples] : plug("motionSamples");
     motion->setPnt3dArray(fittedMotion_);
     motion->clearDirty();
-    Plug* texture = plug("textureSamples");
+    Plug* texture = findStepPlugs() ? stepPlugs_[TextureSamples] : plug("textureSamples");
     texture->setPnt3dArray(fittedTexture_);
     texture->clearDirty();
-    Plug* box = plug("bbox");
+    Plug* box = findStepPlugs() ? stepPlugs_[BBox] : plug("bbox");
     box->assign(&fittedBox_);
     box->clearDirty();
 }
 
 void NVortexRing::finishStep() {
     storeMotion();
-    storeFit(getPnt3d("center"));
+    storeFit(stepPnt3d(Center));
     if (fit_.kind == FitKind::Shape) storeFittedSamples();
     applyTemperature();
-    setDouble("t", stride_.tNew);
+    setStepDouble(Age, stride_.tNew);
     turnPaddle(stride_.d0);
-    setDouble("paddleAmount", 0.95 * getDouble("paddleAmount"));
-    setSignal("update");
+    setStepDouble(PaddleAmount, 0.95 * stepDouble(PaddleAmount));
+    setStepSignal(Update);
 }
 
 // An age past the largest number stays the largest (far beyond any "ttd"); an age that is not
 // a number has run out, so that the owner of the ring retires it. A ring's age starts at 0: one
 // set far below would keep an invisible ring alive for ever.
 double NVortexRing::nextAge(double dt) {
-    const double age = getDouble("t") + dt;
+    const double age = stepDouble(Age) + dt;
     if (std::isnan(age)) {
         PlugLimits::warnOnce(this, "t", ".t is not a number; the ring's time is up.");
         return DoubleBound;
@@ -620,8 +676,8 @@ double NVortexRing::nextAge(double dt) {
 }
 
 void NVortexRing::refit() {
-    const Pnt3d oldCenter = getPnt3d("center");
-    fitShape(getPnt3dArray("motionSamples"), getInt("nbMotionHarmonics"));
+    const Pnt3d oldCenter = stepPnt3d(Center);
+    fitShape(stepPnt3dArray(MotionSamples), stepInt(Harmonics));
     storeFit(oldCenter);
 }
 
@@ -710,31 +766,31 @@ void NVortexRing::storeFit(const Pnt3d& oldCenter) {
     case FitKind::Point:
         // A ring shrunk to one point has no frame or harmonics to fit: it moves as a point.
         if (fit.hasSamples) {
-            setPnt3d("centerPrev", oldCenter);
-            setPnt3d("center", fit.center);
+            setStepPnt3d(CenterPrev, oldCenter);
+            setStepPnt3d(Center, fit.center);
         }
         return;
     case FitKind::Shape:
-        setVec3d("dir", fit.dir);
-        setPnt3d("centerPrev", oldCenter);
-        setPnt3d("center", fit.center);
-        setVec3d("ex", fit.axes[0]);
-        setVec3d("ey", fit.axes[1]);
-        setVec3d("ez", fit.axes[2]);
-        setPnt2dArray("cx", harmonics_[0]);
-        setPnt2dArray("cy", harmonics_[1]);
-        setPnt2dArray("cz", harmonics_[2]);
+        setStepVec3d(Dir, fit.dir);
+        setStepPnt3d(CenterPrev, oldCenter);
+        setStepPnt3d(Center, fit.center);
+        setStepVec3d(Ex, fit.axes[0]);
+        setStepVec3d(Ey, fit.axes[1]);
+        setStepVec3d(Ez, fit.axes[2]);
+        setStepPnt2dArray(Cx, harmonics_[0]);
+        setStepPnt2dArray(Cy, harmonics_[1]);
+        setStepPnt2dArray(Cz, harmonics_[2]);
         return;
     }
 }
 
 void NVortexRing::applyTemperature() {
-    const double T = getDouble("temperature");
+    const double T = stepDouble(Temperature);
     if (T == 0.0) return;
-    const Vec3d g = getVec3d("g");
-    const Pnt3d center = getPnt3d("center");
-    const std::vector<Pnt3d>& X = getPnt3dArray("motionSamples");
-    const double strength = getDouble("strength");
+    const Vec3d g = stepVec3d(Gravity);
+    const Pnt3d center = stepPnt3d(Center);
+    const std::vector<Pnt3d>& X = stepPnt3dArray(MotionSamples);
+    const double strength = stepDouble(Strength);
     const std::size_t n = X.size();
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -742,20 +798,20 @@ void NVortexRing::applyTemperature() {
         const Vec3d t = (X[(i + 1) % n] - X[i]).normalized();
         sum += T * t.dot(r.cross(g));
     }
-    if (n > 0 && std::isfinite(sum)) setDouble("strength", std::min(strength + sum / n, StrengthCeiling));
-    setDouble("temperature", 0.9 * T);
+    if (n > 0 && std::isfinite(sum)) setStepDouble(Strength, std::min(strength + sum / n, StrengthCeiling));
+    setStepDouble(Temperature, 0.9 * T);
 }
 
 void NVortexRing::turnPaddle(const Vec3d& d0) {
-    const Vec3d dirNew = getVec3d("dir");
+    const Vec3d dirNew = stepVec3d(Dir);
     const Vec3d d1 = dirNew.normalized();
     const double angle = DeterministicMath::acos(std::max(-1.0, std::min(1.0, d1.dot(d0))));
     const Vec3d w = d0.cross(d1).normalized() * angle;
-    const Pnt3d center = getPnt3d("center");
+    const Pnt3d center = stepPnt3d(Center);
     const Mat4d M = TwistLog(w, center.cross(w)).toMat4d();
-    Vec3d paddle = getVec3d("paddle");
+    Vec3d paddle = stepVec3d(Paddle);
     M.applyVector(paddle);
-    setVec3d("paddle", paddle * dirNew.length());
+    setStepVec3d(Paddle, paddle * dirNew.length());
 }
 
 // ---- splitting -------------------------------------------------------------------------------

@@ -146,6 +146,31 @@ private:
 
     FieldPlugs fieldPlugs_;
     bool fieldPlugsFound_ = false;
+
+    // The plugs a step reads and writes, found once all of them are there (a ring from a
+    // damaged file that lacks one steps through names, which report it): a thousand rings ask
+    // for dozens of plugs each, every frame.
+    enum StepPlug {
+        Dt, F, Split, Dir, Harmonics, RippleOrder, RippleStrength, Spin, Thickness, MotionSamples,
+        TextureSamples, BBox, OldLength, Age, Center, CenterPrev, Ex, Ey, Ez, Cx, Cy, Cz, Temperature,
+        Gravity, Strength, Paddle, PaddleAmount, Update, StepPlugCount
+    };
+    bool findStepPlugs();
+    double stepDouble(StepPlug which);
+    int stepInt(StepPlug which);
+    bool stepBool(StepPlug which);
+    const Vec3d& stepVec3d(StepPlug which);
+    const Pnt3d& stepPnt3d(StepPlug which);
+    const std::vector<Pnt3d>& stepPnt3dArray(StepPlug which);
+    void setStepDouble(StepPlug which, double value);
+    void setStepVec3d(StepPlug which, const Vec3d& value);
+    void setStepPnt3d(StepPlug which, const Pnt3d& value);
+    void setStepPnt2dArray(StepPlug which, const std::vector<Pnt2d>& value);
+    void setStepPnt3dArray(StepPlug which, const std::vector<Pnt3d>& value);
+    void setStepSignal(StepPlug which);
+    Plug* stepPlugs_[StepPlugCount] = {};
+    bool stepPlugsFound_ = false;
+    int stepPlugsCounter_ = 0;
     // What a step carries from its first stage to the next ones.
     struct Stride {
         double dt = 0.0;

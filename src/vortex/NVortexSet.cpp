@@ -491,23 +491,34 @@ void NVortexSet::computeBBoxOctree() {
     storeBox(bboxOctree_, b);
 }
 
-void NVortexSet::sampleOctreeAt(TwistOctree& octree, const Pnt3d& point) {
-    TwistOctree::Leaf* leaves[8];
-    octree.insertCornerLeaves(point, leaves);
-    keepNewLeaves(leaves);
-}
-
-void NVortexSet::keepNewLeaves(TwistOctree::Leaf* const leaves[8]) {
+// The new leaves with their lattice points; their world positions come once all are in
+// (placeNewLeaves).
+void NVortexSet::keepNewLeaves(TwistOctree::Leaf* const leaves[8], const Pnt3d& first, const Pnt3d& last) {
     for (int i = 0; i < 8; ++i)
         if (TwistOctree::Leaf* leaf = leaves[i]) {
             newLeaves_.push_back(leaf);
-            newPositions_.push_back(leaf->position);
+            newPositions_.push_back(TwistOctree::spanCorner(first, last, i));
         }
+}
+
+// Each leaf's position depends on its lattice point alone: worked out in chunks on every thread.
+void NVortexSet::placeNewLeaves(const TwistOctree& octree) {
+    constexpr std::size_t Chunk = 4096;
+    const std::size_t n = newLeaves_.size();
+    auto place = [this, &octree, n](int chunk, int) {
+        const std::size_t end = std::min(n, (std::size_t(chunk) + 1) * Chunk);
+        for (std::size_t i = std::size_t(chunk) * Chunk; i < end; ++i) {
+            newPositions_[i] = octree.worldPosition(newPositions_[i]);
+            newLeaves_[i]->position = newPositions_[i];
+        }
+    };
+    WorkerPool::shared().run(int((n + Chunk - 1) / Chunk), place);
 }
 
 void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
     if (newLeaves_.empty()) return;
     snapshot_.clear();
+    snapshot_.deferSegments();
     askedThroughPlugs_.clear();
     for (const FieldSources::Source& source : sources().direct()) {
         const FieldSnapshot::Mark mark = snapshot_.mark();
@@ -517,6 +528,8 @@ void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
         snapshot_.addColumn();
         askedThroughPlugs_.push_back(source);
     }
+    // Before any source is asked through its plugs, while the rings' samples stand as copied.
+    snapshot_.fillDeferredSegments(WorkerPool::shared());
     const std::size_t n = newLeaves_.size();
     columnValues_.resize(askedThroughPlugs_.size() * n);
     for (std::size_t i = 0; i < n; ++i)
@@ -537,30 +550,34 @@ void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
 
 // The offset points nearly always lie in the point's own cell, whose leaves exist by then: only
 // one in another cell walks the octree again. The cells are worked out on every thread, a chunk
-// of a fixed size of particles at a time, then inserted in the order of the particles: the same
-// leaves, in the same order, as one particle after another.
-void NVortexSet::sampleOctreeAtParticles(TwistOctree& octree, const std::vector<Pnt3d>& points) {
+// of a fixed size of sites at a time, then inserted in the order of the sites: the same leaves,
+// in the same order, as one site after another. A cell just inserted has all its leaves, so the
+// same cell again at once (neighbouring samples of a ring) walks nothing.
+void NVortexSet::sampleOctreeAtSites(TwistOctree& octree, const std::vector<Pnt3d>& points, bool offsetsToo) {
     constexpr std::size_t Chunk = 1024;
     const std::size_t n = points.size();
-    particleCells_.resize(4 * n);
+    const std::size_t perSite = offsetsToo ? 4 : 1;
+    siteCells_.resize(perSite * n);
     auto findCells = [&](int chunk, int) {
         const std::size_t end = std::min(n, (std::size_t(chunk) + 1) * Chunk);
         for (std::size_t i = std::size_t(chunk) * Chunk; i < end; ++i) {
-            Cell* cells = &particleCells_[4 * i];
+            Cell* cells = &siteCells_[perSite * i];
             cells[0].sampled = octree.cornerSpan(points[i], cells[0].first, cells[0].last);
-            for (int axis = 0; axis < 3; ++axis) {
+            for (std::size_t axis = 0; axis + 1 < perSite; ++axis) {
                 Cell& c = cells[axis + 1];
-                c.sampled = octree.cornerSpan(FieldQuery::offset(points[i], axis), c.first, c.last) &&
-                            !(cells[0].sampled && c.first == cells[0].first && c.last == cells[0].last);
+                c.sampled = octree.cornerSpan(FieldQuery::offset(points[i], int(axis)), c.first, c.last) &&
+                            !(cells[0].sampled && c.sameAs(cells[0]));
             }
         }
     };
     WorkerPool::shared().run(int((n + Chunk - 1) / Chunk), findCells);
     TwistOctree::Leaf* leaves[8];
-    for (const Cell& cell : particleCells_)
-        if (cell.sampled) {
-            octree.insertSpanLeaves(cell.first, cell.last, leaves);
-            keepNewLeaves(leaves);
+    const Cell* inserted = nullptr;
+    for (const Cell& cell : siteCells_)
+        if (cell.sampled && !(inserted && cell.sameAs(*inserted))) {
+            octree.insertSpanLeavesUnplaced(cell.first, cell.last, leaves);
+            keepNewLeaves(leaves, cell.first, cell.last);
+            inserted = &cell;
         }
 }
 
@@ -578,26 +595,27 @@ void NVortexSet::buildOctree() {
     if (laid) {
         std::vector<Pnt3d>& sites = sites_;
         collectSites(sp_, sites);
-        sampleOctreeAtParticles(*octree, sites);
+        sampleOctreeAtSites(*octree, sites, true);
         collectSites(spGPU_, sites);
-        sampleOctreeAtParticles(*octree, sites);
+        sampleOctreeAtSites(*octree, sites, true);
         collectRingSamples(sites);
-        for (const Pnt3d& p : sites) sampleOctreeAt(*octree, p);
+        sampleOctreeAtSites(*octree, sites, false);
         std::vector<DagNode*>& found = found_;
         found.clear();
         if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Obstacle", found);
         if (!found.empty()) {
             if (Plug* samples = typedPlug(found.front(), "ssamplesWorld", PlugPnt3dArray::id))
-                for (const Pnt3d& p : samples->getPnt3dArray()) sampleOctreeAt(*octree, p);
+                sampleOctreeAtSites(*octree, samples->getPnt3dArray(), false);
             collectSites(found.front()->plug("ovortex"), sites);
-            for (const Pnt3d& p : sites) sampleOctreeAt(*octree, p);
+            sampleOctreeAtSites(*octree, sites, false);
         }
         found.clear();
         if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Noise", found);
         for (DagNode* noise : found) {
             collectSites(noise->plug("nv"), sites);
-            sampleOctreeAtParticles(*octree, sites);
+            sampleOctreeAtSites(*octree, sites, true);
         }
+        placeNewLeaves(*octree);
         fillNewLeaves(*octree);
     }
     octree_->setSignal();

@@ -57,10 +57,10 @@ public:
     void computeBBoxNoise();
     void computeBBoxOctree();
     void buildOctree();
-    // Insert the leaves around a sample site (and, for particles, around their three Jacobian
-    // offsets); the leaves created are filled once every site is in (fillNewLeaves).
-    void sampleOctreeAt(TwistOctree& octree, const Pnt3d& point);
-    void sampleOctreeAtParticles(TwistOctree& octree, const std::vector<Pnt3d>& points);
+    // Insert the leaves around sample sites (and, with offsetsToo, as for particles, around their
+    // three Jacobian offsets); the leaves created are filled once every site is in
+    // (fillNewLeaves).
+    void sampleOctreeAtSites(TwistOctree& octree, const std::vector<Pnt3d>& points, bool offsetsToo);
 
     // Per-frame step.
     void update();
@@ -103,7 +103,8 @@ private:
     // snapshot once, the leaves summed on every thread; a source that cannot be copied is asked
     // through its plugs, leaf by leaf, on this thread.
     void fillNewLeaves(const TwistOctree& octree);
-    void keepNewLeaves(TwistOctree::Leaf* const leaves[8]);
+    void keepNewLeaves(TwistOctree::Leaf* const leaves[8], const Pnt3d& first, const Pnt3d& last);
+    void placeNewLeaves(const TwistOctree& octree);
     void deleteDirectRings(bool placedOnesToo);
     void stepDirectRings();
     static bool ringsStepApart(const std::vector<DagNode*>& rings);
@@ -158,14 +159,15 @@ private:
     std::vector<DagNode*> listed_;
     std::vector<Pnt3d> sites_;
     std::vector<TwistOctree::Leaf*> newLeaves_;
-    std::vector<Pnt3d> newPositions_;  // theirs, kept while the leaves are at hand
-    // The cells around each particle being sampled: its own, then those of its offsets that
-    // lie in other cells.
+    std::vector<Pnt3d> newPositions_;  // theirs (lattice points until placed), kept while the leaves are at hand
+    // The cells around each site being sampled: its own, then (for particles) those of its
+    // offsets that lie in other cells.
     struct Cell {
         Pnt3d first, last;
         bool sampled;
+        bool sameAs(const Cell& other) const { return first == other.first && last == other.last; }
     };
-    std::vector<Cell> particleCells_;
+    std::vector<Cell> siteCells_;
     TwistOctree::CornerCache corners_;
     FieldSnapshot snapshot_;
     std::vector<FieldSources::Source> askedThroughPlugs_;

@@ -112,6 +112,31 @@ TEST_F(ElementPlugTest, ResizeAndWholeWritesKeepElementPlugsInsideTheItems)
     EXPECT_EQ(node.getIntArray("ia").size(), 4u);
 }
 
+// A write of as many items as there were copies over them in place: the element plugs, and
+// what they feed, read the new items; a write of another count still drops or adds its items.
+TEST_F(ElementPlugTest, WholeWritesOfTheSameCountReadThroughTheSameElementPlugs)
+{
+    DataBlock& b = block();
+    b.addPnt3d(Pnt3d(0, 0, 0), "copy", false, false);
+    Plug* third = b.plug("pts[3]");
+    Plug* thirdY = b.plug("pts[3].y");
+    ASSERT_TRUE(Plug::connect(third, b.plug("copy")));
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Pnt3d> pts(5, Pnt3d(round, round, round));
+        pts[3] = Pnt3d(100 + round, 200 + round, 300 + round);
+        b.setPnt3dArray("pts", pts);
+        EXPECT_EQ(b.plug("pts[3]"), third);
+        EXPECT_EQ(third->getPnt3d(), pts[3]);
+        EXPECT_EQ(thirdY->getDouble(), 200 + round);
+        EXPECT_EQ(node.getPnt3d("copy"), pts[3]);
+        EXPECT_EQ(node.getPnt3dArrayAt("pts", 4), Pnt3d(round, round, round));
+    }
+    b.setPnt3dArray("pts", std::vector<Pnt3d>(3, Pnt3d(7, 7, 7)));
+    EXPECT_EQ(static_cast<TPlug*>(b.plug("pts"))->element(3), nullptr);
+    b.setPnt3dArray("pts", std::vector<Pnt3d>(3, Pnt3d(8, 8, 8)));
+    EXPECT_EQ(b.plug("pts[2].z")->getDouble(), 8.0);
+}
+
 TEST_F(ElementPlugTest, SelectionAndCollectionMakeElementPlugsWhereTheySay)
 {
     EXPECT_FALSE(block().plug("pts")->isElementSelected(2));

@@ -369,6 +369,42 @@ TEST(Octree, ResettingTheLatticeDropsEveryLeaf) {
     EXPECT_EQ(octree.findLeaf(Pnt3d(0.5, 0.5, 0.5)), nullptr);
 }
 
+// Cells inserted one after another along a curve (next to each other, across the tree's
+// splits, and after the lattice was laid again) are each found from the root where they were
+// inserted, as many leaves as a fresh octree makes.
+TEST(Octree, CellsInsertedInTurnAreFoundFromTheRootAfterEveryLayingOfTheLattice) {
+    TwistOctree octree;
+    std::vector<Pnt3d> points;
+    for (int i = 0; i < 300; ++i) {
+        const double a = 0.021 * i;
+        points.push_back(Pnt3d(0.5 + 0.45 * std::cos(a), 0.5 + 0.45 * std::sin(3 * a), 0.5 + 0.3 * std::sin(a)));
+    }
+    points.push_back(Pnt3d(0.31, 0.52, 0.77));  // a cell whose corners share a node below the root
+    std::size_t leaves = 0;
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(octree.build(BBox3d(0, 0, 0, 1, 1, 1), round == 2 ? 0.02 : 0.05));
+        // The second round starts where the first ended.
+        if (round == 1) std::reverse(points.begin(), points.end());
+        for (const Pnt3d& p : points) {
+            Leaf* created[8];
+            octree.insertCornerLeaves(p, created);
+            Leaf* found[8];
+            octree.findCornerLeaves(p, found);
+            for (int i = 0; i < 8; ++i) {
+                ASSERT_NE(found[i], nullptr) << "round " << round;
+                if (created[i]) {
+                    EXPECT_EQ(found[i], created[i]);
+                }
+            }
+        }
+        if (round == 0) leaves = allLeaves(octree).size();
+        if (round != 2) {
+            EXPECT_EQ(allLeaves(octree).size(), leaves);
+        }
+    }
+    EXPECT_GT(leaves, 300u);
+}
+
 TEST(Octree, ZeroExtentBoxKeepsThePreviousWorldToGrid) {
     TwistOctree octree;
     ASSERT_TRUE(octree.build(BBox3d(0, 0, 0, 1, 1, 1), 0.1));

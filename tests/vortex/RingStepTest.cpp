@@ -1,5 +1,7 @@
 #include "RingFixture.h"
 
+#include "graph/DataBlock.h"
+#include "graph/DeclaredPlugs.h"
 #include "graph/Plug.h"
 #include "math/Pnt2d.h"
 
@@ -131,6 +133,23 @@ TEST_F(RingStepTest, PaddleTurnsWithTheRingsNormal) {
     ring->setVec3d("paddle", Vec3d(1, 0, 0));
     stepToFrame(1);
     expectPointNear(Pnt3d(ring->getVec3d("paddle")), Pnt3d(0, 0, 1), 1e-9);
+}
+
+// A step reaches its plugs through pointers it found before: a plug that a repair put in since
+// (the old one gone) is the one the next step reads and writes.
+TEST_F(RingStepTest, AStepAfterARepairUsesThePlugTheRepairPutIn) {
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    stepToFrame(1);
+    Plug* age = ring->plug("t");
+    ring->dataBlock()->releasePlug(age);
+    delete age;
+    testing::internal::CaptureStderr();
+    DeclaredPlugs declared;
+    EXPECT_EQ(declared.conform(ring), 1);
+    testing::internal::GetCapturedStderr();
+    ring->setDouble("t", 2.0);
+    stepToFrame(2);
+    EXPECT_EQ(ring->getDouble("t"), 2.5);
 }
 
 TEST_F(RingStepTest, ARingOfRadiusZeroMovesAsAPointWithoutNaN) {

@@ -5,6 +5,7 @@
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
 #include "math/Vec3d.h"
+#include "math/WorkerPool.h"
 #include "vortex/FieldSnapshot.h"
 #include "vortex/SegmentKernel.h"
 
@@ -60,7 +61,6 @@ protected:
         for (const RingSpec& spec : specs) samples.push_back(circle(spec));
         for (std::size_t r = 0; r < std::size(specs); ++r) {
             const RingSpec& spec = specs[r];
-            if (r == 3) snapshot.beginGroup();  // the last two as a ring path control's
             FieldSnapshot::RingField field;
             BBox3d box(spec.centre, spec.centre);
             for (const Pnt3d& p : samples[r])
@@ -75,12 +75,9 @@ protected:
             field.thickness = spec.thickness;
             field.dir = spec.normal.normalized();
             field.presence = 0.9;
-            snapshot.addRing(field);
+            fields.push_back(field);
         }
-        snapshot.endGroup();
-        snapshot.addConstant(TwistLog(0, 0, 0, 0.5, 0, 0.25));
-        snapshot.ringsMeeting(Pnt3d(-10, -10, -10), Pnt3d(10, 10, 10), candidates);
-        snapshot.plan(candidates, steps);
+        copyInto(snapshot);
 
         // Points all over the rings, and on their samples and chords' midpoints, where the
         // projection onto a segment reaches its ends.
@@ -97,8 +94,28 @@ protected:
         for (SegmentKernel::Version v : SegmentKernel::Versions) SegmentKernel::use(v);
     }
 
+    // The rings, the last two as a ring path control's, and a wind; a ring added after
+    // beforeGroup is rolled back (a control that failed half way).
+    void copyInto(FieldSnapshot& s, const FieldSnapshot::RingField* beforeGroup = nullptr) {
+        for (std::size_t r = 0; r < fields.size(); ++r) {
+            if (r == 3 && beforeGroup) {
+                const FieldSnapshot::Mark mark = s.mark();
+                s.beginGroup();
+                s.addRing(*beforeGroup);
+                s.rollBack(mark);
+            }
+            if (r == 3) s.beginGroup();
+            s.addRing(fields[r]);
+        }
+        s.endGroup();
+        s.addConstant(TwistLog(0, 0, 0, 0.5, 0, 0.25));
+        s.ringsMeeting(Pnt3d(-10, -10, -10), Pnt3d(10, 10, 10), candidates);
+        s.plan(candidates, steps);
+    }
+
     // The sum at every point, the points taken a batch at a time in the given order.
-    std::vector<TwistLog> sums(const std::vector<int>& order) const {
+    std::vector<TwistLog> sums(const std::vector<int>& order) const { return sums(snapshot, order); }
+    std::vector<TwistLog> sums(const FieldSnapshot& snapshot, const std::vector<int>& order) const {
         const SegmentKernel::Choice kernel = SegmentKernel::chosen();
         std::vector<TwistLog> result(points.size());
         for (std::size_t first = 0; first < order.size(); first += kernel.lanes) {
@@ -119,6 +136,7 @@ protected:
     }
 
     std::vector<std::vector<Pnt3d>> samples;
+    std::vector<FieldSnapshot::RingField> fields;
     FieldSnapshot snapshot;
     std::vector<int> candidates;
     std::vector<FieldSnapshot::PlanStep> steps;
@@ -158,6 +176,26 @@ TEST_F(SegmentKernelTest, EveryVersionGivesEveryPointTheSameBitsInAnyBatch) {
         }
     }
     EXPECT_GE(versions, 1);
+}
+
+// Segments worked out on the pool after the rings were copied are those addRing works out at
+// once, a ring rolled back on the way leaving no trace.
+TEST_F(SegmentKernelTest, SegmentsDeferredToThePoolSumAsThoseAddedAtOnce) {
+    std::vector<int> inOrder(points.size());
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    const std::vector<TwistLog> reference = sums(inOrder);
+    std::vector<Pnt3d> failed(40, Pnt3d(0.1, 0.2, 0.3));
+    for (std::size_t i = 0; i < failed.size(); ++i) failed[i].x += 0.05 * double(i);
+    FieldSnapshot::RingField extra = fields[0];
+    extra.samples = &failed;
+    extra.strength = 9.0;
+    FieldSnapshot deferred;
+    deferred.deferSegments();
+    copyInto(deferred, &extra);
+    deferred.fillDeferredSegments(WorkerPool::shared());
+    const std::vector<TwistLog> got = sums(deferred, inOrder);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        ASSERT_EQ(std::memcmp(&got[i], &reference[i], sizeof(TwistLog)), 0) << "point " << i;
 }
 
 TEST_F(SegmentKernelTest, AVersionTheProcessorDoesNotRunIsRefusedAndTheChoiceKept) {
