@@ -283,7 +283,8 @@ void NVortexRing::computeTextureSamples() {
 }
 
 void NVortexRing::computePresence() {
-    const double t = getDouble("t"), ttb = getDouble("ttb"), ttl = getDouble("ttl"), ttd = getDouble("ttd");
+    const double t = stepDouble(Age), ttb = stepDouble(TimeToBirth), ttl = stepDouble(TimeToLive),
+                 ttd = stepDouble(TimeToDie);
     double presence = 1.0;
     // An age that is not a number is no presence.
     if (!(t > 0.0) || t >= ttd) {
@@ -295,7 +296,7 @@ void NVortexRing::computePresence() {
         const double x = t / ttb;
         presence = x * x * (3.0 - 2.0 * x);
     }
-    setDouble("presence", presence);
+    setStepDouble(Presence, presence);
 }
 
 void NVortexRing::computeBBox() {
@@ -456,7 +457,7 @@ namespace {
 const char* const StepPlugNames[] = {
     "dt", "f", "split", "dir", "nbMotionHarmonics", "fakeHarmonic", "fakeStrength", "spin", "thickness",
     "motionSamples", "textureSamples", "bbox", "oldLength", "t", "center", "centerPrev", "ex", "ey", "ez", "cx",
-    "cy", "cz", "temperature", "g", "strength", "paddle", "paddleAmount", "update"};
+    "cy", "cz", "temperature", "g", "strength", "paddle", "paddleAmount", "update", "ttb", "ttl", "ttd", "presence"};
 
 }  // namespace
 
@@ -504,7 +505,9 @@ void NVortexRing::setStepPnt2dArray(StepPlug w, const std::vector<Pnt2d>& v) {
 void NVortexRing::setStepPnt3dArray(StepPlug w, const std::vector<Pnt3d>& v) {
     findStepPlugs() ? stepPlugs_[w]->setPnt3dArray(v) : setPnt3dArray(StepPlugNames[w], v);
 }
-void NVortexRing::setStepSignal(StepPlug w) { findStepPlugs() ? stepPlugs_[w]->setSignal() : setSignal(StepPlugNames[w]); }
+void NVortexRing::setStepSignal(StepPlug w) {
+    findStepPlugs() ? stepPlugs_[w]->setSignal() : setSignal(StepPlugNames[w]);
+}
 
 
 void NVortexRing::step() {

@@ -147,13 +147,14 @@ private:
     FieldPlugs fieldPlugs_;
     bool fieldPlugsFound_ = false;
 
-    // The plugs a step reads and writes, found once all of them are there (a ring from a
-    // damaged file that lacks one steps through names, which report it): a thousand rings ask
-    // for dozens of plugs each, every frame.
+    // The plugs a step reads and writes (and those of the presence), found once all of them are
+    // there (a ring from a damaged file that lacks one steps through names, which report it): a
+    // thousand rings ask for dozens of plugs each, every frame.
     enum StepPlug {
         Dt, F, Split, Dir, Harmonics, RippleOrder, RippleStrength, Spin, Thickness, MotionSamples,
         TextureSamples, BBox, OldLength, Age, Center, CenterPrev, Ex, Ey, Ez, Cx, Cy, Cz, Temperature,
-        Gravity, Strength, Paddle, PaddleAmount, Update, StepPlugCount
+        Gravity, Strength, Paddle, PaddleAmount, Update, TimeToBirth, TimeToLive, TimeToDie, Presence,
+        StepPlugCount
     };
     bool findStepPlugs();
     double stepDouble(StepPlug which);
