@@ -2,6 +2,7 @@
 // checkpoint and a wind added as the menus and the command line add them, played frame by frame
 // the way the playback bar plays it (the clock's frame set, then the root's update pulled).
 #include "SourcesTestRoot.h"
+#include "support/PlacedRing.h"
 
 #include "commands/Command.h"
 #include "graph/DagNode.h"
@@ -131,20 +132,6 @@ TEST_F(RingScenarioTest, AnEmitterShedsRingsOnItsPeriodThatTravelAndRetireAndEve
         }
         play(0);
     }
-}
-
-// A ring placed as the user places it: a circle of radius 0.5 about (0, 0, -1), fully present.
-DagNode* placeRing() {
-    DagNode* ring = Command::execute("new -type VortexRing -path :VortexSet0");
-    if (ring == nullptr) return nullptr;
-    ring->setPnt3d("center", Pnt3d(0, 0, -1));
-    ring->setVec3d("ex", Vec3d(1, 0, 0));
-    ring->setVec3d("ey", Vec3d(0, 1, 0));
-    ring->setVec3d("ez", Vec3d(0, 0, 1));
-    ring->setPnt2dArray("cx", {Pnt2d(0, 0.5), Pnt2d(0, 0)});
-    ring->setPnt2dArray("cy", {Pnt2d(std::acos(0.0), 0.5), Pnt2d(0, 0)});
-    ring->setDouble("t", 1.0);
-    return ring;
 }
 
 bool linkedToEmitter(DagNode* ring) { return ring->plug("twist")->inputNode() != nullptr; }

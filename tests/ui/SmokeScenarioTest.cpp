@@ -1,6 +1,7 @@
 // The whole smoke path with real nodes: the default scene, a smoke emitter and a ring emitter,
 // played frame by frame, rewound and replayed, and rendered off screen.
 #include "UiTestScene.h"
+#include "support/PlacedRing.h"
 
 #include "commands/Command.h"
 #include "graph/DagNode.h"
@@ -481,20 +482,6 @@ TEST(SmokeFromFrameZero, EveryWayToFrameZeroStartsTheSameSmoke) {
     expectSame(firstPlay, playAgain, "play again at frame 0");
     expectSame(firstPlay, rendered, "all frames rendered");
     expectSame(firstPlay, scripted, "stepped by a script");
-}
-
-// A ring placed by hand: a circle of radius 0.5 about (0, 0, -1), fully present.
-DagNode* placeRing() {
-    DagNode* ring = Command::execute("new -type VortexRing -path :VortexSet0");
-    if (ring == nullptr) return nullptr;
-    ring->setPnt3d("center", Pnt3d(0, 0, -1));
-    ring->setVec3d("ex", Vec3d(1, 0, 0));
-    ring->setVec3d("ey", Vec3d(0, 1, 0));
-    ring->setVec3d("ez", Vec3d(0, 0, 1));
-    ring->setPnt2dArray("cx", {Pnt2d(0, 0.5), Pnt2d(0, 0)});
-    ring->setPnt2dArray("cy", {Pnt2d(Pi / 2, 0.5), Pnt2d(0, 0)});
-    ring->setDouble("t", 1.0);
-    return ring;
 }
 
 // The ring the user placed plays through the first run, and frame 0 played again without a run
