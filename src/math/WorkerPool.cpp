@@ -1,6 +1,7 @@
 #include "math/WorkerPool.h"
 
 #include <algorithm>
+#include <chrono>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -33,6 +34,25 @@ int WorkerPool::usableProcessorCount() {
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
+namespace {
+
+// How long a thread that has worked watches for the next run before it sleeps: longer than the
+// gaps between the runs of a frame, short beside a frame.
+constexpr auto WatchForNextRun = std::chrono::microseconds(200);
+
+void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+constexpr std::uint64_t ItemBits = 32;
+constexpr std::uint64_t ItemMask = (std::uint64_t(1) << ItemBits) - 1;
+
+}  // namespace
+
 void WorkerPool::runItems(int count, Trampoline call, void* context) {
     if (count <= 0) return;
     const int threads = std::min(threadCount(), count);
@@ -41,28 +61,46 @@ void WorkerPool::runItems(int count, Trampoline call, void* context) {
         return;
     }
     startWorkers(threads - 1);
+    std::uint64_t generation;
+    bool anyAsleep;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         call_ = call;
         context_ = context;
         count_ = count;
         active_ = threads - 1;
-        next_.store(0, std::memory_order_relaxed);
-        busy_ = active_;
-        ++generation_;
+        done_.store(0, std::memory_order_relaxed);
+        generation = generation_.load(std::memory_order_relaxed) + 1;
+        ticket_.store(generation << ItemBits, std::memory_order_relaxed);
+        generation_.store(generation, std::memory_order_release);
+        anyAsleep = sleeping_ > 0;
     }
-    wake_.notify_all();
-    takeItems(0);
-    std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [this] { return busy_ == 0; });
-    call_ = nullptr;
-    context_ = nullptr;
+    if (anyAsleep) wake_.notify_all();
+    takeItems(generation, call, context, count, 0);
+    // The last items may still be running on other threads.
+    for (int spin = 0; spin < 4096 && done_.load(std::memory_order_acquire) < count; ++spin) relax();
+    if (done_.load(std::memory_order_acquire) < count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [this, count] { return done_.load(std::memory_order_acquire) >= count; });
+    }
 }
 
-void WorkerPool::takeItems(int worker) {
-    for (int item = next_.fetch_add(1, std::memory_order_relaxed); item < count_;
-         item = next_.fetch_add(1, std::memory_order_relaxed))
-        call_(context_, item, worker);
+void WorkerPool::takeItems(std::uint64_t generation, Trampoline call, void* context, int count, int worker) {
+    std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
+    for (;;) {
+        if ((ticket >> ItemBits) != (generation & ItemMask)) return;
+        const int item = int(ticket & ItemMask);
+        if (item >= count) return;
+        if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
+        call(context, item, worker);
+        if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+            // Under the lock, so that the caller cannot miss it between its test and its wait.
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_.notify_one();
+        }
+        ticket = ticket_.load(std::memory_order_acquire);
+    }
 }
 
 void WorkerPool::startWorkers(int wanted) {
@@ -73,20 +111,40 @@ void WorkerPool::startWorkers(int wanted) {
     }
 }
 
+// True when a run after seen began within the watch.
+bool WorkerPool::waitForRunAfter(std::uint64_t seen) {
+    const auto until = std::chrono::steady_clock::now() + WatchForNextRun;
+    for (;;) {
+        for (int spin = 0; spin < 64; ++spin) {
+            if (generation_.load(std::memory_order_acquire) != seen) return true;
+            relax();
+        }
+        if (std::chrono::steady_clock::now() > until) return false;
+    }
+}
+
 void WorkerPool::workerLoop(int worker) {
     std::uint64_t seen = 0;
     for (;;) {
+        Trampoline call;
+        void* context;
+        int count;
+        std::uint64_t generation;
         {
+            waitForRunAfter(seen);
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+            ++sleeping_;
+            wake_.wait(lock, [&] { return stopping_ || generation_.load(std::memory_order_relaxed) != seen; });
+            --sleeping_;
             if (stopping_) return;
-            seen = generation_;
+            generation = seen = generation_.load(std::memory_order_relaxed);
             // A run that needs fewer threads than the pool has leaves the others asleep.
             if (worker > active_) continue;
+            call = call_;
+            context = context_;
+            count = count_;
         }
-        takeItems(worker);
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (--busy_ == 0) finished_.notify_one();
+        takeItems(generation, call, context, count, worker);
     }
 }
 

@@ -10,6 +10,10 @@
 // Threads that share out a count of independent items, for work that is split into pieces
 // each of which writes only its own results (the field cache's leaves). The calling thread works
 // too; the others are started on first use and wait between runs, so a run allocates nothing.
+// A run ends when its items are done, whether or not every thread woke in time to take one: a
+// frame makes many short runs, and a sleeping thread can take longer to wake than such a run
+// lasts. A thread that has just worked watches for the next run a little while before it
+// sleeps, as the runs of a frame follow each other closely.
 // Which thread takes which item varies from run to run: an item's result must depend on the
 // item alone, never on the thread or on the other items.
 class WorkerPool {
@@ -50,7 +54,10 @@ private:
     void startWorkers(int wanted);
     void stopWorkers();
     void workerLoop(int worker);
-    void takeItems(int worker);
+    // Takes items of the run numbered generation until none are left; false once that run
+    // has ended (a worker that woke late).
+    void takeItems(std::uint64_t generation, Trampoline call, void* context, int count, int worker);
+    bool waitForRunAfter(std::uint64_t seen);
 
     int requested_ = 0;
     int usable_ = 1;
@@ -59,14 +66,17 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable finished_;
-    std::uint64_t generation_ = 0;
+    std::atomic<std::uint64_t> generation_{0};
     bool stopping_ = false;
-    int busy_ = 0;
+    int sleeping_ = 0;
 
-    // The run in progress.
+    // The run in progress; written under the mutex before its generation is published.
     Trampoline call_ = nullptr;
     void* context_ = nullptr;
     int count_ = 0;
     int active_ = 0;
-    std::atomic<int> next_{0};
+    // The run's generation in the high half and its next item in the low half: an item is
+    // claimed only within the run it belongs to.
+    std::atomic<std::uint64_t> ticket_{0};
+    std::atomic<int> done_{0};
 };

@@ -75,3 +75,33 @@ TEST(WorkerPoolTest, AnAutomaticPoolRunsOneThreadPerProcessorItsThreadMayUse) {
 
 }  // namespace
 #endif
+
+namespace {
+
+// Runs one after another, many of them shorter than a thread takes to wake: every item is
+// done once, each by the run it belongs to, before its run returns; a thread that wakes late
+// takes nothing from a run that has ended (the tasks live on the stack of their run, so
+// the address sanitizer would see a late call).
+TEST(WorkerPoolTest, EveryItemOfEveryRunIsDoneOnceBeforeItsRunReturns) {
+    for (const int threads : {2, 3, 8}) {
+        WorkerPool pool;
+        pool.setThreadCount(threads);
+        for (int run = 0; run < 3000; ++run) {
+            const int count = 1 + run % 13;
+            std::vector<std::atomic<int>> done(static_cast<std::size_t>(count));
+            for (auto& d : done) d.store(0);
+            std::atomic<int> wrongWorker{0};
+            auto task = [&done, &wrongWorker, threads](int item, int worker) {
+                if (worker < 0 || worker >= threads) ++wrongWorker;
+                done[std::size_t(item)].fetch_add(1);
+            };
+            pool.run(count, task);
+            for (int item = 0; item < count; ++item) ASSERT_EQ(done[std::size_t(item)].load(), 1) << run;
+            ASSERT_EQ(wrongWorker.load(), 0);
+            // Now and then a pause long enough for the threads to fall asleep.
+            if (run % 500 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+}
+
+}  // namespace
