@@ -501,6 +501,37 @@ void NVortexSet::keepNewLeaves(TwistOctree::Leaf* const leaves[8], const Pnt3d& 
         }
 }
 
+// keepNewLeaves for every site cell in order, a chunk of a fixed size of cells at a time: each
+// chunk's new leaves are counted, then written where the chunks before it leave off.
+void NVortexSet::keepNewSiteLeaves(WorkerPool& pool) {
+    constexpr std::size_t Chunk = 1024;
+    const std::size_t cells = siteCells_.size();
+    const std::size_t chunks = (cells + Chunk - 1) / Chunk;
+    newInChunk_.resize(chunks + 1);
+    auto count = [this, cells](int chunk, int) {
+        const std::size_t end = 8 * std::min(cells, (std::size_t(chunk) + 1) * Chunk);
+        std::size_t found = 0;
+        for (std::size_t k = 8 * std::size_t(chunk) * Chunk; k < end; ++k) found += siteLeaves_[k] != nullptr;
+        newInChunk_[std::size_t(chunk) + 1] = found;
+    };
+    pool.run(int(chunks), count);
+    newInChunk_[0] = newLeaves_.size();
+    for (std::size_t c = 1; c <= chunks; ++c) newInChunk_[c] += newInChunk_[c - 1];
+    newLeaves_.resize(newInChunk_[chunks]);
+    newPositions_.resize(newInChunk_[chunks]);
+    auto keep = [this, cells](int chunk, int) {
+        std::size_t at = newInChunk_[std::size_t(chunk)];
+        const std::size_t end = std::min(cells, (std::size_t(chunk) + 1) * Chunk);
+        for (std::size_t k = std::size_t(chunk) * Chunk; k < end; ++k)
+            for (int i = 0; i < 8; ++i)
+                if (TwistOctree::Leaf* leaf = siteLeaves_[8 * k + std::size_t(i)]) {
+                    newLeaves_[at] = leaf;
+                    newPositions_[at++] = TwistOctree::spanCorner(siteCells_[k].first, siteCells_[k].last, i);
+                }
+    };
+    pool.run(int(chunks), keep);
+}
+
 // Each leaf's position depends on its lattice point alone: worked out in chunks on every thread.
 void NVortexSet::placeNewLeaves(const TwistOctree& octree) {
     constexpr std::size_t Chunk = 4096;
@@ -550,9 +581,10 @@ void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
 
 // The offset points nearly always lie in the point's own cell, whose leaves exist by then: only
 // one in another cell walks the octree again. The cells are worked out on every thread, a chunk
-// of a fixed size of sites at a time, then inserted in the order of the sites: the same leaves,
-// in the same order, as one site after another. A cell just inserted has all its leaves, so the
-// same cell again at once (neighbouring samples of a ring) walks nothing.
+// of a fixed size of sites at a time, then inserted as in the order of the sites: the same
+// leaves, kept in the same order, as one site after another. On several threads the octree
+// inserts them block by block; on one, cell after cell, where a cell just inserted has all its
+// leaves, so the same cell again at once (neighbouring samples of a ring) walks nothing.
 void NVortexSet::sampleOctreeAtSites(TwistOctree& octree, const std::vector<Pnt3d>& points, bool offsetsToo) {
     constexpr std::size_t Chunk = 1024;
     const std::size_t n = points.size();
@@ -561,20 +593,26 @@ void NVortexSet::sampleOctreeAtSites(TwistOctree& octree, const std::vector<Pnt3
     auto findCells = [&](int chunk, int) {
         const std::size_t end = std::min(n, (std::size_t(chunk) + 1) * Chunk);
         for (std::size_t i = std::size_t(chunk) * Chunk; i < end; ++i) {
-            Cell* cells = &siteCells_[perSite * i];
-            cells[0].sampled = octree.cornerSpan(points[i], cells[0].first, cells[0].last);
+            TwistOctree::Span* cells = &siteCells_[perSite * i];
+            cells[0].present = octree.cornerSpan(points[i], cells[0].first, cells[0].last);
             for (std::size_t axis = 0; axis + 1 < perSite; ++axis) {
-                Cell& c = cells[axis + 1];
-                c.sampled = octree.cornerSpan(FieldQuery::offset(points[i], int(axis)), c.first, c.last) &&
-                            !(cells[0].sampled && c.sameAs(cells[0]));
+                TwistOctree::Span& c = cells[axis + 1];
+                c.present = octree.cornerSpan(FieldQuery::offset(points[i], int(axis)), c.first, c.last) &&
+                            !(cells[0].present && c.sameAs(cells[0]));
             }
         }
     };
-    WorkerPool::shared().run(int((n + Chunk - 1) / Chunk), findCells);
+    WorkerPool& pool = WorkerPool::shared();
+    pool.run(int((n + Chunk - 1) / Chunk), findCells);
+    if (pool.threadCount() > 1) {
+        octree.insertSpansUnplaced(siteCells_, siteLeaves_, pool);
+        keepNewSiteLeaves(pool);
+        return;
+    }
     TwistOctree::Leaf* leaves[8];
-    const Cell* inserted = nullptr;
-    for (const Cell& cell : siteCells_)
-        if (cell.sampled && !(inserted && cell.sameAs(*inserted))) {
+    const TwistOctree::Span* inserted = nullptr;
+    for (const TwistOctree::Span& cell : siteCells_)
+        if (cell.present && !(inserted && cell.sameAs(*inserted))) {
             octree.insertSpanLeavesUnplaced(cell.first, cell.last, leaves);
             keepNewLeaves(leaves, cell.first, cell.last);
             inserted = &cell;

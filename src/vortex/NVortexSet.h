@@ -104,6 +104,7 @@ private:
     // through its plugs, leaf by leaf, on this thread.
     void fillNewLeaves(const TwistOctree& octree);
     void keepNewLeaves(TwistOctree::Leaf* const leaves[8], const Pnt3d& first, const Pnt3d& last);
+    void keepNewSiteLeaves(WorkerPool& pool);
     void placeNewLeaves(const TwistOctree& octree);
     void deleteDirectRings(bool placedOnesToo);
     void stepDirectRings();
@@ -162,12 +163,9 @@ private:
     std::vector<Pnt3d> newPositions_;  // theirs (lattice points until placed), kept while the leaves are at hand
     // The cells around each site being sampled: its own, then (for particles) those of its
     // offsets that lie in other cells.
-    struct Cell {
-        Pnt3d first, last;
-        bool sampled;
-        bool sameAs(const Cell& other) const { return first == other.first && last == other.last; }
-    };
-    std::vector<Cell> siteCells_;
+    std::vector<TwistOctree::Span> siteCells_;
+    std::vector<TwistOctree::Leaf*> siteLeaves_;  // 8 a site cell, as the octree's insertion gave them
+    std::vector<std::size_t> newInChunk_;
     TwistOctree::CornerCache corners_;
     FieldSnapshot snapshot_;
     std::vector<FieldSources::Source> askedThroughPlugs_;
