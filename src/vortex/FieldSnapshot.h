@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/BBox3d.h"
+#include "math/DefaultInitAllocator.h"
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
 #include "math/Vec3d.h"
@@ -130,8 +131,9 @@ private:
     // Ring boxes, one coordinate per array.
     std::vector<double> boxLoX_, boxLoY_, boxLoZ_, boxHiX_, boxHiY_, boxHiZ_;
 
-    std::vector<SegmentKernel::Reach> reaches_;
-    std::vector<SegmentKernel::Segment> segments_;
+    // Grown by addRing and written whole by fillSegments, often later on other threads.
+    std::vector<SegmentKernel::Reach, DefaultInitAllocator<SegmentKernel::Reach>> reaches_;
+    std::vector<SegmentKernel::Segment, DefaultInitAllocator<SegmentKernel::Segment>> segments_;
 
     // The rings whose segments are still to be worked out, in order.
     struct DeferredRing {
