@@ -86,13 +86,19 @@ void FieldCacheFill::locateLeaves(const std::vector<Pnt3d>& positions, const Twi
     localKeys_.resize(n);
     const int chunks = chunksOf(n, LeavesPerChunk);
     chunkRanges_.resize(6 * std::size_t(chunks));
-    auto locateChunk = [this, &positions, &octree, n](int chunk, int) {
+    // The octree's toGrid, written out so that it costs no call per leaf. A leaf lies on a
+    // lattice point, far from where rounding could take it to another.
+    const double* m = octree.worldToGrid().data();
+    auto locateChunk = [this, &positions, m, n](int chunk, int) {
         // Kept apart from chunkRanges_ until the chunk is done: the chunks' ranges share cache
         // lines, which the threads would otherwise pass to and fro at every leaf.
         std::uint32_t range[6] = {~0u, ~0u, ~0u, 0, 0, 0};
         const std::size_t end = std::min(n, std::size_t(chunk + 1) * LeavesPerChunk);
         for (std::size_t i = std::size_t(chunk) * LeavesPerChunk; i < end; ++i) {
-            const Pnt3d g = octree.toGrid(positions[i]);
+            const Pnt3d& p = positions[i];
+            const double g[3] = {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+                                 m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                                 m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
             std::uint32_t local = 0;
             for (int axis = 0; axis < 3; ++axis) {
                 const std::uint32_t point = latticePoint(g[axis]);
