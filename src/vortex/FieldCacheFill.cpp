@@ -11,6 +11,27 @@ std::uint64_t ringListLimit = FieldCacheFill::DefaultRingListLimit;
 
 // Leaves a worker locates at a time: enough to outweigh taking a chunk.
 constexpr std::size_t LeavesPerChunk = 4096;
+// The most blocks of tiles of neighbouring keys that the leaves are dealt into, before each block
+// is sorted on its own.
+constexpr int MaxBlocks = 256;
+
+// A leaf as its block's sorts see it, in one word: its tile within the block, its place in the
+// tile and the leaf. The tiles number at most twice the leaves (fewer than 2^30), so a block of
+// one of MaxBlocks parts of them spans fewer than 2^23 tiles.
+struct SortKey {
+    static constexpr int PlaceBits = 3 * FieldCacheFill::TileBits;
+    static constexpr int TileShift = 32 + PlaceBits;
+    static_assert(TileShift + 23 <= 64, "a block's tiles fit beside the place and the leaf");
+
+    static std::uint64_t of(std::uint32_t tileInBlock, std::uint16_t place, int leaf) {
+        return std::uint64_t(tileInBlock) << TileShift | std::uint64_t(place) << 32 | std::uint32_t(leaf);
+    }
+    static std::uint32_t tile(std::uint64_t key) { return std::uint32_t(key >> TileShift); }
+    static std::uint32_t place(std::uint64_t key) { return std::uint32_t(key >> 32) & ((1u << PlaceBits) - 1); }
+    static int leaf(std::uint64_t key) { return int(std::uint32_t(key)); }
+};
+
+int chunksOf(std::size_t items, std::size_t perChunk) { return int((items + perChunk - 1) / perChunk); }
 
 // The lattice point of a leaf's lattice coordinate (leaves sit on lattice points).
 std::uint32_t latticePoint(double g) { return g > 0.0 ? std::uint32_t(g + 0.5) : 0u; }
@@ -63,17 +84,21 @@ void FieldCacheFill::locateLeaves(const std::vector<Pnt3d>& positions, const Twi
     const std::size_t n = positions.size();
     tileCells_.resize(3 * n);
     localKeys_.resize(n);
-    const int chunks = int((n + LeavesPerChunk - 1) / LeavesPerChunk);
+    const int chunks = chunksOf(n, LeavesPerChunk);
     chunkRanges_.resize(6 * std::size_t(chunks));
-    auto locateChunk = [this, &positions, &octree, n](int chunk, int) {
-        std::uint32_t* range = &chunkRanges_[6 * std::size_t(chunk)];
-        for (int axis = 0; axis < 3; ++axis) {
-            range[axis] = ~0u;
-            range[3 + axis] = 0;
-        }
+    // The octree's toGrid, written out so that it costs no call per leaf. A leaf lies on a
+    // lattice point, far from where rounding could take it to another.
+    const double* m = octree.worldToGrid().data();
+    auto locateChunk = [this, &positions, m, n](int chunk, int) {
+        // Kept apart from chunkRanges_ until the chunk is done: the chunks' ranges share cache
+        // lines, which the threads would otherwise pass to and fro at every leaf.
+        std::uint32_t range[6] = {~0u, ~0u, ~0u, 0, 0, 0};
         const std::size_t end = std::min(n, std::size_t(chunk + 1) * LeavesPerChunk);
         for (std::size_t i = std::size_t(chunk) * LeavesPerChunk; i < end; ++i) {
-            const Pnt3d g = octree.toGrid(positions[i]);
+            const Pnt3d& p = positions[i];
+            const double g[3] = {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+                                 m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                                 m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
             std::uint32_t local = 0;
             for (int axis = 0; axis < 3; ++axis) {
                 const std::uint32_t point = latticePoint(g[axis]);
@@ -85,6 +110,7 @@ void FieldCacheFill::locateLeaves(const std::vector<Pnt3d>& positions, const Twi
             }
             localKeys_[i] = std::uint16_t(local);
         }
+        std::copy(range, range + 6, &chunkRanges_[6 * std::size_t(chunk)]);
     };
     pool.run(chunks, locateChunk);
     for (int axis = 0; axis < 3; ++axis) {
@@ -99,19 +125,15 @@ void FieldCacheFill::locateLeaves(const std::vector<Pnt3d>& positions, const Twi
 }
 
 void FieldCacheFill::sortIntoTiles(const std::vector<Pnt3d>& positions, const TwistOctree& octree, WorkerPool& pool) {
-    const std::size_t n = positions.size();
     std::uint32_t lo[3], hi[3];
     locateLeaves(positions, octree, pool, lo, hi);
-    // Within a tile, the leaves in the order of the octree's own walk, bit by bit from the
-    // tile's top: the leaves of a batch lie close together, and fewer segments reach any of them.
-    constexpr int LocalKeys = 1 << (3 * TileBits);
-    zeroed(tileCounts_, LocalKeys + 1);
-    for (std::size_t i = 0; i < n; ++i) ++tileCounts_[localKeys_[i] + 1];
-    for (int k = 1; k <= LocalKeys; ++k) tileCounts_[k] += tileCounts_[k - 1];
-    byLocalKey_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) byLocalKey_[tileCounts_[localKeys_[i]]++] = int(i);
+    layTiles(positions.size(), lo, hi);
+    dealIntoBlocks(pool);
+    sortBlocks(positions, pool);
+}
 
-    const std::uint64_t most = std::max<std::uint64_t>(4096, 2 * std::uint64_t(n));
+void FieldCacheFill::layTiles(std::size_t leafCount, const std::uint32_t lo[3], const std::uint32_t hi[3]) {
+    const std::uint64_t most = std::max<std::uint64_t>(4096, 2 * std::uint64_t(leafCount));
     int coarser = 0;
     std::uint64_t span[3], tiles;
     for (;; ++coarser) {
@@ -125,34 +147,122 @@ void FieldCacheFill::sortIntoTiles(const std::vector<Pnt3d>& positions, const Tw
     }
     layout_.coarser = coarser;
     layout_.tiles = tiles;
+    blockBits_ = 0;
+    while (((tiles - 1) >> blockBits_) >= std::uint64_t(MaxBlocks)) ++blockBits_;
+    blocks_ = int(((tiles - 1) >> blockBits_) + 1);
+}
+
+void FieldCacheFill::dealIntoBlocks(WorkerPool& pool) {
+    // Each chunk deals its own leaves, into its own part of byBlock_: one run of the threads
+    // where counting all chunks first and dealing them after would take two.
+    const std::size_t n = localKeys_.size();
+    const int chunks = chunksOf(n, LeavesPerChunk);
+    const int blocks = blocks_;
     tileKeys_.resize(n);
-    const int chunks = int((n + LeavesPerChunk - 1) / LeavesPerChunk);
-    auto keyChunk = [this, n, &lo, &span, coarser](int chunk, int) {
-        const std::size_t end = std::min(n, std::size_t(chunk + 1) * LeavesPerChunk);
-        for (std::size_t i = std::size_t(chunk) * LeavesPerChunk; i < end; ++i) {
+    byBlock_.resize(n);
+    chunkBlocks_.resize(std::size_t(chunks) * std::size_t(blocks + 1));
+    auto dealChunk = [this, n, blocks](int chunk, int) {
+        const Layout l = layout_;
+        const int blockBits = blockBits_;
+        const std::uint32_t inBlock = (std::uint32_t(1) << blockBits) - 1;
+        const std::size_t first = std::size_t(chunk) * LeavesPerChunk, end = std::min(n, first + LeavesPerChunk);
+        int next[MaxBlocks + 1] = {};
+        for (std::size_t i = first; i < end; ++i) {
             const std::uint32_t* c = &tileCells_[3 * i];
             const std::uint64_t key =
-                (std::uint64_t((c[2] - lo[2]) >> coarser) * span[1] + ((c[1] - lo[1]) >> coarser)) * span[0] +
-                ((c[0] - lo[0]) >> coarser);
+                (std::uint64_t((c[2] - l.lo[2]) >> l.coarser) * l.span[1] + ((c[1] - l.lo[1]) >> l.coarser)) *
+                    l.span[0] +
+                ((c[0] - l.lo[0]) >> l.coarser);
             tileKeys_[i] = std::uint32_t(key);
+            ++next[(key >> blockBits) + 1];
+        }
+        for (int block = 1; block <= blocks; ++block) next[block] += next[block - 1];
+        std::copy(next, next + blocks + 1, &chunkBlocks_[std::size_t(chunk) * std::size_t(blocks + 1)]);
+        std::uint64_t* dealt = byBlock_.data() + first;
+        for (std::size_t i = first; i < end; ++i) {
+            const std::uint32_t key = tileKeys_[i];
+            dealt[next[key >> blockBits]++] = SortKey::of(key & inBlock, localKeys_[i], int(i));
         }
     };
-    pool.run(chunks, keyChunk);
-    zeroed(tileCounts_, std::size_t(tiles) + 1);
-    for (std::size_t i = 0; i < n; ++i) ++tileCounts_[tileKeys_[i] + 1];
-    tiles_.clear();
-    for (std::size_t t = 1; t <= tiles; ++t) {
-        if (tileCounts_[t] > 0) tiles_.push_back(Tile{tileCounts_[t - 1], tileCounts_[t], std::uint32_t(t - 1)});
-        tileCounts_[t] += tileCounts_[t - 1];
+    pool.run(chunks, dealChunk);
+    blockStarts_.resize(std::size_t(blocks) + 1);
+    int start = 0;
+    for (int block = 0; block < blocks; ++block) {
+        blockStarts_[std::size_t(block)] = start;
+        for (int chunk = 0; chunk < chunks; ++chunk) {
+            const int* within = &chunkBlocks_[std::size_t(chunk) * std::size_t(blocks + 1)];
+            start += within[block + 1] - within[block];
+        }
     }
+    blockStarts_[std::size_t(blocks)] = start;
+}
+
+void FieldCacheFill::sortBlocks(const std::vector<Pnt3d>& positions, WorkerPool& pool) {
+    const std::size_t n = positions.size();
+    byLocalKey_.resize(n);
     placed_.resize(n);
-    for (int i : byLocalKey_) placed_[tileCounts_[tileKeys_[i]]++] = i;
     placedPositions_.resize(n);
-    auto gatherChunk = [this, n, &positions](int chunk, int) {
-        const std::size_t end = std::min(n, std::size_t(chunk + 1) * LeavesPerChunk);
-        for (std::size_t k = std::size_t(chunk) * LeavesPerChunk; k < end; ++k) placedPositions_[k] = positions[placed_[k]];
+    blockTiles_.resize(n);  // a block has no more tiles with leaves than leaves
+    blockTileCounts_.resize(std::size_t(blocks_));
+    const int threads = pool.threadCount();
+    if (int(scratch_.size()) < threads) scratch_.resize(threads);
+    auto sortTask = [this, &positions](int block, int worker) { sortBlock(block, positions, scratch_[worker].counts); };
+    pool.run(blocks_, sortTask);
+    std::size_t tiles = 0;
+    for (int block = 0; block < blocks_; ++block) tiles += std::size_t(blockTileCounts_[block]);
+    tiles_.resize(tiles);
+    auto into = tiles_.begin();
+    for (int block = 0; block < blocks_; ++block) {
+        const auto first = blockTiles_.begin() + blockStarts_[block];
+        into = std::copy(first, first + blockTileCounts_[block], into);
+    }
+}
+
+void FieldCacheFill::sortBlock(int block, const std::vector<Pnt3d>& positions, std::vector<int>& counts) {
+    // Within a tile, the leaves in the order of the octree's own walk, bit by bit from the
+    // tile's top: the leaves of a batch lie close together, and fewer segments reach any of them.
+    // Two stable counting sorts of the block's leaves, which come in the order of leaves: by
+    // place in tile, then by tile.
+    constexpr int LocalKeys = 1 << (3 * TileBits);
+    const int first = blockStarts_[block], end = blockStarts_[block + 1];
+    const std::uint32_t firstTile = std::uint32_t(block) << blockBits_;
+    const int tiles = int(std::min<std::uint64_t>(std::uint64_t(1) << blockBits_, layout_.tiles - firstTile));
+    const std::size_t need = std::size_t(std::max(LocalKeys, tiles)) + 1;
+    if (counts.size() < need) counts.resize(need);
+    int* count = counts.data();
+    std::uint64_t* byPlace = byLocalKey_.data();
+    // The block's leaves lie in every chunk's part of byBlock_, in order of leaves chunk after
+    // chunk.
+    const int chunks = chunksOf(localKeys_.size(), LeavesPerChunk);
+    auto forEachDealt = [this, block, chunks](auto&& take) {
+        for (int chunk = 0; chunk < chunks; ++chunk) {
+            const int* within = &chunkBlocks_[std::size_t(chunk) * std::size_t(blocks_ + 1)];
+            const std::uint64_t* dealt = byBlock_.data() + std::size_t(chunk) * LeavesPerChunk;
+            for (int k = within[block]; k < within[block + 1]; ++k) take(dealt[k]);
+        }
     };
-    pool.run(chunks, gatherChunk);
+
+    std::fill(count, count + LocalKeys + 1, 0);
+    forEachDealt([count](std::uint64_t key) { ++count[SortKey::place(key) + 1]; });
+    for (int key = 1; key <= LocalKeys; ++key) count[key] += count[key - 1];
+    forEachDealt([count, byPlace, first](std::uint64_t key) { byPlace[first + count[SortKey::place(key)]++] = key; });
+
+    std::fill(count, count + tiles + 1, 0);
+    for (int k = first; k < end; ++k) ++count[SortKey::tile(byPlace[k]) + 1];
+    int filled = 0;
+    for (int t = 0; t < tiles; ++t) {
+        if (count[t + 1] > 0)
+            blockTiles_[std::size_t(first + filled++)] =
+                Tile{first + count[t], count[t + 1], firstTile + std::uint32_t(t)};
+        count[t + 1] += count[t];
+    }
+    blockTileCounts_[std::size_t(block)] = filled;
+    for (int k = first; k < end; ++k) {
+        const int leaf = SortKey::leaf(byPlace[k]);
+        const std::size_t at = std::size_t(first + count[SortKey::tile(byPlace[k])]++);
+        placed_[at] = leaf;
+        placedPositions_[at] = positions[std::size_t(leaf)];
+    }
 }
 
 void FieldCacheFill::limitRingLists(std::uint64_t entries) { ringListLimit = entries; }
