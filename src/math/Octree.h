@@ -119,8 +119,8 @@ public:
     // insertions shared out over the pool: leaves[8 k + i] is what corner i of span k gave (null
     // for a span not present). The lattice is cut into blocks of whole subtrees; one thread
     // inserts a block's corners in the spans' order, so a leaf is new at exactly the corner
-    // that met it first, as in one insertion after the other. The new leaves come from the
-    // thread's own node pool.
+    // that met it first, as in one insertion after the other. The new nodes come from node pools
+    // of their group of blocks.
     void insertSpansUnplaced(const std::vector<Span>& spans, std::vector<Leaf*>& leaves, WorkerPool& pool) {
         const std::size_t n = spans.size();
         leaves.resize(8 * n);
@@ -187,16 +187,30 @@ public:
             s.roots[b] = node;
             s.filled.push_back(b);
         }
-        while (workerPools_.size() < std::size_t(pool.threadCount())) workerPools_.emplace_back(new ONodePool<T>());
+        // The blocks go to the threads in groups of about as many corners, each group with a
+        // node pool of its own: what a pool hands out depends on the spans alone, so a scene
+        // that stays the same takes no new memory whichever thread runs which group.
+        const std::size_t groups = std::min(s.filled.size(), 2 * std::size_t(pool.threadCount()));
+        s.groupStart.assign(1, 0);
+        std::size_t sum = 0;
+        for (std::size_t i = 0; i < s.filled.size(); ++i) {
+            const std::size_t b = s.filled[i];
+            sum += s.blockStart[b + 1] - s.blockStart[b];
+            if (s.groupStart.size() < groups && sum * groups >= total * s.groupStart.size()) s.groupStart.push_back(i + 1);
+        }
+        s.groupStart.push_back(s.filled.size());
+        while (groupPools_.size() < s.groupStart.size() - 1) groupPools_.emplace_back(new ONodePool<T>());
         const uint32_t blockBit = top >> depth;
-        auto insertBlock = [&](int index, int worker) {
-            const std::size_t b = s.filled[std::size_t(index)];
-            OInternal<T>* root = s.roots[b];
-            ONodePool<T>& nodes = *workerPools_[std::size_t(worker)];
-            for (std::size_t k = s.blockStart[b]; k < s.blockStart[b + 1]; ++k)
-                leaves[s.corners[k].item] = root->insert(s.corners[k].cell, blockBit, nodes);
+        auto insertGroup = [&](int group, int) {
+            ONodePool<T>& nodes = *groupPools_[std::size_t(group)];
+            for (std::size_t i = s.groupStart[std::size_t(group)]; i < s.groupStart[std::size_t(group) + 1]; ++i) {
+                const std::size_t b = s.filled[i];
+                OInternal<T>* root = s.roots[b];
+                for (std::size_t k = s.blockStart[b]; k < s.blockStart[b + 1]; ++k)
+                    leaves[s.corners[k].item] = root->insert(s.corners[k].cell, blockBit, nodes);
+            }
         };
-        pool.run(int(s.filled.size()), insertBlock);
+        pool.run(int(s.groupStart.size() - 1), insertGroup);
     }
 
     // Corner i of the cell from first to last (as cornerPoints numbers them).
@@ -355,7 +369,7 @@ private:
         root_.forgetChildren();
         sharedPath_ = SharedPath{};
         pool_.takeBackAll();
-        for (auto& nodes : workerPools_) nodes->takeBackAll();
+        for (auto& nodes : groupPools_) nodes->takeBackAll();
         layout_ = newLayout();
     }
     static unsigned long long newLayout() {
@@ -393,6 +407,7 @@ private:
         std::vector<BlockCorner> corners;
         std::vector<OInternal<T>*> roots;
         std::vector<std::size_t> filled;
+        std::vector<std::size_t> groupStart;  // in filled
     };
 
     uint32_t size_;
@@ -400,7 +415,7 @@ private:
     BBox3d bounds_;
     unsigned long long layout_ = newLayout();
     ONodePool<T> pool_;
-    std::vector<std::unique_ptr<ONodePool<T>>> workerPools_;  // one a thread of insertSpansUnplaced
+    std::vector<std::unique_ptr<ONodePool<T>>> groupPools_;  // one a group of blocks of insertSpansUnplaced
     BlockScratch blockScratch_;
     OInternal<T> root_;
     Mat4d gridToWorld_;
