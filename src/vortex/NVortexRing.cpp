@@ -473,6 +473,8 @@ bool NVortexRing::findStepPlugs() {
     return all;
 }
 
+Plug* NVortexRing::stepPlug(StepPlug which) { return findStepPlugs() ? stepPlugs_[which] : plug(StepPlugNames[which]); }
+
 // Through the plug found, or by name, as DagNode's own accessors read and write.
 double NVortexRing::stepDouble(StepPlug w) {
     return findStepPlugs() ? stepPlugs_[w]->getDouble() : getDouble(StepPlugNames[w]);

@@ -23,6 +23,18 @@ public:
     static const String& staticTypeName();  // "VortexRing"
     static DagNode* create();
 
+    // The plugs a step reads and writes (and those of the presence), found once all of them are
+    // there (a ring from a damaged file that lacks one steps through names, which report it): a
+    // thousand rings ask for dozens of plugs each, every frame.
+    enum StepPlug {
+        Dt, F, Split, Dir, Harmonics, RippleOrder, RippleStrength, Spin, Thickness, MotionSamples,
+        TextureSamples, BBox, OldLength, Age, Center, CenterPrev, Ex, Ey, Ez, Cx, Cy, Cz, Temperature,
+        Gravity, Strength, Paddle, PaddleAmount, Update, TimeToBirth, TimeToLive, TimeToDie, Presence,
+        StepPlugCount
+    };
+    // One of them, found once; by name on a ring that lacks some.
+    Plug* stepPlug(StepPlug which);
+
     void init() override;
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
@@ -147,15 +159,6 @@ private:
     FieldPlugs fieldPlugs_;
     bool fieldPlugsFound_ = false;
 
-    // The plugs a step reads and writes (and those of the presence), found once all of them are
-    // there (a ring from a damaged file that lacks one steps through names, which report it): a
-    // thousand rings ask for dozens of plugs each, every frame.
-    enum StepPlug {
-        Dt, F, Split, Dir, Harmonics, RippleOrder, RippleStrength, Spin, Thickness, MotionSamples,
-        TextureSamples, BBox, OldLength, Age, Center, CenterPrev, Ex, Ey, Ez, Cx, Cy, Cz, Temperature,
-        Gravity, Strength, Paddle, PaddleAmount, Update, TimeToBirth, TimeToLive, TimeToDie, Presence,
-        StepPlugCount
-    };
     bool findStepPlugs();
     double stepDouble(StepPlug which);
     int stepInt(StepPlug which);

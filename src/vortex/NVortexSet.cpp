@@ -75,6 +75,14 @@ Plug* typedPlug(DagNode* node, const char* name, int typeId) {
     return plug && plug->typeId() == typeId ? plug : nullptr;
 }
 
+// typedPlug for a ring's step plug, found through the ring's own record of them: a frame asks a
+// thousand rings for a few plugs each, several times.
+Plug* ringPlug(DagNode* node, NVortexRing::StepPlug which, const char* name, int typeId) {
+    auto* ring = dynamic_cast<NVortexRing*>(node);
+    Plug* plug = ring != nullptr ? ring->stepPlug(which) : node->plug(name);
+    return plug && plug->typeId() == typeId ? plug : nullptr;
+}
+
 }  // namespace
 
 const String& NVortexSet::staticTypeName() {
@@ -440,7 +448,7 @@ void NVortexSet::collectRingSamples(std::vector<Pnt3d>& samples) {
     std::vector<DagNode*>& rings = found_;
     collectDescendantsByType(this, "VortexRing", rings);
     for (DagNode* ring : rings)
-        if (Plug* plug = typedPlug(ring, "motionSamples", PlugPnt3dArray::id)) {
+        if (Plug* plug = ringPlug(ring, NVortexRing::MotionSamples, "motionSamples", PlugPnt3dArray::id)) {
             const std::vector<Pnt3d>& points = plug->getPnt3dArray();
             samples.insert(samples.end(), points.begin(), points.end());
         }
@@ -687,7 +695,7 @@ bool feedsAnotherPlug(Plug* plug) {
 bool NVortexSet::ringsStepApart(const std::vector<DagNode*>& rings) {
     for (DagNode* node : rings) {
         auto* ring = dynamic_cast<NVortexRing*>(node);
-        Plug* update = node->plug("update");
+        Plug* update = ring != nullptr ? ring->stepPlug(NVortexRing::Update) : nullptr;
         if (ring == nullptr || update == nullptr || update->input() != nullptr) return false;
         if (!node->hasFedAPlug()) continue;
         for (Plug* plug : node->dataBlock()->plugs())
@@ -708,8 +716,8 @@ void NVortexSet::stepDirectRings() {
             if (ring->plug("update") && !NVortexRing::standsAsPlacedAt(ring, f, previous)) ring->update("update");
     }
     for (DagNode* ring : rings) {
-        Plug* age = typedPlug(ring, "t", PlugDouble::id);
-        Plug* timeToDie = typedPlug(ring, "ttd", PlugDouble::id);
+        Plug* age = ringPlug(ring, NVortexRing::Age, "t", PlugDouble::id);
+        Plug* timeToDie = ringPlug(ring, NVortexRing::TimeToDie, "ttd", PlugDouble::id);
         // Also an age or an age of death that is not a number: such a ring would never die.
         if (age && timeToDie && !(age->getDouble() <= timeToDie->getDouble()))
             Command::execute("delete -path " + ring->path());
@@ -726,9 +734,9 @@ void NVortexSet::stepRingsTogether(const std::vector<DagNode*>& rings, int f, in
     moving_.clear();
     bool cacheLaid = false;
     for (DagNode* node : rings) {
-        Plug* update = node->plug("update");
-        if (update->isComputing() || !update->isDirty() || NVortexRing::standsAsPlacedAt(node, f, previous)) continue;
         auto* ring = static_cast<NVortexRing*>(node);
+        Plug* update = ring->stepPlug(NVortexRing::Update);
+        if (update->isComputing() || !update->isDirty() || NVortexRing::standsAsPlacedAt(node, f, previous)) continue;
         if (!ring->beginStep()) {
             update->clearDirty();
             continue;
