@@ -54,8 +54,8 @@ private:
     void startWorkers(int wanted);
     void stopWorkers();
     void workerLoop(int worker);
-    // Takes items of the run numbered generation until none are left; false once that run
-    // has ended (a worker that woke late).
+    // Takes items of the run numbered generation until none are left: none at all for a thread
+    // that woke after that run ended.
     void takeItems(std::uint64_t generation, Trampoline call, void* context, int count, int worker);
     bool waitForRunAfter(std::uint64_t seen);
 
