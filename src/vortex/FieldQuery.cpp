@@ -6,6 +6,7 @@
 
 void FieldQuery::reset(const TwistOctree* cache, double dt) {
     cache_ = cache;
+    beyondCache_ = nullptr;
     dt_ = dt;
     obstacle_ = Obstacle();
     turbulence_.clear();
@@ -18,6 +19,8 @@ void FieldQuery::setObstacle(const FrozenField* field, const MeshData* mesh, con
 
 void FieldQuery::addTurbulence(const FrozenField* field) { turbulence_.push_back(field); }
 
+void FieldQuery::setBeyondCache(const FieldSnapshot* sources) { beyondCache_ = sources; }
+
 double FieldQuery::obstacleWeight(const MeshData& mesh, const Mat4d& worldToMesh, double safeZone,
                                   double smoothZone, const Pnt3d& x) {
     Pnt3d local = x;
@@ -29,6 +32,7 @@ TwistLog FieldQuery::blend(const TwistLog& own, const TwistLog& cached, double e
 
 TwistLog FieldQuery::cached(const Pnt3d& x, Scratch& scratch) const {
     if (!cache_) return TwistLog::zero();
+    if (beyondCache_ && !cache_->covers(x)) return beyondCache_->sumAt(x, scratch.candidates_, scratch.plan_);
     TwistOctree::Leaf* leaves[8];
     cache_->findCornerLeaves(x, leaves, scratch.corners_);
     return CacheInterpolation::blend(leaves, x);

@@ -4,6 +4,7 @@
 #include "math/Mat4d.h"
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
+#include "vortex/FieldSnapshot.h"
 #include "vortex/PlugOctree.h"
 
 #include <vector>
@@ -25,10 +26,13 @@ class FieldQuery {
 public:
     enum class Field { Cached, Total, Noisy };
 
-    // Working space of one thread's queries: the corner leaves of the cache cell last read.
+    // Working space of one thread's queries: the corner leaves of the cache cell last read, and
+    // what a direct sum beyond the cache works with.
     class Scratch {
         friend class FieldQuery;
         TwistOctree::CornerCache corners_;
+        std::vector<int> candidates_;
+        std::vector<FieldSnapshot::PlanStep> plan_;
     };
 
     // The finite-difference step of the Jacobians, and its inverse.
@@ -61,6 +65,9 @@ public:
                      double smoothZone);
     // Turbulence boxes, added in the order the noisy query sums them.
     void addTurbulence(const FrozenField* field);
+    // The cache covers part of the scene only: points off its lattice take the direct sum of
+    // these sources (a snapshot without columns), as the set's own cached query does.
+    void setBeyondCache(const FieldSnapshot* sources);
 
 private:
     struct Obstacle {
@@ -72,6 +79,7 @@ private:
     };
 
     const TwistOctree* cache_ = nullptr;
+    const FieldSnapshot* beyondCache_ = nullptr;
     double dt_ = 0.0;
     Obstacle obstacle_;
     std::vector<const FrozenField*> turbulence_;

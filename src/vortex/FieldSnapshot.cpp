@@ -214,6 +214,21 @@ bool FieldSnapshot::isSingleRing(const PlanStep& step) const {
     return term.kind == Kind::Group && !term.checkedAsAWhole;
 }
 
+TwistLog FieldSnapshot::sumAt(const Pnt3d& x, std::vector<int>& candidates, std::vector<PlanStep>& steps) const {
+    ringsMeeting(x, x, candidates);
+    plan(candidates, steps);
+    const SegmentKernel::Choice kernel = SegmentKernel::chosen();
+    Points points;
+    for (int l = 0; l < kernel.lanes; ++l) {
+        points.x[l] = x.x;
+        points.y[l] = x.y;
+        points.z[l] = x.z;
+    }
+    Twists sums;
+    sum(kernel, points, steps, candidates, nullptr, sums);
+    return TwistLog(sums.c[0][0], sums.c[1][0], sums.c[2][0], sums.c[3][0], sums.c[4][0], sums.c[5][0]);
+}
+
 void FieldSnapshot::sum(const SegmentKernel::Choice& kernel, const Points& points, const std::vector<PlanStep>& steps,
                         const std::vector<int>& candidates, const Columns* columns, Twists& out) const {
     const int W = kernel.lanes;

@@ -104,6 +104,9 @@ public:
     // The direct sum at the batch's points (the kernel's lanes of them).
     void sum(const SegmentKernel::Choice& kernel, const Points& points, const std::vector<PlanStep>& steps,
              const std::vector<int>& candidates, const Columns* columns, Twists& out) const;
+    // The direct sum at one point, for a snapshot without columns; candidates and steps are the
+    // caller's working space.
+    TwistLog sumAt(const Pnt3d& x, std::vector<int>& candidates, std::vector<PlanStep>& steps) const;
 
 private:
     bool meets(int ring, const Pnt3d& lo, const Pnt3d& hi) const;

@@ -15,9 +15,11 @@
 #include "graph/PlugSignal.h"
 #include "graph/PlugTwistLog.h"
 #include "graph/TPlug.h"
+#include "math/OctreeLattice.h"
 #include "math/WorkerPool.h"
 #include "scene/MeshData.h"
 #include "scene/PlugBounds.h"
+#include "scene/PlugLimits.h"
 #include "vortex/CacheInterpolation.h"
 #include "vortex/FieldSnapshotSource.h"
 #include "vortex/FreezableField.h"
@@ -295,6 +297,7 @@ void NVortexSet::computeRlog() {
 TwistLog NVortexSet::interpolate(const Pnt3d& x) {
     const TwistOctree* octree = static_cast<const TwistOctree*>(octree_->data());
     if (!octree) return TwistLog::zero();
+    if (cachePartial_ && !octree->covers(x)) return directSum(x);
     TwistOctree::Leaf* leaves[8];
     octree->findCornerLeaves(x, leaves, corners_);
     return CacheInterpolation::blend(leaves, x);
@@ -399,6 +402,11 @@ const FieldQuery* NVortexSet::freezeField() {
     const auto* cache = static_cast<const TwistOctree*>(octree_->data());
     const FieldSources& found = sources();
     frozen_.reset(cache, dt_->getDouble());
+    if (cachePartial_ && cache) {
+        copyDirectSources(beyondCache_, beyondAsked_);
+        if (!beyondAsked_.empty()) return nullptr;
+        frozen_.setBeyondCache(&beyondCache_);
+    }
     const FieldSources::Obstacle& obstacle = found.obstacle();
     if (obstacle.node) {
         const FrozenField* field = frozenFieldOf(obstacle.node);
@@ -554,21 +562,25 @@ void NVortexSet::placeNewLeaves(const TwistOctree& octree) {
     WorkerPool::shared().run(int((n + Chunk - 1) / Chunk), place);
 }
 
-void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
-    if (newLeaves_.empty()) return;
-    snapshot_.clear();
-    snapshot_.deferSegments();
-    askedThroughPlugs_.clear();
+void NVortexSet::copyDirectSources(FieldSnapshot& snapshot, std::vector<FieldSources::Source>& asked) {
+    snapshot.clear();
+    snapshot.deferSegments();
+    asked.clear();
     for (const FieldSources::Source& source : sources().direct()) {
-        const FieldSnapshot::Mark mark = snapshot_.mark();
+        const FieldSnapshot::Mark mark = snapshot.mark();
         auto* copyable = dynamic_cast<FieldSnapshotSource*>(source.node);
-        if (copyable && copyable->appendToSnapshot(snapshot_)) continue;
-        snapshot_.rollBack(mark);
-        snapshot_.addColumn();
-        askedThroughPlugs_.push_back(source);
+        if (copyable && copyable->appendToSnapshot(snapshot)) continue;
+        snapshot.rollBack(mark);
+        snapshot.addColumn();
+        asked.push_back(source);
     }
     // Before any source is asked through its plugs, while the rings' samples stand as copied.
-    snapshot_.fillDeferredSegments(WorkerPool::shared());
+    snapshot.fillDeferredSegments(WorkerPool::shared());
+}
+
+void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
+    if (newLeaves_.empty()) return;
+    copyDirectSources(snapshot_, askedThroughPlugs_);
     const std::size_t n = newLeaves_.size();
     columnValues_.resize(askedThroughPlugs_.size() * n);
     for (std::size_t i = 0; i < n; ++i)
@@ -598,15 +610,19 @@ void NVortexSet::sampleOctreeAtSites(TwistOctree& octree, const std::vector<Pnt3
     const std::size_t n = points.size();
     const std::size_t perSite = offsetsToo ? 4 : 1;
     siteCells_.resize(perSite * n);
+    // A lattice over part of the scene leaves out the sites off it: they take the direct sum.
+    const bool partial = cachePartial_;
+    auto onLattice = [&octree, partial](const Pnt3d& p) { return !partial || octree.covers(p); };
     auto findCells = [&](int chunk, int) {
         const std::size_t end = std::min(n, (std::size_t(chunk) + 1) * Chunk);
         for (std::size_t i = std::size_t(chunk) * Chunk; i < end; ++i) {
             TwistOctree::Span* cells = &siteCells_[perSite * i];
-            cells[0].present = octree.cornerSpan(points[i], cells[0].first, cells[0].last);
+            cells[0].present = onLattice(points[i]) && octree.cornerSpan(points[i], cells[0].first, cells[0].last);
             for (std::size_t axis = 0; axis + 1 < perSite; ++axis) {
                 TwistOctree::Span& c = cells[axis + 1];
-                c.present = octree.cornerSpan(FieldQuery::offset(points[i], int(axis)), c.first, c.last) &&
-                            !(cells[0].present && c.sameAs(cells[0]));
+                const Pnt3d q = FieldQuery::offset(points[i], int(axis));
+            c.present = onLattice(q) && octree.cornerSpan(q, c.first, c.last) &&
+                        !(cells[0].present && c.sameAs(cells[0]));
             }
         }
     };
@@ -627,6 +643,63 @@ void NVortexSet::sampleOctreeAtSites(TwistOctree& octree, const std::vector<Pnt3
         }
 }
 
+template <class Visit>
+void NVortexSet::forEachSiteGroup(Visit&& visit) {
+    std::vector<Pnt3d>& sites = sites_;
+    collectSites(sp_, sites);
+    visit(sites, true);
+    collectSites(spGPU_, sites);
+    visit(sites, true);
+    collectRingSamples(sites);
+    visit(sites, false);
+    std::vector<DagNode*>& found = found_;
+    found.clear();
+    if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Obstacle", found);
+    if (!found.empty()) {
+        if (Plug* samples = typedPlug(found.front(), "ssamplesWorld", PlugPnt3dArray::id))
+            visit(samples->getPnt3dArray(), false);
+        collectSites(found.front()->plug("ovortex"), sites);
+        visit(sites, false);
+    }
+    found.clear();
+    if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Noise", found);
+    for (DagNode* noise : found) {
+        collectSites(noise->plug("nv"), sites);
+        visit(sites, true);
+    }
+}
+
+// A scene too wide for a lattice of this cell size (a ring or an emitter flown far away) has its
+// lattice laid as wide as one may be, about the median of the sample sites, where most of the
+// field is asked for. Said once, until the scene fits again.
+BBox3d NVortexSet::latticeBox(const BBox3d& box, double resolution) {
+    BBox3d cube = box;
+    OctreeLattice::makeCubic(cube);
+    const bool wasPartial = cachePartial_;
+    cachePartial_ = OctreeLattice::tooWide(cube, resolution);
+    if (!cachePartial_) {
+        if (wasPartial) PlugLimits::forget(this, "octreeResolution");
+        return box;
+    }
+    PlugLimits::warnOnce(this, "octreeResolution",
+                         ".octreeResolution makes the field cache's lattice too large for the scene: the cache covers "
+                         "where most of the field is asked for, and the field beyond it is summed directly.");
+    std::vector<Pnt3d> sites;
+    forEachSiteGroup([&sites](const std::vector<Pnt3d>& group, bool) { sites.insert(sites.end(), group.begin(), group.end()); });
+    Pnt3d centre((box.lo.x + box.hi.x) / 2.0, (box.lo.y + box.hi.y) / 2.0, (box.lo.z + box.hi.z) / 2.0);
+    std::vector<double>& coordinates = medianScratch_;
+    for (int axis = 0; axis < 3 && !sites.empty(); ++axis) {
+        coordinates.clear();
+        for (const Pnt3d& p : sites) coordinates.push_back(p[axis]);
+        const auto middle = coordinates.begin() + std::ptrdiff_t(coordinates.size() / 2);
+        std::nth_element(coordinates.begin(), middle, coordinates.end());
+        centre[axis] = *middle;
+    }
+    const double half = 0.5 * resolution * (OctreeLattice::maxCellsPerSide - 1.0);
+    return BBox3d(Pnt3d(centre.x - half, centre.y - half, centre.z - half),
+                  Pnt3d(centre.x + half, centre.y + half, centre.z + half));
+}
+
 void NVortexSet::buildOctree() {
     TwistOctree* octree = static_cast<PlugOctree*>(octree_)->octree();
     bboxOctree_->update();
@@ -635,32 +708,13 @@ void NVortexSet::buildOctree() {
     if (!octree) return;
     // A box that is one point has no lattice spacing: the cache stays empty and every cached
     // query answers the zero twist.
-    const bool laid = octree->build(box, resolution) && octree->gridToWorld()(0, 0) != 0.0;
+    const bool laid = octree->build(latticeBox(box, resolution), resolution) && octree->gridToWorld()(0, 0) != 0.0;
     newLeaves_.clear();
     newPositions_.clear();
     if (laid) {
-        std::vector<Pnt3d>& sites = sites_;
-        collectSites(sp_, sites);
-        sampleOctreeAtSites(*octree, sites, true);
-        collectSites(spGPU_, sites);
-        sampleOctreeAtSites(*octree, sites, true);
-        collectRingSamples(sites);
-        sampleOctreeAtSites(*octree, sites, false);
-        std::vector<DagNode*>& found = found_;
-        found.clear();
-        if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Obstacle", found);
-        if (!found.empty()) {
-            if (Plug* samples = typedPlug(found.front(), "ssamplesWorld", PlugPnt3dArray::id))
-                sampleOctreeAtSites(*octree, samples->getPnt3dArray(), false);
-            collectSites(found.front()->plug("ovortex"), sites);
-            sampleOctreeAtSites(*octree, sites, false);
-        }
-        found.clear();
-        if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Noise", found);
-        for (DagNode* noise : found) {
-            collectSites(noise->plug("nv"), sites);
-            sampleOctreeAtSites(*octree, sites, true);
-        }
+        forEachSiteGroup([this, octree](const std::vector<Pnt3d>& sites, bool offsetsToo) {
+            sampleOctreeAtSites(*octree, sites, offsetsToo);
+        });
         placeNewLeaves(*octree);
         fillNewLeaves(*octree);
     }

@@ -57,6 +57,9 @@ public:
     void computeBBoxNoise();
     void computeBBoxOctree();
     void buildOctree();
+    // Whether the last rebuild laid the cache over part of the scene only (the scene too wide
+    // for a lattice of its cell size): places off the lattice then take the direct sum.
+    bool cacheCoversPartOnly() const { return cachePartial_; }
     // Insert the leaves around sample sites (and, with offsetsToo, as for particles, around their
     // three Jacobian offsets); the leaves created are filled once every site is in
     // (fillNewLeaves).
@@ -103,6 +106,15 @@ private:
     // snapshot once, the leaves summed on every thread; a source that cannot be copied is asked
     // through its plugs, leaf by leaf, on this thread.
     void fillNewLeaves(const TwistOctree& octree);
+    // Calls visit(sites, offsetsToo) for each group of sample sites, in the order they are sampled.
+    template <class Visit>
+    void forEachSiteGroup(Visit&& visit);
+    // The box the lattice is laid over: the sample sites' box, or, where that is too wide for a
+    // lattice of the cell size, the widest lattice about the sites' median.
+    BBox3d latticeBox(const BBox3d& box, double resolution);
+    // The direct sum's sources copied into snapshot; those that cannot be copied are left as
+    // columns, listed in asked, to be asked through their plugs.
+    void copyDirectSources(FieldSnapshot& snapshot, std::vector<FieldSources::Source>& asked);
     void keepNewLeaves(TwistOctree::Leaf* const leaves[8], const Pnt3d& first, const Pnt3d& last);
     void keepNewSiteLeaves(WorkerPool& pool);
     void placeNewLeaves(const TwistOctree& octree);
@@ -172,4 +184,9 @@ private:
     std::vector<TwistLog> columnValues_;
     FieldCacheFill fill_;
     FieldQuery frozen_;
+    bool cachePartial_ = false;
+    // The direct sum beyond a partial cache, as the frozen field asks it.
+    FieldSnapshot beyondCache_;
+    std::vector<FieldSources::Source> beyondAsked_;
+    std::vector<double> medianScratch_;
 };
