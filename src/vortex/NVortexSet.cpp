@@ -507,17 +507,8 @@ void NVortexSet::computeBBoxOctree() {
     storeBox(bboxOctree_, b);
 }
 
-// The new leaves with their lattice points; their world positions come once all are in
-// (placeNewLeaves).
-void NVortexSet::keepNewLeaves(TwistOctree::Leaf* const leaves[8], const Pnt3d& first, const Pnt3d& last) {
-    for (int i = 0; i < 8; ++i)
-        if (TwistOctree::Leaf* leaf = leaves[i]) {
-            newLeaves_.push_back(leaf);
-            newPositions_.push_back(TwistOctree::spanCorner(first, last, i));
-        }
-}
-
-// keepNewLeaves for every site cell in order, a chunk of a fixed size of cells at a time: each
+// The new leaves with their lattice points, for every site cell in order (their world positions
+// come once all are in, placeNewLeaves), a chunk of a fixed size of cells at a time: each
 // chunk's new leaves are counted, then written where the chunks before it leave off.
 void NVortexSet::keepNewSiteLeaves(WorkerPool& pool) {
     constexpr std::size_t Chunk = 1024;
@@ -599,12 +590,10 @@ void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
     newPositions_.clear();
 }
 
-// The offset points nearly always lie in the point's own cell, whose leaves exist by then: only
-// one in another cell walks the octree again. The cells are worked out on every thread, a chunk
-// of a fixed size of sites at a time, then inserted as in the order of the sites: the same
-// leaves, kept in the same order, as one site after another. On several threads the octree
-// inserts them block by block; on one, cell after cell, where a cell just inserted has all its
-// leaves, so the same cell again at once (neighbouring samples of a ring) walks nothing.
+// The offset points nearly always lie in the point's own cell and are not inserted again. The
+// cells are worked out on every thread, a chunk of a fixed size of sites at a time, then
+// inserted by the octree block by block, as in the order of the sites: the same leaves, kept in
+// the same order, as one site after another, on one thread as on several.
 void NVortexSet::sampleOctreeAtSites(TwistOctree& octree, const std::vector<Pnt3d>& points, bool offsetsToo) {
     constexpr std::size_t Chunk = 1024;
     const std::size_t n = points.size();
@@ -628,19 +617,8 @@ void NVortexSet::sampleOctreeAtSites(TwistOctree& octree, const std::vector<Pnt3
     };
     WorkerPool& pool = WorkerPool::shared();
     pool.run(int((n + Chunk - 1) / Chunk), findCells);
-    if (pool.threadCount() > 1) {
-        octree.insertSpansUnplaced(siteCells_, siteLeaves_, pool);
-        keepNewSiteLeaves(pool);
-        return;
-    }
-    TwistOctree::Leaf* leaves[8];
-    const TwistOctree::Span* inserted = nullptr;
-    for (const TwistOctree::Span& cell : siteCells_)
-        if (cell.present && !(inserted && cell.sameAs(*inserted))) {
-            octree.insertSpanLeavesUnplaced(cell.first, cell.last, leaves);
-            keepNewLeaves(leaves, cell.first, cell.last);
-            inserted = &cell;
-        }
+    octree.insertSpansUnplaced(siteCells_, siteLeaves_, pool);
+    keepNewSiteLeaves(pool);
 }
 
 template <class Visit>

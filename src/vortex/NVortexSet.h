@@ -115,7 +115,6 @@ private:
     // The direct sum's sources copied into snapshot; those that cannot be copied are left as
     // columns, listed in asked, to be asked through their plugs.
     void copyDirectSources(FieldSnapshot& snapshot, std::vector<FieldSources::Source>& asked);
-    void keepNewLeaves(TwistOctree::Leaf* const leaves[8], const Pnt3d& first, const Pnt3d& last);
     void keepNewSiteLeaves(WorkerPool& pool);
     void placeNewLeaves(const TwistOctree& octree);
     void deleteDirectRings(bool placedOnesToo);
