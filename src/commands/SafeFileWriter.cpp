@@ -202,7 +202,13 @@ bool fits(int fd, std::size_t size, std::string& error) {
     return true;
 }
 
-bool writeInPlace(const std::string& file, const std::string& content, std::string& error) {
+// Said once the old content is about to be given up, under the name the caller gave.
+void warnInPlace(const std::string& target) {
+    std::cerr << "Warning: " << target << " is written in place, as its folder takes no new file: a save that is"
+              << " interrupted can damage it." << std::endl;
+}
+
+bool writeInPlace(const std::string& target, const std::string& file, const std::string& content, std::string& error) {
     // Not blocking, and checked again once open: the file may have been swapped since the plan.
     const int fd = open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return failWithErrno(error);
@@ -210,6 +216,7 @@ bool writeInPlace(const std::string& file, const std::string& content, std::stri
     bool ok = fstat(fd, &st) == 0 || failWithErrno(error);
     ok = ok && (S_ISREG(st.st_mode) || fail(error, "not a regular file"));
     ok = ok && fits(fd, content.size(), error);
+    if (ok) warnInPlace(target);
     ok = ok && (writeAll(fd, content) || failWithErrno(error));
     ok = ok && (ftruncate(fd, static_cast<off_t>(content.size())) == 0 || failWithErrno(error));
     return finish(fd, ok, error);
@@ -226,11 +233,7 @@ bool SafeFileWriter::write(const std::string& target, const std::string& content
     // Planned again here: a caller that checked first may have worked a long time since.
     Plan plan;
     if (!makePlan(target, plan, error)) return false;
-    if (plan.way == Way::InPlace) {
-        std::cerr << "Warning: " << target << " is written in place, as its folder takes no new file: a save"
-                  << " that is interrupted can damage it." << std::endl;
-        return writeInPlace(plan.file, content, error);
-    }
+    if (plan.way == Way::InPlace) return writeInPlace(target, plan.file, content, error);
     const FileDescriptor folder(openFolder(plan.folder));
     if (folder.get() < 0) return failWithErrno(error);
     StaleTemporaries::remove(folder.get(), plan.name);
