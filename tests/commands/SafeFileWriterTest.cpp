@@ -85,6 +85,22 @@ constexpr std::uint32_t OwnerEntry = 0x01, UserEntry = 0x02, GroupEntry = 0x04, 
 constexpr std::uint32_t NoId = 0xffffffff;
 constexpr char AccessListName[] = "system.posix_acl_access";
 
+// The access list of a file whose owning group may only read while a named user may write: the
+// mode's group bits, the list's mask, give the group more than its own entry.
+const std::string& namedWriterList() {
+    static const std::string list = accessList(
+        {{OwnerEntry, 6, NoId}, {UserEntry, 6, 65534}, {GroupEntry, 4, NoId}, {MaskEntry, 6, NoId}, {OtherEntry, 0, NoId}});
+    return list;
+}
+
+// Writes "old" to path, with the named writer's access list; false, with errno set, where the
+// file system holds no access lists.
+bool writeListed(const std::string& path) {
+    writeFile(path, "old");
+    const std::string& list = namedWriterList();
+    return setxattr(path.c_str(), AccessListName, list.data(), list.size(), 0) == 0;
+}
+
 mode_t modeOf(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -722,11 +738,7 @@ TEST_F(SafeFileWriterTest, ASaveKeepsTheOwnerAndGroupWhereItMay) {
 // the new file of one that had none no list of its own.
 TEST_F(SafeFileWriterTest, ASaveKeepsTheAccessListAndTheExtendedAttributes) {
     const std::string listed = file("listed.crv");
-    writeFile(listed, "old");
-    const std::string list = accessList(
-        {{OwnerEntry, 6, NoId}, {UserEntry, 6, 65534}, {GroupEntry, 4, NoId}, {MaskEntry, 6, NoId}, {OtherEntry, 0, NoId}});
-    if (setxattr(listed.c_str(), AccessListName, list.data(), list.size(), 0) != 0)
-        GTEST_SKIP() << "this file system holds no access lists: " << std::strerror(errno);
+    if (!writeListed(listed)) GTEST_SKIP() << "this file system holds no access lists: " << std::strerror(errno);
     ASSERT_EQ(setxattr(listed.c_str(), "user.note", "kept", 4, 0), 0);
     ASSERT_EQ(octal(modeOf(listed)), "660");
 
@@ -741,7 +753,7 @@ TEST_F(SafeFileWriterTest, ASaveKeepsTheAccessListAndTheExtendedAttributes) {
 
     std::string error;
     for (const std::string& target : {listed, plain}) EXPECT_TRUE(SafeFileWriter::write(target, "new", error)) << error;
-    EXPECT_EQ(attributeOf(listed, AccessListName), list);
+    EXPECT_EQ(attributeOf(listed, AccessListName), namedWriterList());
     EXPECT_EQ(attributeOf(listed, "user.note"), "kept");
     EXPECT_EQ(attributeOf(listed, TemporaryMark::Name), "(none)");
     EXPECT_EQ(octal(modeOf(listed)), "660");
@@ -757,11 +769,7 @@ TEST_F(SafeFileWriterTest, ASaveKeepsTheAccessListAndTheExtendedAttributes) {
 TEST_F(SafeFileWriterTest, AnAccessListThatCannotBeKeptGrantsNoOneMore) {
     if (!systemCallsCanBeFailed()) GTEST_SKIP() << "this machine lets no process filter its system calls";
     const std::string listed = file("listed.crv");
-    writeFile(listed, "old");
-    const std::string list = accessList(
-        {{OwnerEntry, 6, NoId}, {UserEntry, 6, 65534}, {GroupEntry, 4, NoId}, {MaskEntry, 6, NoId}, {OtherEntry, 0, NoId}});
-    if (setxattr(listed.c_str(), AccessListName, list.data(), list.size(), 0) != 0)
-        GTEST_SKIP() << "this file system holds no access lists: " << std::strerror(errno);
+    if (!writeListed(listed)) GTEST_SKIP() << "this file system holds no access lists: " << std::strerror(errno);
     const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
         if (!filefaults::failSystemCall(SYS_fsetxattr, EPERM)) return "no filter";
         std::string error;
