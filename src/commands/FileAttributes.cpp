@@ -100,7 +100,9 @@ mode_t FileAttributes::modeFor(int fd, bool accessListKept) const {
     if (fstat(fd, &now) != 0) return privateMode();
     mode_t mode = mode_;
     if (now.st_uid != owner_) mode &= ~S_ISUID;
-    if (now.st_gid != group_) mode &= ~S_ISGID;
+    // The saver's own group, standing in for one the saver may not give, was among the others
+    // of the old file: it gets no more than they had.
+    if (now.st_gid != group_) mode &= ~(S_ISGID | S_IRWXG) | ((mode & S_IRWXO) << 3);
     // Without its list, the mode's group bits (the list's mask) would be the owning group's.
     if (!accessListKept) mode &= ~S_IRWXG | (owningGroupRights_ << 3);
     return mode;

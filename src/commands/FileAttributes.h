@@ -11,7 +11,7 @@
 // The new file is made private (privateMode) and given all that before the rename, as far as
 // the process may: root keeps the owner and the group, a member of the file's group keeps the
 // group. The set-user-ID and set-group-ID bits are kept only with the owner and the group they
-// were set for. An access list that cannot be carried over leaves the owning group no more
+// were set for; a group that stands in for the old one gets no more than the old file's others. An access list that cannot be carried over leaves the owning group no more
 // than its own entry in that list gave it, as the mode's group bits otherwise take the list's
 // mask; whatever else cannot be carried over is left out, which grants no one more.
 class FileAttributes {

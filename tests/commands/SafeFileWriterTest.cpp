@@ -684,7 +684,8 @@ TEST_F(SafeFileWriterTest, TheNewContentIsPrivateWhileItIsWritten) {
 
 // Root keeps the old file's owner and group; a member of the file's group who saves someone
 // else's file keeps the group. The set-user-ID and set-group-ID bits stay only with the owner and
-// the group they were set for; the other bits are the old file's.
+// the group they were set for; a group that is not the old one gets no more than the old file's
+// others had; the other bits are the old file's.
 TEST_F(SafeFileWriterTest, ASaveKeepsTheOwnerAndGroupWhereItMay) {
     if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
     const filefaults::SharedDirectory shared;
@@ -709,6 +710,7 @@ TEST_F(SafeFileWriterTest, ASaveKeepsTheOwnerAndGroupWhereItMay) {
         {"group's", member, 1001, 4321, 0664, 1002, 4321, 0664},
         {"group's set-IDs", member, 1001, 4321, 06775, 1002, 4321, 02775},
         {"others'", stranger, 1001, 4321, 06777, 1003, 1003, 0777},
+        {"others' with a richer group", stranger, 1001, 4321, 0772, 1003, 1003, 0722},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
