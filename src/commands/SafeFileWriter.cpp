@@ -1,8 +1,10 @@
 #include "commands/SafeFileWriter.h"
 
+#include "commands/FileAttributes.h"
 #include "commands/FileDescriptor.h"
 #include "commands/StaleTemporaries.h"
 #include "commands/TemporaryLock.h"
+#include "commands/TemporaryMark.h"
 #include "commands/TemporaryName.h"
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iostream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,29 +125,36 @@ int openFolder(const std::string& folder) {
     return openat(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-// A name in the target's own folder, so that the rename stays on one file system. Locked at
-// once and then checked: a save elsewhere may have taken the fresh file for a dead one in the
-// moment before the lock, and removed it, in which case another name is tried.
-int createTemporary(int folder, const std::string& stem, std::string& temporary) {
+// Where the lock fails for a reason other than a file system that takes none, the temporary
+// could not be told from a dead one: it goes, and the save stops with that reason.
+int giveUp(int folder, const std::string& temporary, int fd) {
+    const int reason = errno;
+    if (TemporaryLock::leadsTo(folder, temporary.c_str(), fd)) unlinkat(folder, temporary.c_str(), 0);
+    errno = reason;
+    return -1;
+}
+
+// A name in the target's own folder, so that the rename stays on one file system, made with
+// mode and marked as a temporary. Locked at once and then checked: a save elsewhere may have
+// taken the fresh file for a dead one in the moment before the lock, and removed it, in which
+// case another name is tried.
+int createTemporary(int folder, const std::string& stem, mode_t mode, std::string& temporary) {
     for (int attempt = 0; attempt < TemporaryName::Attempts; ++attempt) {
         temporary = TemporaryName::make(stem, static_cast<long>(getpid()), attempt);
-        FileDescriptor fd(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        FileDescriptor fd(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (fd.get() < 0) {
             if (errno == EEXIST) continue;
             return -1;
         }
+        TemporaryMark::set(fd.get());
         // Where the file system takes no locks, the process number in the name protects it.
-        if (TemporaryLock::take(fd.get()) == TemporaryLock::Outcome::Held) continue;
+        const TemporaryLock::Outcome lock = TemporaryLock::take(fd.get());
+        if (lock == TemporaryLock::Outcome::Held) continue;
+        if (lock == TemporaryLock::Outcome::Failed) return giveUp(folder, temporary, fd.get());
         if (TemporaryLock::leadsTo(folder, temporary.c_str(), fd.get())) return fd.release();
     }
     errno = EEXIST;
     return -1;
-}
-
-// An existing file keeps its permissions when it is replaced.
-void copyModeOf(int folder, const std::string& name, int fd) {
-    struct stat st;
-    if (fstatat(folder, name.c_str(), &st, 0) == 0) fchmod(fd, st.st_mode & 07777);
 }
 
 // So that the rename survives a crash as the content does. A folder open as a mere path, or on
@@ -153,14 +163,20 @@ bool syncFolder(int folder, std::string& error) {
     return fsync(folder) == 0 || errno == EBADF || errno == EINVAL || failWithErrno(error);
 }
 
+// The content is written while the temporary is still private; who may read and write the old
+// file is carried over only once it is all there. A new file is made as any other, at the mode
+// the umask (or the folder's default access list) gives it.
 bool replace(int folder, const Plan& plan, const std::string& content, std::string& error) {
+    FileAttributes old;
+    const bool replacing = old.read(plan.file);
     std::string temporary;
-    FileDescriptor fd(createTemporary(folder, plan.temporaryStem, temporary));
+    FileDescriptor fd(createTemporary(folder, plan.temporaryStem, replacing ? old.privateMode() : 0666, temporary));
     if (fd.get() < 0) return failWithErrno(error);
-    copyModeOf(folder, plan.name, fd.get());
     // The temporary stays open, and so locked, until it is renamed: up to then, any other save
     // of the same file sees it as a live one.
     bool ok = writeAll(fd.get(), content) || failWithErrno(error);
+    if (ok && replacing) old.applyTo(fd.get());
+    if (ok) TemporaryMark::clear(fd.get());
     ok = ok && (fsync(fd.get()) == 0 || failWithErrno(error));
     ok = ok && (renameat(folder, temporary.c_str(), folder, plan.name.c_str()) == 0 || failWithErrno(error));
     if (!ok) {
@@ -186,7 +202,13 @@ bool fits(int fd, std::size_t size, std::string& error) {
     return true;
 }
 
-bool writeInPlace(const std::string& file, const std::string& content, std::string& error) {
+// Said once the old content is about to be given up, under the name the caller gave.
+void warnInPlace(const std::string& target) {
+    std::cerr << "Warning: " << target << " is written in place, as its folder takes no new file: a save that is"
+              << " interrupted can damage it." << std::endl;
+}
+
+bool writeInPlace(const std::string& target, const std::string& file, const std::string& content, std::string& error) {
     // Not blocking, and checked again once open: the file may have been swapped since the plan.
     const int fd = open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return failWithErrno(error);
@@ -194,6 +216,7 @@ bool writeInPlace(const std::string& file, const std::string& content, std::stri
     bool ok = fstat(fd, &st) == 0 || failWithErrno(error);
     ok = ok && (S_ISREG(st.st_mode) || fail(error, "not a regular file"));
     ok = ok && fits(fd, content.size(), error);
+    if (ok) warnInPlace(target);
     ok = ok && (writeAll(fd, content) || failWithErrno(error));
     ok = ok && (ftruncate(fd, static_cast<off_t>(content.size())) == 0 || failWithErrno(error));
     return finish(fd, ok, error);
@@ -210,7 +233,7 @@ bool SafeFileWriter::write(const std::string& target, const std::string& content
     // Planned again here: a caller that checked first may have worked a long time since.
     Plan plan;
     if (!makePlan(target, plan, error)) return false;
-    if (plan.way == Way::InPlace) return writeInPlace(plan.file, content, error);
+    if (plan.way == Way::InPlace) return writeInPlace(target, plan.file, content, error);
     const FileDescriptor folder(openFolder(plan.folder));
     if (folder.get() < 0) return failWithErrno(error);
     StaleTemporaries::remove(folder.get(), plan.name);

@@ -11,15 +11,19 @@
 //
 // Where the target's folder takes new files, the content goes to a temporary file beside the
 // target ("<target>.~<process>.<n>", shortened where the target's name leaves no room: see
-// TemporaryName), locked from its creation to its rename (TemporaryLock), every write checked
-// and flushed to disk, and only then is it renamed over the target and the folder synced: a
+// TemporaryName), marked as one (TemporaryMark) and locked from its creation to its rename
+// (TemporaryLock), every write checked and flushed to disk. It is private while it is written,
+// then given the old file's owner, group, mode and extended attributes (FileAttributes), and
+// only then is it renamed over the target and the folder synced: a
 // failure before the rename removes the temporary and leaves the target as it was; one to sync
 // the folder after it is told too, as the new content may then not outlive a crash. The
 // temporary is made and renamed relative to the folder, so any target path shorter than
 // PATH_MAX whose name is legal can be written. Before that, the temporaries of the same target
 // that killed saves left behind are removed (StaleTemporaries), as they may hold the space the
-// new content needs. Where only the file itself is writable, it is written in place, once the
-// file size limit and the disk have been found to take the whole content.
+// new content needs. A lock that fails for a reason other than a file system that takes none
+// stops the save. Where only the file itself is writable, it is written in place, once the file
+// size limit and the disk have been found to take the whole content, with a "Warning: " line:
+// a save so interrupted can leave the file damaged.
 //
 // A write that meets the file size limit fails like one on a full disk, in a program that
 // ignores the signal such a write sends (FileSizeLimitSignal). The writer itself leaves the

@@ -2,6 +2,7 @@
 
 #include "commands/FileDescriptor.h"
 #include "commands/TemporaryLock.h"
+#include "commands/TemporaryMark.h"
 #include "commands/TemporaryName.h"
 
 #include <cerrno>
@@ -27,10 +28,14 @@ int openToTest(int folder, const char* name) {
 
 bool processIsAlive(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
 
+// A file of the user may bear a temporary's name: only one that bears the mark too is taken for
+// one, or, on a file system that holds no mark, any.
+bool isMarked(int fd) { return TemporaryMark::of(fd) != TemporaryMark::State::Unmarked; }
+
 void removeIfDead(int folder, const char* name, long owner) {
     const FileDescriptor file(openToTest(folder, name));
     struct stat st {};
-    if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (file.get() < 0 || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || !isMarked(file.get())) return;
     const TemporaryLock::Outcome lock = TemporaryLock::take(file.get());
     const bool dead = lock == TemporaryLock::Outcome::Taken ||
                       (lock == TemporaryLock::Outcome::Unsupported && !processIsAlive(owner));

@@ -1,11 +1,14 @@
 #include "commands/SafeFileWriter.h"
 
+#include "commands/TemporaryMark.h"
 #include "support/FileFaults.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -15,9 +18,12 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <grp.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -35,6 +41,96 @@ std::string readFile(const std::string& path) {
 }
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Writes text to path as a save leaves its temporary when it is killed: marked as one.
+void writeTemporary(const std::string& path, const std::string& text) {
+    writeFile(path, text);
+    setxattr(path.c_str(), TemporaryMark::Name, "1", 1, 0);
+}
+
+// Whether the file system of folder holds user attributes, and so the temporaries' mark.
+bool holdsMarks(const std::string& folder) {
+    const std::string probe = folder + "/mark-probe";
+    writeFile(probe, "");
+    const bool held = setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+    unlink(probe.c_str());
+    return held;
+}
+
+// The value of the extended attribute name of the file at path; "(none)" when it has none.
+std::string attributeOf(const std::string& path, const char* name) {
+    std::string value(64 * 1024, '\0');
+    const ssize_t length = getxattr(path.c_str(), name, value.data(), value.size());
+    if (length < 0) return "(none)";
+    value.resize(static_cast<std::size_t>(length));
+    return value;
+}
+
+// An access list as the system stores it (version 2, then tag, rights and id of each entry,
+// little-endian), of entries {tag, rights, id} in the system's order.
+std::string accessList(const std::vector<std::array<std::uint32_t, 3>>& entries) {
+    std::string bytes;
+    const auto append = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    append(2, 4);
+    for (const auto& entry : entries) {
+        append(entry[0], 2);
+        append(entry[1], 2);
+        append(entry[2], 4);
+    }
+    return bytes;
+}
+constexpr std::uint32_t OwnerEntry = 0x01, UserEntry = 0x02, GroupEntry = 0x04, MaskEntry = 0x10, OtherEntry = 0x20;
+constexpr std::uint32_t NoId = 0xffffffff;
+constexpr char AccessListName[] = "system.posix_acl_access";
+
+// The access list of a file whose owning group may only read while a named user may write: the
+// mode's group bits, the list's mask, give the group more than its own entry.
+const std::string& namedWriterList() {
+    static const std::string list = accessList(
+        {{OwnerEntry, 6, NoId}, {UserEntry, 6, 65534}, {GroupEntry, 4, NoId}, {MaskEntry, 6, NoId}, {OtherEntry, 0, NoId}});
+    return list;
+}
+
+// Writes "old" to path, with the named writer's access list; false, with errno set, where the
+// file system holds no access lists.
+bool writeListed(const std::string& path) {
+    writeFile(path, "old");
+    const std::string& list = namedWriterList();
+    return setxattr(path.c_str(), AccessListName, list.data(), list.size(), 0) == 0;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::string octal(mode_t mode) {
+    std::ostringstream text;
+    text << std::oct << mode;
+    return text.str();
+}
+
+// Whether a child process may have system calls fail (failSystemCall): a machine may forbid it.
+bool systemCallsCanBeFailed() {
+    return runInChild([] { return filefaults::failSystemCall(SYS_getppid, EPERM) ? "" : "no filter"; }).exitStatus == 0;
+}
+
+// Who a child process saves as: a user, the group, the other groups they are a member of.
+struct Saver {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
+// Makes this process (a child) the saver for good; "" or why not.
+std::string become(const Saver& saver) {
+    if (setgroups(saver.groups.size(), saver.groups.data()) != 0 || setresgid(saver.gid, saver.gid, saver.gid) != 0 ||
+        setresuid(saver.uid, saver.uid, saver.uid) != 0)
+        return std::string("cannot become the saver: ") + std::strerror(errno);
+    return "";
+}
 
 std::set<std::string> namesIn(const std::string& dir) {
     std::set<std::string> names;
@@ -194,9 +290,9 @@ TEST_F(SafeFileWriterTest, OnlyARegularFileOrALinkToOneIsWritten) {
     for (const std::string& name : namesIn(dir)) EXPECT_EQ(name.find(".~"), std::string::npos) << name;
 }
 
-// A killed save leaves its temporary behind, and no lock on it; the next save of the same target
-// removes every such one, whatever process its name carries (a live one may have been given the
-// number since), and nothing else.
+// A killed save leaves its temporary behind, marked as one, and no lock on it; the next save of
+// the same target removes every such one, whatever process its name carries (a live one may have
+// been given the number since), and nothing else.
 TEST_F(SafeFileWriterTest, TheNextWriteOfATargetRemovesTheTemporariesKilledWritesLeft) {
     const std::string dead = std::to_string(deadProcess());
     const std::string alive = std::to_string(getppid());
@@ -214,8 +310,8 @@ TEST_F(SafeFileWriterTest, TheNextWriteOfATargetRemovesTheTemporariesKilledWrite
         "scene.crv.~.0",
         "xscene.crv.~" + dead + ".0",
     };
-    for (const std::string& name : removed) writeFile(file(name), "cut");
-    for (const std::string& name : kept) writeFile(file(name), "cut");
+    for (const std::string& name : removed) writeTemporary(file(name), "cut");
+    for (const std::string& name : kept) writeTemporary(file(name), "cut");
 
     std::string error;
     ASSERT_TRUE(SafeFileWriter::write(file("third.crv"), "text", error)) << error;  // another target
@@ -246,6 +342,7 @@ TEST_F(SafeFileWriterTest, ATemporaryALiveSaveHoldsLockedStaysWhateverNumberItsN
             lock.l_type = F_WRLCK;
             lock.l_whence = SEEK_SET;
             if (fd < 0 || fcntl(fd, F_OFD_SETLK, &lock) != 0 || ::write(fd, "half", 4) != 4) _exit(1);
+            fsetxattr(fd, TemporaryMark::Name, "1", 1, 0);
         }
         if (::write(ready[1], "r", 1) != 1) _exit(1);
         char ignored;
@@ -410,7 +507,7 @@ TEST_F(SafeFileWriterTest, ADiskFullOfAKilledSavesTemporaryTakesTheNextSave) {
             const KilledSave killed = killSaving(target, leftover, 2 * leftover);
             ASSERT_FALSE(killed.temporary.empty()) << killed.output;
         } else {
-            writeFile(target + ".~" + std::to_string(deadProcess()) + ".0", std::string(leftover, 'k'));
+            writeTemporary(target + ".~" + std::to_string(deadProcess()) + ".0", std::string(leftover, 'k'));
         }
         std::string error;
         EXPECT_TRUE(SafeFileWriter::write(target, manyBytes(), error)) << error;
@@ -564,6 +661,214 @@ TEST_F(SafeFileWriterTest, WhatTheUserMayWriteDecidesWhetherAndHowAFileIsWritten
     EXPECT_FALSE(fs::exists(closed + "/new.mat"));
     for (const std::string& folder : {open, closed})
         for (const std::string& name : namesIn(folder)) EXPECT_EQ(name.find(".~"), std::string::npos) << name;
+}
+
+// A save killed while it writes leaves its temporary as it was while the content went in: no
+// more than the old file gave its owner, and nothing for anyone else, whatever the umask.
+TEST_F(SafeFileWriterTest, TheNewContentIsPrivateWhileItIsWritten) {
+    const mode_t umaskBefore = umask(0);
+    for (const mode_t mode : {0600, 0640, 0644, 0664, 0604, 0660, 0400}) {
+        SCOPED_TRACE(octal(mode));
+        const std::string target = file("private-" + octal(mode) + ".crv");
+        writeFile(target, "old");
+        ASSERT_EQ(chmod(target.c_str(), mode), 0);
+        if (access(target.c_str(), W_OK) != 0) continue;  // a read-only file, for all but root
+        const KilledSave killed = killSaving(target, 4096, manyBytes().size());
+        ASSERT_FALSE(killed.temporary.empty()) << killed.output;
+        EXPECT_EQ(modeOf(file(killed.temporary)) & ~(mode & 0600), 0u) << octal(modeOf(file(killed.temporary)));
+        EXPECT_EQ(readFile(target), "old");
+        fs::remove(file(killed.temporary));
+    }
+    umask(umaskBefore);
+}
+
+// Root keeps the old file's owner and group; a member of the file's group who saves someone
+// else's file keeps the group. The set-user-ID and set-group-ID bits stay only with the owner and
+// the group they were set for; a group that is not the old one gets no more than the old file's
+// others had; the other bits are the old file's.
+TEST_F(SafeFileWriterTest, ASaveKeepsTheOwnerAndGroupWhereItMay) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+    const filefaults::SharedDirectory shared;
+    ASSERT_FALSE(shared.path().empty());
+    ASSERT_EQ(chmod(shared.path().c_str(), 0777), 0);
+    const Saver root{0, 0, {}};
+    const Saver member{1002, 1002, {4321}};
+    const Saver stranger{1003, 1003, {}};
+    const struct {
+        const char* name;
+        Saver saver;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        uid_t ownerAfter;
+        gid_t groupAfter;
+        mode_t modeAfter;
+    } cases[] = {
+        {"nobody's", root, 65534, 65534, 0640, 65534, 65534, 0640},
+        {"set-user-ID", root, 65534, 65534, 04755, 65534, 65534, 04755},
+        {"set-group-ID", root, 1001, 4321, 02775, 1001, 4321, 02775},
+        {"group's", member, 1001, 4321, 0664, 1002, 4321, 0664},
+        {"group's set-IDs", member, 1001, 4321, 06775, 1002, 4321, 02775},
+        {"others'", stranger, 1001, 4321, 06777, 1003, 1003, 0777},
+        {"others' with a richer group", stranger, 1001, 4321, 0772, 1003, 1003, 0722},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = shared.file(std::string(c.name) + ".crv");
+        writeFile(target, "old");
+        ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+        const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
+            const std::string failure = become(c.saver);
+            std::string error;
+            if (!failure.empty() || SafeFileWriter::write(target, "new", error)) return failure;
+            return "not saved: " + error;
+        });
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(readFile(target), "new");
+        EXPECT_EQ(st.st_uid, c.ownerAfter);
+        EXPECT_EQ(st.st_gid, c.groupAfter);
+        EXPECT_EQ(octal(st.st_mode & 07777), octal(c.modeAfter));
+    }
+    EXPECT_TRUE(temporariesIn(shared.path()).empty());
+}
+
+// A file's access list (here a named user who may write, an owning group that may only read) and
+// its user attributes come back from a save as they were. A folder's default access list gives
+// the new file of one that had none no list of its own.
+TEST_F(SafeFileWriterTest, ASaveKeepsTheAccessListAndTheExtendedAttributes) {
+    const std::string listed = file("listed.crv");
+    if (!writeListed(listed)) GTEST_SKIP() << "this file system holds no access lists: " << std::strerror(errno);
+    ASSERT_EQ(setxattr(listed.c_str(), "user.note", "kept", 4, 0), 0);
+    ASSERT_EQ(octal(modeOf(listed)), "660");
+
+    const std::string folder = file("inheriting");
+    fs::create_directories(folder);
+    const std::string plain = folder + "/plain.crv";
+    writeFile(plain, "old");
+    ASSERT_EQ(chmod(plain.c_str(), 0660), 0);
+    const std::string inherited = accessList(
+        {{OwnerEntry, 7, NoId}, {UserEntry, 6, 65534}, {GroupEntry, 5, NoId}, {MaskEntry, 7, NoId}, {OtherEntry, 5, NoId}});
+    ASSERT_EQ(setxattr(folder.c_str(), "system.posix_acl_default", inherited.data(), inherited.size(), 0), 0);
+
+    std::string error;
+    for (const std::string& target : {listed, plain}) EXPECT_TRUE(SafeFileWriter::write(target, "new", error)) << error;
+    EXPECT_EQ(attributeOf(listed, AccessListName), namedWriterList());
+    EXPECT_EQ(attributeOf(listed, "user.note"), "kept");
+    EXPECT_EQ(attributeOf(listed, TemporaryMark::Name), "(none)");
+    EXPECT_EQ(octal(modeOf(listed)), "660");
+    EXPECT_EQ(attributeOf(plain, AccessListName), "(none)");
+    EXPECT_EQ(octal(modeOf(plain)), "660");
+    EXPECT_EQ(readFile(listed), "new");
+    EXPECT_EQ(readFile(plain), "new");
+}
+
+// Where the access list cannot be set on the new file, its mask does not become the owning
+// group's rights: the group keeps only what its own entry gave it, and the named user loses
+// access rather than anyone gaining it.
+TEST_F(SafeFileWriterTest, AnAccessListThatCannotBeKeptGrantsNoOneMore) {
+    if (!systemCallsCanBeFailed()) GTEST_SKIP() << "this machine lets no process filter its system calls";
+    const std::string listed = file("listed.crv");
+    if (!writeListed(listed)) GTEST_SKIP() << "this file system holds no access lists: " << std::strerror(errno);
+    const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
+        if (!filefaults::failSystemCall(SYS_fsetxattr, EPERM)) return "no filter";
+        std::string error;
+        return SafeFileWriter::write(listed, "new", error) ? "" : "not saved: " + error;
+    });
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
+    EXPECT_EQ(readFile(listed), "new");
+    EXPECT_EQ(attributeOf(listed, AccessListName), "(none)");
+    EXPECT_EQ(octal(modeOf(listed)), "640");
+}
+
+// A file of the user's that bears a temporary's name, its process dead or not, is no temporary:
+// a save of the file it seems to belong to keeps it.
+TEST_F(SafeFileWriterTest, AFileThatOnlyLooksLikeATemporaryIsKept) {
+    if (!holdsMarks(dir)) GTEST_SKIP() << "this file system holds no user attributes: the name alone tells there";
+    const std::vector<std::string> lookalikes = {"report.crv.~2.1", "report.crv.~" + std::to_string(deadProcess()) + ".0"};
+    std::string error;
+    for (const std::string& name : lookalikes) ASSERT_TRUE(SafeFileWriter::write(file(name), "a scene", error)) << error;
+    ASSERT_TRUE(SafeFileWriter::write(file("report.crv"), "another scene", error)) << error;
+    for (const std::string& name : lookalikes) EXPECT_EQ(readFile(file(name)), "a scene") << name;
+    EXPECT_EQ(readFile(file("report.crv")), "another scene");
+}
+
+// A file system that cannot hold the mark leaves the name to tell a temporary: a dead one goes
+// there before the next save as it always has, and saves go on.
+TEST_F(SafeFileWriterTest, WithoutMarksTheNameAloneTellsATemporary) {
+    const filefaults::SmallDisk disk(512, "ramfs");
+    if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+    if (holdsMarks(disk.path())) GTEST_SKIP() << "ramfs holds user attributes on this machine";
+    const std::string target = disk.path() + "/scene.crv";
+    writeFile(target + ".~" + std::to_string(deadProcess()) + ".0", "cut");
+    std::string error;
+    EXPECT_TRUE(SafeFileWriter::write(target, "text", error)) << error;
+    EXPECT_EQ(readFile(target), "text");
+    EXPECT_EQ(namesIn(disk.path()), std::set<std::string>{"scene.crv"});
+}
+
+// A save in place (the folder takes no new file) says so with one warning; one through a
+// temporary says nothing.
+TEST_F(SafeFileWriterTest, ASaveInPlaceWarnsThatAnInterruptionCanDamageTheFile) {
+    const filefaults::Unprivileged user;
+    if (!user.available) GTEST_SKIP() << user.whyNot();
+    const filefaults::SharedDirectory shared;
+    ASSERT_FALSE(shared.path().empty());
+    const std::string closed = shared.file("closed");
+    fs::create_directories(closed);
+    const std::string inPlace = closed + "/scene.crv";
+    const std::string replaced = shared.file("scene.crv");
+    for (const std::string& path : {inPlace, replaced, closed, shared.path()}) {
+        if (!fs::exists(path)) writeFile(path, "old");
+        ASSERT_EQ(chown(path.c_str(), user.uid, user.gid), 0);
+    }
+    ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+    const auto save = [&](const std::string& target) {
+        return runInChild(
+            [&]() -> std::string {
+                std::string error;
+                return SafeFileWriter::write(target, "new", error) ? "" : "not saved: " + error;
+            },
+            true);
+    };
+    const filefaults::ChildOutcome inPlaceSave = save(inPlace);
+    EXPECT_EQ(inPlaceSave.exitStatus, 0) << inPlaceSave.output;
+    EXPECT_EQ(inPlaceSave.output, "Warning: " + inPlace +
+                                      " is written in place, as its folder takes no new file: a save that is "
+                                      "interrupted can damage it.\n");
+    const filefaults::ChildOutcome replacingSave = save(replaced);
+    EXPECT_EQ(replacingSave.exitStatus, 0) << replacingSave.output;
+    EXPECT_EQ(replacingSave.output, "");
+    EXPECT_EQ(readFile(inPlace), "new");
+    EXPECT_EQ(readFile(replaced), "new");
+}
+
+// Only a file system that takes no locks lets a save go on without one (its process number then
+// protects its temporary); a lock that fails for any other reason stops the save with that
+// reason, the old file kept and no temporary left.
+TEST_F(SafeFileWriterTest, OnlyAFileSystemWithoutLocksLetsASaveGoOnUnlocked) {
+    if (!systemCallsCanBeFailed()) GTEST_SKIP() << "this machine lets no process filter its system calls";
+    const struct {
+        int error;
+        bool saved;
+    } cases[] = {{ENOLCK, true}, {EOPNOTSUPP, true}, {EINVAL, true}, {EIO, false}, {ENOMEM, false}, {EBADF, false}};
+    const std::string target = file("scene.crv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        writeFile(target, "old");
+        const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
+            if (!filefaults::failSystemCall(SYS_fcntl, c.error, F_OFD_SETLK)) return "no filter";
+            std::string error;
+            const bool saved = SafeFileWriter::write(target, "new", error);
+            if (saved != c.saved) return "saved " + std::to_string(saved) + " (" + error + ")";
+            return saved || error == std::strerror(c.error) ? "" : "the reason is " + error;
+        });
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
+        EXPECT_EQ(readFile(target), c.saved ? "new" : "old");
+        EXPECT_EQ(namesIn(dir), std::set<std::string>{"scene.crv"});
+    }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the file tests need to make files fail for real: a watchdog for reads that must not
-// wait, a file size limit, a disk that fills up, and a child process that runs as a user whom
-// file permissions bind (the tests often run as root, whom they do not).
+// wait, a file size limit, a disk that fills up, a system call that fails as the system may
+// make it fail, and a child process that runs as a user whom file permissions bind (the tests
+// often run as root, whom they do not).
 
 #include <cerrno>
 #include <climits>
@@ -12,10 +13,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <cstddef>
 #include <grp.h>
 #include <iostream>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pwd.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -152,17 +157,18 @@ private:
     std::string text_;
 };
 
-// A tmpfs of a few kilobytes mounted at a directory of its own, to fill a disk for real.
-// Mounting needs privileges that a machine may not give: mounted() then says no and the test
-// skips that part, saying why.
+// A tmpfs of a few kilobytes mounted at a directory of its own, to fill a disk for real; or a
+// file system of another type (a "ramfs" holds no extended attributes). Mounting needs
+// privileges that a machine may not give: mounted() then says no and the test skips that part,
+// saying why.
 class SmallDisk {
 public:
-    explicit SmallDisk(int kilobytes) {
+    explicit SmallDisk(int kilobytes, const char* type = "tmpfs") : type_(type) {
         char pattern[] = "/tmp/crv-small-disk-XXXXXX";
         if (mkdtemp(pattern) == nullptr) return;
         path_ = pattern;
         const std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0755";
-        mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        mounted_ = mount(type, path_.c_str(), type, 0, options.c_str()) == 0;
         if (!mounted_) why_ = std::strerror(errno);
     }
     ~SmallDisk() {
@@ -173,14 +179,37 @@ public:
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool mounted() const { return mounted_; }
-    std::string whyNot() const { return "a small tmpfs cannot be mounted here (" + why_ + ")"; }
+    std::string whyNot() const { return std::string("a small ") + type_ + " cannot be mounted here (" + why_ + ")"; }
     const std::string& path() const { return path_; }
 
 private:
+    const char* type_;
     std::string path_;
     std::string why_ = "no directory for it";
     bool mounted_ = false;
 };
+
+// Makes every later call of the system call number in this process (meant for a child
+// process, for good) fail with error, as the kernel may make it fail: only the calls whose
+// second argument is secondArgument when one is given. Whether the filter took; a machine may
+// not allow one.
+inline bool failSystemCall(int number, int error, long secondArgument = -1) {
+    const unsigned allow = SECCOMP_RET_ALLOW;
+    const unsigned fail = SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA);
+    const unsigned char otherArgument = secondArgument < 0 ? 0 : 1;  // how far a call of another one jumps
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[1])),  // its low half
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(secondArgument), 0, otherArgument),
+        BPF_STMT(BPF_RET | BPF_K, fail),
+        BPF_STMT(BPF_RET | BPF_K, allow),
+    };
+    struct sock_fprog program {};
+    program.len = sizeof filter / sizeof filter[0];
+    program.filter = filter;
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
 
 // The user a child process runs as so that file permissions bind it: "nobody" when this
 // program runs as root, else this program's own user.

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+// Who may read and write a file, as a save carries it over to the new file that replaces it:
+// the owner, the group, the mode and the extended attributes, the access list among them.
+//
+// The new file is made private (privateMode) and given all that before the rename, as far as
+// the process may: root keeps the owner and the group, a member of the file's group keeps the
+// group. The set-user-ID and set-group-ID bits are kept only with the owner and the group they
+// were set for; a group that stands in for the old one gets no more than the old file's others. An access list that cannot be carried over leaves the owning group no more
+// than its own entry in that list gave it, as the mode's group bits otherwise take the list's
+// mask; whatever else cannot be carried over is left out, which grants no one more.
+class FileAttributes {
+public:
+    // Reads them from the file at path, a link not followed. False, with errno set, when there is
+    // no such file.
+    bool read(const std::string& path);
+
+    // The mode a new file for the content is made with: no more than the owner may read and
+    // write, and no more than the old file gives its owner.
+    mode_t privateMode() const;
+
+    // Gives the file open as fd, new and made by this process, what it may of these.
+    void applyTo(int fd) const;
+
+private:
+    using Attribute = std::pair<std::string, std::string>;  // name, value
+
+    bool copyExtended(int fd) const;
+    mode_t modeFor(int fd, bool accessListKept) const;
+
+    uid_t owner_ = 0;
+    gid_t group_ = 0;
+    mode_t mode_ = 0;
+    std::vector<Attribute> extended_;  // the access list among them, where there is one
+    bool hasAccessList_ = false;
+    mode_t owningGroupRights_ = 07;  // by its own entry in the access list
+};

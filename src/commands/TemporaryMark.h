@@ -1,0 +1,28 @@
+#pragma once
+
+// The extended attribute a save sets on its temporary file as it makes it and takes off before
+// the rename, so that a cleaner tells a temporary of this program from a file of the user that
+// only bears a temporary's name (TemporaryName). A file system that holds no user attributes
+// cannot carry it: there the name alone tells.
+class TemporaryMark {
+public:
+    // The attribute's name: never copied from one file to another.
+    static const char* const Name;
+
+    enum class State {
+        Marked,
+        Unmarked,     // the file system holds attributes, and this file has no mark
+        Unsupported,  // the file system holds no user attributes
+    };
+
+    // Marks the file open as fd. A file that cannot be marked is written all the same: on a file
+    // system that holds no mark nothing is lost, and elsewhere a cleaner leaves it rather than
+    // remove a file it cannot tell.
+    static void set(int fd);
+
+    // Takes the mark off the file open as fd.
+    static void clear(int fd);
+
+    // Whether the file open as fd bears the mark.
+    static State of(int fd);
+};
