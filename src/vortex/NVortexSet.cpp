@@ -507,36 +507,14 @@ void NVortexSet::computeBBoxOctree() {
     storeBox(bboxOctree_, b);
 }
 
-// The new leaves with their lattice points, for every site cell in order (their world positions
-// come once all are in, placeNewLeaves), a chunk of a fixed size of cells at a time: each
-// chunk's new leaves are counted, then written where the chunks before it leave off.
-void NVortexSet::keepNewSiteLeaves(WorkerPool& pool) {
-    constexpr std::size_t Chunk = 1024;
-    const std::size_t cells = siteCells_.size();
-    const std::size_t chunks = (cells + Chunk - 1) / Chunk;
-    newInChunk_.resize(chunks + 1);
-    auto count = [this, cells](int chunk, int) {
-        const std::size_t end = 8 * std::min(cells, (std::size_t(chunk) + 1) * Chunk);
-        std::size_t found = 0;
-        for (std::size_t k = 8 * std::size_t(chunk) * Chunk; k < end; ++k) found += siteLeaves_[k] != nullptr;
-        newInChunk_[std::size_t(chunk) + 1] = found;
-    };
-    pool.run(int(chunks), count);
-    newInChunk_[0] = newLeaves_.size();
-    for (std::size_t c = 1; c <= chunks; ++c) newInChunk_[c] += newInChunk_[c - 1];
-    newLeaves_.resize(newInChunk_[chunks]);
-    newPositions_.resize(newInChunk_[chunks]);
-    auto keep = [this, cells](int chunk, int) {
-        std::size_t at = newInChunk_[std::size_t(chunk)];
-        const std::size_t end = std::min(cells, (std::size_t(chunk) + 1) * Chunk);
-        for (std::size_t k = std::size_t(chunk) * Chunk; k < end; ++k)
-            for (int i = 0; i < 8; ++i)
-                if (TwistOctree::Leaf* leaf = siteLeaves_[8 * k + std::size_t(i)]) {
-                    newLeaves_[at] = leaf;
-                    newPositions_[at++] = TwistOctree::spanCorner(siteCells_[k].first, siteCells_[k].last, i);
-                }
-    };
-    pool.run(int(chunks), keep);
+// The new leaves with their lattice points; their world positions come once all are in
+// (placeNewLeaves).
+void NVortexSet::keepNewLeaves(TwistOctree::Leaf* const leaves[8], const Pnt3d& first, const Pnt3d& last) {
+    for (int i = 0; i < 8; ++i)
+        if (TwistOctree::Leaf* leaf = leaves[i]) {
+            newLeaves_.push_back(leaf);
+            newPositions_.push_back(TwistOctree::spanCorner(first, last, i));
+        }
 }
 
 // Each leaf's position depends on its lattice point alone: worked out in chunks on every thread.
@@ -592,8 +570,11 @@ void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
 
 // The offset points nearly always lie in the point's own cell and are not inserted again. The
 // cells are worked out on every thread, a chunk of a fixed size of sites at a time, then
-// inserted by the octree block by block, as in the order of the sites: the same leaves, kept in
-// the same order, as one site after another, on one thread as on several.
+// inserted on this thread, cell after cell in the order of the sites, whatever the thread count:
+// a cell just inserted has all its leaves, so the same cell again at once (neighbouring samples
+// of a ring) walks nothing, and the octree walks down only below the node its last cell shared.
+// Inserted block by block on the pool, the cells came out no faster on all cores than here: the
+// leaves a frame makes were last written by other cores.
 void NVortexSet::sampleOctreeAtSites(TwistOctree& octree, const std::vector<Pnt3d>& points, bool offsetsToo) {
     constexpr std::size_t Chunk = 1024;
     const std::size_t n = points.size();
@@ -615,10 +596,15 @@ void NVortexSet::sampleOctreeAtSites(TwistOctree& octree, const std::vector<Pnt3
             }
         }
     };
-    WorkerPool& pool = WorkerPool::shared();
-    pool.run(int((n + Chunk - 1) / Chunk), findCells);
-    octree.insertSpansUnplaced(siteCells_, siteLeaves_, pool);
-    keepNewSiteLeaves(pool);
+    WorkerPool::shared().run(int((n + Chunk - 1) / Chunk), findCells);
+    TwistOctree::Leaf* leaves[8];
+    const TwistOctree::Span* inserted = nullptr;
+    for (const TwistOctree::Span& cell : siteCells_)
+        if (cell.present && !(inserted && cell.sameAs(*inserted))) {
+            octree.insertSpanLeavesUnplaced(cell.first, cell.last, leaves);
+            keepNewLeaves(leaves, cell.first, cell.last);
+            inserted = &cell;
+        }
 }
 
 template <class Visit>

@@ -115,7 +115,7 @@ private:
     // The direct sum's sources copied into snapshot; those that cannot be copied are left as
     // columns, listed in asked, to be asked through their plugs.
     void copyDirectSources(FieldSnapshot& snapshot, std::vector<FieldSources::Source>& asked);
-    void keepNewSiteLeaves(WorkerPool& pool);
+    void keepNewLeaves(TwistOctree::Leaf* const leaves[8], const Pnt3d& first, const Pnt3d& last);
     void placeNewLeaves(const TwistOctree& octree);
     void deleteDirectRings(bool placedOnesToo);
     void stepDirectRings();
@@ -175,8 +175,6 @@ private:
     // The cells around each site being sampled: its own, then (for particles) those of its
     // offsets that lie in other cells.
     std::vector<TwistOctree::Span> siteCells_;
-    std::vector<TwistOctree::Leaf*> siteLeaves_;  // 8 a site cell, as the octree's insertion gave them
-    std::vector<std::size_t> newInChunk_;
     TwistOctree::CornerCache corners_;
     FieldSnapshot snapshot_;
     std::vector<FieldSources::Source> askedThroughPlugs_;
