@@ -1,7 +1,7 @@
 #include "vortex/FieldSnapshot.h"
 
 #include "math/WorkerPool.h"
-#include "vortex/FrozenField.h"
+#include "vortex/FrozenSourceField.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,7 +160,7 @@ void FieldSnapshot::addConstant(const TwistLog& twist) {
     constants_.push_back(twist);
 }
 
-void FieldSnapshot::addField(const FrozenField* field) {
+void FieldSnapshot::addField(const FrozenSourceField* field) {
     alwaysTerms_.push_back(int(terms_.size()));
     terms_.push_back(Term{Kind::Field, 0, 0, field, false});
 }

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-class FrozenField;
+class FrozenSourceField;
 class WorkerPool;
 
 // The sources of the vortex set's direct sum as they stand at one moment, copied into flat
@@ -83,7 +83,7 @@ public:
     void deferSegments() { deferring_ = true; }
     void fillDeferredSegments(WorkerPool& pool);
     void addConstant(const TwistLog& twist);
-    void addField(const FrozenField* field);
+    void addField(const FrozenSourceField* field);
     // A column term; returns its column number (0, 1, ... in order of addition).
     int addColumn();
     int columnCount() const { return columns_; }
@@ -118,7 +118,7 @@ private:
         Kind kind;
         int first;  // group: first ring; constant: its index; column: its number
         int count;  // group: number of rings
-        const FrozenField* field;
+        const FrozenSourceField* field;
         // A group opened by beginGroup, whose sum is checked as a whole; a ring of the set's own
         // is a group of one that its own check covers.
         bool checkedAsAWhole;

@@ -14,7 +14,7 @@
 #include "scene/GlyphDrawing.h"
 #include "scene/PlugBounds.h"
 #include "scene/PlugLimits.h"
-#include "vortex/PlugRingFlow.h"
+#include "vortex/RingFlow.h"
 #include "vortex/SegmentKernel.h"
 
 #include <GL/gl.h>
@@ -533,7 +533,7 @@ void NVortexRing::setStepSignal(StepPlug w) {
 void NVortexRing::step() {
     if (!beginStep()) return;
     DagNode* vortexSet = theVortexSet();
-    const PlugRingFlow flow(vortexSet != nullptr ? vortexSet->plug("ptotal") : nullptr,
+    const RingFlow flow(vortexSet != nullptr ? vortexSet->plug("ptotal") : nullptr,
                         vortexSet != nullptr ? vortexSet->plug("rlogTotal") : nullptr);
     moveSamples(flow.complete() ? &flow : nullptr, 0);
     finishStep();

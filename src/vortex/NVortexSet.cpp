@@ -22,10 +22,10 @@
 #include "scene/PlugLimits.h"
 #include "vortex/CacheInterpolation.h"
 #include "vortex/FieldSnapshotSource.h"
-#include "vortex/FreezableField.h"
+#include "vortex/FreezableSource.h"
 #include "vortex/NVortexRing.h"
 #include "vortex/NodeSearch.h"
-#include "vortex/PlugRingFlow.h"
+#include "vortex/RingFlow.h"
 #include "vortex/SiteList.h"
 
 #include <algorithm>
@@ -38,18 +38,6 @@ const Pnt3d Origin(0.0, 0.0, 0.0);
 // Rings a worker moves at a time: some thirty field queries each, enough to outweigh taking
 // a chunk, few enough to share a thousand rings evenly among the threads.
 constexpr int RingsPerChunk = 8;
-
-// The total field as the frozen field query answers it, each worker with its own scratch space.
-class FrozenRingFlow : public RingFlow {
-public:
-    FrozenRingFlow(const FieldQuery& field, std::vector<FieldQuery::Scratch>& scratch)
-        : field_(field), scratch_(scratch) {}
-    TwistLog at(const Pnt3d& x, int worker) const override { return field_.total(x, scratch_[worker]); }
-
-private:
-    const FieldQuery& field_;
-    std::vector<FieldQuery::Scratch>& scratch_;
-};
 
 BBox3d& boxOf(Plug* plug) { return static_cast<PlugBBox3d*>(plug)->value(); }
 
@@ -309,7 +297,7 @@ void NVortexSet::computeRlogOctree() {
 }
 
 double NVortexSet::obstacleWeight(const FieldSources::Obstacle& obstacle, const Pnt3d& x) {
-    return FieldQuery::obstacleWeight(*static_cast<const MeshData*>(obstacle.mesh->data()),
+    return FrozenSetField::obstacleWeight(*static_cast<const MeshData*>(obstacle.mesh->data()),
                                       obstacle.imatParent->getMat4d(), obstacle.safeZone->getDouble(),
                                       obstacle.smoothZone->getDouble(), x);
 }
@@ -331,7 +319,7 @@ void NVortexSet::computeRlogTotal() {
     obstacle.p->setPnt3d(x);
     const TwistLog cached = rlogOctree_->getTwistLog();
     const TwistLog own = obstacle.rlog->getTwistLog();
-    rlogTotal_->setTwistLog(FieldQuery::blend(own, cached, e));
+    rlogTotal_->setTwistLog(FrozenSetField::blend(own, cached, e));
 }
 
 // The total query without its plugs: the cache read directly, the obstacle asked as the total
@@ -345,7 +333,7 @@ TwistLog NVortexSet::totalAt(const Pnt3d& x, const FieldSources& sources) {
     if (e == 1.0) return TwistLog::zero();
     const TwistLog cached = interpolate(x);
     obstacle.p->setPnt3d(x);
-    return FieldQuery::blend(obstacle.rlog->getTwistLog(), cached, e);
+    return FrozenSetField::blend(obstacle.rlog->getTwistLog(), cached, e);
 }
 
 TwistLog NVortexSet::noisyAt(const Pnt3d& x) {
@@ -365,7 +353,7 @@ void NVortexSet::computeJacobian(Plug* jacobian, Plug* point, Plug* value) {
     const Pnt3d x = point->getPnt3d();
     Pnt3d moved[4];
     for (int i = 0; i < 4; ++i) {
-        moved[i] = i == 0 ? x : FieldQuery::offset(x, i - 1);
+        moved[i] = i == 0 ? x : FrozenSetField::offset(x, i - 1);
         point->setPnt3d(moved[i]);
         (value->getTwistLog() * dt).apply(moved[i]);
     }
@@ -383,21 +371,21 @@ void NVortexSet::computeJacobian(Plug* jacobian, Plug* point, Plug* value, Twist
     (value->getTwistLog() * dt).apply(moved[0]);
     TwistLog last;
     for (int i = 1; i < 4; ++i) {
-        moved[i] = FieldQuery::offset(x, i - 1);
+        moved[i] = FrozenSetField::offset(x, i - 1);
         last = (this->*field)(moved[i]);
         (last * dt).apply(moved[i]);
     }
-    point->setPnt3d(FieldQuery::offset(x, 2));
+    point->setPnt3d(FrozenSetField::offset(x, 2));
     value->setTwistLog(last);
     value->clearDirty();
     storeJacobian(jacobian, moved);
 }
 
-void NVortexSet::storeJacobian(Plug* jacobian, const Pnt3d moved[4]) { jacobian->setMat3d(FieldQuery::jacobianOf(moved)); }
+void NVortexSet::storeJacobian(Plug* jacobian, const Pnt3d moved[4]) { jacobian->setMat3d(FrozenSetField::jacobianOf(moved)); }
 
 // The same sources as the plug queries ask, each taken once: a source that cannot be taken so
 // leaves the set to be asked through its plugs.
-const FieldQuery* NVortexSet::freezeField() {
+const FrozenSetField* NVortexSet::freezeField() {
     if (!plugsReady()) return nullptr;
     const auto* cache = static_cast<const TwistOctree*>(octree_->data());
     const FieldSources& found = sources();
@@ -409,21 +397,21 @@ const FieldQuery* NVortexSet::freezeField() {
     }
     const FieldSources::Obstacle& obstacle = found.obstacle();
     if (obstacle.node) {
-        const FrozenField* field = frozenFieldOf(obstacle.node);
+        const FrozenSourceField* field = frozenFieldOf(obstacle.node);
         if (!field) return nullptr;
         frozen_.setObstacle(field, static_cast<const MeshData*>(obstacle.mesh->data()), obstacle.imatParent->getMat4d(),
                             obstacle.safeZone->getDouble(), obstacle.smoothZone->getDouble());
     }
     for (const FieldSources::Source& source : found.turbulence()) {
-        const FrozenField* field = frozenFieldOf(source.node);
+        const FrozenSourceField* field = frozenFieldOf(source.node);
         if (!field) return nullptr;
         frozen_.addTurbulence(field);
     }
     return &frozen_;
 }
 
-const FrozenField* NVortexSet::frozenFieldOf(DagNode* node) {
-    auto* freezable = dynamic_cast<FreezableField*>(node);
+const FrozenSourceField* NVortexSet::frozenFieldOf(DagNode* node) {
+    auto* freezable = dynamic_cast<FreezableSource*>(node);
     return freezable ? freezable->freezeField() : nullptr;
 }
 
@@ -590,7 +578,7 @@ void NVortexSet::sampleOctreeAtSites(TwistOctree& octree, const std::vector<Pnt3
             cells[0].present = onLattice(points[i]) && octree.cornerSpan(points[i], cells[0].first, cells[0].last);
             for (std::size_t axis = 0; axis + 1 < perSite; ++axis) {
                 TwistOctree::Span& c = cells[axis + 1];
-                const Pnt3d q = FieldQuery::offset(points[i], int(axis));
+                const Pnt3d q = FrozenSetField::offset(points[i], int(axis));
             c.present = onLattice(q) && octree.cornerSpan(q, c.first, c.last) &&
                         !(cells[0].present && c.sameAs(cells[0]));
             }
@@ -776,15 +764,15 @@ void NVortexSet::stepRingsTogether(const std::vector<DagNode*>& rings, int f, in
 // depends on the ring alone, never on the thread or on its neighbours in a chunk. A field that
 // only its plugs can answer moves the rings one after the other on this thread.
 void NVortexSet::moveRings(bool cacheLaid) {
-    const FieldQuery* field = cacheLaid ? freezeField() : nullptr;
+    const FrozenSetField* field = cacheLaid ? freezeField() : nullptr;
     if (field == nullptr) {
-        const PlugRingFlow flow(ptotal_, rlogTotal_);
+        const RingFlow flow(ptotal_, rlogTotal_);
         for (const MovingRing& moving : moving_) moving.ring->moveSamples(&flow, 0);
         return;
     }
     WorkerPool& pool = WorkerPool::shared();
     if (int(ringScratch_.size()) < pool.threadCount()) ringScratch_.resize(pool.threadCount());
-    const FrozenRingFlow flow(*field, ringScratch_);
+    const RingFlow flow(*field, ringScratch_);
     const int count = int(moving_.size());
     auto moveChunk = [this, &flow, count](int chunk, int worker) {
         const int end = std::min(count, (chunk + 1) * RingsPerChunk);

@@ -5,7 +5,7 @@
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
 #include "vortex/FieldCacheFill.h"
-#include "vortex/FieldQuery.h"
+#include "vortex/FrozenSetField.h"
 #include "vortex/FieldSnapshot.h"
 #include "vortex/FieldSources.h"
 #include "vortex/PlugOctree.h"
@@ -48,7 +48,7 @@ public:
     // scene holds still (the cache laid first, every source taken as it is); null when a source
     // can only be asked through its plugs. The answer is the set's own and is made again at each
     // call: take it once per step, after the field last changed.
-    const FieldQuery* freezeField();
+    const FrozenSetField* freezeField();
 
     // Field cache.
     void computeBBoxSmoke();
@@ -95,7 +95,7 @@ private:
     TwistLog noisyAt(const Pnt3d& x);
     // The first obstacle's proximity weight at x.
     static double obstacleWeight(const FieldSources::Obstacle& obstacle, const Pnt3d& x);
-    static const FrozenField* frozenFieldOf(DagNode* node);
+    static const FrozenSourceField* frozenFieldOf(DagNode* node);
     static void storeJacobian(Plug* jacobian, const Pnt3d moved[4]);
     void computeParticleBox(Plug* list, Plug* box);
     // Positions of a plug whose value is a list of placed records; nothing for a plug that is
@@ -166,7 +166,7 @@ private:
         Plug* update;
     };
     std::vector<MovingRing> moving_;
-    std::vector<FieldQuery::Scratch> ringScratch_;
+    std::vector<FrozenSetField::Scratch> ringScratch_;
     std::vector<DagNode*> found_;
     std::vector<DagNode*> listed_;
     std::vector<Pnt3d> sites_;
@@ -180,7 +180,7 @@ private:
     std::vector<FieldSources::Source> askedThroughPlugs_;
     std::vector<TwistLog> columnValues_;
     FieldCacheFill fill_;
-    FieldQuery frozen_;
+    FrozenSetField frozen_;
     bool cachePartial_ = false;
     // The direct sum beyond a partial cache, as the frozen field asks it.
     FieldSnapshot beyondCache_;
