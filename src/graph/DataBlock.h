@@ -180,9 +180,10 @@ public:
     // consistent either way; unresolved ids alone do not count).
     static bool finishLoad(const std::vector<DataBlock*>& blocks);
 
-private:
     // Looks the name up; on a miss writes the "does not exist" line.
     Plug* plugOrReport(const char* name);
+
+private:
     bool enterPlug(Plug* plug);
     bool nameTaken(const char* name) const;
     Plug* resolveElementPath(std::string_view path);

@@ -229,6 +229,14 @@ public:
                ca[0] == cb[0] && ca[7] == cb[7];
     }
 
+    // Whether p lies on the lattice, its faces included. A point that is not a number counts as
+    // on it: it has no corners there either.
+    bool covers(const Pnt3d& p) const {
+        const Pnt3d g = toGrid(p);
+        const double n = double(size_);
+        return !(g.x < 0.0 || g.y < 0.0 || g.z < 0.0 || g.x > n || g.y > n || g.z > n);
+    }
+
     // The same 8 corners, looked up without creating anything: null where a leaf is missing.
     void findCornerLeaves(const Pnt3d& p, Leaf* leaves[8]) const {
         Pnt3d corners[8];

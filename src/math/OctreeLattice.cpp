@@ -55,17 +55,22 @@ bool OctreeLattice::sizeFor(const BBox3d& cube, double cellSize, uint32_t& size)
         reportError("octree bounds are not finite", "", "");
         return false;
     }
-    const double cells = (cube.hi.x - cube.lo.x) / cellSize;
-    if (!(cells <= maxCellsPerSide)) {
+    if (tooWide(cube, cellSize)) {
         reportError("octree cell size ", cellSize, " makes the lattice too large");
         return false;
     }
+    const double cells = (cube.hi.x - cube.lo.x) / cellSize;
     // A box turned inside out counts as no cells wide.
     const int n = cells > 1.0 ? int(cells) : 0;
     uint32_t t = 1;
     while (int64_t(t) < n) t *= 2;
     size = std::max<uint32_t>(t - 1, 2);
     return true;
+}
+
+bool OctreeLattice::tooWide(const BBox3d& cube, double cellSize) {
+    if (!(cellSize > 0.0) || !std::isfinite(cellSize) || !isFinite(cube)) return false;
+    return !((cube.hi.x - cube.lo.x) / cellSize <= maxCellsPerSide);
 }
 
 uint32_t OctreeLattice::topLevel(uint32_t size) {

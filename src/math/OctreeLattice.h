@@ -23,6 +23,9 @@ public:
     // "Error: " line and returns false for a cell size that is not positive and finite, a box
     // that is not finite, or a lattice wider than maxCellsPerSide.
     static bool sizeFor(const BBox3d& cube, double cellSize, uint32_t& size);
+    // Whether the cube is wider than maxCellsPerSide cells of cellSize, so that sizeFor refuses
+    // it for that reason alone (false for a cell size or a box it refuses for another).
+    static bool tooWide(const BBox3d& cube, double cellSize);
     // The first level bit of the descent: the least power of two b with 2b > size.
     static uint32_t topLevel(uint32_t size);
 

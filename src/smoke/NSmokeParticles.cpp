@@ -48,14 +48,14 @@ void NSmokeParticles::advect() {
     const bool deform = p.split->getBool();
     const bool recordVelocity = p.shaded->getBool();
     SmokeParticleList& list = *particles();
-    if (const FieldQuery* field = frozenField(set)) {
+    if (const FrozenSetField* field = frozenField(set)) {
         ParticleChunks::run(list.size(), [&](std::size_t begin, std::size_t end, int worker) {
-            FieldQuery::Scratch& scratch = scratch_[std::size_t(worker)];
+            FrozenSetField::Scratch& scratch = scratch_[std::size_t(worker)];
             for (std::size_t i = begin; i < end; ++i) {
                 SmokeParticle& particle = list[i];
                 const TwistLog value = field->noisy(particle.position, scratch);
                 if (deform) {
-                    const Mat3d flow = field->jacobian(FieldQuery::Field::Noisy, particle.position, value, scratch);
+                    const Mat3d flow = field->jacobian(FrozenSetField::Field::Noisy, particle.position, value, scratch);
                     ParticleMotion::advance(particle, value, &flow, recordVelocity, dt);
                 } else {
                     ParticleMotion::advance(particle, value, nullptr, recordVelocity, dt);
@@ -88,9 +88,9 @@ void NSmokeParticles::recordVelocities() {
     Plug* twist = typedPlug(set, "rlogNoisy", PlugTwistLog::id);
     if (!point || !twist) return;
     SmokeParticleList& list = *particles();
-    if (const FieldQuery* field = frozenField(set)) {
+    if (const FrozenSetField* field = frozenField(set)) {
         ParticleChunks::run(list.size(), [&](std::size_t begin, std::size_t end, int worker) {
-            FieldQuery::Scratch& scratch = scratch_[std::size_t(worker)];
+            FrozenSetField::Scratch& scratch = scratch_[std::size_t(worker)];
             for (std::size_t i = begin; i < end; ++i)
                 ParticleMotion::recordVelocity(list[i], field->noisy(list[i].position, scratch));
         });
@@ -103,9 +103,9 @@ void NSmokeParticles::recordVelocities() {
     }
 }
 
-const FieldQuery* NSmokeParticles::frozenField(DagNode* set) {
+const FrozenSetField* NSmokeParticles::frozenField(DagNode* set) {
     auto* vortexSet = dynamic_cast<NVortexSet*>(set);
-    const FieldQuery* field = vortexSet ? vortexSet->freezeField() : nullptr;
+    const FrozenSetField* field = vortexSet ? vortexSet->freezeField() : nullptr;
     if (field && scratch_.size() < std::size_t(ParticleChunks::threads())) scratch_.resize(std::size_t(ParticleChunks::threads()));
     return field;
 }

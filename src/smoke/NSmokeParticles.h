@@ -1,7 +1,7 @@
 #pragma once
 
 #include "smoke/SmokeParticleSystem.h"
-#include "vortex/FieldQuery.h"
+#include "vortex/FrozenSetField.h"
 
 #include <vector>
 
@@ -32,7 +32,7 @@ protected:
 
 private:
     // The set's frozen queries, with scratch for every thread; null where they cannot be had.
-    const FieldQuery* frozenField(DagNode* set);
+    const FrozenSetField* frozenField(DagNode* set);
 
-    std::vector<FieldQuery::Scratch> scratch_;
+    std::vector<FrozenSetField::Scratch> scratch_;
 };

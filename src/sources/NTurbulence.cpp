@@ -136,7 +136,7 @@ const TurbulenceBoxField& NTurbulence::takeField() {
     return box;
 }
 
-const FrozenField* NTurbulence::freezeField() {
+const FrozenSourceField* NTurbulence::freezeField() {
     if (!fieldPlugs().complete()) return nullptr;
     return &takeField();
 }

@@ -2,7 +2,7 @@
 
 #include "graph/NShape.h"
 #include "sources/TurbulenceBoxField.h"
-#include "vortex/FreezableField.h"
+#include "vortex/FreezableSource.h"
 
 class TurbulenceField;
 
@@ -10,7 +10,7 @@ class TurbulenceField;
 // show the same periodic eddy field ("dtl"). Once per "update" the eddies drift in their own
 // field; "p" -> "rlog" answers the field at a world point, faded to zero at the cube's faces.
 // The vortex set adds it to its noisy query only.
-class NTurbulence : public NShape, public FreezableField {
+class NTurbulence : public NShape, public FreezableSource {
 public:
     static constexpr int id = 84;
     static const String& staticTypeName();  // "Turbulence"
@@ -20,7 +20,7 @@ public:
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
     void compute(Plug* plug) override;
-    const FrozenField* freezeField() override;
+    const FrozenSourceField* freezeField() override;
 
 private:
     // The plugs the field reads, found on first use; null where a damaged file lacks one (the

@@ -3,7 +3,7 @@
 #include "math/Mat4d.h"
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
-#include "vortex/FrozenField.h"
+#include "vortex/FrozenSourceField.h"
 
 class TurbulenceField;
 
@@ -11,7 +11,7 @@ class TurbulenceField;
 // unit cube of the box's frame; inside, the tiled eddy field carried into the world, or zero
 // where that is not a finite number. Reads the eddies without changing them; the node's own
 // query goes through it too.
-class TurbulenceBoxField : public FrozenField {
+class TurbulenceBoxField : public FrozenSourceField {
 public:
     // The frame's inverse, the frame of one tile (the box's frame scaled by 1 / repeat) and the
     // number of tiles along each side.

@@ -1,7 +1,7 @@
 #include "vortex/FieldSnapshot.h"
 
 #include "math/WorkerPool.h"
-#include "vortex/FrozenField.h"
+#include "vortex/FrozenSourceField.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,7 +160,7 @@ void FieldSnapshot::addConstant(const TwistLog& twist) {
     constants_.push_back(twist);
 }
 
-void FieldSnapshot::addField(const FrozenField* field) {
+void FieldSnapshot::addField(const FrozenSourceField* field) {
     alwaysTerms_.push_back(int(terms_.size()));
     terms_.push_back(Term{Kind::Field, 0, 0, field, false});
 }
@@ -212,6 +212,21 @@ void FieldSnapshot::plan(const std::vector<int>& candidates, std::vector<PlanSte
 bool FieldSnapshot::isSingleRing(const PlanStep& step) const {
     const Term& term = terms_[step.term];
     return term.kind == Kind::Group && !term.checkedAsAWhole;
+}
+
+TwistLog FieldSnapshot::sumAt(const Pnt3d& x, std::vector<int>& candidates, std::vector<PlanStep>& steps) const {
+    ringsMeeting(x, x, candidates);
+    plan(candidates, steps);
+    const SegmentKernel::Choice kernel = SegmentKernel::chosen();
+    Points points;
+    for (int l = 0; l < kernel.lanes; ++l) {
+        points.x[l] = x.x;
+        points.y[l] = x.y;
+        points.z[l] = x.z;
+    }
+    Twists sums;
+    sum(kernel, points, steps, candidates, nullptr, sums);
+    return TwistLog(sums.c[0][0], sums.c[1][0], sums.c[2][0], sums.c[3][0], sums.c[4][0], sums.c[5][0]);
 }
 
 void FieldSnapshot::sum(const SegmentKernel::Choice& kernel, const Points& points, const std::vector<PlanStep>& steps,

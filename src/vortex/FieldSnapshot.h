@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-class FrozenField;
+class FrozenSourceField;
 class WorkerPool;
 
 // The sources of the vortex set's direct sum as they stand at one moment, copied into flat
@@ -83,7 +83,7 @@ public:
     void deferSegments() { deferring_ = true; }
     void fillDeferredSegments(WorkerPool& pool);
     void addConstant(const TwistLog& twist);
-    void addField(const FrozenField* field);
+    void addField(const FrozenSourceField* field);
     // A column term; returns its column number (0, 1, ... in order of addition).
     int addColumn();
     int columnCount() const { return columns_; }
@@ -104,6 +104,9 @@ public:
     // The direct sum at the batch's points (the kernel's lanes of them).
     void sum(const SegmentKernel::Choice& kernel, const Points& points, const std::vector<PlanStep>& steps,
              const std::vector<int>& candidates, const Columns* columns, Twists& out) const;
+    // The direct sum at one point, for a snapshot without columns; candidates and steps are the
+    // caller's working space.
+    TwistLog sumAt(const Pnt3d& x, std::vector<int>& candidates, std::vector<PlanStep>& steps) const;
 
 private:
     bool meets(int ring, const Pnt3d& lo, const Pnt3d& hi) const;
@@ -115,7 +118,7 @@ private:
         Kind kind;
         int first;  // group: first ring; constant: its index; column: its number
         int count;  // group: number of rings
-        const FrozenField* field;
+        const FrozenSourceField* field;
         // A group opened by beginGroup, whose sum is checked as a whole; a ring of the set's own
         // is a group of one that its own check covers.
         bool checkedAsAWhole;

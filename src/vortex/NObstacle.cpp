@@ -527,7 +527,7 @@ void NObstacle::computeRlog() {
     rlog_->setTwistLog(ObstacleField::finiteOrZero(rlogObstacle_->getTwistLog() + rlogOvortices_->getTwistLog()));
 }
 
-const FrozenField* NObstacle::freezeField() {
+const FrozenSourceField* NObstacle::freezeField() {
     if (!plugsReady()) return nullptr;
     frozen_.box = boxValue();
     frozen_.index = static_cast<const VortexIndex*>(grid_->data());

@@ -5,7 +5,7 @@
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
 #include "math/Vec3d.h"
-#include "vortex/FreezableField.h"
+#include "vortex/FreezableSource.h"
 #include "vortex/ObstacleField.h"
 #include "vortex/PlugObstacleVortex.h"
 #include "vortex/PlugOctreeVortex.h"
@@ -28,7 +28,7 @@ struct MeshData;
 //
 // Every value a user or a file can give is survived: point counts and the vortex index are
 // bounded, and what persists between frames (shed vortices, boundary strengths) stays finite.
-class NObstacle : public NShape, public FreezableField {
+class NObstacle : public NShape, public FreezableSource {
 public:
     static constexpr int id = 63;
     static const String& staticTypeName();  // "Obstacle"
@@ -46,7 +46,7 @@ public:
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
     void compute(Plug* plug) override;
-    const FrozenField* freezeField() override;
+    const FrozenSourceField* freezeField() override;
 
 private:
     void connectDefaults();

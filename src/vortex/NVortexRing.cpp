@@ -14,7 +14,7 @@
 #include "scene/GlyphDrawing.h"
 #include "scene/PlugBounds.h"
 #include "scene/PlugLimits.h"
-#include "vortex/PlugRingFlow.h"
+#include "vortex/RingFlow.h"
 #include "vortex/SegmentKernel.h"
 
 #include <GL/gl.h>
@@ -475,47 +475,65 @@ bool NVortexRing::findStepPlugs() {
 
 Plug* NVortexRing::stepPlug(StepPlug which) { return findStepPlugs() ? stepPlugs_[which] : plug(StepPlugNames[which]); }
 
-// Through the plug found, or by name, as DagNode's own accessors read and write.
-double NVortexRing::stepDouble(StepPlug w) {
-    return findStepPlugs() ? stepPlugs_[w]->getDouble() : getDouble(StepPlugNames[w]);
+// The step plug, or, where the ring lacks it (a damaged file), null after the "Error: " line
+// that DagNode's own accessors give.
+Plug* NVortexRing::reportedStepPlug(StepPlug which) {
+    if (Plug* found = stepPlug(which)) return found;
+    return dataBlock()->plugOrReport(StepPlugNames[which]);
 }
-int NVortexRing::stepInt(StepPlug w) { return findStepPlugs() ? stepPlugs_[w]->getInt() : getInt(StepPlugNames[w]); }
+
+// Through the plug found; a plug that is missing reads as DagNode's own accessors read it.
+double NVortexRing::stepDouble(StepPlug w) {
+    Plug* p = reportedStepPlug(w);
+    return p ? p->getDouble() : 0.0;
+}
+int NVortexRing::stepInt(StepPlug w) {
+    Plug* p = reportedStepPlug(w);
+    return p ? p->getInt() : 0;
+}
 bool NVortexRing::stepBool(StepPlug w) {
-    return findStepPlugs() ? stepPlugs_[w]->getBool() : getBool(StepPlugNames[w]);
+    Plug* p = reportedStepPlug(w);
+    return p && p->getBool();
 }
 const Vec3d& NVortexRing::stepVec3d(StepPlug w) {
-    return findStepPlugs() ? stepPlugs_[w]->getVec3d() : getVec3d(StepPlugNames[w]);
+    static const Vec3d zero(0.0, 0.0, 0.0);
+    Plug* p = reportedStepPlug(w);
+    return p ? p->getVec3d() : zero;
 }
 const Pnt3d& NVortexRing::stepPnt3d(StepPlug w) {
-    return findStepPlugs() ? stepPlugs_[w]->getPnt3d() : getPnt3d(StepPlugNames[w]);
+    static const Pnt3d zero(0.0, 0.0, 0.0);
+    Plug* p = reportedStepPlug(w);
+    return p ? p->getPnt3d() : zero;
 }
 const std::vector<Pnt3d>& NVortexRing::stepPnt3dArray(StepPlug w) {
-    return findStepPlugs() ? stepPlugs_[w]->getPnt3dArray() : getPnt3dArray(StepPlugNames[w]);
+    static const std::vector<Pnt3d> none;
+    Plug* p = reportedStepPlug(w);
+    return p ? p->getPnt3dArray() : none;
 }
 void NVortexRing::setStepDouble(StepPlug w, double v) {
-    findStepPlugs() ? stepPlugs_[w]->setDouble(v) : setDouble(StepPlugNames[w], v);
+    if (Plug* p = reportedStepPlug(w)) p->setDouble(v);
 }
 void NVortexRing::setStepVec3d(StepPlug w, const Vec3d& v) {
-    findStepPlugs() ? stepPlugs_[w]->setVec3d(v) : setVec3d(StepPlugNames[w], v);
+    if (Plug* p = reportedStepPlug(w)) p->setVec3d(v);
 }
 void NVortexRing::setStepPnt3d(StepPlug w, const Pnt3d& v) {
-    findStepPlugs() ? stepPlugs_[w]->setPnt3d(v) : setPnt3d(StepPlugNames[w], v);
+    if (Plug* p = reportedStepPlug(w)) p->setPnt3d(v);
 }
 void NVortexRing::setStepPnt2dArray(StepPlug w, const std::vector<Pnt2d>& v) {
-    findStepPlugs() ? stepPlugs_[w]->setPnt2dArray(v) : setPnt2dArray(StepPlugNames[w], v);
+    if (Plug* p = reportedStepPlug(w)) p->setPnt2dArray(v);
 }
 void NVortexRing::setStepPnt3dArray(StepPlug w, const std::vector<Pnt3d>& v) {
-    findStepPlugs() ? stepPlugs_[w]->setPnt3dArray(v) : setPnt3dArray(StepPlugNames[w], v);
+    if (Plug* p = reportedStepPlug(w)) p->setPnt3dArray(v);
 }
 void NVortexRing::setStepSignal(StepPlug w) {
-    findStepPlugs() ? stepPlugs_[w]->setSignal() : setSignal(StepPlugNames[w]);
+    if (Plug* p = reportedStepPlug(w)) p->setSignal();
 }
 
 
 void NVortexRing::step() {
     if (!beginStep()) return;
     DagNode* vortexSet = theVortexSet();
-    const PlugRingFlow flow(vortexSet != nullptr ? vortexSet->plug("ptotal") : nullptr,
+    const RingFlow flow(vortexSet != nullptr ? vortexSet->plug("ptotal") : nullptr,
                         vortexSet != nullptr ? vortexSet->plug("rlogTotal") : nullptr);
     moveSamples(flow.complete() ? &flow : nullptr, 0);
     finishStep();
@@ -642,13 +660,13 @@ void NVortexRing::sampleFittedShape() {
 
 // Stored as the plugs would store what they compute: clean.
 void NVortexRing::storeFittedSamples() {
-    Plug* motion = findStepPlugs() ? stepPlugs_[MotionSamples] : plug("motionSamples");
+    Plug* motion = stepPlug(MotionSamples);
     motion->setPnt3dArray(fittedMotion_);
     motion->clearDirty();
-    Plug* texture = findStepPlugs() ? stepPlugs_[TextureSamples] : plug("textureSamples");
+    Plug* texture = stepPlug(TextureSamples);
     texture->setPnt3dArray(fittedTexture_);
     texture->clearDirty();
-    Plug* box = findStepPlugs() ? stepPlugs_[BBox] : plug("bbox");
+    Plug* box = stepPlug(BBox);
     box->assign(&fittedBox_);
     box->clearDirty();
 }

@@ -160,6 +160,7 @@ private:
     bool fieldPlugsFound_ = false;
 
     bool findStepPlugs();
+    Plug* reportedStepPlug(StepPlug which);
     double stepDouble(StepPlug which);
     int stepInt(StepPlug which);
     bool stepBool(StepPlug which);

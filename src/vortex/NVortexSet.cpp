@@ -15,15 +15,17 @@
 #include "graph/PlugSignal.h"
 #include "graph/PlugTwistLog.h"
 #include "graph/TPlug.h"
+#include "math/OctreeLattice.h"
 #include "math/WorkerPool.h"
 #include "scene/MeshData.h"
 #include "scene/PlugBounds.h"
+#include "scene/PlugLimits.h"
 #include "vortex/CacheInterpolation.h"
 #include "vortex/FieldSnapshotSource.h"
-#include "vortex/FreezableField.h"
+#include "vortex/FreezableSource.h"
 #include "vortex/NVortexRing.h"
 #include "vortex/NodeSearch.h"
-#include "vortex/PlugRingFlow.h"
+#include "vortex/RingFlow.h"
 #include "vortex/SiteList.h"
 
 #include <algorithm>
@@ -36,18 +38,6 @@ const Pnt3d Origin(0.0, 0.0, 0.0);
 // Rings a worker moves at a time: some thirty field queries each, enough to outweigh taking
 // a chunk, few enough to share a thousand rings evenly among the threads.
 constexpr int RingsPerChunk = 8;
-
-// The total field as the frozen field query answers it, each worker with its own scratch space.
-class FrozenRingFlow : public RingFlow {
-public:
-    FrozenRingFlow(const FieldQuery& field, std::vector<FieldQuery::Scratch>& scratch)
-        : field_(field), scratch_(scratch) {}
-    TwistLog at(const Pnt3d& x, int worker) const override { return field_.total(x, scratch_[worker]); }
-
-private:
-    const FieldQuery& field_;
-    std::vector<FieldQuery::Scratch>& scratch_;
-};
 
 BBox3d& boxOf(Plug* plug) { return static_cast<PlugBBox3d*>(plug)->value(); }
 
@@ -295,6 +285,7 @@ void NVortexSet::computeRlog() {
 TwistLog NVortexSet::interpolate(const Pnt3d& x) {
     const TwistOctree* octree = static_cast<const TwistOctree*>(octree_->data());
     if (!octree) return TwistLog::zero();
+    if (cachePartial_ && !octree->covers(x)) return directSum(x);
     TwistOctree::Leaf* leaves[8];
     octree->findCornerLeaves(x, leaves, corners_);
     return CacheInterpolation::blend(leaves, x);
@@ -306,7 +297,7 @@ void NVortexSet::computeRlogOctree() {
 }
 
 double NVortexSet::obstacleWeight(const FieldSources::Obstacle& obstacle, const Pnt3d& x) {
-    return FieldQuery::obstacleWeight(*static_cast<const MeshData*>(obstacle.mesh->data()),
+    return FrozenSetField::obstacleWeight(*static_cast<const MeshData*>(obstacle.mesh->data()),
                                       obstacle.imatParent->getMat4d(), obstacle.safeZone->getDouble(),
                                       obstacle.smoothZone->getDouble(), x);
 }
@@ -328,7 +319,7 @@ void NVortexSet::computeRlogTotal() {
     obstacle.p->setPnt3d(x);
     const TwistLog cached = rlogOctree_->getTwistLog();
     const TwistLog own = obstacle.rlog->getTwistLog();
-    rlogTotal_->setTwistLog(FieldQuery::blend(own, cached, e));
+    rlogTotal_->setTwistLog(FrozenSetField::blend(own, cached, e));
 }
 
 // The total query without its plugs: the cache read directly, the obstacle asked as the total
@@ -342,7 +333,7 @@ TwistLog NVortexSet::totalAt(const Pnt3d& x, const FieldSources& sources) {
     if (e == 1.0) return TwistLog::zero();
     const TwistLog cached = interpolate(x);
     obstacle.p->setPnt3d(x);
-    return FieldQuery::blend(obstacle.rlog->getTwistLog(), cached, e);
+    return FrozenSetField::blend(obstacle.rlog->getTwistLog(), cached, e);
 }
 
 TwistLog NVortexSet::noisyAt(const Pnt3d& x) {
@@ -362,7 +353,7 @@ void NVortexSet::computeJacobian(Plug* jacobian, Plug* point, Plug* value) {
     const Pnt3d x = point->getPnt3d();
     Pnt3d moved[4];
     for (int i = 0; i < 4; ++i) {
-        moved[i] = i == 0 ? x : FieldQuery::offset(x, i - 1);
+        moved[i] = i == 0 ? x : FrozenSetField::offset(x, i - 1);
         point->setPnt3d(moved[i]);
         (value->getTwistLog() * dt).apply(moved[i]);
     }
@@ -380,42 +371,47 @@ void NVortexSet::computeJacobian(Plug* jacobian, Plug* point, Plug* value, Twist
     (value->getTwistLog() * dt).apply(moved[0]);
     TwistLog last;
     for (int i = 1; i < 4; ++i) {
-        moved[i] = FieldQuery::offset(x, i - 1);
+        moved[i] = FrozenSetField::offset(x, i - 1);
         last = (this->*field)(moved[i]);
         (last * dt).apply(moved[i]);
     }
-    point->setPnt3d(FieldQuery::offset(x, 2));
+    point->setPnt3d(FrozenSetField::offset(x, 2));
     value->setTwistLog(last);
     value->clearDirty();
     storeJacobian(jacobian, moved);
 }
 
-void NVortexSet::storeJacobian(Plug* jacobian, const Pnt3d moved[4]) { jacobian->setMat3d(FieldQuery::jacobianOf(moved)); }
+void NVortexSet::storeJacobian(Plug* jacobian, const Pnt3d moved[4]) { jacobian->setMat3d(FrozenSetField::jacobianOf(moved)); }
 
 // The same sources as the plug queries ask, each taken once: a source that cannot be taken so
 // leaves the set to be asked through its plugs.
-const FieldQuery* NVortexSet::freezeField() {
+const FrozenSetField* NVortexSet::freezeField() {
     if (!plugsReady()) return nullptr;
     const auto* cache = static_cast<const TwistOctree*>(octree_->data());
     const FieldSources& found = sources();
     frozen_.reset(cache, dt_->getDouble());
+    if (cachePartial_ && cache) {
+        copyDirectSources(beyondCache_, beyondAsked_);
+        if (!beyondAsked_.empty()) return nullptr;
+        frozen_.setBeyondCache(&beyondCache_);
+    }
     const FieldSources::Obstacle& obstacle = found.obstacle();
     if (obstacle.node) {
-        const FrozenField* field = frozenFieldOf(obstacle.node);
+        const FrozenSourceField* field = frozenFieldOf(obstacle.node);
         if (!field) return nullptr;
         frozen_.setObstacle(field, static_cast<const MeshData*>(obstacle.mesh->data()), obstacle.imatParent->getMat4d(),
                             obstacle.safeZone->getDouble(), obstacle.smoothZone->getDouble());
     }
     for (const FieldSources::Source& source : found.turbulence()) {
-        const FrozenField* field = frozenFieldOf(source.node);
+        const FrozenSourceField* field = frozenFieldOf(source.node);
         if (!field) return nullptr;
         frozen_.addTurbulence(field);
     }
     return &frozen_;
 }
 
-const FrozenField* NVortexSet::frozenFieldOf(DagNode* node) {
-    auto* freezable = dynamic_cast<FreezableField*>(node);
+const FrozenSourceField* NVortexSet::frozenFieldOf(DagNode* node) {
+    auto* freezable = dynamic_cast<FreezableSource*>(node);
     return freezable ? freezable->freezeField() : nullptr;
 }
 
@@ -509,37 +505,6 @@ void NVortexSet::keepNewLeaves(TwistOctree::Leaf* const leaves[8], const Pnt3d& 
         }
 }
 
-// keepNewLeaves for every site cell in order, a chunk of a fixed size of cells at a time: each
-// chunk's new leaves are counted, then written where the chunks before it leave off.
-void NVortexSet::keepNewSiteLeaves(WorkerPool& pool) {
-    constexpr std::size_t Chunk = 1024;
-    const std::size_t cells = siteCells_.size();
-    const std::size_t chunks = (cells + Chunk - 1) / Chunk;
-    newInChunk_.resize(chunks + 1);
-    auto count = [this, cells](int chunk, int) {
-        const std::size_t end = 8 * std::min(cells, (std::size_t(chunk) + 1) * Chunk);
-        std::size_t found = 0;
-        for (std::size_t k = 8 * std::size_t(chunk) * Chunk; k < end; ++k) found += siteLeaves_[k] != nullptr;
-        newInChunk_[std::size_t(chunk) + 1] = found;
-    };
-    pool.run(int(chunks), count);
-    newInChunk_[0] = newLeaves_.size();
-    for (std::size_t c = 1; c <= chunks; ++c) newInChunk_[c] += newInChunk_[c - 1];
-    newLeaves_.resize(newInChunk_[chunks]);
-    newPositions_.resize(newInChunk_[chunks]);
-    auto keep = [this, cells](int chunk, int) {
-        std::size_t at = newInChunk_[std::size_t(chunk)];
-        const std::size_t end = std::min(cells, (std::size_t(chunk) + 1) * Chunk);
-        for (std::size_t k = std::size_t(chunk) * Chunk; k < end; ++k)
-            for (int i = 0; i < 8; ++i)
-                if (TwistOctree::Leaf* leaf = siteLeaves_[8 * k + std::size_t(i)]) {
-                    newLeaves_[at] = leaf;
-                    newPositions_[at++] = TwistOctree::spanCorner(siteCells_[k].first, siteCells_[k].last, i);
-                }
-    };
-    pool.run(int(chunks), keep);
-}
-
 // Each leaf's position depends on its lattice point alone: worked out in chunks on every thread.
 void NVortexSet::placeNewLeaves(const TwistOctree& octree) {
     constexpr std::size_t Chunk = 4096;
@@ -554,21 +519,25 @@ void NVortexSet::placeNewLeaves(const TwistOctree& octree) {
     WorkerPool::shared().run(int((n + Chunk - 1) / Chunk), place);
 }
 
-void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
-    if (newLeaves_.empty()) return;
-    snapshot_.clear();
-    snapshot_.deferSegments();
-    askedThroughPlugs_.clear();
+void NVortexSet::copyDirectSources(FieldSnapshot& snapshot, std::vector<FieldSources::Source>& asked) {
+    snapshot.clear();
+    snapshot.deferSegments();
+    asked.clear();
     for (const FieldSources::Source& source : sources().direct()) {
-        const FieldSnapshot::Mark mark = snapshot_.mark();
+        const FieldSnapshot::Mark mark = snapshot.mark();
         auto* copyable = dynamic_cast<FieldSnapshotSource*>(source.node);
-        if (copyable && copyable->appendToSnapshot(snapshot_)) continue;
-        snapshot_.rollBack(mark);
-        snapshot_.addColumn();
-        askedThroughPlugs_.push_back(source);
+        if (copyable && copyable->appendToSnapshot(snapshot)) continue;
+        snapshot.rollBack(mark);
+        snapshot.addColumn();
+        asked.push_back(source);
     }
     // Before any source is asked through its plugs, while the rings' samples stand as copied.
-    snapshot_.fillDeferredSegments(WorkerPool::shared());
+    snapshot.fillDeferredSegments(WorkerPool::shared());
+}
+
+void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
+    if (newLeaves_.empty()) return;
+    copyDirectSources(snapshot_, askedThroughPlugs_);
     const std::size_t n = newLeaves_.size();
     columnValues_.resize(askedThroughPlugs_.size() * n);
     for (std::size_t i = 0; i < n; ++i)
@@ -587,36 +556,35 @@ void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
     newPositions_.clear();
 }
 
-// The offset points nearly always lie in the point's own cell, whose leaves exist by then: only
-// one in another cell walks the octree again. The cells are worked out on every thread, a chunk
-// of a fixed size of sites at a time, then inserted as in the order of the sites: the same
-// leaves, kept in the same order, as one site after another. On several threads the octree
-// inserts them block by block; on one, cell after cell, where a cell just inserted has all its
-// leaves, so the same cell again at once (neighbouring samples of a ring) walks nothing.
+// The offset points nearly always lie in the point's own cell and are not inserted again. The
+// cells are worked out on every thread, a chunk of a fixed size of sites at a time, then
+// inserted on this thread, cell after cell in the order of the sites, whatever the thread count:
+// a cell just inserted has all its leaves, so the same cell again at once (neighbouring samples
+// of a ring) walks nothing, and the octree walks down only below the node its last cell shared.
+// Inserted block by block on the pool, the cells came out no faster on all cores than here: the
+// leaves a frame makes were last written by other cores.
 void NVortexSet::sampleOctreeAtSites(TwistOctree& octree, const std::vector<Pnt3d>& points, bool offsetsToo) {
     constexpr std::size_t Chunk = 1024;
     const std::size_t n = points.size();
     const std::size_t perSite = offsetsToo ? 4 : 1;
     siteCells_.resize(perSite * n);
+    // A lattice over part of the scene leaves out the sites off it: they take the direct sum.
+    const bool partial = cachePartial_;
+    auto onLattice = [&octree, partial](const Pnt3d& p) { return !partial || octree.covers(p); };
     auto findCells = [&](int chunk, int) {
         const std::size_t end = std::min(n, (std::size_t(chunk) + 1) * Chunk);
         for (std::size_t i = std::size_t(chunk) * Chunk; i < end; ++i) {
             TwistOctree::Span* cells = &siteCells_[perSite * i];
-            cells[0].present = octree.cornerSpan(points[i], cells[0].first, cells[0].last);
+            cells[0].present = onLattice(points[i]) && octree.cornerSpan(points[i], cells[0].first, cells[0].last);
             for (std::size_t axis = 0; axis + 1 < perSite; ++axis) {
                 TwistOctree::Span& c = cells[axis + 1];
-                c.present = octree.cornerSpan(FieldQuery::offset(points[i], int(axis)), c.first, c.last) &&
-                            !(cells[0].present && c.sameAs(cells[0]));
+                const Pnt3d q = FrozenSetField::offset(points[i], int(axis));
+            c.present = onLattice(q) && octree.cornerSpan(q, c.first, c.last) &&
+                        !(cells[0].present && c.sameAs(cells[0]));
             }
         }
     };
-    WorkerPool& pool = WorkerPool::shared();
-    pool.run(int((n + Chunk - 1) / Chunk), findCells);
-    if (pool.threadCount() > 1) {
-        octree.insertSpansUnplaced(siteCells_, siteLeaves_, pool);
-        keepNewSiteLeaves(pool);
-        return;
-    }
+    WorkerPool::shared().run(int((n + Chunk - 1) / Chunk), findCells);
     TwistOctree::Leaf* leaves[8];
     const TwistOctree::Span* inserted = nullptr;
     for (const TwistOctree::Span& cell : siteCells_)
@@ -627,6 +595,63 @@ void NVortexSet::sampleOctreeAtSites(TwistOctree& octree, const std::vector<Pnt3
         }
 }
 
+template <class Visit>
+void NVortexSet::forEachSiteGroup(Visit&& visit) {
+    std::vector<Pnt3d>& sites = sites_;
+    collectSites(sp_, sites);
+    visit(sites, true);
+    collectSites(spGPU_, sites);
+    visit(sites, true);
+    collectRingSamples(sites);
+    visit(sites, false);
+    std::vector<DagNode*>& found = found_;
+    found.clear();
+    if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Obstacle", found);
+    if (!found.empty()) {
+        if (Plug* samples = typedPlug(found.front(), "ssamplesWorld", PlugPnt3dArray::id))
+            visit(samples->getPnt3dArray(), false);
+        collectSites(found.front()->plug("ovortex"), sites);
+        visit(sites, false);
+    }
+    found.clear();
+    if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Noise", found);
+    for (DagNode* noise : found) {
+        collectSites(noise->plug("nv"), sites);
+        visit(sites, true);
+    }
+}
+
+// A scene too wide for a lattice of this cell size (a ring or an emitter flown far away) has its
+// lattice laid as wide as one may be, about the median of the sample sites, where most of the
+// field is asked for. Said once, until the scene fits again.
+BBox3d NVortexSet::latticeBox(const BBox3d& box, double resolution) {
+    BBox3d cube = box;
+    OctreeLattice::makeCubic(cube);
+    const bool wasPartial = cachePartial_;
+    cachePartial_ = OctreeLattice::tooWide(cube, resolution);
+    if (!cachePartial_) {
+        if (wasPartial) PlugLimits::forget(this, "octreeResolution");
+        return box;
+    }
+    PlugLimits::warnOnce(this, "octreeResolution",
+                         ".octreeResolution makes the field cache's lattice too large for the scene: the cache covers "
+                         "where most of the field is asked for, and the field beyond it is summed directly.");
+    std::vector<Pnt3d> sites;
+    forEachSiteGroup([&sites](const std::vector<Pnt3d>& group, bool) { sites.insert(sites.end(), group.begin(), group.end()); });
+    Pnt3d centre((box.lo.x + box.hi.x) / 2.0, (box.lo.y + box.hi.y) / 2.0, (box.lo.z + box.hi.z) / 2.0);
+    std::vector<double>& coordinates = medianScratch_;
+    for (int axis = 0; axis < 3 && !sites.empty(); ++axis) {
+        coordinates.clear();
+        for (const Pnt3d& p : sites) coordinates.push_back(p[axis]);
+        const auto middle = coordinates.begin() + std::ptrdiff_t(coordinates.size() / 2);
+        std::nth_element(coordinates.begin(), middle, coordinates.end());
+        centre[axis] = *middle;
+    }
+    const double half = 0.5 * resolution * (OctreeLattice::maxCellsPerSide - 1.0);
+    return BBox3d(Pnt3d(centre.x - half, centre.y - half, centre.z - half),
+                  Pnt3d(centre.x + half, centre.y + half, centre.z + half));
+}
+
 void NVortexSet::buildOctree() {
     TwistOctree* octree = static_cast<PlugOctree*>(octree_)->octree();
     bboxOctree_->update();
@@ -635,32 +660,13 @@ void NVortexSet::buildOctree() {
     if (!octree) return;
     // A box that is one point has no lattice spacing: the cache stays empty and every cached
     // query answers the zero twist.
-    const bool laid = octree->build(box, resolution) && octree->gridToWorld()(0, 0) != 0.0;
+    const bool laid = octree->build(latticeBox(box, resolution), resolution) && octree->gridToWorld()(0, 0) != 0.0;
     newLeaves_.clear();
     newPositions_.clear();
     if (laid) {
-        std::vector<Pnt3d>& sites = sites_;
-        collectSites(sp_, sites);
-        sampleOctreeAtSites(*octree, sites, true);
-        collectSites(spGPU_, sites);
-        sampleOctreeAtSites(*octree, sites, true);
-        collectRingSamples(sites);
-        sampleOctreeAtSites(*octree, sites, false);
-        std::vector<DagNode*>& found = found_;
-        found.clear();
-        if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Obstacle", found);
-        if (!found.empty()) {
-            if (Plug* samples = typedPlug(found.front(), "ssamplesWorld", PlugPnt3dArray::id))
-                sampleOctreeAtSites(*octree, samples->getPnt3dArray(), false);
-            collectSites(found.front()->plug("ovortex"), sites);
-            sampleOctreeAtSites(*octree, sites, false);
-        }
-        found.clear();
-        if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Noise", found);
-        for (DagNode* noise : found) {
-            collectSites(noise->plug("nv"), sites);
-            sampleOctreeAtSites(*octree, sites, true);
-        }
+        forEachSiteGroup([this, octree](const std::vector<Pnt3d>& sites, bool offsetsToo) {
+            sampleOctreeAtSites(*octree, sites, offsetsToo);
+        });
         placeNewLeaves(*octree);
         fillNewLeaves(*octree);
     }
@@ -758,15 +764,15 @@ void NVortexSet::stepRingsTogether(const std::vector<DagNode*>& rings, int f, in
 // depends on the ring alone, never on the thread or on its neighbours in a chunk. A field that
 // only its plugs can answer moves the rings one after the other on this thread.
 void NVortexSet::moveRings(bool cacheLaid) {
-    const FieldQuery* field = cacheLaid ? freezeField() : nullptr;
+    const FrozenSetField* field = cacheLaid ? freezeField() : nullptr;
     if (field == nullptr) {
-        const PlugRingFlow flow(ptotal_, rlogTotal_);
+        const RingFlow flow(ptotal_, rlogTotal_);
         for (const MovingRing& moving : moving_) moving.ring->moveSamples(&flow, 0);
         return;
     }
     WorkerPool& pool = WorkerPool::shared();
     if (int(ringScratch_.size()) < pool.threadCount()) ringScratch_.resize(pool.threadCount());
-    const FrozenRingFlow flow(*field, ringScratch_);
+    const RingFlow flow(*field, ringScratch_);
     const int count = int(moving_.size());
     auto moveChunk = [this, &flow, count](int chunk, int worker) {
         const int end = std::min(count, (chunk + 1) * RingsPerChunk);

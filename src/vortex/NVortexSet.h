@@ -5,7 +5,7 @@
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
 #include "vortex/FieldCacheFill.h"
-#include "vortex/FieldQuery.h"
+#include "vortex/FrozenSetField.h"
 #include "vortex/FieldSnapshot.h"
 #include "vortex/FieldSources.h"
 #include "vortex/PlugOctree.h"
@@ -48,7 +48,7 @@ public:
     // scene holds still (the cache laid first, every source taken as it is); null when a source
     // can only be asked through its plugs. The answer is the set's own and is made again at each
     // call: take it once per step, after the field last changed.
-    const FieldQuery* freezeField();
+    const FrozenSetField* freezeField();
 
     // Field cache.
     void computeBBoxSmoke();
@@ -57,6 +57,9 @@ public:
     void computeBBoxNoise();
     void computeBBoxOctree();
     void buildOctree();
+    // Whether the last rebuild laid the cache over part of the scene only (the scene too wide
+    // for a lattice of its cell size): places off the lattice then take the direct sum.
+    bool cacheCoversPartOnly() const { return cachePartial_; }
     // Insert the leaves around sample sites (and, with offsetsToo, as for particles, around their
     // three Jacobian offsets); the leaves created are filled once every site is in
     // (fillNewLeaves).
@@ -92,7 +95,7 @@ private:
     TwistLog noisyAt(const Pnt3d& x);
     // The first obstacle's proximity weight at x.
     static double obstacleWeight(const FieldSources::Obstacle& obstacle, const Pnt3d& x);
-    static const FrozenField* frozenFieldOf(DagNode* node);
+    static const FrozenSourceField* frozenFieldOf(DagNode* node);
     static void storeJacobian(Plug* jacobian, const Pnt3d moved[4]);
     void computeParticleBox(Plug* list, Plug* box);
     // Positions of a plug whose value is a list of placed records; nothing for a plug that is
@@ -103,8 +106,16 @@ private:
     // snapshot once, the leaves summed on every thread; a source that cannot be copied is asked
     // through its plugs, leaf by leaf, on this thread.
     void fillNewLeaves(const TwistOctree& octree);
+    // Calls visit(sites, offsetsToo) for each group of sample sites, in the order they are sampled.
+    template <class Visit>
+    void forEachSiteGroup(Visit&& visit);
+    // The box the lattice is laid over: the sample sites' box, or, where that is too wide for a
+    // lattice of the cell size, the widest lattice about the sites' median.
+    BBox3d latticeBox(const BBox3d& box, double resolution);
+    // The direct sum's sources copied into snapshot; those that cannot be copied are left as
+    // columns, listed in asked, to be asked through their plugs.
+    void copyDirectSources(FieldSnapshot& snapshot, std::vector<FieldSources::Source>& asked);
     void keepNewLeaves(TwistOctree::Leaf* const leaves[8], const Pnt3d& first, const Pnt3d& last);
-    void keepNewSiteLeaves(WorkerPool& pool);
     void placeNewLeaves(const TwistOctree& octree);
     void deleteDirectRings(bool placedOnesToo);
     void stepDirectRings();
@@ -155,7 +166,7 @@ private:
         Plug* update;
     };
     std::vector<MovingRing> moving_;
-    std::vector<FieldQuery::Scratch> ringScratch_;
+    std::vector<FrozenSetField::Scratch> ringScratch_;
     std::vector<DagNode*> found_;
     std::vector<DagNode*> listed_;
     std::vector<Pnt3d> sites_;
@@ -164,12 +175,15 @@ private:
     // The cells around each site being sampled: its own, then (for particles) those of its
     // offsets that lie in other cells.
     std::vector<TwistOctree::Span> siteCells_;
-    std::vector<TwistOctree::Leaf*> siteLeaves_;  // 8 a site cell, as the octree's insertion gave them
-    std::vector<std::size_t> newInChunk_;
     TwistOctree::CornerCache corners_;
     FieldSnapshot snapshot_;
     std::vector<FieldSources::Source> askedThroughPlugs_;
     std::vector<TwistLog> columnValues_;
     FieldCacheFill fill_;
-    FieldQuery frozen_;
+    FrozenSetField frozen_;
+    bool cachePartial_ = false;
+    // The direct sum beyond a partial cache, as the frozen field asks it.
+    FieldSnapshot beyondCache_;
+    std::vector<FieldSources::Source> beyondAsked_;
+    std::vector<double> medianScratch_;
 };

@@ -3,7 +3,7 @@
 #include "math/BBox3d.h"
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
-#include "vortex/FrozenField.h"
+#include "vortex/FrozenSourceField.h"
 #include "vortex/PlugObstacleVortex.h"
 #include "vortex/PlugOctreeVortex.h"
 
@@ -14,7 +14,7 @@
 // and weighted by the smooth kernel, inside the box of the centres; plus the shed vortices. Each
 // part and their sum count only where they are finite numbers. Reads the index and the lists
 // without changing them; the obstacle's own queries go through it too.
-class ObstacleField : public FrozenField {
+class ObstacleField : public FrozenSourceField {
 public:
     BBox3d box;
     const VortexIndex* index = nullptr;

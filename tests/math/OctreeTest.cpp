@@ -236,6 +236,29 @@ TEST(Octree, CornersClampToTheLattice) {
     EXPECT_EQ(created[4]->position, Pnt3d(15, 0, 8));
 }
 
+// What the vortex set's cache asks before it lays a lattice over part of a scene only.
+TEST(Octree, CoversTheLatticeWithItsFacesAndNothingBeyond) {
+    TwistOctree octree;
+    octree.setGrid(BBox3d(0, 0, 0, 15, 15, 15), 15);
+    for (const Pnt3d& on : {Pnt3d(0, 0, 0), Pnt3d(15, 15, 15), Pnt3d(7.5, 0, 15)}) EXPECT_TRUE(octree.covers(on));
+    for (const Pnt3d& off : {Pnt3d(-1e-9, 7, 7), Pnt3d(7, 15.000001, 7), Pnt3d(7, 7, 1e300)})
+        EXPECT_FALSE(octree.covers(off));
+    // Nothing to find there either way.
+    EXPECT_TRUE(octree.covers(Pnt3d(std::nan(""), 7, 7)));
+}
+
+TEST(Octree, TooWideOnlyForAFiniteBoxOfMoreCellsThanALatticeTakes) {
+    const double side = 0.25 * OctreeLattice::maxCellsPerSide;
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(OctreeLattice::tooWide(BBox3d(0, 0, 0, side, side, side), 0.25));
+    EXPECT_TRUE(OctreeLattice::tooWide(BBox3d(0, 0, 0, 2.7e8, 2.7e8, 2.7e8), 0.25));
+    EXPECT_FALSE(OctreeLattice::tooWide(BBox3d(0, 0, 0, 2.6e8, 2.6e8, 2.6e8), 0.25));
+    // Refused for another reason, which sizeFor reports.
+    EXPECT_FALSE(OctreeLattice::tooWide(BBox3d(0, 0, 0, inf, inf, inf), 0.25));
+    EXPECT_FALSE(OctreeLattice::tooWide(BBox3d(0, 0, 0, 1, 1, 1), 0.0));
+    EXPECT_FALSE(OctreeLattice::tooWide(BBox3d(0, 0, 0, 1, 1, 1), std::nan("")));
+}
+
 TEST(Octree, LookUpsCreateNothing) {
     TwistOctree octree;
     ASSERT_TRUE(octree.build(BBox3d(0, 0, 0, 1, 1, 1), 0.1));

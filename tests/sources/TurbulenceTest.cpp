@@ -9,7 +9,7 @@
 #include "math/Random.h"
 #include "sources/NTurbulence.h"
 #include "sources/TurbulenceField.h"
-#include "vortex/FieldQuery.h"
+#include "vortex/FrozenSetField.h"
 #include "vortex/NVortexSet.h"
 
 #include <GL/gl.h>
@@ -243,16 +243,16 @@ TEST_F(TurbulenceTest, TheFrozenNoisyQueryGivesTheBitsOfTheNoisyPlugs) {
     }
     clock->setInt("f", 3);
     for (DagNode* box : boxes) box->plug("update")->update();
-    const FieldQuery* query = static_cast<NVortexSet*>(set)->freezeField();
+    const FrozenSetField* query = static_cast<NVortexSet*>(set)->freezeField();
     ASSERT_NE(query, nullptr);
-    FieldQuery::Scratch scratch;
+    FrozenSetField::Scratch scratch;
     int moving = 0;
     for (double x = -0.25; x < 1.4; x += 0.15)
         for (double y = -0.1; y < 1.3; y += 0.2)
             for (double z : {-0.1, 0.35, 0.8}) {
                 const Pnt3d p(x, y, z);
                 const TwistLog value = query->noisy(p, scratch);
-                const Mat3d jacobian = query->jacobian(FieldQuery::Field::Noisy, p, value, scratch);
+                const Mat3d jacobian = query->jacobian(FrozenSetField::Field::Noisy, p, value, scratch);
                 set->setPnt3d("pnoisy", p);
                 EXPECT_EQ(value, set->getTwistLog("rlogNoisy")) << x << " " << y << " " << z;
                 EXPECT_EQ(jacobian, set->getMat3d("jacNoisy")) << x << " " << y << " " << z;

@@ -50,6 +50,89 @@ TEST_F(RingWithVortexSetTest, TheSetsTotalFieldCarriesARingAlongItsAxis) {
     EXPECT_DOUBLE_EQ(ring->getDouble("t"), 1.0 + 1.0 / 24.0);
 }
 
+// A ring far away makes the scene too wide for a lattice of the cache's cell size (at 0.25, wider
+// than 2^30 cells). The cache then covers where most of the field is asked for and the field
+// beyond it is summed directly: both rings move as each would alone, and one Warning line says
+// so, not an Error at every frame.
+class FarRingTest : public RingWithVortexSetTest {
+protected:
+    static constexpr int Frames = 4;
+    static constexpr double FarX = 2.7e8;
+    // A ring moves about 0.19 a frame. The field at a site off the lattice is the direct sum, on it
+    // the lattice's blend, whose lattice lies elsewhere than the ring's own alone: they differ by
+    // well under a hundredth in four frames.
+    static constexpr double Close = 1e-2;
+
+    NVortexRing* ringAt(const Pnt3d& center) {
+        NVortexRing* ring = newRing();
+        if (ring == nullptr) return nullptr;
+        makeCircle(ring, center, 1.0);
+        ring->setBool("split", false);
+        return ring;
+    }
+    // The centre of each ring after each frame, ring after ring.
+    std::vector<Pnt3d> play(const std::vector<NVortexRing*>& rings) {
+        std::vector<Pnt3d> centres;
+        for (int f = 1; f <= Frames; ++f) {
+            clock->setInt("f", f);
+            vortexSet->update("update");
+            for (NVortexRing* ring : rings) centres.push_back(ring->getPnt3d("center"));
+        }
+        return centres;
+    }
+    void removeRings() {
+        std::list<DagNode*> rings;
+        vortexSet->findChildrenByType("VortexRing", rings);
+        for (DagNode* ring : rings) run("delete -path " + std::string(ring->path().c_str()));
+        clock->setInt("f", 0);
+        vortexSet->update("update");
+        // The cache laid over what is left, which fits.
+        vortexSet->setPnt3d("poctree", Pnt3d(1, 2, 3));
+        vortexSet->getTwistLog("rlogOctree");
+    }
+    static int linesStartingWith(const std::string& text, const std::string& prefix) {
+        int count = 0;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = std::min(text.find('\n', at), text.size());
+            count += text.compare(at, prefix.size(), prefix) == 0;
+            at = end + 1;
+        }
+        return count;
+    }
+};
+
+TEST_F(FarRingTest, BothRingsMoveAsAloneAndOneWarningSaysTheCacheCoversPartOfTheScene) {
+    const std::vector<Pnt3d> near = play({ringAt(Pnt3d(0, 0, 0))});
+    removeRings();
+    const std::vector<Pnt3d> far = play({ringAt(Pnt3d(FarX, 0, 0))});
+    removeRings();
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        WorkerPool::shared().setThreadCount(threads);
+        NVortexRing* nearRing = ringAt(Pnt3d(0, 0, 0));
+        NVortexRing* farRing = ringAt(Pnt3d(FarX, 0, 0));
+        ASSERT_NE(farRing, nullptr);
+        ::testing::internal::CaptureStderr();
+        const std::vector<Pnt3d> both = play({nearRing, farRing});
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(linesStartingWith(errors, "Warning: "), 1) << errors;
+        EXPECT_EQ(linesStartingWith(errors, "Error: "), 0) << errors;
+        ASSERT_EQ(both.size(), std::size_t(2 * Frames));
+        for (int f = 0; f < Frames; ++f) {
+            SCOPED_TRACE("frame " + std::to_string(f + 1));
+            expectPointNear(both[std::size_t(2 * f)], near[std::size_t(f)], Close);
+            expectPointNear(both[std::size_t(2 * f + 1)], far[std::size_t(f)], Close);
+        }
+        EXPECT_GT(both[std::size_t(2 * Frames - 2)].z, 0.1) << "the ring near the origin stood still";
+        // The cached field near the origin, at one of the near ring's samples.
+        vortexSet->setPnt3d("poctree", nearRing->getPnt3dArray("motionSamples").front());
+        const TwistLog field = vortexSet->getTwistLog("rlogOctree");
+        EXPECT_GT(std::fabs(field[3]) + std::fabs(field[4]) + std::fabs(field[5]), 0.0);
+        removeRings();
+    }
+    WorkerPool::shared().setThreadCount(0);
+}
+
 
 // Rings close enough to carry one another: tilted circles, some warm, some with a paddle, some
 // rippled, and two figures of eight that pinch and split at the first frame, the first ring

@@ -1,7 +1,7 @@
 #include "ObstacleFixture.h"
 
 #include "graph/Plug.h"
-#include "vortex/FieldQuery.h"
+#include "vortex/FrozenSetField.h"
 #include "vortex/NVortexSet.h"
 #include "vortex/PlugObstacleVortex.h"
 
@@ -36,16 +36,16 @@ TEST_F(ObstacleTest, FrozenQueriesGiveTheBitsOfTheQueryPlugs) {
     for (const ObstacleVortex& v : shed) points.push_back(v.position);
     points.push_back(Pnt3d(9, -7, 3));
 
-    const FieldQuery* query = static_cast<NVortexSet*>(set)->freezeField();
+    const FrozenSetField* query = static_cast<NVortexSet*>(set)->freezeField();
     ASSERT_NE(query, nullptr);
-    FieldQuery::Scratch scratch;
+    FrozenSetField::Scratch scratch;
     const Pnt3d obstaclePoint = obstacle->getPnt3d("p");
     int blocked = 0, faded = 0, cached = 0;
     for (const Pnt3d& x : points) {
         const TwistLog fromCache = query->cached(x, scratch);
         const TwistLog total = query->total(x, scratch);
-        const Mat3d cachedJacobian = query->jacobian(FieldQuery::Field::Cached, x, fromCache, scratch);
-        const Mat3d totalJacobian = query->jacobian(FieldQuery::Field::Total, x, total, scratch);
+        const Mat3d cachedJacobian = query->jacobian(FrozenSetField::Field::Cached, x, fromCache, scratch);
+        const Mat3d totalJacobian = query->jacobian(FrozenSetField::Field::Total, x, total, scratch);
         // The frozen queries write no plug.
         EXPECT_EQ(obstacle->getPnt3d("p"), obstaclePoint);
         set->setPnt3d("poctree", x);

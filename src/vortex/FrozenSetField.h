@@ -4,31 +4,39 @@
 #include "math/Mat4d.h"
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
+#include "vortex/FieldSnapshot.h"
 #include "vortex/PlugOctree.h"
 
 #include <vector>
 
-class FrozenField;
+class FrozenSourceField;
 struct MeshData;
 
 // The vortex set's cached, total and noisy fields, and the Jacobians of their one-step flow
 // maps, as they stand during one step, answered without a plug and without changing anything, so
 // that worker threads may ask them at once: the field cache is read directly, the obstacle and
-// the turbulence boxes as they froze their fields (FreezableField), the set's time step as it was
+// the turbulence boxes as they froze their fields (FreezableSource), the set's time step as it was
 // taken. Each thread brings a Scratch of its own. An answer has the bits of the set's query
 // plugs at the same point: cached as "rlogOctree"/"jacOctree", total as "rlogTotal"/"jacTotal",
 // noisy as "rlogNoisy"/"jacNoisy".
 //
 // NVortexSet::freezeField makes it. It holds plain pointers into the scene: it is trusted only
 // until the scene, the set or one of its sources changes (the next plug written on them).
-class FieldQuery {
+//
+// Which is which: a FrozenSourceField is one source's field, frozen; a FreezableSource is a node
+// that can freeze its own; a FrozenSetField is the vortex set's whole field, frozen; a RingFlow
+// is what a ring's step asks, through the plugs or through a FrozenSetField.
+class FrozenSetField {
 public:
     enum class Field { Cached, Total, Noisy };
 
-    // Working space of one thread's queries: the corner leaves of the cache cell last read.
+    // Working space of one thread's queries: the corner leaves of the cache cell last read, and
+    // what a direct sum beyond the cache works with.
     class Scratch {
-        friend class FieldQuery;
+        friend class FrozenSetField;
         TwistOctree::CornerCache corners_;
+        std::vector<int> candidates_;
+        std::vector<FieldSnapshot::PlanStep> plan_;
     };
 
     // The finite-difference step of the Jacobians, and its inverse.
@@ -57,14 +65,17 @@ public:
 
     // Made afresh: the cache (null for none) and the time step; no obstacle, no turbulence.
     void reset(const TwistOctree* cache, double dt);
-    void setObstacle(const FrozenField* field, const MeshData* mesh, const Mat4d& worldToMesh, double safeZone,
+    void setObstacle(const FrozenSourceField* field, const MeshData* mesh, const Mat4d& worldToMesh, double safeZone,
                      double smoothZone);
     // Turbulence boxes, added in the order the noisy query sums them.
-    void addTurbulence(const FrozenField* field);
+    void addTurbulence(const FrozenSourceField* field);
+    // The cache covers part of the scene only: points off its lattice take the direct sum of
+    // these sources (a snapshot without columns), as the set's own cached query does.
+    void setBeyondCache(const FieldSnapshot* sources);
 
 private:
     struct Obstacle {
-        const FrozenField* field = nullptr;
+        const FrozenSourceField* field = nullptr;
         const MeshData* mesh = nullptr;
         Mat4d worldToMesh;
         double safeZone = 0.0;
@@ -72,7 +83,8 @@ private:
     };
 
     const TwistOctree* cache_ = nullptr;
+    const FieldSnapshot* beyondCache_ = nullptr;
     double dt_ = 0.0;
     Obstacle obstacle_;
-    std::vector<const FrozenField*> turbulence_;
+    std::vector<const FrozenSourceField*> turbulence_;
 };

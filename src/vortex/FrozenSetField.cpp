@@ -1,40 +1,44 @@
-#include "vortex/FieldQuery.h"
+#include "vortex/FrozenSetField.h"
 
 #include "scene/MeshData.h"
 #include "vortex/CacheInterpolation.h"
-#include "vortex/FrozenField.h"
+#include "vortex/FrozenSourceField.h"
 
-void FieldQuery::reset(const TwistOctree* cache, double dt) {
+void FrozenSetField::reset(const TwistOctree* cache, double dt) {
     cache_ = cache;
+    beyondCache_ = nullptr;
     dt_ = dt;
     obstacle_ = Obstacle();
     turbulence_.clear();
 }
 
-void FieldQuery::setObstacle(const FrozenField* field, const MeshData* mesh, const Mat4d& worldToMesh,
+void FrozenSetField::setObstacle(const FrozenSourceField* field, const MeshData* mesh, const Mat4d& worldToMesh,
                              double safeZone, double smoothZone) {
     obstacle_ = Obstacle{field, mesh, worldToMesh, safeZone, smoothZone};
 }
 
-void FieldQuery::addTurbulence(const FrozenField* field) { turbulence_.push_back(field); }
+void FrozenSetField::addTurbulence(const FrozenSourceField* field) { turbulence_.push_back(field); }
 
-double FieldQuery::obstacleWeight(const MeshData& mesh, const Mat4d& worldToMesh, double safeZone,
+void FrozenSetField::setBeyondCache(const FieldSnapshot* sources) { beyondCache_ = sources; }
+
+double FrozenSetField::obstacleWeight(const MeshData& mesh, const Mat4d& worldToMesh, double safeZone,
                                   double smoothZone, const Pnt3d& x) {
     Pnt3d local = x;
     worldToMesh.apply(local);
     return mesh.proximityWeight(local, safeZone, smoothZone);
 }
 
-TwistLog FieldQuery::blend(const TwistLog& own, const TwistLog& cached, double e) { return (own + cached) * (1.0 - e); }
+TwistLog FrozenSetField::blend(const TwistLog& own, const TwistLog& cached, double e) { return (own + cached) * (1.0 - e); }
 
-TwistLog FieldQuery::cached(const Pnt3d& x, Scratch& scratch) const {
+TwistLog FrozenSetField::cached(const Pnt3d& x, Scratch& scratch) const {
     if (!cache_) return TwistLog::zero();
+    if (beyondCache_ && !cache_->covers(x)) return beyondCache_->sumAt(x, scratch.candidates_, scratch.plan_);
     TwistOctree::Leaf* leaves[8];
     cache_->findCornerLeaves(x, leaves, scratch.corners_);
     return CacheInterpolation::blend(leaves, x);
 }
 
-TwistLog FieldQuery::total(const Pnt3d& x, Scratch& scratch) const {
+TwistLog FrozenSetField::total(const Pnt3d& x, Scratch& scratch) const {
     const Obstacle& o = obstacle_;
     if (!o.field) return cached(x, scratch);
     const double e = obstacleWeight(*o.mesh, o.worldToMesh, o.safeZone, o.smoothZone, x);
@@ -43,13 +47,13 @@ TwistLog FieldQuery::total(const Pnt3d& x, Scratch& scratch) const {
     return blend(o.field->twistAt(x), fromCache, e);
 }
 
-TwistLog FieldQuery::noisy(const Pnt3d& x, Scratch& scratch) const {
+TwistLog FrozenSetField::noisy(const Pnt3d& x, Scratch& scratch) const {
     TwistLog sum = total(x, scratch);
-    for (const FrozenField* box : turbulence_) sum += box->twistAt(x);
+    for (const FrozenSourceField* box : turbulence_) sum += box->twistAt(x);
     return sum;
 }
 
-TwistLog FieldQuery::at(Field field, const Pnt3d& x, Scratch& scratch) const {
+TwistLog FrozenSetField::at(Field field, const Pnt3d& x, Scratch& scratch) const {
     switch (field) {
     case Field::Cached:
         return cached(x, scratch);
@@ -61,20 +65,20 @@ TwistLog FieldQuery::at(Field field, const Pnt3d& x, Scratch& scratch) const {
     return noisy(x, scratch);
 }
 
-Pnt3d FieldQuery::offset(const Pnt3d& x, int axis) {
+Pnt3d FrozenSetField::offset(const Pnt3d& x, int axis) {
     Pnt3d q = x;
     q[axis] += JacobianStep;
     return q;
 }
 
-Mat3d FieldQuery::jacobianOf(const Pnt3d moved[4]) {
+Mat3d FrozenSetField::jacobianOf(const Pnt3d moved[4]) {
     Mat3d jac;
     for (int axis = 0; axis < 3; ++axis)
         for (int k = 0; k < 3; ++k) jac(k, axis) = (moved[axis + 1][k] - moved[0][k]) * InverseJacobianStep;
     return jac;
 }
 
-Mat3d FieldQuery::jacobian(Field field, const Pnt3d& x, const TwistLog& atX, Scratch& scratch) const {
+Mat3d FrozenSetField::jacobian(Field field, const Pnt3d& x, const TwistLog& atX, Scratch& scratch) const {
     Pnt3d moved[4];
     moved[0] = x;
     (atX * dt_).apply(moved[0]);
