@@ -472,51 +472,67 @@ void Plug::setPnt2dList(const std::list<Pnt2d>&) { setDirty(); reportWriteError(
 // ---------------------------------------------------------------------------------------------
 // Connections
 
-bool Plug::wouldCycle(Plug* source, Plug* destination)
+bool Plug::wouldCycle(Plug* source, Plug* destination, const Link* alongWith)
 {
     if (source == destination) return true;
-    // A read of the destination would read the source; the source's reads follow its input and
-    // its element plugs. Reaching the destination that way would recurse without end.
-    std::vector<Plug*> todo{source};
-    std::unordered_set<Plug*> seen{source};
+    // The link closes a cycle when the source already depends on the destination, that is when
+    // a change of the destination reaches the source along what dirtying follows: declared
+    // dependencies, output connections and an element's compound. Each plug is visited once.
+    // An output counts only while it names this plug as its input (a loaded file's outputs are
+    // checked later); a destination of alongWith counts with that link's source as its input.
+    auto inputOf = [alongWith](const Plug* p) {
+        return alongWith != nullptr && p == alongWith->destination ? alongWith->source : p->input_;
+    };
+    std::vector<Plug*> todo{destination};
+    std::unordered_set<Plug*> seen{destination};
+    auto visit = [&](Plug* next) {
+        if (next != nullptr && seen.insert(next).second) todo.push_back(next);
+    };
     while (!todo.empty()) {
         Plug* p = todo.back();
         todo.pop_back();
-        auto visit = [&](Plug* next) {
-            if (next != nullptr && seen.insert(next).second) todo.push_back(next);
-        };
-        visit(p->input_);
-        if (p->isCompound())
-            for (const auto& entry : static_cast<TPlug*>(p)->elements()) visit(entry.second);
-        if (seen.count(destination)) return true;
+        if (p == source) return true;
+        for (Plug* q : p->affected_) visit(q);
+        for (Plug* q : p->outputs_)
+            if (inputOf(q) == p) visit(q);
+        if (alongWith != nullptr && p == alongWith->source) visit(alongWith->destination);
+        visit(p->parent_);
+    }
+    return false;
+}
+
+bool Plug::refuses(const Link& link, const Link* alongWith)
+{
+    Plug* source = link.source;
+    Plug* destination = link.destination;
+    if (source == nullptr || destination == nullptr) return true;
+    if (source == destination) {
+        std::cerr << "Error: cannot connect " << source->describe() << " to itself." << std::endl;
+        return true;
+    }
+    if (source->typeId() != destination->typeId()) {
+        std::cerr << "Error: cannot connect " << source->describe() << " ("
+                  << source->typeName() << ") to " << destination->describe() << " ("
+                  << destination->typeName() << "): the plug types differ." << std::endl;
+        return true;
+    }
+    if (source->linksPending_ || destination->linksPending_) {
+        std::cerr << "Error: cannot connect " << source->describe() << " to "
+                  << destination->describe() << " while its links are being loaded." << std::endl;
+        return true;
+    }
+    if (wouldCycle(source, destination, alongWith)) {
+        std::cerr << "Error: cannot connect " << source->describe() << " to "
+                  << destination->describe() << ": the connection would close a cycle."
+                  << std::endl;
+        return true;
     }
     return false;
 }
 
 bool Plug::connect(Plug* source, Plug* destination)
 {
-    if (source == nullptr || destination == nullptr) return false;
-    if (source == destination) {
-        std::cerr << "Error: cannot connect " << source->describe() << " to itself." << std::endl;
-        return false;
-    }
-    if (source->typeId() != destination->typeId()) {
-        std::cerr << "Error: cannot connect " << source->describe() << " ("
-                  << source->typeName() << ") to " << destination->describe() << " ("
-                  << destination->typeName() << "): the plug types differ." << std::endl;
-        return false;
-    }
-    if (source->linksPending_ || destination->linksPending_) {
-        std::cerr << "Error: cannot connect " << source->describe() << " to "
-                  << destination->describe() << " while its links are being loaded." << std::endl;
-        return false;
-    }
-    if (wouldCycle(source, destination)) {
-        std::cerr << "Error: cannot connect " << source->describe() << " to "
-                  << destination->describe() << ": the connection would close a cycle."
-                  << std::endl;
-        return false;
-    }
+    if (refuses(Link{source, destination})) return false;
     if (destination->input_ != nullptr) {
         DagNode* n = destination->node();
         std::cerr << "Warning: input of " << (n ? n->path() : String("")) << "."

@@ -195,12 +195,22 @@ public:
     void popPickName() const;
 
     // --- connections --------------------------------------------------------------------
+    // A connection from source to destination, made or about to be made.
+    struct Link {
+        Plug* source = nullptr;
+        Plug* destination = nullptr;
+    };
+
     // Refuses (with an "Error: " line, changing nothing) a plug to itself, plugs of different
     // types and a connection that would close a cycle; returns whether the link was made.
     static bool connect(Plug* source, Plug* destination);
-    // Whether linking source -> destination would let a read recurse without end (the source
-    // reaches the destination through inputs and element plugs), or is a plug to itself.
-    static bool wouldCycle(Plug* source, Plug* destination);
+    // Whether connect would refuse the link; writes the "Error: " line it would write. A link
+    // made together with this one (alongWith) counts as made already.
+    static bool refuses(const Link& link, const Link* alongWith = nullptr);
+    // Whether linking source -> destination would make the source's value depend on itself, or
+    // is a plug to itself. A value depends on its input, on its element plugs and on the plugs
+    // that its node declares to affect it; with alongWith, that link counts as made already.
+    static bool wouldCycle(Plug* source, Plug* destination, const Link* alongWith = nullptr);
     static void disconnect(Plug* source, Plug* destination);
     // Input and outputs of this plug only (not those of element plugs).
     void disconnectLinks();
