@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -472,33 +473,65 @@ void Plug::setPnt2dList(const std::list<Pnt2d>&) { setDirty(); reportWriteError(
 // ---------------------------------------------------------------------------------------------
 // Connections
 
+template <class Visit>
+void Plug::visitDependents(const Link* alongWith, Visit&& visit) const
+{
+    // An output counts only while it names this plug as its input (a loaded file's outputs are
+    // checked later); a destination of alongWith counts with that link's source as its input.
+    auto inputOf = [alongWith](const Plug* p) {
+        return alongWith != nullptr && p == alongWith->destination ? alongWith->source : p->input_;
+    };
+    for (Plug* q : affected_) visit(q);
+    for (Plug* q : outputs_)
+        if (inputOf(q) == this) visit(q);
+    if (alongWith != nullptr && this == alongWith->source) visit(alongWith->destination);
+    if (parent_ != nullptr) visit(parent_);
+}
+
 bool Plug::wouldCycle(Plug* source, Plug* destination, const Link* alongWith)
 {
     if (source == destination) return true;
     // The link closes a cycle when the source already depends on the destination, that is when
     // a change of the destination reaches the source along what dirtying follows: declared
     // dependencies, output connections and an element's compound. Each plug is visited once.
-    // An output counts only while it names this plug as its input (a loaded file's outputs are
-    // checked later); a destination of alongWith counts with that link's source as its input.
-    auto inputOf = [alongWith](const Plug* p) {
-        return alongWith != nullptr && p == alongWith->destination ? alongWith->source : p->input_;
-    };
     std::vector<Plug*> todo{destination};
     std::unordered_set<Plug*> seen{destination};
-    auto visit = [&](Plug* next) {
-        if (next != nullptr && seen.insert(next).second) todo.push_back(next);
-    };
     while (!todo.empty()) {
         Plug* p = todo.back();
         todo.pop_back();
         if (p == source) return true;
-        for (Plug* q : p->affected_) visit(q);
-        for (Plug* q : p->outputs_)
-            if (inputOf(q) == p) visit(q);
-        if (alongWith != nullptr && p == alongWith->source) visit(alongWith->destination);
-        visit(p->parent_);
+        p->visitDependents(alongWith, [&](Plug* next) {
+            if (seen.insert(next).second) todo.push_back(next);
+        });
     }
     return false;
+}
+
+std::unordered_set<const Plug*> Plug::outsideCycles(const std::vector<Plug*>& plugs)
+{
+    // Kahn's order: a plug is outside every cycle once all the plugs it depends on are.
+    std::unordered_map<const Plug*, int> pending;
+    pending.reserve(plugs.size());
+    for (const Plug* p : plugs) pending.emplace(p, 0);
+    for (const Plug* p : plugs)
+        p->visitDependents(nullptr, [&](Plug* q) {
+            const auto found = pending.find(q);
+            if (found != pending.end()) ++found->second;
+        });
+    std::vector<const Plug*> ready;
+    for (const auto& entry : pending)
+        if (entry.second == 0) ready.push_back(entry.first);
+    std::unordered_set<const Plug*> outside;
+    while (!ready.empty()) {
+        const Plug* p = ready.back();
+        ready.pop_back();
+        outside.insert(p);
+        p->visitDependents(nullptr, [&](Plug* q) {
+            const auto found = pending.find(q);
+            if (found != pending.end() && --found->second == 0) ready.push_back(q);
+        });
+    }
+    return outside;
 }
 
 bool Plug::refuses(const Link& link, const Link* alongWith)
@@ -855,7 +888,7 @@ bool Plug::dropUnresolvedLinks()
     return sound;
 }
 
-bool Plug::checkLoadedInput()
+bool Plug::checkLoadedInput(bool mayCloseCycle)
 {
     if (input_ == nullptr) return true;
     Plug* source = input_;
@@ -867,7 +900,7 @@ bool Plug::checkLoadedInput()
     else if (std::find(source->outputs_.begin(), source->outputs_.end(), this)
              == source->outputs_.end())
         fault = "its input does not list it as an output";
-    if (fault == nullptr) {
+    if (fault == nullptr && mayCloseCycle) {
         input_ = nullptr;  // test the link as connect would make it
         if (wouldCycle(source, this)) fault = "its input would close a cycle";
         input_ = source;

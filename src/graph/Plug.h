@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class DagNode;
@@ -212,6 +213,10 @@ public:
     // that its node declares to affect it; with alongWith, that link counts as made already.
     static bool wouldCycle(Plug* source, Plug* destination, const Link* alongWith = nullptr);
     static void disconnect(Plug* source, Plug* destination);
+    // The plugs of a closed set (a loaded file's) whose values depend on no cycle of links and
+    // declared dependencies: a link into one of them cannot close a cycle. One pass over the
+    // set, where a search per link would cost the square of a long chain's length.
+    static std::unordered_set<const Plug*> outsideCycles(const std::vector<Plug*>& plugs);
     // Input and outputs of this plug only (not those of element plugs).
     void disconnectLinks();
 
@@ -249,7 +254,8 @@ protected:
     friend class DataBlock;
     // Each returns false when it dropped a link that only a damaged file holds.
     bool dropUnresolvedLinks();
-    bool checkLoadedInput();
+    // mayCloseCycle false: the plug is outside every cycle (outsideCycles), no search is needed.
+    bool checkLoadedInput(bool mayCloseCycle);
     bool dropForeignOutputs();
     void resolveLoadedStorage();
 
@@ -262,6 +268,11 @@ protected:
 
 private:
     void removeOutput(Plug* destination);
+    // Calls visit with each plug whose value depends directly on this one's: the plugs it
+    // affects, its outputs that take it as input (with alongWith counted as made) and an
+    // element's compound.
+    template <class Visit>
+    void visitDependents(const Link* alongWith, Visit&& visit) const;
 
     DataBlock* block_;
     Plug* parent_;
