@@ -14,12 +14,15 @@ bool isSelfOrAncestor(const DagNode* candidate, const DagNode* node) {
     return false;
 }
 
-// Connects from.fromName to to.toName when both plugs exist; otherwise any old input stays.
-void linkIfBothHave(DagNode* from, const char* fromName, DagNode* to, const char* toName) {
+// The link from.fromName -> to.toName, with null ends when either plug is missing.
+Plug::Link linkOf(DagNode* from, const char* fromName, DagNode* to, const char* toName) {
     Plug* src = from->plug(fromName);
     Plug* dst = to->plug(toName);
-    if (src != nullptr && dst != nullptr) Plug::connect(src, dst);
+    if (src == nullptr || dst == nullptr) return Plug::Link{};
+    return Plug::Link{src, dst};
 }
+
+bool isComplete(const Plug::Link& link) { return link.source != nullptr; }
 
 }  // namespace
 
@@ -61,8 +64,15 @@ DagNode* CmdParent::run(const String& args) {
                   << ", which is itself or lies below it." << std::endl;
         return nullptr;
     }
-    linkIfBothHave(parent, "matChild", child, "matParent");
-    linkIfBothHave(parent, "renderIn", child, "renderIn");
+    // A link is made only when both nodes have its plugs (otherwise any old input stays), and
+    // the two are tested together before either is made, so a refused one changes nothing.
+    const Plug::Link matrix = linkOf(parent, "matChild", child, "matParent");
+    const Plug::Link render = linkOf(parent, "renderIn", child, "renderIn");
+    if (isComplete(matrix) && Plug::refuses(matrix)) return nullptr;
+    if (isComplete(render) && Plug::refuses(render, isComplete(matrix) ? &matrix : nullptr))
+        return nullptr;
+    if (isComplete(matrix)) Plug::connect(matrix.source, matrix.destination);
+    if (isComplete(render)) Plug::connect(render.source, render.destination);
     parent->adopt(child);
     return nullptr;
 }

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -805,8 +806,9 @@ bool DataBlock::finishLoad(const std::vector<DataBlock*>& blocks)
     bool sound = true;
     for (Plug* p : all)
         if (p->linksPending_ && !p->dropUnresolvedLinks()) sound = false;
+    const std::unordered_set<const Plug*> outside = Plug::outsideCycles(all);
     for (Plug* p : all)
-        if (p->linksPending_ && !p->checkLoadedInput()) sound = false;
+        if (p->linksPending_ && !p->checkLoadedInput(outside.count(p) == 0)) sound = false;
     for (Plug* p : all)
         if (p->linksPending_ && !p->dropForeignOutputs()) sound = false;
     for (Plug* p : all) p->linksPending_ = false;

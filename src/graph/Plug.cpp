@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -472,51 +473,99 @@ void Plug::setPnt2dList(const std::list<Pnt2d>&) { setDirty(); reportWriteError(
 // ---------------------------------------------------------------------------------------------
 // Connections
 
-bool Plug::wouldCycle(Plug* source, Plug* destination)
+template <class Visit>
+void Plug::visitDependents(const Link* alongWith, Visit&& visit) const
+{
+    // An output counts only while it names this plug as its input (a loaded file's outputs are
+    // checked later); a destination of alongWith counts with that link's source as its input.
+    auto inputOf = [alongWith](const Plug* p) {
+        return alongWith != nullptr && p == alongWith->destination ? alongWith->source : p->input_;
+    };
+    for (Plug* q : affected_) visit(q);
+    for (Plug* q : outputs_)
+        if (inputOf(q) == this) visit(q);
+    if (alongWith != nullptr && this == alongWith->source) visit(alongWith->destination);
+    if (parent_ != nullptr) visit(parent_);
+}
+
+bool Plug::wouldCycle(Plug* source, Plug* destination, const Link* alongWith)
 {
     if (source == destination) return true;
-    // A read of the destination would read the source; the source's reads follow its input and
-    // its element plugs. Reaching the destination that way would recurse without end.
-    std::vector<Plug*> todo{source};
-    std::unordered_set<Plug*> seen{source};
+    // The link closes a cycle when the source already depends on the destination, that is when
+    // a change of the destination reaches the source along what dirtying follows: declared
+    // dependencies, output connections and an element's compound. Each plug is visited once.
+    std::vector<Plug*> todo{destination};
+    std::unordered_set<Plug*> seen{destination};
     while (!todo.empty()) {
         Plug* p = todo.back();
         todo.pop_back();
-        auto visit = [&](Plug* next) {
-            if (next != nullptr && seen.insert(next).second) todo.push_back(next);
-        };
-        visit(p->input_);
-        if (p->isCompound())
-            for (const auto& entry : static_cast<TPlug*>(p)->elements()) visit(entry.second);
-        if (seen.count(destination)) return true;
+        if (p == source) return true;
+        p->visitDependents(alongWith, [&](Plug* next) {
+            if (seen.insert(next).second) todo.push_back(next);
+        });
+    }
+    return false;
+}
+
+std::unordered_set<const Plug*> Plug::outsideCycles(const std::vector<Plug*>& plugs)
+{
+    // Kahn's order: a plug is outside every cycle once all the plugs it depends on are.
+    std::unordered_map<const Plug*, int> pending;
+    pending.reserve(plugs.size());
+    for (const Plug* p : plugs) pending.emplace(p, 0);
+    for (const Plug* p : plugs)
+        p->visitDependents(nullptr, [&](Plug* q) {
+            const auto found = pending.find(q);
+            if (found != pending.end()) ++found->second;
+        });
+    std::vector<const Plug*> ready;
+    for (const auto& entry : pending)
+        if (entry.second == 0) ready.push_back(entry.first);
+    std::unordered_set<const Plug*> outside;
+    while (!ready.empty()) {
+        const Plug* p = ready.back();
+        ready.pop_back();
+        outside.insert(p);
+        p->visitDependents(nullptr, [&](Plug* q) {
+            const auto found = pending.find(q);
+            if (found != pending.end() && --found->second == 0) ready.push_back(q);
+        });
+    }
+    return outside;
+}
+
+bool Plug::refuses(const Link& link, const Link* alongWith)
+{
+    Plug* source = link.source;
+    Plug* destination = link.destination;
+    if (source == nullptr || destination == nullptr) return true;
+    if (source == destination) {
+        std::cerr << "Error: cannot connect " << source->describe() << " to itself." << std::endl;
+        return true;
+    }
+    if (source->typeId() != destination->typeId()) {
+        std::cerr << "Error: cannot connect " << source->describe() << " ("
+                  << source->typeName() << ") to " << destination->describe() << " ("
+                  << destination->typeName() << "): the plug types differ." << std::endl;
+        return true;
+    }
+    if (source->linksPending_ || destination->linksPending_) {
+        std::cerr << "Error: cannot connect " << source->describe() << " to "
+                  << destination->describe() << " while its links are being loaded." << std::endl;
+        return true;
+    }
+    if (wouldCycle(source, destination, alongWith)) {
+        std::cerr << "Error: cannot connect " << source->describe() << " to "
+                  << destination->describe() << ": the connection would close a cycle."
+                  << std::endl;
+        return true;
     }
     return false;
 }
 
 bool Plug::connect(Plug* source, Plug* destination)
 {
-    if (source == nullptr || destination == nullptr) return false;
-    if (source == destination) {
-        std::cerr << "Error: cannot connect " << source->describe() << " to itself." << std::endl;
-        return false;
-    }
-    if (source->typeId() != destination->typeId()) {
-        std::cerr << "Error: cannot connect " << source->describe() << " ("
-                  << source->typeName() << ") to " << destination->describe() << " ("
-                  << destination->typeName() << "): the plug types differ." << std::endl;
-        return false;
-    }
-    if (source->linksPending_ || destination->linksPending_) {
-        std::cerr << "Error: cannot connect " << source->describe() << " to "
-                  << destination->describe() << " while its links are being loaded." << std::endl;
-        return false;
-    }
-    if (wouldCycle(source, destination)) {
-        std::cerr << "Error: cannot connect " << source->describe() << " to "
-                  << destination->describe() << ": the connection would close a cycle."
-                  << std::endl;
-        return false;
-    }
+    if (refuses(Link{source, destination})) return false;
     if (destination->input_ != nullptr) {
         DagNode* n = destination->node();
         std::cerr << "Warning: input of " << (n ? n->path() : String("")) << "."
@@ -839,7 +888,7 @@ bool Plug::dropUnresolvedLinks()
     return sound;
 }
 
-bool Plug::checkLoadedInput()
+bool Plug::checkLoadedInput(bool mayCloseCycle)
 {
     if (input_ == nullptr) return true;
     Plug* source = input_;
@@ -851,7 +900,7 @@ bool Plug::checkLoadedInput()
     else if (std::find(source->outputs_.begin(), source->outputs_.end(), this)
              == source->outputs_.end())
         fault = "its input does not list it as an output";
-    if (fault == nullptr) {
+    if (fault == nullptr && mayCloseCycle) {
         input_ = nullptr;  // test the link as connect would make it
         if (wouldCycle(source, this)) fault = "its input would close a cycle";
         input_ = source;

@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class DagNode;
@@ -195,13 +196,27 @@ public:
     void popPickName() const;
 
     // --- connections --------------------------------------------------------------------
+    // A connection from source to destination, made or about to be made.
+    struct Link {
+        Plug* source = nullptr;
+        Plug* destination = nullptr;
+    };
+
     // Refuses (with an "Error: " line, changing nothing) a plug to itself, plugs of different
     // types and a connection that would close a cycle; returns whether the link was made.
     static bool connect(Plug* source, Plug* destination);
-    // Whether linking source -> destination would let a read recurse without end (the source
-    // reaches the destination through inputs and element plugs), or is a plug to itself.
-    static bool wouldCycle(Plug* source, Plug* destination);
+    // Whether connect would refuse the link; writes the "Error: " line it would write. A link
+    // made together with this one (alongWith) counts as made already.
+    static bool refuses(const Link& link, const Link* alongWith = nullptr);
+    // Whether linking source -> destination would make the source's value depend on itself, or
+    // is a plug to itself. A value depends on its input, on its element plugs and on the plugs
+    // that its node declares to affect it; with alongWith, that link counts as made already.
+    static bool wouldCycle(Plug* source, Plug* destination, const Link* alongWith = nullptr);
     static void disconnect(Plug* source, Plug* destination);
+    // The plugs of a closed set (a loaded file's) whose values depend on no cycle of links and
+    // declared dependencies: a link into one of them cannot close a cycle. One pass over the
+    // set, where a search per link would cost the square of a long chain's length.
+    static std::unordered_set<const Plug*> outsideCycles(const std::vector<Plug*>& plugs);
     // Input and outputs of this plug only (not those of element plugs).
     void disconnectLinks();
 
@@ -239,7 +254,8 @@ protected:
     friend class DataBlock;
     // Each returns false when it dropped a link that only a damaged file holds.
     bool dropUnresolvedLinks();
-    bool checkLoadedInput();
+    // mayCloseCycle false: the plug is outside every cycle (outsideCycles), no search is needed.
+    bool checkLoadedInput(bool mayCloseCycle);
     bool dropForeignOutputs();
     void resolveLoadedStorage();
 
@@ -252,6 +268,11 @@ protected:
 
 private:
     void removeOutput(Plug* destination);
+    // Calls visit with each plug whose value depends directly on this one's: the plugs it
+    // affects, its outputs that take it as input (with alongWith counted as made) and an
+    // element's compound.
+    template <class Visit>
+    void visitDependents(const Link* alongWith, Visit&& visit) const;
 
     DataBlock* block_;
     Plug* parent_;

@@ -34,6 +34,12 @@ constexpr double MaxSubdivision = 1.0e6;
 // The step of the finite differences that measure how the flow turns a cross-section.
 constexpr double JacobianStep = 1e-8;
 constexpr double StrengthCeiling = 20.0;
+// Covariance elements below this fraction of the largest lie far below what the sums resolve
+// (their own rounding is some 1e-16 of it). A step of 1e-300 tilts a flat ring by about that
+// much; left in, such an element underflows inside the eigen-decomposition and spoils the frame.
+constexpr double CovarianceNoise = 1e-100;
+// How far a fitted frame may stray from orthonormal and still be taken as measured.
+constexpr double FrameTolerance = 1e-6;
 // A ring no longer than this fraction of the size of its coordinates is too short to halve: its
 // halves would come from points the doubles barely tell apart, no shorter than the ring itself.
 constexpr double HalvingResolution = 1e-9;
@@ -64,6 +70,30 @@ bool halvable(double thickness, double pinch2, double length, const std::vector<
 }
 
 bool hasPlug(DagNode* node, const char* name) { return node != nullptr && node->plug(name) != nullptr; }
+
+// The rounding noise of a covariance set to zero (see CovarianceNoise).
+void dropCovarianceNoise(Mat3d& Q) {
+    double largest = 0.0;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) largest = std::max(largest, std::fabs(Q(row, col)));
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            if (std::fabs(Q(row, col)) < CovarianceNoise * largest) Q(row, col) = 0.0;
+}
+
+bool isOrthonormal(const Vec3d (&axes)[3]) {
+    for (const Vec3d& axis : axes)
+        if (!axis.isFinite() || !(std::fabs(axis.length() - 1.0) <= FrameTolerance)) return false;
+    return std::fabs(axes[0].dot(axes[1])) <= FrameTolerance && std::fabs(axes[0].dot(axes[2])) <= FrameTolerance
+        && std::fabs(axes[1].dot(axes[2])) <= FrameTolerance;
+}
+
+bool harmonicsAreFinite(const std::vector<Pnt2d> (&harmonics)[3]) {
+    for (const std::vector<Pnt2d>& axis : harmonics)
+        for (const Pnt2d& h : axis)
+            if (!std::isfinite(h.x) || !std::isfinite(h.y)) return false;
+    return true;
+}
 
 // ":VortexSet0", the root's first child of that name, found without building a path.
 DagNode* theVortexSet() {
@@ -748,6 +778,7 @@ void NVortexRing::fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted) {
     }
     Vec3d values;
     Vec3d* axes = fit.axes;
+    dropCovarianceNoise(Q);
     Q.eigen(values, axes);
     for (int a = 0; a < 3; ++a) axes[a].normalize();
 
@@ -772,6 +803,12 @@ void NVortexRing::fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted) {
             harmonics[a][k - 1] = Pnt2d(phase, std::sqrt(cosine * cosine + sine * sine));
         }
     }
+    // Sums that overflowed (a ring far out) or a decomposition that failed measure nothing: the
+    // shape stays as it is.
+    if (!c.isFinite() || !dir.isFinite() || !isOrthonormal(fit.axes) || !harmonicsAreFinite(harmonics_)) {
+        fit.kind = FitKind::Broken;
+        return;
+    }
     fit.center = c;
     fit.dir = dir;
 }
@@ -780,7 +817,8 @@ void NVortexRing::storeFit(const Pnt3d& oldCenter) {
     const Fit& fit = fit_;
     switch (fit.kind) {
     case FitKind::Broken: {
-        // Broken samples (from a file): forget them and resample the shape as it stands.
+        // Broken samples (from a file), or samples whose fit measures nothing: forget them and
+        // resample the shape as it stands.
         Plug* samples = plug("motionSamples");
         samples->markDirty();
         samples->setDirty();

@@ -191,7 +191,8 @@ private:
     };
     Stride stride_;
     Pnt3d lastFlowPoint_;
-    // The shape refit() fits: samples that are not numbers (forgotten, the shape resampled), a
+    // The shape refit() fits: samples that are not numbers or whose fit measures nothing, its
+    // sums overflowing or its frame not orthonormal (forgotten, the shape resampled), a
     // ring shrunk to one point (it moves as a point), or a frame with its harmonics.
     enum class FitKind { Broken, Point, Shape };
     struct Fit {

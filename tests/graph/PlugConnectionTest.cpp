@@ -151,6 +151,66 @@ TEST_F(ConnectionTest, RefusesSelfLinksCyclesAndTypeMismatches)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cycle"), std::string::npos);
 }
 
+// A node's declared dependencies make its values depend on each other as its inputs do: a
+// link from a plug back into what it is computed from is refused like any other cycle.
+TEST_F(ConnectionTest, RefusesCyclesThroughDeclaredDependencies)
+{
+    for (TestNode* n : {a, b, c}) {
+        n->block().addDouble(0.0, -1e9, 1e9, "e", true, true);
+        n->block().affects("d", "e");
+    }
+    ASSERT_TRUE(Plug::connect(at(a, "e"), at(b, "d")));
+    const std::vector<Plug::Link> cases = {
+        {at(a, "e"), at(a, "d")},  // into what it is computed from
+        {at(b, "e"), at(a, "d")},  // the same through a second node
+    };
+    for (const Plug::Link& k : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Plug::connect(k.source, k.destination));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
+        EXPECT_NE(err.find("would close a cycle"), std::string::npos) << err;
+        EXPECT_EQ(k.destination->input(), nullptr);
+    }
+    EXPECT_TRUE(at(b, "e")->outputs().empty());
+    EXPECT_EQ(at(a, "e")->outputs().size(), 1u);
+}
+
+// Two links made together (as "parent" makes them) are tested as one change.
+TEST_F(ConnectionTest, ALinkIsTestedWithTheLinkMadeAlongWithIt)
+{
+    for (TestNode* n : {a, b, c}) {
+        n->block().addDouble(0.0, -1e9, 1e9, "e", true, true);
+        n->block().affects("d", "e");
+    }
+    ASSERT_TRUE(Plug::connect(at(b, "e"), at(c, "d")));
+    struct Case {
+        Plug::Link link;
+        Plug::Link alongWith;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        // Each alone is sound; together A.e -> B.d -> B.e -> A.d -> A.e.
+        {{at(b, "e"), at(a, "d")}, {}, false},
+        {{at(b, "e"), at(a, "d")}, {at(a, "e"), at(b, "d")}, true},
+        // C.e depends on B.d through C.d's input, unless the other link replaces that input.
+        {{at(c, "e"), at(b, "d")}, {}, true},
+        {{at(c, "e"), at(b, "d")}, {at(a, "d"), at(c, "d")}, false},
+    };
+    for (const Case& k : cases) {
+        testing::internal::CaptureStderr();
+        const bool refused =
+            Plug::refuses(k.link, k.alongWith.source != nullptr ? &k.alongWith : nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(refused, k.refused) << k.link.source->node()->name() << "."
+                                      << k.link.source->name() << " -> "
+                                      << k.link.destination->node()->name() << "."
+                                      << k.link.destination->name();
+        EXPECT_EQ(err.empty(), !k.refused) << err;
+        EXPECT_EQ(k.link.destination->input(), k.link.destination == at(c, "d") ? at(b, "e") : nullptr);
+    }
+}
+
 TEST_F(ConnectionTest, ReplacingAnInputWarnsAndReadsTheNewSource)
 {
     ASSERT_TRUE(Plug::connect(at(a, "d"), at(c, "d")));

@@ -262,6 +262,8 @@ TEST_F(PlugRecordTest, DamagedRecordsFailWithAnErrorAndNoHarm)
         "{\n0\nDouble 1  d d 16 0 1 0 1 5 [0][0][2],\nInt 2  i i 16 1 1 0 1 6 [1][0][0]\n}\n",
         "{\n0\nDouble 1  d d 16 0 1 0 1 5 [2][0][2],\nDouble 2  e e 16 1 1 0 1 6 [1][0][1]\n}\n",
         "{\n0\nDouble 1  d d 16 0 1 0 1 5 [0][0][2],\nDouble 2  e e 16 1 1 0 1 6 [0][0][0]\n}\n",
+        // d reads e, which the node computes from d.
+        "{\n0\nDouble 1  d d 16 0 1 0 1 5 [2][2][0],\nDouble 2  e e 16 1 1 0 1 6 [0][0][1]\n}\n",
     };
     for (const char* k : cases) {
         TestNode into("L");

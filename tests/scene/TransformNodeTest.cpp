@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -138,6 +141,92 @@ TEST_F(TransformNode, InsertTransformAboveUnderRootAndUnderANode) {
     const Mat4d& world = camera->getMat4d("matParent");
     EXPECT_EQ(world[12], 2.0);
     EXPECT_EQ(world[13], 3.0);
+}
+
+// A transform computes "matChild" from "matParent": a link from the one back into the other
+// would multiply the matrix into itself at every evaluation, so it is refused as a cycle and the
+// scene stays as it was.
+TEST_F(TransformNode, LinksThatFeedTheChildMatrixBackAreRefusedAndChangeNothing) {
+    struct Case {
+        const char* name;
+        const char* setup;
+        const char* closing;
+    };
+    const Case cases[] = {
+        {"own matrix", "", "connect -src :Transform1.matChild -dst :Transform1.matParent"},
+        {"parenting", "connect -src :Transform1.matChild -dst :Transform2.matParent",
+         "parent -child :Transform1 -parent :Transform2"},
+    };
+    for (const Case& k : cases) {
+        rebuildScene();
+        DagNode* first = makeTransform();
+        makeTransform();
+        ASSERT_EQ(first->path(), String(":Transform1"));
+        run(k.setup);
+        run("set -path :Transform1.tx -value 1");
+        DagNode* parentBefore = first->parent();
+        Plug* matrixInput = first->plug("matParent")->input();
+        Plug* renderInput = first->plug("renderIn")->input();
+        run(k.closing);
+        EXPECT_EQ(lastErrors.rfind("Error: ", 0), 0u) << k.name << ": " << lastErrors;
+        EXPECT_NE(lastErrors.find("would close a cycle"), std::string::npos) << k.name;
+        EXPECT_EQ(lastErrors.find('\n'), lastErrors.size() - 1) << k.name << ": " << lastErrors;
+        EXPECT_EQ(first->parent(), parentBefore) << k.name;
+        EXPECT_EQ(first->plug("matParent")->input(), matrixInput) << k.name;
+        EXPECT_EQ(first->plug("renderIn")->input(), renderInput) << k.name;
+        for (const char* tx : {"2", "1"}) run(std::string("set -path :Transform1.tx -value ") + tx);
+        EXPECT_EQ(first->getMat4d("matChild")[12], 1.0) << k.name;
+    }
+}
+
+// The same link read from a scene file: the load is refused as for any other cycle, and the
+// scene in memory stays as it was.
+TEST_F(TransformNode, ASceneFileWhoseMatrixFeedsItselfIsRefused) {
+    DagNode* t = makeTransform();
+    t->setDouble("tx", 1);
+    Plug* matParent = t->plug("matParent");
+    Plug* matChild = t->plug("matChild");
+    Plug::disconnect(matParent->input(), matParent);
+    const std::string file = ::testing::TempDir() + "transform_feeds_itself.crv";
+    run("save -file " + file);
+    ASSERT_EQ(lastErrors, "");
+    // The file as it would be had the link been made: matParent reads matChild.
+    std::string text;
+    {
+        std::ifstream in(file);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string parentId = std::to_string(Plug::idOf(matParent));
+    const std::string childId = std::to_string(Plug::idOf(matChild));
+    const std::size_t parentRecord = text.find("Mat4d " + parentId + " ");
+    const std::size_t childRecord = text.find("Mat4d " + childId + " ");
+    ASSERT_NE(parentRecord, std::string::npos);
+    ASSERT_NE(childRecord, std::string::npos);
+    const std::size_t input = text.find("[0]", parentRecord);
+    ASSERT_LT(input, text.find('\n', parentRecord));
+    const std::size_t outputs = text.find("][", text.find("][", text.find('[', childRecord)) + 1) + 1;
+    ASSERT_EQ(text.compare(outputs, 3, "[0]"), 0) << text.substr(childRecord, 400);
+    // The later place first, so that the earlier one does not move.
+    if (outputs > input) {
+        text.replace(outputs, 3, "[" + parentId + "]");
+        text.replace(input, 3, "[" + childId + "]");
+    } else {
+        text.replace(input, 3, "[" + childId + "]");
+        text.replace(outputs, 3, "[" + parentId + "]");
+    }
+    {
+        std::ofstream out(file, std::ios::trunc);
+        out << text;
+    }
+    const std::size_t nodesBefore = root->children().size();
+    run("load -file " + file);
+    EXPECT_EQ(lastErrors.rfind("Error: ", 0), 0u) << lastErrors;
+    EXPECT_NE(lastErrors.find("would close a cycle"), std::string::npos) << lastErrors;
+    EXPECT_EQ(node(":Transform1"), t);
+    EXPECT_EQ(root->children().size(), nodesBefore);
+    EXPECT_EQ(t->plug("matParent")->input(), nullptr);
+    EXPECT_EQ(t->getMat4d("matChild")[12], 1.0);
+    std::remove(file.c_str());
 }
 
 TEST_F(TransformNode, WithoutClockTheOtherLinksAreStillMade) {

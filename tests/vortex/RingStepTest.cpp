@@ -31,6 +31,32 @@ protected:
         }
     }
 
+    // Every number of the ring's state is finite; what names the case. A plug named by except
+    // (a setting the case made not finite on purpose) is not looked at.
+    void expectFiniteState(const std::string& what, const std::string& except = "") {
+        for (const char* plug : {"motionSamples", "textureSamples"}) {
+            bool finite = true;
+            for (const Pnt3d& p : ring->getPnt3dArray(plug)) finite = finite && std::isfinite(p.x + p.y + p.z);
+            EXPECT_TRUE(finite) << what << plug;
+        }
+        for (const char* plug : {"cx", "cy", "cz"}) {
+            bool finite = true;
+            for (const Pnt2d& h : ring->getPnt2dArray(plug)) finite = finite && std::isfinite(h.x + h.y);
+            EXPECT_TRUE(finite) << what << plug;
+        }
+        for (const char* plug : {"center", "centerPrev", "ex", "ey", "ez", "dir", "paddle", "g"}) {
+            const Vec3d v = ring->plug(plug)->typeId() == ring->plug("center")->typeId()
+                                ? Vec3d(ring->getPnt3d(plug))
+                                : ring->getVec3d(plug);
+            EXPECT_TRUE(std::isfinite(v.x + v.y + v.z)) << what << plug;
+        }
+        for (const char* plug : {"spin", "oldLength", "t", "strength", "paddleAmount", "temperature"}) {
+            if (plug != except) {
+                EXPECT_TRUE(std::isfinite(ring->getDouble(plug))) << what << plug;
+            }
+        }
+    }
+
     NVortexRing* ring = nullptr;
 };
 
@@ -186,7 +212,6 @@ TEST_F(RingStepTest, NoHostileSettingPutsANaNOrAnInfinityIntoTheRingsState) {
     const double values[] = {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1e308, -1e308};
     const char* settings[] = {"dt", "strength", "paddleAmount", "t", "temperature", "twist",
                               "thickness", "fakeStrength", "spin", "ttb", "ttl"};
-    const char* state[] = {"center", "centerPrev", "ex", "ey", "ez", "dir", "paddle", "g"};
     for (const char* setting : settings)
         for (double value : values) {
             run("delete -path " + std::string(ring->path().c_str()));
@@ -210,27 +235,7 @@ TEST_F(RingStepTest, NoHostileSettingPutsANaNOrAnInfinityIntoTheRingsState) {
             ::testing::internal::GetCapturedStderr();
             std::ostringstream what;
             what << setting << " " << value << ": ";
-            for (const char* plug : {"motionSamples", "textureSamples"}) {
-                bool finite = true;
-                for (const Pnt3d& p : ring->getPnt3dArray(plug)) finite = finite && std::isfinite(p.x + p.y + p.z);
-                EXPECT_TRUE(finite) << what.str() << plug;
-            }
-            for (const char* plug : {"cx", "cy", "cz"}) {
-                bool finite = true;
-                for (const Pnt2d& h : ring->getPnt2dArray(plug)) finite = finite && std::isfinite(h.x + h.y);
-                EXPECT_TRUE(finite) << what.str() << plug;
-            }
-            for (const char* plug : state) {
-                const Vec3d v = ring->plug(plug)->typeId() == ring->plug("center")->typeId()
-                                    ? Vec3d(ring->getPnt3d(plug))
-                                    : ring->getVec3d(plug);
-                EXPECT_TRUE(std::isfinite(v.x + v.y + v.z)) << what.str() << plug;
-            }
-            for (const char* plug : {"spin", "oldLength", "t", "strength", "paddleAmount", "temperature"}) {
-                if (std::string(plug) != setting) {
-                    EXPECT_TRUE(std::isfinite(ring->getDouble(plug))) << what.str() << plug;
-                }
-            }
+            expectFiniteState(what.str(), setting);
         }
 }
 
@@ -267,6 +272,97 @@ TEST_F(RingStepTest, WithoutAVortexSetTheRingStaysPut) {
     alone->update("update");
     expectPointNear(alone->getPnt3d("center"), Pnt3d(0, 0, 2), 1e-12);
     EXPECT_EQ(alone->getDouble("t"), 1.5);
+}
+
+// A step far below or far above a frame's keeps the ring's state finite: where the refit has
+// nothing to measure the ring keeps its shape, and at a normal step again it moves as a ring
+// that never saw the odd steps. A huge step that the field turns into a finite move may carry
+// the ring so far that its shape is below what the doubles resolve there: it only stays finite.
+struct ExtremeStep {
+    double dt;
+    bool movesAsAFreshRing;
+};
+
+void PrintTo(const ExtremeStep& step, std::ostream* out) { *out << "dt " << step.dt; }
+
+class RingAtAnExtremeStep : public RingStepTest, public ::testing::WithParamInterface<ExtremeStep> {};
+
+TEST_P(RingAtAnExtremeStep, StaysFiniteAndMovesAgainAtANormalStep) {
+    const double normal = 1.0 / 24;
+    clock->setDouble("dt", normal);
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    stepToFrame(1);
+    const Pnt3d freshCenter = ring->getPnt3d("center");
+    const double freshRadius = (ring->getPnt3dArray("motionSamples")[0] - freshCenter).length();
+    ASSERT_GT(freshCenter.z, 0.01);
+
+    run("delete -path " + std::string(ring->path().c_str()));
+    ring = newRing();
+    ring->setBool("split", false);
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    clock->setDouble("dt", GetParam().dt);
+    std::ostringstream what;
+    what << "dt " << GetParam().dt << ", frame ";
+    ::testing::internal::CaptureStderr();
+    for (int f = 2; f <= 3; ++f) {
+        stepToFrame(f);
+        expectFiniteState(what.str() + std::to_string(f) + ": ");
+    }
+    ::testing::internal::GetCapturedStderr();
+
+    clock->setDouble("dt", normal);
+    ring->setDouble("t", 1.0);  // the fresh ring's age, so that both are as present
+    stepToFrame(4);
+    expectFiniteState(what.str() + "4: ");
+    if (GetParam().movesAsAFreshRing) {
+        // The fit may turn the frame within the ring's plane: the samples lie on the same circle.
+        expectPointNear(ring->getPnt3d("center"), freshCenter, 1e-9);
+        expectOnCircle(ring, freshCenter, freshRadius, 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TinyZeroAndHugeSteps, RingAtAnExtremeStep,
+                         ::testing::Values(ExtremeStep{1e-300, true}, ExtremeStep{4.9e-324, true},
+                                           ExtremeStep{1e-160, true}, ExtremeStep{0.0, true},
+                                           ExtremeStep{1e300, true}, ExtremeStep{1.7976931e308, true},
+                                           ExtremeStep{1e150, false}, ExtremeStep{1e30, false}));
+
+// A ring tilted by far less than the doubles resolve at its size (a step of 1e-160 leaves such a
+// tilt) is still measured: the refit finds its new centre and its plane.
+TEST_F(RingStepTest, RefitMeasuresARingTiltedFarBelowRounding) {
+    for (double tilt : {1e-170, 1e-300}) {
+        makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+        std::vector<Pnt3d> X = ring->getPnt3dArray("motionSamples");
+        for (Pnt3d& x : X) x = x + Vec3d(0.25, 0, tilt * x.x);
+        ring->setPnt3dArray("motionSamples", X);
+        ring->refit();
+        expectPointNear(ring->getPnt3d("center"), Pnt3d(0.25, 0, 0), 1e-12);
+        EXPECT_NEAR(std::fabs(ring->getVec3d("ez").z), 1.0, 1e-12) << "tilt " << tilt;
+        expectOnCircle(ring, Pnt3d(0.25, 0, 0), 1.0, 1e-9);
+    }
+}
+
+// A ring far out whose weighted sums overflow in the refit has nothing it can measure: it keeps
+// its centre and frame rather than taking the sums' infinities.
+TEST_F(RingStepTest, ARingWhoseRefitSumsOverflowKeepsItsShape) {
+    struct Case {
+        Pnt3d center;
+        double radius;
+    };
+    const Case cases[] = {{Pnt3d(1e300, 0, 0), 1e10}, {Pnt3d(0, -1e250, 0), 1e60}};
+    for (const Case& k : cases) {
+        makeCircle(ring, k.center, k.radius);
+        ring->setDouble("strength", 0.0);
+        field->setTwistLog("uniform", TwistLog(0, 0, 0, 0, 0, 1));
+        clock->setInt("f", 0);
+        stepToFrame(1);
+        std::ostringstream what;
+        what << "centre " << k.center.x << " " << k.center.y << ", radius " << k.radius << ": ";
+        expectFiniteState(what.str());
+        EXPECT_EQ(ring->getPnt3d("center"), k.center) << what.str();
+        EXPECT_EQ(ring->getVec3d("ex"), Vec3d(1, 0, 0)) << what.str();
+        EXPECT_EQ(ring->getVec3d("ez"), Vec3d(0, 0, 1)) << what.str();
+    }
 }
 
 }  // namespace
