@@ -21,8 +21,8 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz-check -DCMAKE_BUILD_TYPE=Debug -DC
   -DCIRROVANE_FUZZ=ON -DCIRROVANE_FUZZ_INSTRUMENT=OFF -DCIRROVANE_TESTS=OFF -DCIRROVANE_BENCH=OFF
 cmake --build build-fuzz-check -j "$jobs" --target fuzz_harnesses
 # ThreadSanitizer does not combine with AddressSanitizer: a build of its own, of the core and of
-# the test programs whose tests run the worker pool (the build makes no others), at -O1, which
-# runs them several times faster than unoptimised code for little more building.
+# the test programs whose tests run the worker pool (the build makes no others), at -O1: it
+# builds in about the time unoptimised code takes, and the instrumented tests run faster.
 tsan=build-tsan
 cmake -S . -B "$tsan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "${quick[@]}" \
   -DCIRROVANE_TSAN=ON -DCIRROVANE_TESTS=ON -DCIRROVANE_BENCH=OFF -DCIRROVANE_UI=OFF
