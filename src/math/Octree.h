@@ -152,7 +152,9 @@ public:
         };
         auto count = [&](int chunk, int) {
             const std::size_t first = std::size_t(chunk) * SpansPerChunk;
-            std::fill(&leaves[8 * first], &leaves[8 * std::min(n, first + SpansPerChunk)], nullptr);
+            // From data(): the last chunk ends at leaves.size(), where no element may be indexed.
+            Leaf** const all = leaves.data();
+            std::fill(all + 8 * first, all + 8 * std::min(n, first + SpansPerChunk), nullptr);
             int* counts = &s.counts[std::size_t(chunk) * blocks];
             forCorners(std::size_t(chunk), [&](std::size_t, const OCell& c) { ++counts[blockOf(c)]; });
         };

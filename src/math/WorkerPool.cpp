@@ -51,13 +51,37 @@ void relax() {
 constexpr std::uint64_t ItemBits = 32;
 constexpr std::uint64_t ItemMask = (std::uint64_t(1) << ItemBits) - 1;
 
+// The pool whose item the thread is working on, and the worker number it works under: a run
+// started from such an item runs on its thread, as the pool's threads are all busy with the
+// outer run, whose state a second run would overwrite.
+struct Working {
+    const WorkerPool* pool = nullptr;
+    int worker = 0;
+};
+thread_local Working working;
+
+class WorkingOn {
+public:
+    WorkingOn(const WorkerPool* pool, int worker) : saved_(working) { working = {pool, worker}; }
+    ~WorkingOn() { working = saved_; }
+    WorkingOn(const WorkingOn&) = delete;
+    WorkingOn& operator=(const WorkingOn&) = delete;
+
+private:
+    Working saved_;
+};
+
 }  // namespace
 
 void WorkerPool::runItems(int count, Trampoline call, void* context) {
     if (count <= 0) return;
+    if (working.pool == this) {
+        runHere(count, call, context, working.worker);
+        return;
+    }
     const int threads = std::min(threadCount(), count);
     if (threads == 1) {
-        for (int item = 0; item < count; ++item) call(context, item, 0);
+        runHere(count, call, context, 0);
         return;
     }
     startWorkers(threads - 1);
@@ -70,6 +94,7 @@ void WorkerPool::runItems(int count, Trampoline call, void* context) {
         count_ = count;
         active_ = threads - 1;
         done_.store(0, std::memory_order_relaxed);
+        failed_.store(false, std::memory_order_relaxed);
         generation = generation_.load(std::memory_order_relaxed) + 1;
         ticket_.store(generation << ItemBits, std::memory_order_relaxed);
         generation_.store(generation, std::memory_order_release);
@@ -83,9 +108,35 @@ void WorkerPool::runItems(int count, Trampoline call, void* context) {
         std::unique_lock<std::mutex> lock(mutex_);
         finished_.wait(lock, [this, count] { return done_.load(std::memory_order_acquire) >= count; });
     }
+    if (failed_.load(std::memory_order_acquire)) rethrowFailure();
+}
+
+void WorkerPool::runHere(int count, Trampoline call, void* context, int worker) {
+    const WorkingOn mark(this, worker);
+    for (int item = 0; item < count; ++item) call(context, item, worker);
+}
+
+void WorkerPool::callItem(Trampoline call, void* context, int item, int worker) {
+    try {
+        call(context, item, worker);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+        failed_.store(true, std::memory_order_relaxed);
+    }
+}
+
+void WorkerPool::rethrowFailure() {
+    std::exception_ptr failure;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        failure.swap(failure_);
+    }
+    std::rethrow_exception(failure);
 }
 
 void WorkerPool::takeItems(std::uint64_t generation, Trampoline call, void* context, int count, int worker) {
+    const WorkingOn mark(this, worker);
     std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
     for (;;) {
         if ((ticket >> ItemBits) != (generation & ItemMask)) return;
@@ -93,7 +144,7 @@ void WorkerPool::takeItems(std::uint64_t generation, Trampoline call, void* cont
         if (item >= count) return;
         if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel, std::memory_order_acquire))
             continue;
-        call(context, item, worker);
+        if (!failed_.load(std::memory_order_relaxed)) callItem(call, context, item, worker);
         if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
             // Under the lock, so that the caller cannot miss it between its test and its wait.
             std::lock_guard<std::mutex> lock(mutex_);

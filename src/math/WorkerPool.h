@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -40,7 +41,10 @@ public:
 
     // Calls task(item, worker) for every item in [0, count) and returns when all are done;
     // worker (0 .. threadCount() - 1) names the thread, so that each can keep scratch space of
-    // its own. Runs do not nest: a task must not start another run.
+    // its own. When an item throws, the items not yet begun are skipped, and once no item of
+    // the run is still working the first exception thrown, on whichever thread, is rethrown
+    // here. A run started by an item of this pool runs its items on that item's thread, under
+    // that item's worker number.
     template <class Task>
     void run(int count, Task& task) {
         runItems(count, [](void* context, int item, int worker) { (*static_cast<Task*>(context))(item, worker); },
@@ -51,6 +55,8 @@ private:
     using Trampoline = void (*)(void* context, int item, int worker);
 
     void runItems(int count, Trampoline call, void* context);
+    // Every item on the calling thread, one after another.
+    void runHere(int count, Trampoline call, void* context, int worker);
     void startWorkers(int wanted);
     void stopWorkers();
     void workerLoop(int worker);
@@ -58,6 +64,9 @@ private:
     // that woke after that run ended.
     void takeItems(std::uint64_t generation, Trampoline call, void* context, int count, int worker);
     bool waitForRunAfter(std::uint64_t seen);
+    // Calls the item; what it throws is kept for the caller of the run.
+    void callItem(Trampoline call, void* context, int item, int worker);
+    void rethrowFailure();
 
     int requested_ = 0;
     int usable_ = 1;
@@ -78,5 +87,9 @@ private:
     // The run's generation in the high half and its next item in the low half: an item is
     // claimed only within the run it belongs to.
     std::atomic<std::uint64_t> ticket_{0};
+    // Items finished or skipped: a run returns when all of its count are.
     std::atomic<int> done_{0};
+    // Set by the first item of the run that throws; the items claimed after it are skipped.
+    std::atomic<bool> failed_{false};
+    std::exception_ptr failure_;  // under the mutex
 };

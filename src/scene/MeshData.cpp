@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -111,9 +112,11 @@ bool MeshData::isInside(double x, double y, double z) const {
     if (!box.contains(Pnt3d(x, y, z))) return false;
     for (const Pnt3d& v : vertices)
         if (v.x == x && v.y == y) {
-            x += Random::rand() * JitterStep - JitterHalfRange;
-            y += Random::rand() * JitterStep - JitterHalfRange;
-            z += Random::rand() * JitterStep - JitterHalfRange;
+            // Drawn from the point itself: particles are judged on every thread of the pool.
+            const std::array<int, 3> r = Random::drawnFrom(x, y, z);
+            x += r[0] * JitterStep - JitterHalfRange;
+            y += r[1] * JitterStep - JitterHalfRange;
+            z += r[2] * JitterStep - JitterHalfRange;
             break;
         }
     const Pnt3d p(x, y, z);

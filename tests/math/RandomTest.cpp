@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <ctime>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -45,6 +48,29 @@ TEST(Random, LowBitIsNotAlternating) {
     }
     EXPECT_GT(changes, 400);
     EXPECT_LT(changes, 600);
+}
+
+// Numbers drawn from a point: the same for the same bits, different for points apart by the
+// last bit, within fifteen bits, and the shared sequence goes on as if nothing had been drawn.
+TEST(Random, DrawnFromAPointDependOnItsBitsAlone) {
+    Random::srand(5);
+    const int next = Random::rand();
+    Random::srand(5);
+    const std::array<int, 3> once = Random::drawnFrom(0.25, -1.5, 3.0);
+    EXPECT_EQ(Random::drawnFrom(0.25, -1.5, 3.0), once);
+    EXPECT_EQ(Random::rand(), next);
+    std::set<std::array<int, 3>> seen;
+    double z = 3.0;
+    for (int i = 0; i < 1000; ++i, z = std::nextafter(z, 4.0)) {
+        const std::array<int, 3> r = Random::drawnFrom(0.25, -1.5, z);
+        for (int v : r) {
+            ASSERT_GE(v, 0);
+            ASSERT_LE(v, Random::Max);
+        }
+        seen.insert(r);
+    }
+    EXPECT_EQ(seen.size(), 1000u);
+    EXPECT_NE(Random::drawnFrom(-1.5, 0.25, 3.0), once);
 }
 
 TEST(Stopwatch, LapsAddUpToTheTotal) {

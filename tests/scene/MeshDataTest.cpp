@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -118,20 +119,45 @@ TEST(MeshData, RaysThroughDiagonalsAndSharedEdgesCrossOnce) {
 }
 
 // The ray from the centre of the octahedron runs exactly through its top corner, shared by four
-// triangles: only the jitter makes it count once. It draws three numbers, and only then.
-TEST(MeshData, RayThroughACornerIsJitteredWithThreeRandomNumbers) {
+// triangles: only the jitter makes it count once. Its numbers come from the point, not from the
+// shared generator, which particles judged on several threads at once would race on.
+TEST(MeshData, RayThroughACornerIsJitteredWithoutTheSharedGenerator) {
     Random::srand(11);
-    int sequence[4];
-    for (int& r : sequence) r = Random::rand();
-
+    const int next = Random::rand();
     const MeshData octa = octahedron();
     Random::srand(11);
     EXPECT_TRUE(octa.isInside(0, 0, 0));
-    EXPECT_EQ(Random::rand(), sequence[3]);
-
-    Random::srand(11);
     EXPECT_TRUE(octa.isInside(0.1, 0.2, 0.1));
-    EXPECT_EQ(Random::rand(), sequence[0]);
+    EXPECT_EQ(Random::rand(), next);
+}
+
+// Points within the jitter of a corner, along a ray through it: the jitter alone says which are
+// inside, and it says the same for a point whenever it is asked, in any order after any seed.
+TEST(MeshData, AJitteredAnswerDependsOnThePointAlone) {
+    const MeshData octa = octahedron();
+    std::vector<Pnt3d> points;
+    for (int k = -40; k <= 40; ++k) {
+        const double offset = k * 1e-10;
+        points.emplace_back(-1, 0, offset);
+        points.emplace_back(0, -1, offset);
+        points.emplace_back(0, 0, -1 + std::abs(offset));
+    }
+    auto answers = [&octa](const std::vector<Pnt3d>& asked, unsigned seed) {
+        Random::srand(seed);
+        std::vector<bool> inside;
+        for (const Pnt3d& p : asked) inside.push_back(octa.isInside(p.x, p.y, p.z));
+        return inside;
+    };
+    const std::vector<bool> first = answers(points, 1);
+    const std::vector<bool> reversed = answers(std::vector<Pnt3d>(points.rbegin(), points.rend()), 2);
+    int inside = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(first[i], reversed[points.size() - 1 - i]) << points[i].x << " " << points[i].y << " " << points[i].z;
+        inside += first[i];
+    }
+    // Not decided alike for all: the jitter is what decides.
+    EXPECT_GT(inside, 0);
+    EXPECT_LT(inside, int(points.size()));
 }
 
 struct TriangleCase {

@@ -5,11 +5,13 @@
 #include "graph/Plug.h"
 #include "math/BBox3d.h"
 #include "math/Random.h"
+#include "math/WorkerPool.h"
 #include "scene/MeshData.h"
 #include "scene/PlugMesh.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,30 @@ TEST_F(ParticleNode, ParticlesInsideTheObstacleAreRemoved) {
     ASSERT_EQ(list().size(), 2u);
     EXPECT_EQ(list()[0].position.x, 0.0);
     EXPECT_EQ(list()[1].position.x, 3.7);
+}
+
+// Particles on an edge of the obstacle, where only the jitter of the inside test says which are
+// inside: the same ones are removed on any number of threads, whichever order they come in.
+TEST_F(ParticleNode, TheSameParticlesOnTheObstaclesEdgeAreRemovedOnAnyThreadCount) {
+    StandInObstacle standIn;
+    ASSERT_NE(run("new -type Obstacle -path :"), nullptr) << lastErrors;
+    SmokeParticleList onEdge;
+    for (int k = 0; k < 2400; ++k) onEdge.push_back(particle(Pnt3d(-0.5, -0.5, -0.45 + k * 0.9 / 2400)));
+    int f = 0;
+    auto survivors = [&](int threads, const SmokeParticleList& particles) {
+        WorkerPool::shared().setThreadCount(threads);
+        list() = particles;
+        stepTo(++f);
+        std::multiset<double> heights;
+        for (const SmokeParticle& p : list()) heights.insert(p.position.z);
+        return heights;
+    };
+    const std::multiset<double> alone = survivors(1, onEdge);
+    EXPECT_GT(alone.size(), 0u);
+    EXPECT_LT(alone.size(), onEdge.size());
+    EXPECT_EQ(survivors(1, SmokeParticleList(onEdge.rbegin(), onEdge.rend())), alone);
+    for (int threads : {3, 8}) EXPECT_EQ(survivors(threads, onEdge), alone) << threads << " threads";
+    WorkerPool::shared().setThreadCount(1);
 }
 
 }  // namespace
