@@ -3,6 +3,7 @@
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "math/BBox3d.h"
+#include "scene/AnimationStep.h"
 #include "scene/GlyphDrawing.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
@@ -92,7 +93,7 @@ void NTurbulence::step() {
     const int f = getInt("f");
     TurbulenceField& eddies = field();
     // The advance costs the square of the count.
-    if (f < 2) eddies.reset(PlugLimits::clamp(this, "size", getInt("size"), 0, MaxEddies));
+    if (f < 2 || AnimationStep::sceneStartsAfresh()) eddies.reset(PlugLimits::clamp(this, "size", getInt("size"), 0, MaxEddies));
     eddies.strength = getDouble("strength");
     const double radius = getDouble("radius");
     eddies.radiusSquared = radius * radius;
