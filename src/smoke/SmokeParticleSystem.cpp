@@ -262,7 +262,7 @@ void SmokeParticleSystem::ageAndCull() {
 void SmokeParticleSystem::resetOnRewind() {
     const Plugs& p = *plugs();
     const int f = p.f->getInt();
-    // So that every run from frame 0 repeats the same smoke.
+    // So that every run from the start of a shot repeats the same smoke.
     if (AnimationStep::startsAfresh(f, p.fPrev->getInt())) {
         Random::srand(1);
         particles()->clear();
