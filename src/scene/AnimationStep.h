@@ -17,10 +17,10 @@ class DataBlock;
 // A step to frame 0 from frame 0 is a Restart, or a Rewind when a pre-roll ran into frame 0;
 // from a later frame it is a Rewind; from an earlier (negative) frame it is Ordinary. A step
 // back before frame 0 from a frame 0 where the animation has just started is a Restart: the
-// pre-roll starts from the scene as the user made it. Any other step is Ordinary, unless it was asked to start
-// afresh: Stop and Render All Frames start the animation afresh wherever the clock stands
-// (NScene::startAfreshAt), with a Restart where nothing has run since the last start and a
-// Rewind otherwise, so that a shot gives the same frames however it is reached.
+// pre-roll starts from the scene as the user made it. Any other step is Ordinary, unless it was
+// asked to start afresh: Stop and Render All Frames start the animation afresh wherever the
+// clock stands (NScene::startAfreshAt), with a Restart where nothing has run since the last
+// start and a Rewind otherwise, so that a shot gives the same frames however it is reached.
 //
 // The scene root decides the kind once for each of its steps (NScene::step) and every node asks
 // it here, so that all of them take the same kind of step, one added a moment ago included. A
