@@ -67,11 +67,10 @@ public:
     virtual String path() const;
     // Brings one output plug of this node up to date; node classes dispatch on the plug name.
     virtual void compute(Plug* plug) {}
-    // A step at frame 0 may start the animation afresh (AnimationRestart: not after a pre-roll).
-    // Before it steps anything at frame 0, the scene root lets each node it steps drop here what
-    // an earlier step made and the nodes stepped before it would meet at frame 0 (the vortex
-    // rings the emitters made, which they make again at frame 0); the node tells a restart from
-    // an ordinary step by its own frames. What the user made stays. Nothing by default.
+    // Before a step that starts the animation afresh steps anything (the scene's AnimationStep
+    // decides which do), the scene root lets each node it steps drop here what an earlier step
+    // made and the nodes stepped before it would meet in that step (the vortex rings the
+    // emitters made, which they make again). Nothing by default.
     virtual void restartAnimation() {}
     // The node's own plug by name or element path (pos.x, pts[3]); null when absent.
     virtual Plug* plug(const String& plugPath);

@@ -119,23 +119,62 @@ const std::vector<DagNode*>& NScene::currentUpdateList() {
     return updateList_;
 }
 
-void NScene::stepToFrame(int frame) {
+void NScene::afterReading() { animation_.forget(); }
+
+void NScene::stepToFrame(int frame) { stepTo(frame, false); }
+
+void NScene::startAfreshAt(int frame) { stepTo(frame, true); }
+
+void NScene::stepTo(int frame, bool afresh) {
     DagNode* top = root();
     if (top == nullptr) return;
     DagNode* clock = findNodeByPath(":Clock0");
     Plug* f = clock != nullptr ? clock->plug("f") : nullptr;
     if (f != nullptr && f->typeId() == PlugInt::id) {
-        if (frame == 0 && f->getInt() == 0) f->setDirty();
+        if ((afresh || frame == 0) && f->getInt() == frame) f->setDirty();
         f->setInt(frame);
     }
+    auto* scene = dynamic_cast<NScene*>(top);
+    if (scene != nullptr) scene->afreshAsked_ = afresh;
     top->update("update");
+    if (scene != nullptr) scene->afreshAsked_ = false;
 }
+
+int NScene::frameTheNodesSteppedTo(int frame) {
+    for (DagNode* node : currentUpdateList()) {
+        Plug* previous = node->plug("fPrev");
+        if (previous != nullptr && previous->typeId() == PlugInt::id) return previous->getInt();
+    }
+    return frame;
+}
+
+namespace {
+
+// The root's record notes the step however the step ends.
+class StepInRecord {
+public:
+    StepInRecord(AnimationStep& record, int frame, bool afresh)
+        : record_(record), kind_(record.begin(frame, afresh)) {}
+    ~StepInRecord() { record_.finish(); }
+    StepInRecord(const StepInRecord&) = delete;
+    StepInRecord& operator=(const StepInRecord&) = delete;
+    bool startsAfresh() const { return kind_ != AnimationStep::Kind::Ordinary; }
+
+private:
+    AnimationStep& record_;
+    AnimationStep::Kind kind_;
+};
+
+}  // namespace
 
 // A node's update that makes or deletes nodes takes effect from the next step on, as the list is
 // taken whole before the first update. Restarting deletes nodes (the vortex set's rings), so the
 // list is taken again after it.
 void NScene::step() {
-    if (getInt("f") == 0) {
+    const int frame = getInt("f");
+    if (!animation_.knowsPreviousFrame()) animation_.assumePreviousFrame(frameTheNodesSteppedTo(frame));
+    const StepInRecord record(animation_, frame, afreshAsked_);
+    if (record.startsAfresh()) {
         const std::vector<DagNode*>& restart = currentUpdateList();
         for (std::size_t i = 0; i < restart.size(); ++i) restart[i]->restartAnimation();
     }

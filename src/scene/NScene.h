@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/DagNode.h"
+#include "scene/AnimationStep.h"
 
 #include <vector>
 
@@ -19,11 +20,13 @@ public:
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
     void compute(Plug* plug) override;
+    // A file replaced the scene: the frame of the last step is the one its nodes stored.
+    void afterReading() override;
 
     void buildDefaultScene();
-    // One simulation step: "update" of every node of the update order's types; at frame 0 each
-    // of them may restart the animation first (DagNode::restartAnimation), unless frame 0
-    // follows a pre-roll.
+    // One simulation step: "update" of every node of the update order's types. The kind of the
+    // step (AnimationStep) is decided once, here; where it starts the animation afresh, each of
+    // the nodes restarts first (DagNode::restartAnimation).
     void step();
     // One draw: "renderOut" of the children in drawOrder.
     void renderPass();
@@ -37,13 +40,22 @@ public:
     std::vector<DagNode*> drawOrder();
 
     // Moves ":Clock0" to frame and pulls the root's "update": the scene steps to that frame at
-    // once, however far it is. A step at frame 0 from frame 0 or a later frame starts the
-    // animation afresh, so frame 0 is stepped even where the clock stands at it already:
-    // playing, stopping, a click on the timeline and rendering all frames all start from the same
-    // state. From a negative frame (a pre-roll) frame 0 is an ordinary step.
+    // once, however far it is. A step to frame 0 from frame 0 or a later frame starts the
+    // animation afresh (AnimationStep), so frame 0 is stepped even where the clock stands at it
+    // already: Play and a click on the timeline start from the same state. From a negative frame
+    // (a pre-roll) frame 0 is an ordinary step.
     static void stepToFrame(int frame);
+    // The same step, asked to start the animation afresh wherever the clock stands, and taken
+    // even where it stands at frame already: Stop and Render All Frames, so that a shot gives
+    // the same frames whatever was played or rendered before.
+    static void startAfreshAt(int frame);
 
 private:
+    static void stepTo(int frame, bool afresh);
+    // The frame the scene's nodes last stepped to, as the first of them that keeps it stores
+    // it; frame itself where none does.
+    int frameTheNodesSteppedTo(int frame);
+
     // updateList as of the tree's current structure, found again only after the tree changed:
     // a step must not search the tree and allocate every frame.
     const std::vector<DagNode*>& currentUpdateList();
@@ -51,4 +63,6 @@ private:
     std::vector<DagNode*> updateList_;
     unsigned long long updateListVersion_ = 0;
     bool updateListFound_ = false;
+    AnimationStep animation_;
+    bool afreshAsked_ = false;
 };

@@ -1,6 +1,5 @@
 #include "smoke/SmokeEmitter.h"
 
-#include "graph/AnimationRestart.h"
 #include "graph/DataBlock.h"
 #include "graph/PlugDouble.h"
 #include "graph/PlugInt.h"
@@ -9,6 +8,7 @@
 #include "graph/PlugSignal.h"
 #include "graph/PlugTwistLog.h"
 #include "math/Rgb3d.h"
+#include "scene/AnimationStep.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
 #include "scene/PlugLimits.h"
@@ -46,7 +46,7 @@ void SmokeEmitter::init() {
     block->addSignal("renderOut", false, true);
     block->addMat4d(Mat4d::identity(), "matParent", false, true);
     block->addInt(0, -IntBound, IntBound, "f", false, true);
-    block->addInt(0, -IntBound, IntBound, "fPrev", false, true);
+    AnimationStep::addPreviousFrame(block);
     block->addSignal("update", false, true);
     block->addDouble(0.1, 0.0, DoubleBound, "radius", true, true);
     block->addDouble(7.0, 0.0, DoubleBound, "freq", true, true);
@@ -128,7 +128,7 @@ long long SmokeEmitter::eventCount(double accum, double dt, double freq) {
 void SmokeEmitter::resetOnRewind() {
     const Plugs& p = *plugs();
     const int f = p.f->getInt();
-    if (AnimationRestart::at(f, p.fPrev->getInt())) {
+    if (AnimationStep::startsAfresh(f, p.fPrev->getInt())) {
         p.accum->setDouble(0.0);
         p.asynchtime->setDouble(0.0);
         restartPattern();

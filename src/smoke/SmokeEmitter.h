@@ -13,8 +13,8 @@
 // its particles go and whom it asks for the field, the key they carry, its patterns and glyphs.
 //
 // The emission clock ("accum", "asynchtime", "fPrev") is its whole state; a step that starts the
-// animation afresh at frame 0 (AnimationRestart) zeroes it, and the particle nodes reseed the
-// random generator in the same step, so every run from frame 0 repeats the same smoke.
+// animation afresh (AnimationStep) zeroes it, and the particle nodes reseed the random generator
+// in the same step, so every run from the start of a shot repeats the same smoke.
 class SmokeEmitter : public DagNode {
 public:
     void init() override;

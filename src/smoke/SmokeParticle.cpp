@@ -38,9 +38,9 @@ bool SmokeParticle::isFinite(const Pnt3d& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-bool SmokeParticle::isFinite(const Vec3d& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+// Its length too: a speed or a direction read from it must be a number. A finite square of the
+// length needs finite components.
+bool SmokeParticle::isFinite(const Vec3d& v) { return std::isfinite(v.length2()); }
 
 bool SmokeParticle::isFinite(const Mat3d& m) {
     for (double e : m.m)

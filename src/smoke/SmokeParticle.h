@@ -34,6 +34,7 @@ struct SmokeParticle {
     bool isFinite() const;
 
     static bool isFinite(const Pnt3d& p);
+    // A vector whose length is not finite (a velocity of 1e308 in each component) is not.
     static bool isFinite(const Vec3d& v);
     static bool isFinite(const Mat3d& m);
 };

@@ -1,6 +1,5 @@
 #include "smoke/SmokeParticleSystem.h"
 
-#include "graph/AnimationRestart.h"
 #include "graph/DataBlock.h"
 #include "graph/PlugBBox3d.h"
 #include "graph/PlugBool.h"
@@ -15,6 +14,7 @@
 #include "graph/PlugVec3dArray.h"
 #include "math/BBox3d.h"
 #include "math/Random.h"
+#include "scene/AnimationStep.h"
 #include "scene/GlyphDrawing.h"
 #include "scene/MeshData.h"
 #include "scene/PlugBounds.h"
@@ -100,7 +100,7 @@ void SmokeParticleSystem::init() {
     block->addInt(0, 0, IntBound, "renderIn", false, true);
     block->addSignal("renderOut", false, true);
     block->addInt(0, -IntBound, IntBound, "f", false, true);
-    block->addInt(0, -IntBound, IntBound, "fPrev", false, true);
+    AnimationStep::addPreviousFrame(block);
     block->addSignal("update", false, true);
     block->addSignal("vortexSet", false, true);
     block->addPnt3d(Pnt3d(0.0, 0.0, 0.0), "eye", false, true);
@@ -262,8 +262,8 @@ void SmokeParticleSystem::ageAndCull() {
 void SmokeParticleSystem::resetOnRewind() {
     const Plugs& p = *plugs();
     const int f = p.f->getInt();
-    // So that every run from frame 0 repeats the same smoke.
-    if (AnimationRestart::at(f, p.fPrev->getInt())) {
+    // So that every run from the start of a shot repeats the same smoke.
+    if (AnimationStep::startsAfresh(f, p.fPrev->getInt())) {
         Random::srand(1);
         particles()->clear();
     }
@@ -325,13 +325,24 @@ void SmokeParticleSystem::beforeWriting() {
     if (velocities) velocities->setVec3dArray(velocity);
 }
 
-// The velocities the file kept, when it kept one finite velocity for every particle.
+void SmokeParticleSystem::warnUnusedRecords(const std::string& held, std::size_t particles, const char* outcome) {
+    std::cerr << "Warning: " << path() << " holds " << held << " for " << particles << " particles; " << outcome
+              << std::endl;
+}
+
+// The velocities the file kept, when it kept one finite velocity for every particle. A file that
+// kept none (from before velocities were kept) is read without a word.
 bool SmokeParticleSystem::restoreVelocities(Plug* velocities, SmokeParticleList& list) {
     if (!velocities || list.empty()) return false;
     const std::vector<Vec3d>& velocity = velocities->getVec3dArray();
-    if (velocity.size() != list.size()) return false;
-    for (const Vec3d& v : velocity)
-        if (!SmokeParticle::isFinite(v)) return false;
+    if (velocity.empty()) return false;
+    const bool finite = std::all_of(velocity.begin(), velocity.end(),
+                                    [](const Vec3d& v) { return SmokeParticle::isFinite(v); });
+    if (velocity.size() != list.size() || !finite) {
+        warnUnusedRecords(std::to_string(velocity.size()) + (finite ? " velocities" : " velocities, not all finite,"),
+                          list.size(), "their speeds are worked out again from the field.");
+        return false;
+    }
     for (std::size_t i = 0; i < list.size(); ++i) list[i].velocity = velocity[i];
     return true;
 }
@@ -348,9 +359,8 @@ void SmokeParticleSystem::afterReading() {
     const bool massesKept = mass.size() == list->size();
     const bool keysKept = key.size() == list->size();
     if (!list->empty() && ((!massesKept && !mass.empty()) || (!keysKept && !key.empty())))
-        std::cerr << "Warning: " << path() << " holds " << mass.size() << " masses and " << key.size()
-                  << " emitter keys for " << list->size()
-                  << " particles; those it does not match are taken as new smoke." << std::endl;
+        warnUnusedRecords(std::to_string(mass.size()) + " masses and " + std::to_string(key.size()) + " emitter keys",
+                          list->size(), "those it does not match are taken as new smoke.");
 
     SmokeParticle born;
     const double size = plugs()->size->getDouble();

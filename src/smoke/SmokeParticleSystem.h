@@ -8,13 +8,14 @@
 #include "smoke/SplatBatch.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class SplatTextureTable;
 
 // What every particle system does with its list, once per frame and when drawn: age the
 // particles and remove the dead ones and those inside the obstacle, start the fade of thin ones,
-// empty the list where the animation starts afresh at frame 0 (AnimationRestart), move and deform
+// empty the list where the animation starts afresh (AnimationStep), move and deform
 // them in the field, split the stretched ones, shadow them along the light, and draw them as
 // depth-sorted, blended splats or as ellipsoids. A particle system class states only its
 // differences: its type, the defaults of its plugs, how it asks the field, whose looks its
@@ -125,7 +126,9 @@ private:
     // The look of particles read from a file: their shadowing and velocities, which a scene
     // file does not keep.
     void restoreLook();
-    static bool restoreVelocities(Plug* velocities, SmokeParticleList& list);
+    bool restoreVelocities(Plug* velocities, SmokeParticleList& list);
+    // One "Warning: " line for records the file kept beside the list that a load does not use.
+    void warnUnusedRecords(const std::string& held, std::size_t particles, const char* outcome);
 
     Plugs plugs_;
     SplatBatch splats_;

@@ -12,6 +12,7 @@
 #include "math/Mat4d.h"
 #include "math/Random.h"
 #include "math/TwistLog.h"
+#include "scene/AnimationStep.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
 #include "vortex/FieldSnapshot.h"
@@ -92,7 +93,7 @@ void NCurrentControl::init() {
     DataBlock* block = dataBlock();
     block->addMat4d(Mat4d::identity(), "matParent", false, true);
     block->addInt(0, -IntBound, IntBound, "f", false, true);
-    block->addInt(0, -IntBound, IntBound, "fPrev", false, true);
+    AnimationStep::addPreviousFrame(block);
     block->addSignal("update", false, true);
     block->addSignal("path", false, true);
     block->addPnt3d(Pnt3d(0, 0, 0), "p", false, true);
@@ -169,10 +170,9 @@ bool NCurrentControl::appendToSnapshot(FieldSnapshot& snapshot) {
     return true;
 }
 
-// After a run past frame 0 every ring goes; at frame 0 again only those the emitters made,
-// as they make them again.
+// A rewind removes every ring; a restart only those the emitters made, as they make them again.
 void NCurrentControl::restartAnimation() {
-    const bool placedOnesToo = getInt("fPrev") > 0;
+    const bool placedOnesToo = AnimationStep::of(getInt("f"), getInt("fPrev")) == AnimationStep::Kind::Rewind;
     const std::vector<DagNode*> children(this->children().begin(), this->children().end());
     for (DagNode* child : children)
         if (child->typeId() == NVortexRing::id && (placedOnesToo || NVortexRing::madeByEmitter(child)))

@@ -6,6 +6,7 @@
 #include "math/BBox3d.h"
 #include "math/Mat3d.h"
 #include "math/OctreeLattice.h"
+#include "scene/AnimationStep.h"
 #include "scene/GlyphDrawing.h"
 #include "scene/NTransform.h"
 #include "scene/PlugLimits.h"
@@ -81,7 +82,7 @@ void NNoiseGenerator::init() {
     NShape::init();
     DataBlock* block = dataBlock();
     block->addInt(0, -IntBound, IntBound, "f", false, true);
-    block->addInt(0, -IntBound, IntBound, "fPrev", false, true);
+    AnimationStep::addPreviousFrame(block);
     block->addDouble(0.0, 0.0, DoubleBound, "dt", false, true);
     block->addSignal("update", false, true);
     block->addMat4d(Mat4d::identity(), "matParent", false, true);
@@ -146,7 +147,8 @@ PlugOctreeNoise::Index& NNoiseGenerator::vortexIndex() {
 void NNoiseGenerator::step() {
     const int fPrev = getInt("fPrev");
     const int f = getInt("f");
-    if (f != 0 && f >= fPrev) {
+    // Its own rule on top of the animation's: every step to frame 0 or back starts it afresh.
+    if (f != 0 && f >= fPrev && !AnimationStep::startsAfresh(f, fPrev)) {
         // "set" stores any period, and reads "nan" as 0: below one frame it spawns every frame.
         const int period = PlugLimits::clamp(this, "mod", getInt("mod"), 1, IntBound);
         if (f % period == 0) spawn();

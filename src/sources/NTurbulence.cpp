@@ -3,6 +3,7 @@
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "math/BBox3d.h"
+#include "scene/AnimationStep.h"
 #include "scene/GlyphDrawing.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
@@ -92,7 +93,8 @@ void NTurbulence::step() {
     const int f = getInt("f");
     TurbulenceField& eddies = field();
     // The advance costs the square of the count.
-    if (f < 2) eddies.reset(PlugLimits::clamp(this, "size", getInt("size"), 0, MaxEddies));
+    const bool afresh = f < 2 || AnimationStep::sceneStartsAfresh();
+    if (afresh) eddies.reset(PlugLimits::clamp(this, "size", getInt("size"), 0, MaxEddies));
     eddies.strength = getDouble("strength");
     const double radius = getDouble("radius");
     eddies.radiusSquared = radius * radius;

@@ -9,7 +9,8 @@ class TurbulenceField;
 // A box of small eddies, the unit cube of its own frame split into "repeat"^3 tiles that all
 // show the same periodic eddy field ("dtl"). Once per "update" the eddies drift in their own
 // field; "p" -> "rlog" answers the field at a world point, faded to zero at the cube's faces.
-// The vortex set adds it to its noisy query only.
+// The eddies start afresh at every step below frame 2 and at every step that starts the
+// animation afresh (AnimationStep). The vortex set adds it to its noisy query only.
 class NTurbulence : public NShape, public FreezableSource {
 public:
     static constexpr int id = 84;

@@ -1,10 +1,14 @@
 #include "ui/ClockEditor.h"
 
 #include "graph/DagNode.h"
+#include "graph/Plug.h"
+#include "graph/PlugInt.h"
 #include "scene/NScene.h"
+#include "scene/PlugBounds.h"
 #include "ui/FrameSlider.h"
 #include "ui/MainWindow.h"
 #include "ui/PlaybackRate.h"
+#include "ui/PlugRange.h"
 #include "math/Stopwatch.h"
 #include "ui/UiResources.h"
 
@@ -16,6 +20,7 @@
 #include <QSpinBox>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -34,10 +39,22 @@ QPushButton* makeButton(QWidget* parent, const char* icon) {
     return button;
 }
 
+// The clock's frames, a start frame before 0 (a pre-roll) included.
 QSpinBox* makeFrameBox(QWidget* parent) {
     auto* box = new QSpinBox(parent);
-    box->setRange(0, INT_MAX);
+    box->setRange(-IntBound, IntBound);
     return box;
+}
+
+// The box takes the range the clock's plug declares, widened to the value the clock holds, so
+// that it shows that value as it is and its arrows go on from it.
+void showFramePlug(QSpinBox* box, Plug* plug) {
+    if (plug == nullptr || plug->typeId() != PlugInt::id) return;
+    const int value = plug->getInt();
+    int min = 0, max = 0;
+    PlugRange::intRange(plug, min, max);
+    box->setRange(std::min(min, value), std::max(max, value));
+    box->setValue(value);
 }
 
 }  // namespace
@@ -92,13 +109,12 @@ void ClockEditor::updateFromClock() {
     if (DagNode* clockNode = clock()) showRange(clockNode);
 }
 
-// Showing the clock's range writes nothing back to it: a value the boxes cannot hold (a range
-// below 0) stays in the clock as it is.
+// Showing the clock's range writes nothing back to it.
 void ClockEditor::showRange(DagNode* clockNode) {
     const QSignalBlocker quietStart(startBox_);
     const QSignalBlocker quietEnd(endBox_);
-    startBox_->setValue(clockNode->getInt("sf"));
-    endBox_->setValue(clockNode->getInt("ef"));
+    showFramePlug(startBox_, clockNode->plug("sf"));
+    showFramePlug(endBox_, clockNode->plug("ef"));
     slider_->update();
 }
 
@@ -140,8 +156,10 @@ void ClockEditor::cmdPause() {
         startPlaybackTimer();
 }
 
+// Back at frame 0 the animation starts afresh from wherever the clock stood, a pre-roll's
+// frames and frame 0 itself included.
 void ClockEditor::cmdStop() {
-    setFrame(0);
+    NScene::startAfreshAt(0);
     paused_ = false;
     playing_ = false;
     slider_->repaint();

@@ -11,7 +11,9 @@ class QSpinBox;
 // The playback bar: start-frame box, timeline, end-frame box, Play, Pause and Stop. It is the
 // only thing that moves time: it sets ":Clock0" "f" and pulls the root's "update", which steps
 // the simulation to that frame. While playing, a 41 ms timer advances one frame per tick and
-// writes the rate that the step and redraw alone would allow to ":Clock0" "efps".
+// writes the rate that the step and redraw alone would allow to ":Clock0" "efps". Stop starts
+// the animation afresh at frame 0 from any frame. The boxes show the clock's range as it is,
+// a start before frame 0 (a pre-roll) included.
 class ClockEditor : public QWidget {
     Q_OBJECT
 

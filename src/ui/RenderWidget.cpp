@@ -451,7 +451,12 @@ void RenderWidget::renderAnimation() {
         fitToCamera();
         watch.lap();
         double frameTime = 0.0;
-        NScene::stepToFrame(i);
+        // The shot starts the animation afresh, whatever was played or rendered before: every
+        // run gives the same frames. The frames after it go on as playback does.
+        if (i == sf)
+            NScene::startAfreshAt(i);
+        else
+            NScene::stepToFrame(i);
         const double shading = root->getDouble("shadingTime");
         renderRequested_ = true;
         const double step = watch.lap();

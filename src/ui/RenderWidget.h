@@ -53,6 +53,8 @@ public slots:
     void saveImage();
     void editPreferences();
     void renderFrame();
+    // Render > All Frames: the clock's frames "sf" to "ef" - 1 into numbered files, the first
+    // of them a fresh start of the animation (NScene::startAfreshAt).
     void renderAnimation();
     void cancel();
     bool wasCanceled();

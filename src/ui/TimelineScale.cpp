@@ -1,5 +1,7 @@
 #include "ui/TimelineScale.h"
 
+#include <algorithm>
+
 TimelineScale::TimelineScale(int start, int end, int width, int height)
     : start_(start), end_(end), width_(width), height_(height) {}
 
@@ -19,8 +21,10 @@ bool TimelineScale::hasSingleTicks() const { return (width_ - 8) / (2 * spreadRa
 
 long long TimelineScale::labelStep() const {
     if (width_ - 10 <= 0) return 0;
-    const long long target =
-        (static_cast<long long>(height_ / 2 + 7) * decimalDigits(end_) * range()) / (width_ - 10);
+    // The widest label, that of a pre-roll's start frame included: with the digits of the end
+    // alone, a range from far below 0 to 0 would put a label at every frame.
+    const int digits = std::max(decimalDigits(start_), decimalDigits(end_));
+    const long long target = (static_cast<long long>(height_ / 2 + 7) * digits * range()) / (width_ - 10);
     return largestStepBelow(target);
 }
 

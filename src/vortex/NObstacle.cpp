@@ -2,7 +2,6 @@
 
 #include "commands/MatrixFile.h"
 #include "commands/WindowProgress.h"
-#include "graph/AnimationRestart.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "graph/PlugBBox3d.h"
@@ -22,6 +21,7 @@
 #include "math/MatMNd.h"
 #include "math/OctreeLattice.h"
 #include "math/PseudoInverse.h"
+#include "scene/AnimationStep.h"
 #include "scene/GlyphDrawing.h"
 #include "scene/MeshData.h"
 #include "scene/MeshFile.h"
@@ -97,7 +97,7 @@ void NObstacle::init() {
     NShape::init();
     DataBlock* block = dataBlock();
     block->addInt(0, -IntBound, IntBound, "f", false, true);
-    block->addInt(0, -IntBound, IntBound, "fPrev", false, true);
+    AnimationStep::addPreviousFrame(block);
     block->addDouble(0.0, 0.0, DoubleBound, "dt", false, true);
     block->addSignal("update", false, true);
     block->addMat4d(Mat4d::identity(), "matParent", false, true);
@@ -542,7 +542,7 @@ const FrozenSourceField* NObstacle::freezeField() {
 
 void NObstacle::update() {
     const int f = f_->getInt();
-    const bool restarting = AnimationRestart::at(f, fPrev_->getInt());
+    const bool restarting = AnimationStep::startsAfresh(f, fPrev_->getInt());
     fPrev_->setInt(f);
     double dt = dt_->getDouble();
     if (!std::isfinite(dt)) dt = 0.0;

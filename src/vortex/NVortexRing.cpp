@@ -1,7 +1,6 @@
 #include "vortex/NVortexRing.h"
 
 #include "commands/Command.h"
-#include "graph/AnimationRestart.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "graph/PlugBBox3d.h"
@@ -11,6 +10,7 @@
 #include "math/Mat3d.h"
 #include "math/Pnt2d.h"
 #include "math/SmoothKernel.h"
+#include "scene/AnimationStep.h"
 #include "scene/GlyphDrawing.h"
 #include "scene/PlugBounds.h"
 #include "scene/PlugLimits.h"
@@ -471,7 +471,7 @@ bool NVortexRing::madeByEmitter(DagNode* ring) {
 }
 
 bool NVortexRing::standsAsPlacedAt(DagNode* ring, int frame, int previousFrame) {
-    return AnimationRestart::at(frame, previousFrame) && !madeByEmitter(ring);
+    return AnimationStep::startsAfresh(frame, previousFrame) && !madeByEmitter(ring);
 }
 
 bool NVortexRing::appendToSnapshot(FieldSnapshot& snapshot) {

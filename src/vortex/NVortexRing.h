@@ -75,9 +75,9 @@ public:
     // its value from the emitter, a link the scene file keeps. Every other ring was placed by
     // the user.
     static bool madeByEmitter(DagNode* ring);
-    // Frame 0 shows the scene as the user made it where the animation starts afresh: there a
-    // ring the user placed is neither moved nor turned, only the rings the emitters make at
-    // frame 0 take their first step. After a pre-roll frame 0 is an ordinary step.
+    // The step that starts the animation afresh (AnimationStep) shows the scene as the user made
+    // it: there a ring the user placed is neither moved nor turned, only the rings the emitters
+    // make in that step take their first step.
     static bool standsAsPlacedAt(DagNode* ring, int frame, int previousFrame);
 
 private:

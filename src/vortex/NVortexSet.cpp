@@ -1,7 +1,6 @@
 #include "vortex/NVortexSet.h"
 
 #include "commands/Command.h"
-#include "graph/AnimationRestart.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "graph/PlugBBox3d.h"
@@ -17,6 +16,7 @@
 #include "graph/TPlug.h"
 #include "math/OctreeLattice.h"
 #include "math/WorkerPool.h"
+#include "scene/AnimationStep.h"
 #include "scene/MeshData.h"
 #include "scene/PlugBounds.h"
 #include "scene/PlugLimits.h"
@@ -88,7 +88,7 @@ void NVortexSet::init() {
     block->addSignal("renderOut", false, true);
     block->addInt(0, -IntBound, IntBound, "f", false, true);
     block->addDouble(0.0, 0.0, DoubleBound, "dt", false, true);
-    block->addInt(0, -IntBound, IntBound, "fPrev", false, true);
+    AnimationStep::addPreviousFrame(block);
     block->addSignal("update", false, true);
     for (const char* point : {"p", "poctree", "ptotal", "pnoisy"})
         block->addPnt3d(Origin, point, false, true);
@@ -801,13 +801,14 @@ void NVortexSet::updateDescendants(const char* typeName) {
 }
 
 void NVortexSet::restartAnimation() {
-    // A set without its plugs steps nothing, and restarts nothing either; after a pre-roll
-    // frame 0 is an ordinary step.
-    if (!plugsReady() || !AnimationRestart::at(f_->getInt(), fPrev_->getInt())) return;
-    // Back from a later frame every free ring goes, so that playback restarts from a scene
-    // without free rings. At frame 0 again, without a run in between, the rings the user placed
-    // stay; those the emitters made go, as the emitters make them again.
-    deleteDirectRings(fPrev_->getInt() > 0);
+    // A set without its plugs steps nothing, and restarts nothing either.
+    if (!plugsReady()) return;
+    const AnimationStep::Kind kind = AnimationStep::of(f_->getInt(), fPrev_->getInt());
+    if (kind == AnimationStep::Kind::Ordinary) return;
+    // A rewind removes every free ring, so that playback restarts from a scene without free
+    // rings. A restart, without a run in between, keeps the rings the user placed; those the
+    // emitters made go, as the emitters make them again.
+    deleteDirectRings(kind == AnimationStep::Kind::Rewind);
     std::vector<DagNode*>& controls = stepped_;
     collectDescendantsByType(this, "CurrentControl", controls);
     for (DagNode* control : controls) control->restartAnimation();

@@ -67,9 +67,9 @@ public:
 
     // Per-frame step.
     void update();
-    // Frame 0 starts from the rings the user placed: without the rings the emitters made, and
-    // after a run past frame 0 without any free ring or ring in flight. Rings that emitters
-    // make at frame 0 come after this.
+    // A fresh start starts from the rings the user placed: without the rings the emitters made,
+    // and after a run (a rewind) without any free ring or ring in flight. Rings that emitters
+    // make in that step come after this.
     void restartAnimation() override;
     // A scene file keeps no field cache: a set read from one lays it again at its first use.
     void afterReading() override;

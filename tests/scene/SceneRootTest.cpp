@@ -150,20 +150,29 @@ TEST_F(SceneRoot, StepsFollowTheTreeAsNodesAreMadeMovedAndDeleted) {
 }
 
 // Frame 0 is where the animation starts: whoever goes there steps it, even where the clock
-// stands at 0 already, and every node is offered its restart before any node steps (each tells
-// from its own frames whether it restarts: not after a pre-roll). Other frames step once.
-TEST_F(SceneRoot, EveryArrivalAtFrameZeroRestartsThenStepsTheWholeScene) {
+// stands at 0 already. The root decides once whether a step starts the animation afresh, and
+// where it does every node is offered its restart before any node steps: at frame 0 (not where a
+// pre-roll runs into it), at the first frame of a pre-roll entered from the start, and wherever
+// a fresh start is asked for. Other frames step once.
+TEST_F(SceneRoot, EveryStartOfTheAnimationRestartsThenStepsTheWholeScene) {
     run("new -type SmokeGenerator -path :");
     run("new -type CurrentGenerator -path :");
     const Names order{"CurrentGenerator0", "SmokeGenerator0", "VortexSet0", "SmokeParticles0", "SmokeGPUParticles0"};
     const struct {
         int frame;
+        bool afresh;
         bool steps, restarts;
-    } arrivals[] = {{0, true, true}, {0, true, true}, {1, true, false}, {1, false, false},
-                    {40, true, false}, {0, true, true}, {-5, true, false}, {0, true, true}};
+    } arrivals[] = {{0, false, true, true},   {0, false, true, true},  {1, false, true, false},
+                    {1, false, false, false}, {40, false, true, false}, {0, false, true, true},
+                    {-5, false, true, true},  {-4, false, true, false}, {0, false, true, false},
+                    {0, false, true, true},   {7, false, true, false}, {7, true, true, true},
+                    {-3, true, true, true}};
     for (const auto& a : arrivals) {
         stubLog().clear();
-        NScene::stepToFrame(a.frame);
+        if (a.afresh)
+            NScene::startAfreshAt(a.frame);
+        else
+            NScene::stepToFrame(a.frame);
         EXPECT_EQ(node(":Clock0")->getInt("f"), a.frame);
         EXPECT_EQ(logged("update "), a.steps ? order : Names{}) << a.frame;
         EXPECT_EQ(logged("restart "), a.restarts ? order : Names{}) << a.frame;

@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -381,6 +384,67 @@ TEST_F(SavedSmoke, TheFileKeepsTheListsOwnFormAndAFileFromBeforeLoadsWithTheDens
     std::ostringstream again;
     SceneFile::write(again, root);
     EXPECT_NE(again.str().find(" spMass spMass "), std::string::npos);
+}
+
+// The scene file at path with the first of its recorded velocities left out, the count of the
+// list one less: a list that no longer matches the particles.
+void dropFirstVelocity(const std::string& path) {
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string name = " spVelocity spVelocity ";
+    const std::size_t at = text.find(name);
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream rest(text.substr(at + name.size()));
+    std::string flags, index;
+    int count = 0;
+    double x = 0, y = 0, z = 0;
+    ASSERT_TRUE(rest >> flags >> index >> count >> x >> y >> z);
+    const std::string after = text.substr(at + name.size() + std::size_t(rest.tellg()));
+    std::ofstream(path) << text.substr(0, at + name.size()) << flags << ' ' << index << ' ' << count - 1 << after;
+}
+
+// A file's recorded velocities are the particles' speeds only where each is one: a velocity of
+// 1e308 in each component (a length past any number), one that is not a number, or a list that
+// does not match the particles has them all worked out again from the field, and one warning
+// says so. Velocities of finite length, one for each particle, load as saved, without a word.
+TEST_F(SavedSmoke, RecordedVelocitiesLoadOnlyWhenEveryOneHasAFiniteLength) {
+    for (int f = 1; f <= 6; ++f) stepTo(f);
+    ASSERT_GT(list().size(), 3u);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Vec3d usual(0.25, 0.5, -0.75);
+    const struct {
+        const char* name;
+        Vec3d odd;
+        bool oneLess;
+        bool kept;
+    } cases[] = {{"finite", Vec3d(-3.0, 0.5, 2.0), false, true},
+                 {"too long", Vec3d(1e308, 1e308, 1e308), false, false},
+                 {"not a number", Vec3d(0.0, nan, 0.0), false, false},
+                 {"one fewer than the particles", usual, true, false}};
+    const std::string file = testing::TempDir() + "recorded-velocities.crv";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (SmokeParticle& p : list()) p.velocity = usual;
+        list()[1].velocity = c.odd;
+        run("save -file " + file);
+        ASSERT_EQ(lastErrors, "");
+        if (c.oneLess) dropFirstVelocity(file);
+        run("load -file " + file);
+        findLoadedNodes();
+        ASSERT_GT(list().size(), 3u);
+        EXPECT_EQ(std::count(lastErrors.begin(), lastErrors.end(), '\n'), c.kept ? 0 : 1) << lastErrors;
+        if (!c.kept) {
+            EXPECT_EQ(lastErrors.rfind("Warning: :SmokeParticles0 holds ", 0), 0u) << lastErrors;
+            EXPECT_NE(lastErrors.find(" velocities"), std::string::npos) << lastErrors;
+        }
+        for (const SmokeParticle& p : list()) EXPECT_TRUE(std::isfinite(p.velocity.length()));
+        EXPECT_EQ(list()[0].velocity == usual, c.kept);
+        if (c.kept) {
+            EXPECT_EQ(list()[1].velocity, c.odd);
+        }
+    }
+    std::remove(file.c_str());
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 
 #include <cmath>
 
-// A ring placed as the user places it, under ":VortexSet0": a circle of radius 0.5 about
-// (0, 0, -1), fully present; null without a vortex set.
-inline DagNode* placeRing() {
-    DagNode* ring = Command::execute("new -type VortexRing -path :VortexSet0");
+// A ring placed as the user places it, under parentPath (":VortexSet0" or a ring path control
+// below it): a circle of radius 0.5 about (0, 0, -1), fully present; null without that parent.
+inline DagNode* placeRing(const String& parentPath = String(":VortexSet0")) {
+    DagNode* ring = Command::execute(String("new -type VortexRing -path ") + parentPath);
     if (ring == nullptr) return nullptr;
     ring->setPnt3d("center", Pnt3d(0, 0, -1));
     ring->setVec3d("ex", Vec3d(1, 0, 0));

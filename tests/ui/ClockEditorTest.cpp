@@ -81,14 +81,29 @@ TEST_F(ClockEditorTest, UpdateFromClockReloadsTheBoxes) {
     EXPECT_EQ(bar.endFrame(), 42);
 }
 
-TEST_F(ClockEditorTest, ShowingTheClockRangeWritesNothingBack) {
-    UiTestScene::clock()->setInt("sf", -3);
-    UiTestScene::clock()->setInt("ef", -1);
+// The boxes take the clock's own range: a start before frame 0 (a pre-roll) shows as it is, its
+// arrows go on from it, and showing a value writes nothing back.
+TEST_F(ClockEditorTest, TheBoxesShowTheClocksRangeAsItIsAndWriteNothingBack) {
+    EXPECT_EQ(bar.startBox()->minimum(), -INT_MAX);
+    EXPECT_EQ(bar.endBox()->minimum(), -INT_MAX);
+    const struct {
+        int sf, ef;
+    } ranges[] = {{-24, -1}, {-3, 100}, {-INT_MAX, INT_MAX}, {INT_MIN, 5}};
+    for (const auto& range : ranges) {
+        UiTestScene::clock()->setInt("sf", range.sf);
+        UiTestScene::clock()->setInt("ef", range.ef);
+        bar.updateFromClock();
+        EXPECT_EQ(bar.startFrame(), range.sf);
+        EXPECT_EQ(bar.endFrame(), range.ef);
+        EXPECT_EQ(UiTestScene::clock()->getInt("sf"), range.sf);
+        EXPECT_EQ(UiTestScene::clock()->getInt("ef"), range.ef);
+    }
+    UiTestScene::clock()->setInt("sf", -24);
     bar.updateFromClock();
-    EXPECT_EQ(bar.startFrame(), 0);
-    EXPECT_EQ(bar.endFrame(), 0);
-    EXPECT_EQ(UiTestScene::clock()->getInt("sf"), -3);
-    EXPECT_EQ(UiTestScene::clock()->getInt("ef"), -1);
+    bar.startBox()->stepUp();
+    EXPECT_EQ(UiTestScene::clock()->getInt("sf"), -23);
+    bar.endBox()->stepDown();
+    EXPECT_EQ(UiTestScene::clock()->getInt("ef"), 4);
 }
 
 TEST_F(ClockEditorTest, PlayStartsFromFrameZeroAndEachTickStepsOneFrame) {

@@ -551,7 +551,7 @@ TEST_F(MainWindowTest, TheEndFrameBoxShowsTheClocksEndFrame) {
     EXPECT_EQ(endBox->value(), 100) << "after a typed newscene";
 
     typeLine("set -path :Clock0.ef -value -5");
-    EXPECT_EQ(endBox->value(), 0);
+    EXPECT_EQ(endBox->value(), -5);
     EXPECT_EQ(clockEnd(), -5);
 
     // Changed from another window (an attribute editor on the clock): shown when the main

@@ -12,15 +12,21 @@
 #include "smoke/NSmokeParticles.h"
 #include "smoke/SmokeParticleSystem.h"
 #include "smoke/SmokeParticle.h"
+#include "sources/PlugNoiseVortices.h"
+#include "sources/TurbulenceField.h"
 #include "ui/ClockEditor.h"
 #include "ui/RenderEditor.h"
 #include "ui/RenderWidget.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimerEvent>
@@ -424,6 +430,50 @@ void expectSame(const Outcome& a, const Outcome& b, const char* what) {
     EXPECT_EQ(differing, 0u) << what << ": the first at " << first;
 }
 
+// The render window as the user opens it, writing its pictures into a directory of its own.
+class RenderWindow {
+public:
+    RenderWindow() : previous_(QDir::currentPath()) {
+        EXPECT_TRUE(QDir::setCurrent(directory_.path()));
+        editor_ = std::make_unique<RenderEditor>();
+        editor_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(editor_.get()));
+    }
+    ~RenderWindow() {
+        QDir::setCurrent(previous_);
+        editor_->hide();
+        // Kept until the program ends, as the software GL driver wants.
+        static auto* kept = new std::vector<std::unique_ptr<RenderEditor>>();
+        kept->push_back(std::move(editor_));
+    }
+    RenderWindow(const RenderWindow&) = delete;
+    RenderWindow& operator=(const RenderWindow&) = delete;
+
+    RenderWidget* widget() const { return editor_->renderWidget(); }
+
+    // Render > All Frames, the menu entry as the user picks it.
+    void renderAllFrames() {
+        QAction* entry = menuEntry("&Render", "&All Frames");
+        ASSERT_NE(entry, nullptr);
+        testing::internal::CaptureStdout();
+        entry->trigger();
+        testing::internal::GetCapturedStdout();
+    }
+
+private:
+    QAction* menuEntry(const QString& title, const QString& label) const {
+        for (QAction* menu : editor_->menuBar()->actions())
+            if (menu->text() == title)
+                for (QAction* entry : menu->menu()->actions())
+                    if (entry->text() == label) return entry;
+        return nullptr;
+    }
+
+    QTemporaryDir directory_;
+    QString previous_;
+    std::unique_ptr<RenderEditor> editor_;
+};
+
 TEST(SmokeFromFrameZero, EveryWayToFrameZeroStartsTheSameSmoke) {
     Outcome firstPlay, replay, playAgain, rendered, scripted;
     {
@@ -443,26 +493,15 @@ TEST(SmokeFromFrameZero, EveryWayToFrameZeroStartsTheSameSmoke) {
         UiTestScene scene;
         ClockEditor bar;
         makeSmokeAndRings();
-        QTemporaryDir directory;
-        const QString previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(directory.path()));
-        auto editor = std::make_unique<RenderEditor>();
-        editor->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+        RenderWindow window;
         UiTestScene::clock()->setInt("sf", 0);
         UiTestScene::clock()->setInt("ef", LastFrame + 1);
         std::size_t atZero = 0;
-        QObject::connect(editor->renderWidget(), &RenderWidget::animationFrameDone, [&atZero](int frame) {
+        QObject::connect(window.widget(), &RenderWidget::animationFrameDone, [&atZero](int frame) {
             if (frame == 0) atZero = freeRings();
         });
-        testing::internal::CaptureStdout();
-        editor->renderWidget()->renderAnimation();
-        testing::internal::GetCapturedStdout();
+        window.renderAllFrames();
         rendered = outcomeNow(atZero);
-        QDir::setCurrent(previous);
-        editor->hide();
-        static auto* kept = new std::vector<std::unique_ptr<RenderEditor>>();
-        kept->push_back(std::move(editor));
     }
     {
         // A script that steps a scene nobody has stepped yet.
@@ -556,6 +595,155 @@ TEST(SmokeFromFrameZero, APreRollGoesOnIntoFrameZero) {
     NScene::stepToFrame(0);
     EXPECT_EQ(DagNode::findNodeByPath(path), nullptr);
     EXPECT_EQ(freeRings(), 1u);
+}
+
+// ---- where a shot starts ------------------------------------------------------------------
+
+// A shot of frames -6 to 2: a pre-roll of six frames, then three frames of the shot.
+constexpr int PreRollStart = -6;
+constexpr int ShotEnd = 3;
+
+void setShot() {
+    UiTestScene::clock()->setInt("sf", PreRollStart);
+    UiTestScene::clock()->setInt("ef", ShotEnd);
+}
+
+// Steps of the playback bar, frame after frame, as clicks on the timeline make them.
+void stepFrames(ClockEditor& bar, int from, int to) {
+    for (int f = from; f <= to; ++f) bar.setFrame(f);
+}
+
+// Render > All Frames starts the shot afresh before its first frame: rendered again at once,
+// after playing on, or from a frame of a pre-roll, it ends as the first time. Stepped frame by
+// frame from frame 0 as Stop leaves it, the pre-roll starts afresh at its first frame too and
+// shows the frames rendered.
+TEST(ShotStart, AShotGivesTheSameFramesHoweverItIsReached) {
+    UiTestScene scene;
+    ClockEditor bar;
+    makeSmokeAndRings();
+    setShot();
+    RenderWindow window;
+    window.renderAllFrames();
+    const Outcome first = outcomeNow(0);
+    ASSERT_EQ(bar.currentFrame(), ShotEnd - 1);
+    window.renderAllFrames();
+    const Outcome again = outcomeNow(0);
+    stepFrames(bar, ShotEnd, 30);
+    window.renderAllFrames();
+    const Outcome afterPlaying = outcomeNow(0);
+    stepFrames(bar, -10, -8);
+    window.renderAllFrames();
+    const Outcome fromAPreRoll = outcomeNow(0);
+    bar.stopButton()->click();
+    stepFrames(bar, PreRollStart, ShotEnd - 1);
+    const Outcome stepped = outcomeNow(0);
+
+    ASSERT_GT(first.positions.size(), 10u);
+    EXPECT_GE(first.rings, 2u);
+    expectSame(first, again, "rendered again at once");
+    expectSame(first, afterPlaying, "rendered after playing to frame 30");
+    expectSame(first, fromAPreRoll, "rendered from frame -8");
+    expectSame(first, stepped, "stepped frame by frame after Stop");
+}
+
+// A shot that starts after frame 1 starts the turbulence's eddies afresh too: rendered twice,
+// it drifts them the same way.
+TEST(ShotStart, AShotStartingLaterStartsTheTurbulenceAfresh) {
+    UiTestScene scene;
+    ClockEditor bar;
+    DagNode* turbulence = Command::execute("new -type Turbulence -path :");
+    ASSERT_NE(turbulence, nullptr);
+    UiTestScene::clock()->setInt("sf", 5);
+    UiTestScene::clock()->setInt("ef", 8);
+    const auto eddies = [turbulence] {
+        std::vector<Pnt3d> positions;
+        for (const TurbulenceEddy& eddy : static_cast<TurbulenceField*>(turbulence->data("dtl"))->eddies)
+            positions.push_back(eddy.pos);
+        return positions;
+    };
+    RenderWindow window;
+    window.renderAllFrames();
+    const std::vector<Pnt3d> first = eddies();
+    window.renderAllFrames();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(eddies(), first);
+}
+
+// Stop starts the animation afresh at frame 0 from any frame: after a run, in a pre-roll, and
+// where a pre-roll ran into frame 0, it leaves what Stop leaves at the start of a scene that has
+// played: the emitter's first ring, the ring placed by hand gone.
+TEST(ShotStart, StopStartsAfreshFromAnyFrame) {
+    const struct Road {
+        const char* name;
+        int from, to;
+    } roads[] = {{"after playing to frame 12", 1, 12},
+                 {"in a pre-roll at frame -1", PreRollStart, -1},
+                 {"after a pre-roll ran into frame 0", PreRollStart, 0}};
+    std::vector<Outcome> stopped;
+    for (const Road& road : roads) {
+        UiTestScene scene;
+        ClockEditor bar;
+        makeSmokeAndRings();
+        setShot();
+        DagNode* placed = placeRing();
+        ASSERT_NE(placed, nullptr);
+        const String path = placed->path();
+        stepFrames(bar, road.from, road.to);
+        ASSERT_GT(freeRings(), 1u) << road.name;
+        bar.stopButton()->click();
+        EXPECT_EQ(bar.currentFrame(), 0) << road.name;
+        EXPECT_EQ(DagNode::findNodeByPath(path), nullptr) << road.name;
+        EXPECT_EQ(freeRings(), 1u) << road.name;
+        stopped.push_back(outcomeNow(0));
+    }
+    for (std::size_t k = 1; k < stopped.size(); ++k) expectSame(stopped[0], stopped[k], roads[k].name);
+}
+
+// A node made during a pre-roll takes the next step as the nodes that were there: a ring path
+// control made at frame -1 carries its ring on into frame 0, as the vortex set carries one
+// placed beside it; a noise node made at frame -5 spawns at frame -4.
+TEST(ShotStart, ANodeMadeDuringAPreRollStepsOnLikeTheOthers) {
+    UiTestScene scene;
+    ClockEditor bar;
+    stepFrames(bar, PreRollStart, -1);
+    DagNode* control = Command::execute("new -type CurrentControl -path :VortexSet0");
+    ASSERT_NE(control, nullptr);
+    DagNode* steered = placeRing(control->path());
+    DagNode* free = placeRing();
+    ASSERT_TRUE(steered && free);
+    bar.setFrame(0);
+    EXPECT_GT(free->getDouble("t"), 1.0);
+    EXPECT_EQ(steered->getDouble("t"), free->getDouble("t"));
+
+    stepFrames(bar, PreRollStart, -5);
+    DagNode* noise = Command::execute("new -type Noise -path :");
+    ASSERT_NE(noise, nullptr);
+    noise->setInt("mod", 1);
+    bar.setFrame(-4);
+    EXPECT_EQ(static_cast<PlugNoiseVortices::Vortices*>(noise->data("nv"))->size(), 1u);
+}
+
+// A scene read from a file stands where its nodes stood when it was saved: saved at frame 12 and
+// read after Stop, Play takes it back to frame 0 from a run, the ring placed by hand with it.
+TEST(ShotStart, ASceneReadFromAFileGoesOnFromTheFrameItWasSavedAt) {
+    UiTestScene scene;
+    ClockEditor bar;
+    makeSmokeAndRings();
+    DagNode* placed = placeRing();
+    ASSERT_NE(placed, nullptr);
+    const String path = placed->path();
+    stepFrames(bar, 1, 12);
+    QTemporaryDir directory;
+    const String file(directory.filePath("saved.crv").toLocal8Bit().constData());
+    Command::execute("save -file " + file);
+    bar.stopButton()->click();
+    Command::execute("load -file " + file);
+    ASSERT_NE(DagNode::findNodeByPath(path), nullptr);
+    ASSERT_EQ(bar.currentFrame(), 12);
+    bar.playButton()->click();
+    EXPECT_EQ(DagNode::findNodeByPath(path), nullptr);
+    EXPECT_EQ(freeRings(), 1u);
+    bar.cmdStop();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -45,6 +46,11 @@ TEST(TimelineScaleTest, ManyFramesToAPixelShowABandAndFewLabels) {
     const long long labels = INT_MAX / scale.labelStep() + 1;
     EXPECT_LE(labels, 10);
     EXPECT_EQ(scale.xOf(INT_MAX), 496);
+    // A long pre-roll: the start frame's labels are the wide ones.
+    for (const auto& range : {std::pair{-INT_MAX, 0}, std::pair{-1000000, -1}, std::pair{-INT_MAX, INT_MAX}}) {
+        const TimelineScale preRoll(range.first, range.second, 500, 24);
+        EXPECT_LE(preRoll.end() / preRoll.labelStep() - preRoll.start() / preRoll.labelStep() + 1, 10) << range.first;
+    }
 }
 
 TEST(TimelineScaleTest, AnEmptyOrReversedRangeIsOneFrameAtTheStart) {
