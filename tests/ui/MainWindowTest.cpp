@@ -1,5 +1,7 @@
 #include "ui/MainWindow.h"
 
+#include "EditorProbe.h"
+
 #include "commands/Command.h"
 #include "commands/UserInterface.h"
 #include "graph/DagNode.h"
@@ -39,7 +41,9 @@ namespace {
 
 class MainWindowTest : public ::testing::Test {
 protected:
+    // The Edit menu's entries open attribute editors, which nobody deletes while the program runs.
     ~MainWindowTest() override {
+        EditorWindows::deleteAll();
         delete window;
         DagNode::counterRegistry().clear();
     }
