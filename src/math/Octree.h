@@ -7,14 +7,12 @@
 #include "math/OSphere.h"
 #include "math/OctreeLattice.h"
 #include "math/Pnt3d.h"
-#include "math/WorkerPool.h"
 
 #include <GL/gl.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 // One value of type T per point of a regular lattice over a box, stored only where used.
@@ -114,106 +112,6 @@ public:
         bool present = false;
         bool sameAs(const Span& other) const { return first == other.first && last == other.last; }
     };
-
-    // insertSpanLeavesUnplaced for every present span, one after the other in their order, the
-    // insertions shared out over the pool: leaves[8 k + i] is what corner i of span k gave (null
-    // for a span not present). The lattice is cut into blocks of whole subtrees; one thread
-    // inserts a block's corners in the spans' order, so a leaf is new at exactly the corner
-    // that met it first, as in one insertion after the other. The new nodes come from node pools
-    // of their group of blocks.
-    void insertSpansUnplaced(const std::vector<Span>& spans, std::vector<Leaf*>& leaves, WorkerPool& pool) {
-        const std::size_t n = spans.size();
-        leaves.resize(8 * n);
-        if (n == 0) return;
-        const uint32_t top = OctreeLattice::topLevel(size_);
-        int topBit = 0;
-        while ((2u << topBit) <= top) ++topBit;
-        const int depth = std::min(BlockDepth, topBit);
-        const int shift = topBit - depth + 1;  // a corner's block: its coordinates' bits from here up
-        const int side = 1 << depth;
-        const std::size_t blocks = std::size_t(side) * side * side;
-        const std::size_t chunks = (n + SpansPerChunk - 1) / SpansPerChunk;
-        auto blockOf = [shift, side](const OCell& c) {
-            return (std::size_t(c.z >> shift) * side + (c.y >> shift)) * side + (c.x >> shift);
-        };
-        // Each corner's place in its block's list: counted chunk by chunk, then laid out block by
-        // block, chunk after chunk, so that a block lists its corners in the spans' order.
-        BlockScratch& s = blockScratch_;
-        s.counts.assign(chunks * blocks, 0);
-        auto forCorners = [&spans, n](std::size_t chunk, auto&& visit) {
-            const std::size_t end = std::min(n, (chunk + 1) * SpansPerChunk);
-            for (std::size_t k = chunk * SpansPerChunk; k < end; ++k) {
-                const Span& span = spans[k];
-                // The same cell again at once (neighbouring samples) inserts nothing new.
-                if (!span.present || (k > 0 && spans[k - 1].present && span.sameAs(spans[k - 1]))) continue;
-                const OCell lo = cornerCell(span.first), hi = cornerCell(span.last);
-                for (int i = 0; i < 8; ++i) visit(8 * k + i, cornerOf(lo, hi, i));
-            }
-        };
-        auto count = [&](int chunk, int) {
-            const std::size_t first = std::size_t(chunk) * SpansPerChunk;
-            // From data(): the last chunk ends at leaves.size(), where no element may be indexed.
-            Leaf** const all = leaves.data();
-            std::fill(all + 8 * first, all + 8 * std::min(n, first + SpansPerChunk), nullptr);
-            int* counts = &s.counts[std::size_t(chunk) * blocks];
-            forCorners(std::size_t(chunk), [&](std::size_t, const OCell& c) { ++counts[blockOf(c)]; });
-        };
-        pool.run(int(chunks), count);
-        s.blockStart.assign(blocks + 1, 0);
-        for (std::size_t c = 0; c < chunks; ++c)
-            for (std::size_t b = 0; b < blocks; ++b) s.blockStart[b + 1] += std::size_t(s.counts[c * blocks + b]);
-        for (std::size_t b = 0; b < blocks; ++b) s.blockStart[b + 1] += s.blockStart[b];
-        s.next.assign(s.blockStart.begin(), s.blockStart.end() - 1);
-        for (std::size_t c = 0; c < chunks; ++c)
-            for (std::size_t b = 0; b < blocks; ++b) {
-                int& slot = s.counts[c * blocks + b];
-                const std::size_t inChunk = std::size_t(slot);
-                slot = int(s.next[b]);
-                s.next[b] += inChunk;
-            }
-        const std::size_t total = s.blockStart[blocks];
-        s.corners.resize(total);
-        auto place = [&](int chunk, int) {
-            int* next = &s.counts[std::size_t(chunk) * blocks];
-            forCorners(std::size_t(chunk), [&](std::size_t item, const OCell& c) { s.corners[next[blockOf(c)]++] = {c, item}; });
-        };
-        pool.run(int(chunks), place);
-        // The inner nodes above the blocks are made here, in block order.
-        s.filled.clear();
-        s.roots.resize(blocks);
-        for (std::size_t b = 0; b < blocks; ++b) {
-            if (s.blockStart[b] == s.blockStart[b + 1]) continue;
-            const OCell& c = s.corners[s.blockStart[b]].cell;
-            OInternal<T>* node = &root_;
-            for (int level = 0; level < depth; ++level) node = node->innerChild(c.childIndex(top >> level), pool_);
-            s.roots[b] = node;
-            s.filled.push_back(b);
-        }
-        // The blocks go to the threads in groups of about as many corners, each group with a
-        // node pool of its own: what a pool hands out depends on the spans alone, so a scene
-        // that stays the same takes no new memory whichever thread runs which group.
-        const std::size_t groups = std::min(s.filled.size(), 2 * std::size_t(pool.threadCount()));
-        s.groupStart.assign(1, 0);
-        std::size_t sum = 0;
-        for (std::size_t i = 0; i < s.filled.size(); ++i) {
-            const std::size_t b = s.filled[i];
-            sum += s.blockStart[b + 1] - s.blockStart[b];
-            if (s.groupStart.size() < groups && sum * groups >= total * s.groupStart.size()) s.groupStart.push_back(i + 1);
-        }
-        s.groupStart.push_back(s.filled.size());
-        while (groupPools_.size() < s.groupStart.size() - 1) groupPools_.emplace_back(new ONodePool<T>());
-        const uint32_t blockBit = top >> depth;
-        auto insertGroup = [&](int group, int) {
-            ONodePool<T>& nodes = *groupPools_[std::size_t(group)];
-            for (std::size_t i = s.groupStart[std::size_t(group)]; i < s.groupStart[std::size_t(group) + 1]; ++i) {
-                const std::size_t b = s.filled[i];
-                OInternal<T>* root = s.roots[b];
-                for (std::size_t k = s.blockStart[b]; k < s.blockStart[b + 1]; ++k)
-                    leaves[s.corners[k].item] = root->insert(s.corners[k].cell, blockBit, nodes);
-            }
-        };
-        pool.run(int(s.groupStart.size() - 1), insertGroup);
-    }
 
     // Corner i of the cell from first to last (as cornerPoints numbers them).
     static Pnt3d spanCorner(const Pnt3d& first, const Pnt3d& last, int i) {
@@ -379,7 +277,6 @@ private:
         root_.forgetChildren();
         sharedPath_ = SharedPath{};
         pool_.takeBackAll();
-        for (auto& nodes : groupPools_) nodes->takeBackAll();
         layout_ = newLayout();
     }
     static unsigned long long newLayout() {
@@ -403,30 +300,11 @@ private:
         OCell prefix{0, 0, 0};
     };
 
-    // Spans a thread takes at a time, and the depth of the blocks below the root (8^depth blocks).
-    static constexpr std::size_t SpansPerChunk = 1024;
-    static constexpr int BlockDepth = 3;
-    struct BlockCorner {
-        OCell cell;
-        std::size_t item;  // 8 span + corner
-    };
-    struct BlockScratch {
-        std::vector<int> counts;  // a chunk's corners in each block, then where they go
-        std::vector<std::size_t> blockStart;
-        std::vector<std::size_t> next;
-        std::vector<BlockCorner> corners;
-        std::vector<OInternal<T>*> roots;
-        std::vector<std::size_t> filled;
-        std::vector<std::size_t> groupStart;  // in filled
-    };
-
     uint32_t size_;
     SharedPath sharedPath_;
     BBox3d bounds_;
     unsigned long long layout_ = newLayout();
     ONodePool<T> pool_;
-    std::vector<std::unique_ptr<ONodePool<T>>> groupPools_;  // one a group of blocks of insertSpansUnplaced
-    BlockScratch blockScratch_;
     OInternal<T> root_;
     Mat4d gridToWorld_;
     Mat4d worldToGrid_;

@@ -1,6 +1,5 @@
 #include "math/Octree.h"
 #include "math/TwistLog.h"
-#include "math/WorkerPool.h"
 
 #include <gtest/gtest.h>
 
@@ -551,52 +550,5 @@ TEST(Octree, RandomPointsFindTheCornersThatBracketThem) {
         ASSERT_NE(nearest, nullptr);
         EXPECT_TRUE(near(nearest->position, octree.gridToWorld().m[0] * latticePoint(octree, p) +
                                                 Vec3d(-3, -3, -3), 1e-12));
-    }
-}
-
-// Cells inserted on the pool, in blocks of subtrees, give the new leaves one insertion after
-// the other gives, corner by corner: the same leaves new at the same corners, found where they
-// belong, the same tree. The cells cross the blocks' borders, repeat at once and later, and
-// some are missing; the lattice is laid again between rounds, and is once too small to cut.
-TEST(Octree, SpansInsertedOnThePoolMakeTheLeavesOfOneInsertionAfterTheOther) {
-    using Span = TwistOctree::Span;
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> along(0.0, 1.0);
-    for (const int threads : {1, 3, 8}) {
-        WorkerPool pool;
-        pool.setThreadCount(threads);
-        TwistOctree serial, shared;
-        for (const double cellSize : {0.01, 0.05, 0.6, 0.01}) {
-            ASSERT_TRUE(serial.build(BBox3d(0, 0, 0, 1, 1, 1), cellSize));
-            ASSERT_TRUE(shared.build(BBox3d(0, 0, 0, 1, 1, 1), cellSize));
-            std::vector<Span> spans;
-            for (int i = 0; i < 3000; ++i) {
-                const Pnt3d p(along(random), along(random), i % 3 == 0 ? 0.5 : along(random));
-                Span span;
-                span.present = i % 11 != 0 && serial.cornerSpan(p, span.first, span.last);
-                spans.push_back(span);
-                if (i % 5 == 0) spans.push_back(span);  // the same cell again at once
-                if (i % 97 == 0 && i > 0) spans.push_back(spans[std::size_t(i / 2)]);
-            }
-            std::vector<Leaf*> leaves;
-            shared.insertSpansUnplaced(spans, leaves, pool);
-            ASSERT_EQ(leaves.size(), 8 * spans.size());
-            for (std::size_t k = 0; k < spans.size(); ++k) {
-                Leaf* expected[8] = {};
-                if (spans[k].present) serial.insertSpanLeavesUnplaced(spans[k].first, spans[k].last, expected);
-                for (int i = 0; i < 8; ++i) {
-                    Leaf* leaf = leaves[8 * k + std::size_t(i)];
-                    ASSERT_EQ(leaf != nullptr, expected[i] != nullptr) << "threads " << threads << " span " << k;
-                    if (leaf == nullptr) continue;
-                    const Pnt3d corner = TwistOctree::spanCorner(spans[k].first, spans[k].last, i);
-                    leaf->position = shared.worldPosition(corner);
-                    expected[i]->position = serial.worldPosition(corner);
-                    EXPECT_EQ(shared.findLeaf(leaf->position), leaf);
-                }
-            }
-            const auto a = allLeaves(serial), b = allLeaves(shared);
-            ASSERT_EQ(a.size(), b.size());
-            for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i]->position, b[i]->position);
-        }
     }
 }
