@@ -46,7 +46,10 @@
 
 namespace {
 
-constexpr double SecondsPerStep = 1.0;
+// A bound for a step that runs away, not a speed target: the slowest step takes about 0.3 s of
+// processor time in the sanitized build, and on a machine loaded far beyond its cores the same
+// step was measured at up to 1.8 s (a thread's processor time grows with contention too).
+constexpr double SecondsPerStep = 6.0;
 // Growth of the heap within one case, and the largest single request.
 constexpr long long HeapBudget = 256LL << 20;
 constexpr std::size_t RequestBudget = std::size_t(256) << 20;
