@@ -73,13 +73,11 @@ bool FileAttributes::read(const std::string& path) {
 
 mode_t FileAttributes::privateMode() const { return mode_ & 0600; }
 
+bool FileAttributes::giveOwnerAndGroup(int fd) const { return fchown(fd, owner_, group_) == 0; }
+
 void FileAttributes::applyTo(int fd) const {
-    // Owner and group first: a change of owner takes file capabilities and the set-ID bits off,
-    // so those come after it. Root may set both; anyone else at most the group, of which they
-    // must be a member.
-    if (fchown(fd, owner_, group_) != 0) fchown(fd, static_cast<uid_t>(-1), group_);
     const bool accessListKept = copyExtended(fd);
-    fchmod(fd, modeFor(fd, accessListKept));
+    fchmod(fd, modeFor(accessListKept));
 }
 
 // Whether the old access list, when there was one, is now the new file's.
@@ -95,15 +93,7 @@ bool FileAttributes::copyExtended(int fd) const {
     return accessListKept;
 }
 
-mode_t FileAttributes::modeFor(int fd, bool accessListKept) const {
-    struct stat now;
-    if (fstat(fd, &now) != 0) return privateMode();
-    mode_t mode = mode_;
-    if (now.st_uid != owner_) mode &= ~S_ISUID;
-    // The saver's own group, standing in for one the saver may not give, was among the others
-    // of the old file: it gets no more than they had.
-    if (now.st_gid != group_) mode &= ~(S_ISGID | S_IRWXG) | ((mode & S_IRWXO) << 3);
+mode_t FileAttributes::modeFor(bool accessListKept) const {
     // Without its list, the mode's group bits (the list's mask) would be the owning group's.
-    if (!accessListKept) mode &= ~S_IRWXG | (owningGroupRights_ << 3);
-    return mode;
+    return accessListKept ? mode_ : mode_ & (~S_IRWXG | (owningGroupRights_ << 3));
 }

@@ -8,12 +8,13 @@
 // Who may read and write a file, as a save carries it over to the new file that replaces it:
 // the owner, the group, the mode and the extended attributes, the access list among them.
 //
-// The new file is made private (privateMode) and given all that before the rename, as far as
-// the process may: root keeps the owner and the group, a member of the file's group keeps the
-// group. The set-user-ID and set-group-ID bits are kept only with the owner and the group they
-// were set for; a group that stands in for the old one gets no more than the old file's others. An access list that cannot be carried over leaves the owning group no more
-// than its own entry in that list gave it, as the mode's group bits otherwise take the list's
-// mask; whatever else cannot be carried over is left out, which grants no one more.
+// The new file is made private (privateMode) and given all that before the rename. Its owner and
+// group come first, while it is still empty: a saver that may not give it both (anyone but root,
+// or the owner where the owner is a member of the file's group) learns so before writing, and
+// writes the old file in place instead, as any other owner or group would take from someone the
+// access the old file gave them. An access list that cannot be carried over leaves the owning
+// group no more than its own entry in that list gave it, as the mode's group bits otherwise take
+// the list's mask; whatever else cannot be carried over is left out, which grants no one more.
 class FileAttributes {
 public:
     // Reads them from the file at path, a link not followed. False, with errno set, when there is
@@ -24,14 +25,20 @@ public:
     // write, and no more than the old file gives its owner.
     mode_t privateMode() const;
 
-    // Gives the file open as fd, new and made by this process, what it may of these.
+    // Gives the file open as fd, new and made by this process, the old file's owner and group;
+    // whether the system let it. First of all: a change of owner takes file capabilities and the
+    // set-ID bits off.
+    bool giveOwnerAndGroup(int fd) const;
+
+    // Gives the file open as fd, which giveOwnerAndGroup gave the old owner and group, the old
+    // extended attributes and mode, as far as it may.
     void applyTo(int fd) const;
 
 private:
     using Attribute = std::pair<std::string, std::string>;  // name, value
 
     bool copyExtended(int fd) const;
-    mode_t modeFor(int fd, bool accessListKept) const;
+    mode_t modeFor(bool accessListKept) const;
 
     uid_t owner_ = 0;
     gid_t group_ = 0;

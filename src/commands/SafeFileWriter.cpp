@@ -163,27 +163,48 @@ bool syncFolder(int folder, std::string& error) {
     return fsync(folder) == 0 || errno == EBADF || errno == EINVAL || failWithErrno(error);
 }
 
-// The content is written while the temporary is still private; who may read and write the old
-// file is carried over only once it is all there. A new file is made as any other, at the mode
+// What became of a save through a temporary file.
+enum class Replacement {
+    Done,
+    Failed,
+    OwnerNotKept,  // the new file could not be given the old one's owner and group: nothing done
+};
+
+Replacement failed(std::string& error) {
+    failWithErrno(error);
+    return Replacement::Failed;
+}
+
+// The temporary takes the old file's owner and group at once, while it is empty and private;
+// the rest of who may read and write the old file is carried over only once the content is all
+// there. A new file is made as any other, at the mode
 // the umask (or the folder's default access list) gives it.
-bool replace(int folder, const Plan& plan, const std::string& content, std::string& error) {
+Replacement replace(int folder, const Plan& plan, const std::string& content, std::string& error) {
     FileAttributes old;
     const bool replacing = old.read(plan.file);
     std::string temporary;
     FileDescriptor fd(createTemporary(folder, plan.temporaryStem, replacing ? old.privateMode() : 0666, temporary));
-    if (fd.get() < 0) return failWithErrno(error);
+    if (fd.get() < 0) return failed(error);
+    // Asked while the temporary is empty, so that a save that has to go in place has cost nothing.
+    if (replacing && !old.giveOwnerAndGroup(fd.get())) {
+        unlinkat(folder, temporary.c_str(), 0);
+        return Replacement::OwnerNotKept;
+    }
     // The temporary stays open, and so locked, until it is renamed: up to then, any other save
     // of the same file sees it as a live one.
     bool ok = writeAll(fd.get(), content) || failWithErrno(error);
     if (ok && replacing) old.applyTo(fd.get());
-    if (ok) TemporaryMark::clear(fd.get());
     ok = ok && (fsync(fd.get()) == 0 || failWithErrno(error));
     ok = ok && (renameat(folder, temporary.c_str(), folder, plan.name.c_str()) == 0 || failWithErrno(error));
     if (!ok) {
         unlinkat(folder, temporary.c_str(), 0);
-        return false;
+        return Replacement::Failed;
     }
-    return syncFolder(folder, error);
+    // Only once the file bears the target's name, which no cleaner takes for a temporary's: a
+    // save killed at any moment before leaves a temporary that the next one knows as such. One
+    // killed after leaves the mark on the saved file, which no save carries over.
+    TemporaryMark::clear(fd.get());
+    return syncFolder(folder, error) ? Replacement::Done : Replacement::Failed;
 }
 
 // ---- in place ---------------------------------------------------------------------------------
@@ -202,13 +223,18 @@ bool fits(int fd, std::size_t size, std::string& error) {
     return true;
 }
 
+// Why a file is written in place, as its warning says.
+constexpr char BecauseFolderClosed[] = "its folder takes no new file";
+constexpr char BecauseOwnerNotKept[] = "a new file would not keep its owner and group";
+
 // Said once the old content is about to be given up, under the name the caller gave.
-void warnInPlace(const std::string& target) {
-    std::cerr << "Warning: " << target << " is written in place, as its folder takes no new file: a save that is"
+void warnInPlace(const std::string& target, const char* why) {
+    std::cerr << "Warning: " << target << " is written in place, as " << why << ": a save that is"
               << " interrupted can damage it." << std::endl;
 }
 
-bool writeInPlace(const std::string& target, const std::string& file, const std::string& content, std::string& error) {
+bool writeInPlace(const std::string& target, const std::string& file, const std::string& content, const char* why,
+                  std::string& error) {
     // Not blocking, and checked again once open: the file may have been swapped since the plan.
     const int fd = open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return failWithErrno(error);
@@ -216,7 +242,9 @@ bool writeInPlace(const std::string& target, const std::string& file, const std:
     bool ok = fstat(fd, &st) == 0 || failWithErrno(error);
     ok = ok && (S_ISREG(st.st_mode) || fail(error, "not a regular file"));
     ok = ok && fits(fd, content.size(), error);
-    if (ok) warnInPlace(target);
+    if (ok) warnInPlace(target, why);
+    // Left by a save through a temporary killed just after its rename: the file is the user's.
+    if (ok) TemporaryMark::clear(fd);
     ok = ok && (writeAll(fd, content) || failWithErrno(error));
     ok = ok && (ftruncate(fd, static_cast<off_t>(content.size())) == 0 || failWithErrno(error));
     return finish(fd, ok, error);
@@ -233,9 +261,16 @@ bool SafeFileWriter::write(const std::string& target, const std::string& content
     // Planned again here: a caller that checked first may have worked a long time since.
     Plan plan;
     if (!makePlan(target, plan, error)) return false;
-    if (plan.way == Way::InPlace) return writeInPlace(target, plan.file, content, error);
+    if (plan.way == Way::InPlace) return writeInPlace(target, plan.file, content, BecauseFolderClosed, error);
     const FileDescriptor folder(openFolder(plan.folder));
     if (folder.get() < 0) return failWithErrno(error);
     StaleTemporaries::remove(folder.get(), plan.name);
-    return replace(folder.get(), plan, content, error);
+    switch (replace(folder.get(), plan, content, error)) {
+    case Replacement::Done: return true;
+    case Replacement::Failed: return false;
+    case Replacement::OwnerNotKept: break;
+    }
+    // As trusted editors do: everyone keeps just the access the old file gave them, and a hard
+    // link to it sees the new content.
+    return writeInPlace(target, plan.file, content, BecauseOwnerNotKept, error);
 }

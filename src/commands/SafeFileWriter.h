@@ -14,16 +14,21 @@
 // TemporaryName), marked as one (TemporaryMark) and locked from its creation to its rename
 // (TemporaryLock), every write checked and flushed to disk. It is private while it is written,
 // then given the old file's owner, group, mode and extended attributes (FileAttributes), and
-// only then is it renamed over the target and the folder synced: a
+// only then is it renamed over the target, its mark taken off and the folder synced: a
 // failure before the rename removes the temporary and leaves the target as it was; one to sync
 // the folder after it is told too, as the new content may then not outlive a crash. The
 // temporary is made and renamed relative to the folder, so any target path shorter than
 // PATH_MAX whose name is legal can be written. Before that, the temporaries of the same target
 // that killed saves left behind are removed (StaleTemporaries), as they may hold the space the
 // new content needs. A lock that fails for a reason other than a file system that takes none
-// stops the save. Where only the file itself is writable, it is written in place, once the file
-// size limit and the disk have been found to take the whole content, with a "Warning: " line:
-// a save so interrupted can leave the file damaged.
+// stops the save.
+//
+// The file is written in place, with a "Warning: " line, where only the file itself is writable,
+// and where a new file could not have the old one's owner and group (a saver other than root, or
+// than the owner in the file's group): there a new file would take from others the access the old
+// one gave them, and everyone keeps theirs only if the file stays the same. An in-place save
+// begins once the file size limit and the disk have been found to take the whole content; a save
+// so interrupted can leave the file damaged, and every hard link to the file sees the new content.
 //
 // A write that meets the file size limit fails like one on a full disk, in a program that
 // ignores the signal such a write sends (FileSizeLimitSignal). The writer itself leaves the

@@ -1,9 +1,10 @@
 #pragma once
 
-// The extended attribute a save sets on its temporary file as it makes it and takes off before
-// the rename, so that a cleaner tells a temporary of this program from a file of the user that
-// only bears a temporary's name (TemporaryName). A file system that holds no user attributes
-// cannot carry it: there the name alone tells.
+// The extended attribute a save sets on its temporary file as it makes it and takes off once it
+// is renamed over its target, so that a cleaner tells a temporary of this program from a file of
+// the user that only bears a temporary's name (TemporaryName): a save killed at any moment leaves
+// either a temporary that bears it or a file that bears the target's name. A file system that
+// holds no user attributes cannot carry it: there the name alone tells.
 class TemporaryMark {
 public:
     // The attribute's name: never copied from one file to another.

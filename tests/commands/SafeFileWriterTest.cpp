@@ -81,7 +81,8 @@ std::string accessList(const std::vector<std::array<std::uint32_t, 3>>& entries)
     }
     return bytes;
 }
-constexpr std::uint32_t OwnerEntry = 0x01, UserEntry = 0x02, GroupEntry = 0x04, MaskEntry = 0x10, OtherEntry = 0x20;
+constexpr std::uint32_t OwnerEntry = 0x01, UserEntry = 0x02, GroupEntry = 0x04, NamedGroupEntry = 0x08, MaskEntry = 0x10,
+                        OtherEntry = 0x20;
 constexpr std::uint32_t NoId = 0xffffffff;
 constexpr char AccessListName[] = "system.posix_acl_access";
 
@@ -491,6 +492,46 @@ TEST_F(SafeFileWriterTest, AKilledSavesTemporaryNamesItsTargetAndGoesBeforeTheNe
     }
 }
 
+// A save killed at any moment from its last sync to the end leaves nothing that the next save of
+// the same file keeps: killed inside the sync or inside the rename, it leaves a temporary that
+// the next save removes; killed once the rename is done, a saved file that the next save replaces
+// by one that bears no mark of a temporary.
+TEST_F(SafeFileWriterTest, ASaveKilledAroundItsRenameLeavesNothingTheNextSaveKeeps) {
+    if (!systemCallsCanBeFailed()) GTEST_SKIP() << "this machine lets no process filter its system calls";
+    if (!holdsMarks(dir)) GTEST_SKIP() << "this file system holds no user attributes: the name alone tells there";
+    const long markTakenOff = static_cast<long>(reinterpret_cast<std::uintptr_t>(TemporaryMark::Name));
+    const struct {
+        const char* moment;
+        std::vector<std::pair<int, long>> calls;  // the system call killed at, with its second argument
+        const char* contentLeft;
+    } cases[] = {
+        {"inside the sync", {{SYS_fsync, -1}}, "old"},
+        {"inside the rename", {{SYS_renameat, -1}, {SYS_renameat2, -1}}, "old"},  // as the C library makes it
+        {"once renamed", {{SYS_fremovexattr, markTakenOff}}, "killed"},
+    };
+    const std::string target = file("report.crv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        for (const std::string& name : namesIn(dir)) fs::remove(file(name));
+        writeFile(target, "old");
+        const filefaults::ChildOutcome killed = runInChild([&]() -> std::string {
+            for (const auto& call : c.calls)
+                if (!filefaults::killAtSystemCall(call.first, call.second)) return "no filter";
+            std::string error;
+            SafeFileWriter::write(target, "killed", error);
+            return "the save was not killed: " + error;
+        });
+        EXPECT_EQ(killed.signal, SIGSYS) << killed.output;
+        EXPECT_EQ(readFile(target), c.contentLeft);
+
+        std::string error;
+        EXPECT_TRUE(SafeFileWriter::write(target, "next", error)) << error;
+        EXPECT_EQ(namesIn(dir), std::set<std::string>{"report.crv"});
+        EXPECT_EQ(readFile(target), "next");
+        EXPECT_EQ(attributeOf(target, TemporaryMark::Name), "(none)");
+    }
+}
+
 // A disk filled by the temporary of a killed save takes the next save of the same target: a
 // short name's temporary as such a file has always been named, the longest name's as a save
 // killed now names it.
@@ -682,55 +723,95 @@ TEST_F(SafeFileWriterTest, TheNewContentIsPrivateWhileItIsWritten) {
     umask(umaskBefore);
 }
 
-// Root keeps the old file's owner and group; a member of the file's group who saves someone
-// else's file keeps the group. The set-user-ID and set-group-ID bits stay only with the owner and
-// the group they were set for; a group that is not the old one gets no more than the old file's
-// others had; the other bits are the old file's.
-TEST_F(SafeFileWriterTest, ASaveKeepsTheOwnerAndGroupWhereItMay) {
+// The access list of a file shared with collaborators: a group of them that may write, a user
+// who may read, an owning group that may only read.
+const std::string& collaboratorsList() {
+    static const std::string list = accessList({{OwnerEntry, 6, NoId},
+                                                {UserEntry, 4, 4322},
+                                                {GroupEntry, 4, NoId},
+                                                {NamedGroupEntry, 6, 4321},
+                                                {MaskEntry, 6, NoId},
+                                                {OtherEntry, 0, NoId}});
+    return list;
+}
+
+// A save leaves everyone who could read or write the file able to do just that: root, and an
+// owner who is a member of the file's group, replace it with a new file that has its owner,
+// group, mode and access list; anyone else (a member of its group, a collaborator whom the access
+// list lets write, an owner whose file is in a group they are not in) and root where the system
+// refuses it a change of owner write it in place, with a warning, and the file keeps all of them
+// (but the set-ID bits, which the system takes off a file that someone else writes).
+TEST_F(SafeFileWriterTest, ASaveKeepsTheOwnerGroupAndAccessOfEveryoneWhoeverSaves) {
     if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
     const filefaults::SharedDirectory shared;
     ASSERT_FALSE(shared.path().empty());
     ASSERT_EQ(chmod(shared.path().c_str(), 0777), 0);
+    const bool listsHeld = writeListed(shared.file("probe"));
+    const bool callsFail = systemCallsCanBeFailed();
     const Saver root{0, 0, {}};
     const Saver member{1002, 1002, {4321}};
     const Saver stranger{1003, 1003, {}};
+    const Saver collaborator{2003, 2003, {4321}};
+    const Saver owner{2001, 2001, {}};
     const struct {
         const char* name;
         Saver saver;
         uid_t owner;
         gid_t group;
         mode_t mode;
-        uid_t ownerAfter;
-        gid_t groupAfter;
+        bool listed;        // with the collaborators' access list
+        bool ownerRefused;  // the system refuses the saver any change of owner
+        bool inPlace;
         mode_t modeAfter;
     } cases[] = {
-        {"nobody's", root, 65534, 65534, 0640, 65534, 65534, 0640},
-        {"set-user-ID", root, 65534, 65534, 04755, 65534, 65534, 04755},
-        {"set-group-ID", root, 1001, 4321, 02775, 1001, 4321, 02775},
-        {"group's", member, 1001, 4321, 0664, 1002, 4321, 0664},
-        {"group's set-IDs", member, 1001, 4321, 06775, 1002, 4321, 02775},
-        {"others'", stranger, 1001, 4321, 06777, 1003, 1003, 0777},
-        {"others' with a richer group", stranger, 1001, 4321, 0772, 1003, 1003, 0722},
+        {"nobody's", root, 65534, 65534, 0640, false, false, false, 0640},
+        {"set-user-ID", root, 65534, 65534, 04755, false, false, false, 04755},
+        {"set-group-ID", root, 1001, 4321, 02775, false, false, false, 02775},
+        {"shared, by root", root, 2001, 2001, 0640, true, false, false, 0660},
+        {"own, in the group", member, 1002, 4321, 06775, false, false, false, 06775},
+        {"group's", member, 1001, 4321, 0664, false, false, true, 0664},
+        {"group's set-IDs", member, 1001, 4321, 06775, false, false, true, 0775},
+        {"others'", stranger, 1001, 4321, 0666, false, false, true, 0666},
+        {"shared, by a collaborator", collaborator, 2001, 2001, 0640, true, false, true, 0660},
+        {"shared, by its owner in another group", owner, 2001, 5000, 0640, true, false, true, 0660},
+        {"nobody's, owner refused", root, 65534, 65534, 0640, false, true, true, 0640},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if ((c.listed && !listsHeld) || (c.ownerRefused && !callsFail)) {
+            std::cout << "[ NOTE ] " << c.name << ": left out, as this machine holds no access lists or filters no calls"
+                      << std::endl;
+            continue;
+        }
         const std::string target = shared.file(std::string(c.name) + ".crv");
         writeFile(target, "old");
         ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
         ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+        const std::string& list = collaboratorsList();
+        if (c.listed) {
+            ASSERT_EQ(setxattr(target.c_str(), AccessListName, list.data(), list.size(), 0), 0);
+        }
+        const ino_t inodeBefore = inodeOf(target);
         const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
             const std::string failure = become(c.saver);
+            if (c.ownerRefused && !filefaults::failSystemCall(SYS_fchown, EPERM)) return "no filter";
             std::string error;
             if (!failure.empty() || SafeFileWriter::write(target, "new", error)) return failure;
             return "not saved: " + error;
         });
         EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
+        EXPECT_EQ(outcome.output, c.inPlace ? "Warning: " + target +
+                                                  " is written in place, as a new file would not keep its owner and "
+                                                  "group: a save that is interrupted can damage it.\n"
+                                            : "");
         struct stat st {};
         ASSERT_EQ(stat(target.c_str(), &st), 0);
         EXPECT_EQ(readFile(target), "new");
-        EXPECT_EQ(st.st_uid, c.ownerAfter);
-        EXPECT_EQ(st.st_gid, c.groupAfter);
+        EXPECT_EQ(st.st_ino == inodeBefore, c.inPlace);
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(st.st_gid, c.group);
         EXPECT_EQ(octal(st.st_mode & 07777), octal(c.modeAfter));
+        EXPECT_EQ(attributeOf(target, AccessListName), c.listed ? list : "(none)");
     }
     EXPECT_TRUE(temporariesIn(shared.path()).empty());
 }
@@ -809,8 +890,8 @@ TEST_F(SafeFileWriterTest, WithoutMarksTheNameAloneTellsATemporary) {
     EXPECT_EQ(namesIn(disk.path()), std::set<std::string>{"scene.crv"});
 }
 
-// A save in place (the folder takes no new file) says so with one warning; one through a
-// temporary says nothing.
+// A save in place (the folder takes no new file) says so with one warning, and leaves no mark of
+// a temporary on the file; one through a temporary says nothing.
 TEST_F(SafeFileWriterTest, ASaveInPlaceWarnsThatAnInterruptionCanDamageTheFile) {
     const filefaults::Unprivileged user;
     if (!user.available) GTEST_SKIP() << user.whyNot();
@@ -825,6 +906,8 @@ TEST_F(SafeFileWriterTest, ASaveInPlaceWarnsThatAnInterruptionCanDamageTheFile) 
         ASSERT_EQ(chown(path.c_str(), user.uid, user.gid), 0);
     }
     ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+    // As a save through a temporary killed just after its rename leaves the file it saved.
+    const bool marked = setxattr(inPlace.c_str(), TemporaryMark::Name, "1", 1, 0) == 0;
     const auto save = [&](const std::string& target) {
         return runInChild(
             [&]() -> std::string {
@@ -843,6 +926,9 @@ TEST_F(SafeFileWriterTest, ASaveInPlaceWarnsThatAnInterruptionCanDamageTheFile) 
     EXPECT_EQ(replacingSave.output, "");
     EXPECT_EQ(readFile(inPlace), "new");
     EXPECT_EQ(readFile(replaced), "new");
+    if (marked) {
+        EXPECT_EQ(attributeOf(inPlace, TemporaryMark::Name), "(none)");
+    }
 }
 
 // Only a file system that takes no locks lets a save go on without one (its process number then

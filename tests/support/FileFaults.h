@@ -190,25 +190,34 @@ private:
 };
 
 // Makes every later call of the system call number in this process (meant for a child
-// process, for good) fail with error, as the kernel may make it fail: only the calls whose
-// second argument is secondArgument when one is given. Whether the filter took; a machine may
-// not allow one.
-inline bool failSystemCall(int number, int error, long secondArgument = -1) {
+// process, for good) end as action says: only the calls whose second argument is secondArgument
+// (its low half) when one is given. Whether the filter took; a machine may not allow one.
+inline bool filterSystemCall(int number, unsigned action, long secondArgument = -1) {
     const unsigned allow = SECCOMP_RET_ALLOW;
-    const unsigned fail = SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA);
     const unsigned char otherArgument = secondArgument < 0 ? 0 : 1;  // how far a call of another one jumps
     struct sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, 3),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[1])),  // its low half
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(secondArgument), 0, otherArgument),
-        BPF_STMT(BPF_RET | BPF_K, fail),
+        BPF_STMT(BPF_RET | BPF_K, action),
         BPF_STMT(BPF_RET | BPF_K, allow),
     };
     struct sock_fprog program {};
     program.len = sizeof filter / sizeof filter[0];
     program.filter = filter;
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Makes the calls filterSystemCall picks fail with error, as the kernel may make them fail.
+inline bool failSystemCall(int number, int error, long secondArgument = -1) {
+    return filterSystemCall(number, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA), secondArgument);
+}
+
+// Kills this process (by SIGSYS) as it makes a call that filterSystemCall picks, before the call
+// does anything: a program killed at that very moment.
+inline bool killAtSystemCall(int number, long secondArgument = -1) {
+    return filterSystemCall(number, SECCOMP_RET_KILL_PROCESS, secondArgument);
 }
 
 // The user a child process runs as so that file permissions bind it: "nobody" when this
