@@ -7,6 +7,7 @@
 #include "math/Mat2i.h"
 #include "math/Mat4d.h"
 #include "math/Stopwatch.h"
+#include "scene/AnimationFileName.h"
 #include "scene/Frustum.h"
 #include "scene/NScene.h"
 #include "ui/RenderPreferences.h"
@@ -121,14 +122,6 @@ DagNode* RenderWidget::renderingCamera() {
     for (auto it = std::next(cameras.begin()); it != cameras.end(); ++it)
         if (flag(*it, "rendering")) return *it;
     return cameras.front();
-}
-
-QString RenderWidget::animationFileName(int frame) {
-    return QString("anim%1%2%3%4.jpg")
-        .arg(frame / 1000)
-        .arg((frame % 1000) / 100)
-        .arg((frame % 100) / 10)
-        .arg(frame % 10);
 }
 
 QString RenderWidget::withImageExtension(QString path) {
@@ -442,7 +435,7 @@ void RenderWidget::renderAnimation() {
             std::cerr << "Error: the clock is gone, the animation stops." << std::endl;
             break;
         }
-        const QString name = animationFileName(i);
+        const QString name = QString::fromStdString(AnimationFileName::forFrame(i));
         std::cout << name.toLocal8Bit().constData() << std::flush;
         window()->setWindowTitle("RenderEditor: " + name);
         progress.setLabelText(name);

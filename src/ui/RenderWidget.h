@@ -15,8 +15,8 @@ class RenderPreferences;
 // rendering camera (its stored "model" matrix, a fixed 50-degree perspective) into a
 // framebuffer object when the driver has them, else into the widget's own buffer, and reads
 // the picture back into the held image; every paint then shows the held image. Still frames
-// are saved where the user chooses, animations as anim<frame>.jpg in the working directory; an
-// animation stops at the first frame whose image cannot be written.
+// are saved where the user chooses, animations in the working directory under the names of
+// AnimationFileName; an animation stops at the first frame whose image cannot be written.
 class RenderWidget : public QOpenGLWidget {
     Q_OBJECT
 
@@ -27,8 +27,6 @@ public:
     // The camera to render with: the first camera under the root, unless a later one has
     // "rendering" set (then the first such later one); null when the scene has no camera.
     static DagNode* renderingCamera();
-    // "anim" + the frame's thousands, hundreds, tens and units + ".jpg" (42 gives anim0042.jpg).
-    static QString animationFileName(int frame);
     // The note written when framebuffer objects are missing.
     static const char* const framebufferNoteFile;
 

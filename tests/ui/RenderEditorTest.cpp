@@ -7,6 +7,7 @@
 #include "math/Mat2i.h"
 #include "math/Mat4d.h"
 #include "math/Vec3d.h"
+#include "scene/AnimationFileName.h"
 #include "ui/MainWindow.h"
 #include "ui/RenderEditor.h"
 #include "ui/RenderFramebuffer.h"
@@ -161,14 +162,6 @@ protected:
     QString previousDirectory;
     std::unique_ptr<RenderEditor> editor;
 };
-
-TEST(RenderNames, AnimationFramesAreNumberedWithAtLeastFourDigits) {
-    const struct {
-        int frame;
-        const char* name;
-    } cases[] = {{0, "anim0000.jpg"}, {42, "anim0042.jpg"}, {1234, "anim1234.jpg"}, {12345, "anim12345.jpg"}};
-    for (const auto& c : cases) EXPECT_EQ(RenderWidget::animationFileName(c.frame).toStdString(), c.name);
-}
 
 TEST(RenderNames, SavedStillsGetTheExtensionOnlyWhenThePathLacksIt) {
     EXPECT_EQ(RenderWidget::withImageExtension("shot").toStdString(), "shot.jpg");
@@ -372,7 +365,7 @@ TEST_F(RenderEditorTest, AnAnimationWritesTheRangeWithoutItsEndFrame) {
     setRange(0, 3);
     const std::string out = renderAnimation();
     for (int frame = 0; frame < 3; ++frame) {
-        const QString name = RenderWidget::animationFileName(frame);
+        const QString name = QString::fromStdString(AnimationFileName::forFrame(frame));
         QImage image(inDirectory(name));
         ASSERT_FALSE(image.isNull()) << name.toStdString();
         EXPECT_EQ(image.size(), widget()->heldImage().size());
@@ -384,6 +377,17 @@ TEST_F(RenderEditorTest, AnAnimationWritesTheRangeWithoutItsEndFrame) {
     EXPECT_THAT(out, HasSubstr("% rendering\n"));
     EXPECT_EQ(UiTestScene::clock()->getInt("f"), 2);
     EXPECT_EQ(editor->windowTitle().toStdString(), "RenderEditor: anim0002.jpg");
+}
+
+// A pre-roll's images carry the sign of their frames once, before the digits of the magnitude.
+TEST_F(RenderEditorTest, APreRollsImagesAreNamedByTheirSignedFrames) {
+    show();
+    setRange(-2, 1);
+    const std::string out = renderAnimation();
+    for (const char* name : {"anim-0002.jpg", "anim-0001.jpg", "anim0000.jpg"})
+        EXPECT_FALSE(QImage(inDirectory(name)).isNull()) << name;
+    EXPECT_EQ(QDir(directory.path()).entryList(QDir::Files).size(), 3);
+    EXPECT_THAT(out, HasSubstr("rendering frame -2 to 1\nTime is CPU:\nanim-0002.jpg "));
 }
 
 TEST_F(RenderEditorTest, AnEmptyRangeRendersNothing) {
