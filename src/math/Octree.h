@@ -129,12 +129,14 @@ public:
                ca[0] == cb[0] && ca[7] == cb[7];
     }
 
-    // Whether p lies on the lattice, its faces included. A point that is not a number counts as
-    // on it: it has no corners there either.
+    // Whether p lies on the lattice or within half a cell beyond a face, where its nearest
+    // lattice point is still one of the lattice's: a Jacobian's offset point just past a face, or
+    // a sample site that rounding put past it, takes the face's cell as on a lattice over the whole
+    // scene. A point that is not a number counts as on it: it has no corners there either.
     bool covers(const Pnt3d& p) const {
         const Pnt3d g = toGrid(p);
-        const double n = double(size_);
-        return !(g.x < 0.0 || g.y < 0.0 || g.z < 0.0 || g.x > n || g.y > n || g.z > n);
+        const double lo = -0.5, hi = double(size_) + 0.5;
+        return !(g.x < lo || g.y < lo || g.z < lo || g.x > hi || g.y > hi || g.z > hi);
     }
 
     // The same 8 corners, looked up without creating anything: null where a leaf is missing.

@@ -26,6 +26,9 @@ public:
     // Whether the cube is wider than maxCellsPerSide cells of cellSize, so that sizeFor refuses
     // it for that reason alone (false for a cell size or a box it refuses for another).
     static bool tooWide(const BBox3d& cube, double cellSize);
+    // The side of the widest cube that sizeFor takes for cells of cellSize: a cell short of the
+    // limit, so that rounding the side to cells keeps it within.
+    static double widestSide(double cellSize) { return cellSize * (maxCellsPerSide - 1.0); }
     // The first level bit of the descent: the least power of two b with 2b > size.
     static uint32_t topLevel(uint32_t size);
 

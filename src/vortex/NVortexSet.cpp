@@ -438,16 +438,58 @@ void NVortexSet::computeBBoxSmoke() { computeParticleBox(sp_, bboxSmoke_); }
 
 void NVortexSet::computeBBoxSmokeGPU() { computeParticleBox(spGPU_, bboxSmokeGPU_); }
 
+// Held, such a ring would take the whole cache with it: its samples have no lattice cell, or
+// widen the lattice past what it can lay, and no leaf is made. Left out, it leaves the lattice
+// laid over the rest of the scene as if the ring were not there.
+NVortexSet::RingFit NVortexSet::ringFitOf(const std::vector<Pnt3d>& motionSamples, double cellSize) {
+    if (motionSamples.empty()) return RingFit::Held;
+    Pnt3d lo = motionSamples.front(), hi = lo;
+    for (const Pnt3d& p : motionSamples) {
+        if (!p.isFinite()) return RingFit::NotFinite;
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = std::min(lo[axis], p[axis]);
+            hi[axis] = std::max(hi[axis], p[axis]);
+        }
+    }
+    // An extent that overflows is infinite, and wider than any lattice.
+    const double widest = OctreeLattice::widestSide(cellSize);
+    for (int axis = 0; axis < 3; ++axis)
+        if (hi[axis] - lo[axis] > widest) return RingFit::TooWide;
+    return RingFit::Held;
+}
+
 // Rings without motion samples have no place to bound and add nothing.
 void NVortexSet::collectRingSamples(std::vector<Pnt3d>& samples) {
     samples.clear();
+    leftOut_.clear();
+    const double cellSize = octreeResolution_->getDouble();
     std::vector<DagNode*>& rings = found_;
     collectDescendantsByType(this, "VortexRing", rings);
     for (DagNode* ring : rings)
         if (Plug* plug = ringPlug(ring, NVortexRing::MotionSamples, "motionSamples", PlugPnt3dArray::id)) {
             const std::vector<Pnt3d>& points = plug->getPnt3dArray();
+            const RingFit fit = ringFitOf(points, cellSize);
+            if (fit != RingFit::Held) {
+                leftOut_.push_back(LeftOutRing{ring, fit});
+                continue;
+            }
+            if (!wereLeftOut_.empty() &&
+                std::find(wereLeftOut_.begin(), wereLeftOut_.end(), ring->serial()) != wereLeftOut_.end())
+                PlugLimits::forget(ring, "fieldCache");
             samples.insert(samples.end(), points.begin(), points.end());
         }
+    wereLeftOut_.clear();
+    for (const LeftOutRing& left : leftOut_) wereLeftOut_.push_back(left.ring->serial());
+}
+
+void NVortexSet::reportLeftOutRings() {
+    for (const LeftOutRing& left : leftOut_)
+        PlugLimits::warnOnce(left.ring, "fieldCache",
+                             left.fit == RingFit::NotFinite
+                                 ? ".motionSamples are not all finite: the field cache leaves the ring out, and its "
+                                   "field counts only where it is finite."
+                                 : ".motionSamples span more than the field cache's widest lattice: the cache leaves "
+                                   "the ring out, and its field is summed directly.");
 }
 
 void NVortexSet::computeBBoxRings() {
@@ -621,16 +663,19 @@ void NVortexSet::forEachSiteGroup(Visit&& visit) {
     }
 }
 
-// A scene too wide for a lattice of this cell size (a ring or an emitter flown far away) has its
-// lattice laid as wide as one may be, about the median of the sample sites, where most of the
-// field is asked for. Said once, until the scene fits again.
+// A scene too wide for a lattice of this cell size (a ring or an emitter flown far away, or sites
+// so far apart that the box's side overflows) has its lattice laid as wide as one may be, about
+// the median of the sample sites, where most of the field is asked for. Said once, until the scene
+// fits again. A lattice laid without the rings left out of it covers part of the scene as well.
 BBox3d NVortexSet::latticeBox(const BBox3d& box, double resolution) {
     BBox3d cube = box;
     OctreeLattice::makeCubic(cube);
-    const bool wasPartial = cachePartial_;
-    cachePartial_ = OctreeLattice::tooWide(cube, resolution);
-    if (!cachePartial_) {
-        if (wasPartial) PlugLimits::forget(this, "octreeResolution");
+    const bool wasTooWide = cacheTooWide_;
+    const bool sideOverflows = box.lo.isFinite() && box.hi.isFinite() && !(cube.lo.isFinite() && cube.hi.isFinite());
+    cacheTooWide_ = OctreeLattice::tooWide(cube, resolution) || sideOverflows;
+    cachePartial_ = cacheTooWide_ || !leftOut_.empty();
+    if (!cacheTooWide_) {
+        if (wasTooWide) PlugLimits::forget(this, "octreeResolution");
         return box;
     }
     PlugLimits::warnOnce(this, "octreeResolution",
@@ -647,7 +692,7 @@ BBox3d NVortexSet::latticeBox(const BBox3d& box, double resolution) {
         std::nth_element(coordinates.begin(), middle, coordinates.end());
         centre[axis] = *middle;
     }
-    const double half = 0.5 * resolution * (OctreeLattice::maxCellsPerSide - 1.0);
+    const double half = 0.5 * OctreeLattice::widestSide(resolution);
     return BBox3d(Pnt3d(centre.x - half, centre.y - half, centre.z - half),
                   Pnt3d(centre.x + half, centre.y + half, centre.z + half));
 }
@@ -658,6 +703,9 @@ void NVortexSet::buildOctree() {
     const BBox3d box = boxOf(bboxOctree_);
     const double resolution = octreeResolution_->getDouble();
     if (!octree) return;
+    // Which rings the cache leaves out, as they stand now.
+    collectRingSamples(sites_);
+    reportLeftOutRings();
     // A box that is one point has no lattice spacing: the cache stays empty and every cached
     // query answers the zero twist.
     const bool laid = octree->build(latticeBox(box, resolution), resolution) && octree->gridToWorld()(0, 0) != 0.0;
@@ -670,6 +718,8 @@ void NVortexSet::buildOctree() {
         placeNewLeaves(*octree);
         fillNewLeaves(*octree);
     }
+    // Without a lattice there is nothing to lie off: every cached query answers the zero twist.
+    cachePartial_ = cachePartial_ && laid;
     octree_->setSignal();
 }
 

@@ -58,7 +58,8 @@ public:
     void computeBBoxOctree();
     void buildOctree();
     // Whether the last rebuild laid the cache over part of the scene only (the scene too wide
-    // for a lattice of its cell size): places off the lattice then take the direct sum.
+    // for a lattice of its cell size, or rings left out of it): places off the lattice then take
+    // the direct sum.
     bool cacheCoversPartOnly() const { return cachePartial_; }
     // Insert the leaves around sample sites (and, with offsetsToo, as for particles, around their
     // three Jacobian offsets); the leaves created are filled once every site is in
@@ -101,7 +102,14 @@ private:
     // Positions of a plug whose value is a list of placed records; nothing for a plug that is
     // absent or of another kind.
     void collectSites(Plug* list, std::vector<Pnt3d>& sites);
+    // Why the cache leaves a ring out: motion samples that are not all finite, or that span more
+    // than its widest lattice; the ring's field still counts in the direct sum where it is finite.
+    enum class RingFit { Held, NotFinite, TooWide };
+    static RingFit ringFitOf(const std::vector<Pnt3d>& motionSamples, double cellSize);
+    // The motion samples of every ring the cache holds; those it leaves out go to leftOut_.
     void collectRingSamples(std::vector<Pnt3d>& samples);
+    // One Warning line for each ring left out, said again only after the ring was held in between.
+    void reportLeftOutRings();
     // The direct sum at every leaf created since the lattice was laid: the sources copied into a
     // snapshot once, the leaves summed on every thread; a source that cannot be copied is asked
     // through its plugs, leaf by leaf, on this thread.
@@ -182,6 +190,15 @@ private:
     FieldCacheFill fill_;
     FrozenSetField frozen_;
     bool cachePartial_ = false;
+    bool cacheTooWide_ = false;
+    struct LeftOutRing {
+        DagNode* ring;
+        RingFit fit;
+    };
+    std::vector<LeftOutRing> leftOut_;
+    // The serial numbers of the rings left out at the last look: their warnings are forgotten
+    // once they are held.
+    std::vector<unsigned long long> wereLeftOut_;
     // The direct sum beyond a partial cache, as the frozen field asks it.
     FieldSnapshot beyondCache_;
     std::vector<FieldSources::Source> beyondAsked_;

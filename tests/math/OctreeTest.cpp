@@ -235,12 +235,15 @@ TEST(Octree, CornersClampToTheLattice) {
     EXPECT_EQ(created[4]->position, Pnt3d(15, 0, 8));
 }
 
-// What the vortex set's cache asks before it lays a lattice over part of a scene only.
-TEST(Octree, CoversTheLatticeWithItsFacesAndNothingBeyond) {
+// What the vortex set's cache asks before it lays a lattice over part of a scene only: a point
+// whose nearest lattice point is the lattice's own.
+TEST(Octree, CoversTheLatticeAndHalfACellBeyondItsFaces) {
     TwistOctree octree;
     octree.setGrid(BBox3d(0, 0, 0, 15, 15, 15), 15);
-    for (const Pnt3d& on : {Pnt3d(0, 0, 0), Pnt3d(15, 15, 15), Pnt3d(7.5, 0, 15)}) EXPECT_TRUE(octree.covers(on));
-    for (const Pnt3d& off : {Pnt3d(-1e-9, 7, 7), Pnt3d(7, 15.000001, 7), Pnt3d(7, 7, 1e300)})
+    for (const Pnt3d& on : {Pnt3d(0, 0, 0), Pnt3d(15, 15, 15), Pnt3d(7.5, 0, 15), Pnt3d(-1e-9, 7, 7),
+                            Pnt3d(7, 15.5, 7), Pnt3d(-0.5, -0.5, 15.5)})
+        EXPECT_TRUE(octree.covers(on));
+    for (const Pnt3d& off : {Pnt3d(-0.500001, 7, 7), Pnt3d(7, 15.500001, 7), Pnt3d(7, 7, 1e300)})
         EXPECT_FALSE(octree.covers(off));
     // Nothing to find there either way.
     EXPECT_TRUE(octree.covers(Pnt3d(std::nan(""), 7, 7)));

@@ -1,12 +1,40 @@
 #include "SmokeSceneFixture.h"
+#include "support/TextLines.h"
 
+#include "commands/Command.h"
 #include "math/BBox3d.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
-class VortexSetParticles : public SmokeSceneTest {};
+class VortexSetParticles : public SmokeSceneTest {
+protected:
+    // A smoke emitter at the origin and a ring emitter below it, whose rings carry the smoke up,
+    // played from frame 0 to 48 in a fresh scene, with line run before the step to frame 2. The
+    // particles' positions at the end, and what was said on the error stream meanwhile.
+    std::vector<Pnt3d> playSmokeAndRings(const std::string& line, std::string& said) {
+        TearDown();
+        SetUp();
+        run("new -type SmokeGenerator -path :");
+        DagNode* emitter = run("new -type CurrentGenerator -path :");
+        emitter->parent()->setDouble("tz", -1.0);
+        particles->setDouble("ttl", 1e9);
+        particles->setDouble("ttd", 1e9);
+        testing::internal::CaptureStderr();
+        for (int f = 0; f <= 48; ++f) {
+            if (f == 2) Command::execute(String(line.c_str()));
+            stepTo(f);
+        }
+        said = testing::internal::GetCapturedStderr();
+        std::vector<Pnt3d> positions;
+        for (const SmokeParticle& p : list()) positions.push_back(p.position);
+        return positions;
+    }
+};
 
 TEST_F(VortexSetParticles, TheSetBoundsAndSamplesItsCacheWhereTheParticlesAre) {
     ring(Pnt3d(0, 0, 0), 1.0, Vec3d(0, 0, 1));
@@ -27,6 +55,33 @@ TEST_F(VortexSetParticles, TheSetBoundsAndSamplesItsCacheWhereTheParticlesAre) {
     // Far from every particle and ring the cache has nothing.
     set->setPnt3d("poctree", Pnt3d(2.9, 1.9, 0.2));
     EXPECT_EQ(set->getTwistLog("rlogOctree"), TwistLog::zero());
+}
+
+// A ring that the vortex set's cache cannot hold, made so by its emitter or by hand, leaves the
+// smoke exactly as the same run without that ring, and is reported once.
+TEST_F(VortexSetParticles, ARingTheCacheCannotHoldLeavesTheSmokeAsWithoutIt) {
+    const struct {
+        const char* broken;
+        const char* without;
+        int rings;  // left out by frame 48
+    } cases[] = {
+        {"set -path :Transform2:CurrentGenerator0.radius -value 1e308",
+         "set -path :Transform2:CurrentGenerator0.mod -value 1000000", 4},
+        {"set -path :VortexSet0:VortexRing0.center.x -value inf", "delete -path :VortexSet0:VortexRing0", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.broken);
+        std::string said;
+        const std::vector<Pnt3d> without = playSmokeAndRings(c.without, said);
+        const std::vector<Pnt3d> broken = playSmokeAndRings(c.broken, said);
+        EXPECT_EQ(linesStartingWith(said, "Warning: :VortexSet0:VortexRing"), c.rings) << said;
+        EXPECT_EQ(linesStartingWith(said, "Error: "), 0) << said;
+        ASSERT_FALSE(without.empty());
+        EXPECT_TRUE(broken == without);
+        double rise = 0.0;
+        for (const Pnt3d& p : without) rise += p.z / double(without.size());
+        EXPECT_GT(rise, 2.0) << "the rings left the smoke where it was born";
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "RingFixture.h"
+#include "support/TextLines.h"
 
 #include "graph/DagNode.h"
 #include "graph/Plug.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <list>
 #include <string>
 #include <vector>
@@ -90,15 +92,6 @@ protected:
         vortexSet->setPnt3d("poctree", Pnt3d(1, 2, 3));
         vortexSet->getTwistLog("rlogOctree");
     }
-    static int linesStartingWith(const std::string& text, const std::string& prefix) {
-        int count = 0;
-        for (std::size_t at = 0; at < text.size();) {
-            const std::size_t end = std::min(text.find('\n', at), text.size());
-            count += text.compare(at, prefix.size(), prefix) == 0;
-            at = end + 1;
-        }
-        return count;
-    }
 };
 
 TEST_F(FarRingTest, BothRingsMoveAsAloneAndOneWarningSaysTheCacheCoversPartOfTheScene) {
@@ -131,6 +124,115 @@ TEST_F(FarRingTest, BothRingsMoveAsAloneAndOneWarningSaysTheCacheCoversPartOfThe
         removeRings();
     }
     WorkerPool::shared().setThreadCount(0);
+}
+
+// Rings at either end of the numbers, each small: the sites' box is finite, but its side is not.
+// The cache is then laid as for a scene too wide, not refused at every frame.
+TEST_F(FarRingTest, SitesWhoseBoxSideOverflowsLayTheWidestLattice) {
+    const std::vector<Pnt3d> near = play({ringAt(Pnt3d(0, 0, 0))});
+    removeRings();
+    NVortexRing* nearRing = ringAt(Pnt3d(0, 0, 0));
+    ASSERT_NE(ringAt(Pnt3d(-1e308, 0, 0)), nullptr);
+    ASSERT_NE(ringAt(Pnt3d(1e308, 0, 0)), nullptr);
+    ::testing::internal::CaptureStderr();
+    const std::vector<Pnt3d> withFarOnes = play({nearRing});
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesStartingWith(errors, "Warning: "), 1) << errors;
+    EXPECT_EQ(linesStartingWith(errors, "Error: "), 0) << errors;
+    for (int f = 0; f < Frames; ++f) expectPointNear(withFarOnes[std::size_t(f)], near[std::size_t(f)], Close);
+    removeRings();
+}
+
+// A ring the cache cannot hold (samples that are not finite, or spread wider than the widest
+// lattice) is left out of it, said once: the rings near the origin move exactly as without it,
+// on any number of threads.
+class BrokenRingTest : public FarRingTest {
+protected:
+    // The centres, spins (turned by the field's Jacobian at each sample) and motion samples of the
+    // rings after each frame, ring after ring.
+    std::vector<Pnt3d> states(const std::vector<NVortexRing*>& rings) {
+        std::vector<Pnt3d> points;
+        for (int f = 1; f <= Frames; ++f) {
+            clock->setInt("f", f);
+            vortexSet->update("update");
+            for (NVortexRing* ring : rings) {
+                points.push_back(ring->getPnt3d("center"));
+                points.push_back(Pnt3d(ring->getDouble("spin"), 0, 0));
+                for (const Pnt3d& p : ring->getPnt3dArray("motionSamples")) points.push_back(p);
+            }
+        }
+        return points;
+    }
+    std::vector<NVortexRing*> nearRings() {
+        return {ringAt(Pnt3d(0, 0, 0)), ringAt(Pnt3d(0.6, 0.2, 0.4))};
+    }
+    static bool sameValues(const std::vector<Pnt3d>& a, const std::vector<Pnt3d>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+};
+
+TEST_F(BrokenRingTest, TheRingsNearTheOriginMoveExactlyAsWithoutIt) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        Pnt3d center;
+        double radius;
+    } cases[] = {
+        {"centre at infinity", Pnt3d(inf, 0, 0), 1.0},
+        {"centre not a number", Pnt3d(std::nan(""), 0, 0), 1.0},
+        {"1e308 across", Pnt3d(0, 0, 5), 1e308},
+        {"wider than the widest lattice", Pnt3d(0, 0, 5), 1e9},
+    };
+    const std::vector<Pnt3d> alone = states(nearRings());
+    removeRings();
+    for (const auto& c : cases)
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(threads) + " threads");
+            WorkerPool::shared().setThreadCount(threads);
+            const std::vector<NVortexRing*> near = nearRings();
+            NVortexRing* broken = ringAt(c.center);
+            ASSERT_NE(broken, nullptr);
+            makeCircle(broken, c.center, c.radius);
+            ::testing::internal::CaptureStderr();
+            const std::vector<Pnt3d> withBroken = states(near);
+            const std::string errors = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(linesStartingWith(errors, "Warning: "), 1) << errors;
+            EXPECT_NE(errors.find(std::string("Warning: ") + broken->path().c_str() + "."), std::string::npos)
+                << errors;
+            EXPECT_EQ(linesStartingWith(errors, "Error: "), 0) << errors;
+            EXPECT_TRUE(sameValues(withBroken, alone));
+            // Where the cache does not reach, the broken ring's own place included, the field is
+            // the direct sum.
+            const Pnt3d there = broken->getPnt3dArray("motionSamples").front();
+            vortexSet->setPnt3d("poctree", there);
+            vortexSet->setPnt3d("p", there);
+            EXPECT_EQ(vortexSet->getTwistLog("rlogOctree"), vortexSet->getTwistLog("rlog"));
+            removeRings();
+        }
+    WorkerPool::shared().setThreadCount(0);
+}
+
+TEST_F(BrokenRingTest, TheWarningComesAgainOnlyAfterTheRingWasSoundInBetween) {
+    nearRings();
+    NVortexRing* ring = ringAt(Pnt3d(3, 0, 0));
+    ASSERT_NE(ring, nullptr);
+    const std::string named = std::string("Warning: ") + ring->path().c_str() + ".";
+    auto warningsOver = [&](double centreX) {
+        ring->setPnt3d("center", Pnt3d(centreX, 0, 0));
+        ::testing::internal::CaptureStderr();
+        states({});
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(linesStartingWith(errors, "Error: "), 0) << errors;
+        int count = 0;
+        for (std::size_t at = errors.find(named); at != std::string::npos; at = errors.find(named, at + 1)) ++count;
+        return count;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(warningsOver(inf), 1);
+    EXPECT_EQ(warningsOver(inf), 0);
+    EXPECT_EQ(warningsOver(3.0), 0);
+    EXPECT_EQ(warningsOver(inf), 1);
+    removeRings();
 }
 
 
