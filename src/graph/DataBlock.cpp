@@ -806,9 +806,9 @@ bool DataBlock::finishLoad(const std::vector<DataBlock*>& blocks)
     bool sound = true;
     for (Plug* p : all)
         if (p->linksPending_ && !p->dropUnresolvedLinks()) sound = false;
-    const std::unordered_set<const Plug*> outside = Plug::outsideCycles(all);
+    const std::unordered_set<const Plug*> outside = Plug::outsideCycles(tops);
     for (Plug* p : all)
-        if (p->linksPending_ && !p->checkLoadedInput(outside.count(p) == 0)) sound = false;
+        if (p->linksPending_ && !p->checkLoadedInput(outside.count(p->topPlug()) == 0)) sound = false;
     for (Plug* p : all)
         if (p->linksPending_ && !p->dropForeignOutputs()) sound = false;
     for (Plug* p : all) p->linksPending_ = false;

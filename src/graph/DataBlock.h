@@ -177,7 +177,8 @@ public:
     // these blocks (drops unresolved entries and inconsistent links with an "Error: " line,
     // rebuilds shared storage from the connections). Call once with all blocks of the load.
     // Returns false when it refused a link that only a damaged file holds (the blocks are
-    // consistent either way; unresolved ids alone do not count).
+    // consistent either way; unresolved ids alone, and an input dropped because it would close
+    // a cycle, do not count).
     static bool finishLoad(const std::vector<DataBlock*>& blocks);
 
     // Looks the name up; on a miss writes the "does not exist" line.

@@ -120,6 +120,20 @@ int DeclaredPlugs::conform(DagNode* node)
     return static_cast<int>(restored.size());
 }
 
+void DeclaredPlugs::imposeDependencies(DagNode* node)
+{
+    const DagNode* twin = twinOf(node->typeId());
+    if (twin == nullptr) return;
+    DataBlock* block = node->dataBlock();
+    for (Plug* plug : block->plugs()) plug->clearAffected();
+    for (const Plug* declared : twin->dataBlock()->plugs()) {
+        Plug* input = block->namedPlug(declared->name());
+        if (input == nullptr) continue;
+        for (const Plug* affected : declared->affected())
+            if (Plug* output = block->namedPlug(affected->name())) input->appendAffected(output);
+    }
+}
+
 void DeclaredPlugs::dropUndeclared(DagNode* node, const DagNode& twin)
 {
     DataBlock* block = node->dataBlock();

@@ -485,22 +485,38 @@ void Plug::visitDependents(const Link* alongWith, Visit&& visit) const
     for (Plug* q : outputs_)
         if (inputOf(q) == this) visit(q);
     if (alongWith != nullptr && this == alongWith->source) visit(alongWith->destination);
-    if (parent_ != nullptr) visit(parent_);
+}
+
+template <class Visit>
+void Plug::visitWholeDependents(const Link* alongWith, Visit&& visit) const
+{
+    // An element's value lies inside its compound's: what depends on an element depends on the
+    // whole plug, and a change of the element is a change of the whole plug.
+    visitDependents(alongWith, [&visit](Plug* q) { visit(q->topPlug()); });
+    if (!isCompound()) return;
+    for (const auto& entry : static_cast<const TPlug*>(this)->elements())
+        if (entry.second != nullptr) entry.second->visitWholeDependents(alongWith, visit);
 }
 
 bool Plug::wouldCycle(Plug* source, Plug* destination, const Link* alongWith)
 {
-    if (source == destination) return true;
+    // Links are judged between whole plugs, so that a link between single components closes a
+    // cycle exactly when the link between their plugs would: two parts of one plug count as the
+    // plug to itself.
+    Plug* const sourcePlug = source->topPlug();
+    Plug* const destinationPlug = destination->topPlug();
+    if (sourcePlug == destinationPlug) return true;
     // The link closes a cycle when the source already depends on the destination, that is when
     // a change of the destination reaches the source along what dirtying follows: declared
-    // dependencies, output connections and an element's compound. Each plug is visited once.
-    std::vector<Plug*> todo{destination};
-    std::unordered_set<Plug*> seen{destination};
+    // dependencies and output connections, of the plugs and of their elements. Each plug is
+    // visited once.
+    std::vector<Plug*> todo{destinationPlug};
+    std::unordered_set<Plug*> seen{destinationPlug};
     while (!todo.empty()) {
         Plug* p = todo.back();
         todo.pop_back();
-        if (p == source) return true;
-        p->visitDependents(alongWith, [&](Plug* next) {
+        if (p == sourcePlug) return true;
+        p->visitWholeDependents(alongWith, [&](Plug* next) {
             if (seen.insert(next).second) todo.push_back(next);
         });
     }
@@ -509,12 +525,13 @@ bool Plug::wouldCycle(Plug* source, Plug* destination, const Link* alongWith)
 
 std::unordered_set<const Plug*> Plug::outsideCycles(const std::vector<Plug*>& plugs)
 {
-    // Kahn's order: a plug is outside every cycle once all the plugs it depends on are.
+    // Kahn's order over whole plugs: a plug is outside every cycle once all the plugs it depends
+    // on are. A link between two parts of one plug makes it depend on itself.
     std::unordered_map<const Plug*, int> pending;
     pending.reserve(plugs.size());
     for (const Plug* p : plugs) pending.emplace(p, 0);
     for (const Plug* p : plugs)
-        p->visitDependents(nullptr, [&](Plug* q) {
+        p->visitWholeDependents(nullptr, [&](Plug* q) {
             const auto found = pending.find(q);
             if (found != pending.end()) ++found->second;
         });
@@ -526,7 +543,7 @@ std::unordered_set<const Plug*> Plug::outsideCycles(const std::vector<Plug*>& pl
         const Plug* p = ready.back();
         ready.pop_back();
         outside.insert(p);
-        p->visitDependents(nullptr, [&](Plug* q) {
+        p->visitWholeDependents(nullptr, [&](Plug* q) {
             const auto found = pending.find(q);
             if (found != pending.end() && --found->second == 0) ready.push_back(q);
         });
@@ -900,16 +917,20 @@ bool Plug::checkLoadedInput(bool mayCloseCycle)
     else if (std::find(source->outputs_.begin(), source->outputs_.end(), this)
              == source->outputs_.end())
         fault = "its input does not list it as an output";
+    bool closesCycle = false;
     if (fault == nullptr && mayCloseCycle) {
         input_ = nullptr;  // test the link as connect would make it
-        if (wouldCycle(source, this)) fault = "its input would close a cycle";
+        closesCycle = wouldCycle(source, this);
         input_ = source;
+        if (closesCycle) fault = "its input would close a cycle";
     }
     if (fault != nullptr) {
         std::cerr << "Error: input of plug " << name_ << " dropped: " << fault << "." << std::endl;
         if (source->linksPending_) source->removeOutput(this);
         input_ = nullptr;
-        return false;
+        // A link that would close a cycle is refused as connect refuses it, and the rest of the
+        // file stands: the file is consistent, only that link was one no command could make.
+        return closesCycle;
     }
     return true;
 }

@@ -79,6 +79,7 @@ public:
     const std::vector<Plug*>& outputs() const { return outputs_; }
     // Appends to the affected list without any test (DataBlock::addAffected does the tests).
     void appendAffected(Plug* plug) { affected_.push_back(plug); }
+    void clearAffected() { affected_.clear(); }
 
     // --- owner and utilities ------------------------------------------------------------
     DagNode* node() const;
@@ -209,13 +210,17 @@ public:
     // made together with this one (alongWith) counts as made already.
     static bool refuses(const Link& link, const Link* alongWith = nullptr);
     // Whether linking source -> destination would make the source's value depend on itself, or
-    // is a plug to itself. A value depends on its input, on its element plugs and on the plugs
-    // that its node declares to affect it; with alongWith, that link counts as made already.
+    // is a plug to itself. A value depends on its input and on the plugs that its node declares
+    // to affect it; with alongWith, that link counts as made already. Plugs are judged whole: an
+    // element stands for the top-level plug it lies in, with all the links of its elements.
+    // connect, parent and the loader all ask here.
     static bool wouldCycle(Plug* source, Plug* destination, const Link* alongWith = nullptr);
     static void disconnect(Plug* source, Plug* destination);
-    // The plugs of a closed set (a loaded file's) whose values depend on no cycle of links and
-    // declared dependencies: a link into one of them cannot close a cycle. One pass over the
-    // set, where a search per link would cost the square of a long chain's length.
+    // The top-level plugs of a closed set (a loaded file's, elements left out) whose values
+    // depend on no cycle of links and declared dependencies, plugs judged whole as wouldCycle
+    // judges them: a link into one of them or into one of its elements cannot close a cycle.
+    // One pass over the set, where a search per link would cost the square of a long chain's
+    // length.
     static std::unordered_set<const Plug*> outsideCycles(const std::vector<Plug*>& plugs);
     // Input and outputs of this plug only (not those of element plugs).
     void disconnectLinks();
@@ -255,6 +260,7 @@ protected:
     // Each returns false when it dropped a link that only a damaged file holds.
     bool dropUnresolvedLinks();
     // mayCloseCycle false: the plug is outside every cycle (outsideCycles), no search is needed.
+    // An input that would close a cycle is dropped without counting as damage.
     bool checkLoadedInput(bool mayCloseCycle);
     bool dropForeignOutputs();
     void resolveLoadedStorage();
@@ -269,10 +275,13 @@ protected:
 private:
     void removeOutput(Plug* destination);
     // Calls visit with each plug whose value depends directly on this one's: the plugs it
-    // affects, its outputs that take it as input (with alongWith counted as made) and an
-    // element's compound.
+    // affects and its outputs that take it as input (with alongWith counted as made).
     template <class Visit>
     void visitDependents(const Link* alongWith, Visit&& visit) const;
+    // The same for this top-level plug and all its element plugs, each dependent given as its
+    // top-level plug.
+    template <class Visit>
+    void visitWholeDependents(const Link* alongWith, Visit&& visit) const;
 
     DataBlock* block_;
     Plug* parent_;

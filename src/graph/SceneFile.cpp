@@ -152,11 +152,12 @@ bool SceneFile::prepare(std::istream& in, DagNode* root, long long rootId)
         return false;
     }
     const bool linked = d.fixups.apply(d.pointers);
+    DeclaredPlugs declared;
+    visitTree(d.standIn, [&declared](DagNode* node) { declared.imposeDependencies(node); });
     std::vector<DataBlock*> blocks;
     collectBlocks(d.standIn, blocks);
     const bool consistent = finishLoad(blocks);
     if (linked && consistent) {
-        DeclaredPlugs declared;
         d.unstored.clear();
         conformToTypes(d.standIn, declared, d.unstored);
         return true;

@@ -13,7 +13,10 @@ class Plug;
 // counters exactly as they were. A node read holds exactly the plugs its type declares, of the
 // declared plug types (DeclaredPlugs::conform): what the file lacks or holds of another type is
 // restored with its default value, what the type does not declare is dropped, each with a
-// "Warning: " line.
+// "Warning: " line. The dependencies between a node's plugs are those its type declares, not the
+// file's lists (DeclaredPlugs::imposeDependencies), and a link that would close a cycle with
+// them is dropped with an "Error: " line while the rest of the file loads, as "connect" refuses
+// it and changes nothing else.
 class SceneFile {
 public:
     static const char* const version;  // "4.17a"

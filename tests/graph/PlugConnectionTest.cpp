@@ -176,6 +176,58 @@ TEST_F(ConnectionTest, RefusesCyclesThroughDeclaredDependencies)
     EXPECT_EQ(at(a, "e")->outputs().size(), 1u);
 }
 
+// A link that names components or elements is judged as the link between the plugs they lie
+// in, and so are the links already made between components: each of A, B and C computes "q"
+// from "p".
+TEST_F(ConnectionTest, ComponentLinksCloseACycleExactlyWhenTheirWholePlugsWould)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> made;  // "A.q.x" -> "B.p.x", ...
+        std::pair<const char*, const char*> closing;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"into what it is computed from", {}, {"A.q.x", "A.p.x"}, true},
+        {"another component of it", {}, {"A.q.z", "A.p.x"}, true},
+        {"two parts of one plug", {}, {"A.p.x", "A.p.y"}, true},
+        {"a circle of two nodes", {{"A.q.x", "B.p.x"}}, {"B.q.x", "A.p.x"}, true},
+        {"a whole link over a component link", {{"A.q.x", "B.p.x"}}, {"B.q", "A.p"}, true},
+        {"a circle of three nodes", {{"A.q.y", "B.p.y"}, {"B.q", "C.p"}}, {"C.q.z", "A.p.z"}, true},
+        {"downstream", {{"A.q.x", "B.p.x"}}, {"B.q.x", "C.p.y"}, false},
+        {"between inputs", {}, {"A.p.x", "B.p.y"}, false},
+        {"into the computed plug", {}, {"A.p.x", "A.q.y"}, false},
+    };
+    auto find = [this](const char* path) -> Plug* {
+        TestNode* n = path[0] == 'A' ? a : path[0] == 'B' ? b : c;
+        return n->block().plug(path + 2);
+    };
+    for (TestNode* n : {a, b, c}) {
+        n->block().addPnt3d(Pnt3d(0, 0, 0), "q", true, true);
+        n->block().affects("p", "q");
+    }
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (TestNode* n : {a, b, c}) n->block().disconnectAll();
+        for (const auto& link : k.made) ASSERT_TRUE(Plug::connect(find(link.first), find(link.second)));
+        Plug* source = find(k.closing.first);
+        Plug* destination = find(k.closing.second);
+        ASSERT_EQ(source->typeId(), destination->typeId());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Plug::connect(source, destination), !k.refused);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (k.refused) {
+            EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
+            EXPECT_NE(err.find("would close a cycle"), std::string::npos) << err;
+            EXPECT_EQ(destination->input(), nullptr);
+            EXPECT_TRUE(source->outputs().empty());
+        } else {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(destination->input(), source);
+        }
+    }
+}
+
 // Two links made together (as "parent" makes them) are tested as one change.
 TEST_F(ConnectionTest, ALinkIsTestedWithTheLinkMadeAlongWithIt)
 {

@@ -258,12 +258,9 @@ TEST_F(PlugRecordTest, DamagedRecordsFailWithAnErrorAndNoHarm)
         "{\n0\nPnt3d 1  p p 16 0 1 2 3 -1 1 5 [0][0][0]{Double 2  0 0 16 1 0 0 1 6 [0][0][0],\n"
         "Double 3  0 0 16 1 0 0 1 6 [0][0][0]}\n}\n",
         "{\n0\nPnt3dArray 1  a a 16 0 1 1 2 3 5 [0][0][0]{Pnt3d 2  -1 -1 16 1 1 2 3 0 1 6 [0][0][0]{}}\n}\n",
-        // Links that only a damaged file holds: type mismatch, cycle, foreign dependency.
+        // Links that only a damaged file holds: type mismatch, foreign dependency.
         "{\n0\nDouble 1  d d 16 0 1 0 1 5 [0][0][2],\nInt 2  i i 16 1 1 0 1 6 [1][0][0]\n}\n",
-        "{\n0\nDouble 1  d d 16 0 1 0 1 5 [2][0][2],\nDouble 2  e e 16 1 1 0 1 6 [1][0][1]\n}\n",
         "{\n0\nDouble 1  d d 16 0 1 0 1 5 [0][0][2],\nDouble 2  e e 16 1 1 0 1 6 [0][0][0]\n}\n",
-        // d reads e, which the node computes from d.
-        "{\n0\nDouble 1  d d 16 0 1 0 1 5 [2][2][0],\nDouble 2  e e 16 1 1 0 1 6 [0][0][1]\n}\n",
     };
     for (const char* k : cases) {
         TestNode into("L");
@@ -279,6 +276,46 @@ TEST_F(PlugRecordTest, DamagedRecordsFailWithAnErrorAndNoHarm)
             if (p->input()) {
                 EXPECT_EQ(p->input()->typeId(), p->typeId()) << k;
             }
+        }
+    }
+}
+
+// A link that would close a cycle is one no command makes: it is dropped with the line that
+// names it, as "connect" refuses it, and the rest of the record loads.
+TEST_F(PlugRecordTest, ALinkThatWouldCloseACycleIsDroppedAndTheRestLoads)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* dropped;  // the plug whose input goes
+        const char* kept;     // a plug whose input stays, or null
+    };
+    const Case cases[] = {
+        {"two plugs read each other", "{\n0\nDouble 1  d d 16 0 1 0 1 5 [2][0][2],\nDouble 2  e e 16 1 1 0 1 6 [1][0][1]\n}\n",
+         "d", "e"},
+        {"d reads e, which the node computes from d",
+         "{\n0\nDouble 1  d d 16 0 1 0 1 5 [2][2][0],\nDouble 2  e e 16 1 1 0 1 6 [0][0][1]\n}\n", "d", nullptr},
+        {"a component of p reads q, which the node computes from p",
+         "{\n0\nPnt3d 1  p p 16 0 1 2 3 -1 1 5 [0][2][0]{Double 3  0 0 16 2 1 0 0 5 [4][0][0],\n0,\n0},\n"
+         "Pnt3d 2  q q 16 1 1 2 3 -1 1 6 [0][0][0]{Double 4  0 0 16 3 7 0 0 6 [0][0][3],\n0,\n0}\n}\n",
+         "p.x", nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TestNode into("L");
+        std::string err;
+        ASSERT_TRUE(load(k.text, into, &err)) << err;
+        EXPECT_EQ(err, std::string("Error: input of plug ") + into.block().plug(k.dropped)->name().c_str()
+                           + " dropped: its input would close a cycle.\n");
+        EXPECT_EQ(into.block().plug(k.dropped)->input(), nullptr);
+        for (Plug* p : into.block().plugs()) {
+            EXPECT_NE(*p->dataRef(), nullptr) << p->name();
+            for (Plug* o : p->outputs()) EXPECT_EQ(o->input(), p) << p->name();
+        }
+        if (k.kept) {
+            Plug* kept = into.block().plug(k.kept);
+            ASSERT_NE(kept->input(), nullptr);
+            EXPECT_EQ(*kept->dataRef(), *kept->input()->dataRef());
         }
     }
 }

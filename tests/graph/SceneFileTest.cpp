@@ -5,6 +5,7 @@
 #include "graph/SceneFile.h"
 #include "graph/SceneTokens.h"
 #include "graph/TPlug.h"
+#include "support/SceneText.h"
 
 #include <gtest/gtest.h>
 
@@ -474,6 +475,42 @@ TEST_F(SceneFileTest, LoadedNodesGetEveryPlugTheirTypeDeclares)
         ASSERT_TRUE(load(save(root), &err));
         EXPECT_EQ(err, "");
     }
+}
+
+// What a node computes from is known from its type, whatever the file lists: a file that
+// empties "in"'s dependencies cannot bring in a link from "out", which the type computes from
+// "in", back into "in". The link is dropped with its line and the rest of the file loads.
+TEST_F(SceneFileTest, DependenciesAreTheTypesAndALinkClosingACycleThroughThemIsDropped)
+{
+    buildScene();
+    Plug* in = plain1->plug(String("in"));
+    Plug* out = plain1->plug(String("out"));
+    Plug::disconnect(in->input(), in);
+    std::string text = save(root);
+    ASSERT_TRUE(scenetext::relink(text, in, "[" + scenetext::id(out) + "][0][0]"));
+    ASSERT_TRUE(scenetext::relink(text, out, "[0][0][" + scenetext::id(in) + "]"));
+    std::string err;
+    ASSERT_TRUE(load(text, &err));
+    EXPECT_EQ(err, "Error: input of plug in dropped: its input would close a cycle.\n");
+    expectSound(root);
+    DagNode* loaded = DagNode::findNodeByPath(String(":TestPlain1"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->plug(String("in"))->input(), nullptr);
+    EXPECT_TRUE(loaded->plug(String("out"))->outputs().empty());
+    loaded->setDouble("in", 2.0);
+    EXPECT_DOUBLE_EQ(loaded->getDouble("out"), 3.0);
+    // The rest of the file is there, links included.
+    DagNode* s0 = DagNode::findNodeByPath(String(":TestShape0"));
+    ASSERT_NE(s0, nullptr);
+    s0->setDouble("a", 4.0);
+    EXPECT_DOUBLE_EQ(DagNode::findNodeByPath(String(":TestPlain0"))->getDouble("out"), 5.0);
+    // A dependency the type does not declare is not taken from the file either.
+    text = save(root);
+    ASSERT_TRUE(scenetext::relink(text, loaded->plug(String("out")),
+                                  "[0][" + scenetext::id(loaded->plug(String("in"))) + "][0]"));
+    ASSERT_TRUE(load(text, &err));
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(DagNode::findNodeByPath(String(":TestPlain1"))->plug(String("out"))->affected().empty());
 }
 
 TEST_F(SceneFileTest, DamagedFilesAreRefusedWithAnErrorAndChangeNothing)

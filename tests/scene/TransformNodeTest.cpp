@@ -4,6 +4,7 @@
 #include "MatrixExpect.h"
 #include "graph/Plug.h"
 #include "scene/EulerRotation.h"
+#include "support/SceneText.h"
 
 #include <gtest/gtest.h>
 
@@ -143,9 +144,10 @@ TEST_F(TransformNode, InsertTransformAboveUnderRootAndUnderANode) {
     EXPECT_EQ(world[13], 3.0);
 }
 
-// A transform computes "matChild" from "matParent": a link from the one back into the other
-// would multiply the matrix into itself at every evaluation, so it is refused as a cycle and the
-// scene stays as it was.
+// A transform computes "matChild" from "matParent": a link from the one back into the other,
+// whole or one component at a time, would multiply the matrix into itself at every evaluation,
+// so it is refused as a cycle and the scene stays as it was. The links that set the cases up
+// close no cycle and are made.
 TEST_F(TransformNode, LinksThatFeedTheChildMatrixBackAreRefusedAndChangeNothing) {
     struct Case {
         const char* name;
@@ -156,16 +158,29 @@ TEST_F(TransformNode, LinksThatFeedTheChildMatrixBackAreRefusedAndChangeNothing)
         {"own matrix", "", "connect -src :Transform1.matChild -dst :Transform1.matParent"},
         {"parenting", "connect -src :Transform1.matChild -dst :Transform2.matParent",
          "parent -child :Transform1 -parent :Transform2"},
+        {"own matrix, one component", "",
+         "connect -src :Transform1.matChild.12 -dst :Transform1.matParent.12"},
+        {"another component", "", "connect -src :Transform1.matChild.13 -dst :Transform1.matParent.12"},
+        {"two transforms in a circle, one component",
+         "connect -src :Transform1.matChild.12 -dst :Transform2.matParent.12",
+         "connect -src :Transform2.matChild.12 -dst :Transform1.matParent.12"},
+        {"a whole link closing a circle of components",
+         "connect -src :Transform1.matChild.12 -dst :Transform2.matParent.12",
+         "connect -src :Transform2.matChild -dst :Transform1.matParent"},
     };
     for (const Case& k : cases) {
         rebuildScene();
         DagNode* first = makeTransform();
         makeTransform();
         ASSERT_EQ(first->path(), String(":Transform1"));
-        run(k.setup);
+        if (*k.setup != '\0') {
+            run(k.setup);
+            EXPECT_EQ(lastErrors.find("Error: "), std::string::npos) << k.name << ": " << lastErrors;
+        }
         run("set -path :Transform1.tx -value 1");
         DagNode* parentBefore = first->parent();
         Plug* matrixInput = first->plug("matParent")->input();
+        Plug* componentInput = first->plug("matParent.12")->input();
         Plug* renderInput = first->plug("renderIn")->input();
         run(k.closing);
         EXPECT_EQ(lastErrors.rfind("Error: ", 0), 0u) << k.name << ": " << lastErrors;
@@ -173,60 +188,67 @@ TEST_F(TransformNode, LinksThatFeedTheChildMatrixBackAreRefusedAndChangeNothing)
         EXPECT_EQ(lastErrors.find('\n'), lastErrors.size() - 1) << k.name << ": " << lastErrors;
         EXPECT_EQ(first->parent(), parentBefore) << k.name;
         EXPECT_EQ(first->plug("matParent")->input(), matrixInput) << k.name;
+        EXPECT_EQ(first->plug("matParent.12")->input(), componentInput) << k.name;
         EXPECT_EQ(first->plug("renderIn")->input(), renderInput) << k.name;
         for (const char* tx : {"2", "1"}) run(std::string("set -path :Transform1.tx -value ") + tx);
         EXPECT_EQ(first->getMat4d("matChild")[12], 1.0) << k.name;
     }
 }
 
-// The same link read from a scene file: the load is refused as for any other cycle, and the
-// scene in memory stays as it was.
-TEST_F(TransformNode, ASceneFileWhoseMatrixFeedsItselfIsRefused) {
-    DagNode* t = makeTransform();
-    t->setDouble("tx", 1);
-    Plug* matParent = t->plug("matParent");
-    Plug* matChild = t->plug("matChild");
-    Plug::disconnect(matParent->input(), matParent);
-    const std::string file = ::testing::TempDir() + "transform_feeds_itself.crv";
-    run("save -file " + file);
-    ASSERT_EQ(lastErrors, "");
-    // The file as it would be had the link been made: matParent reads matChild.
-    std::string text;
-    {
-        std::ifstream in(file);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The same links read from a scene file, also when the file no longer lists that "matChild" is
+// computed from "matParent": each is dropped with the loader's line, the rest of the file loads,
+// and the child matrix is the transform's own.
+TEST_F(TransformNode, ASceneFileWhoseMatrixFeedsItselfLoadsWithoutThatLink) {
+    struct Case {
+        const char* name;
+        const char* parentEnd;  // "matParent" or one component of it
+        const char* childEnd;
+        bool emptiesDependencies;
+        const char* dropped;
+    };
+    const Case cases[] = {
+        {"whole matrix", "matParent", "matChild", false, "matParent"},
+        {"one component", "matParent.12", "matChild.12", false, "12"},
+        {"dependency list emptied", "matParent", "matChild", true, "matParent"},
+    };
+    for (const Case& k : cases) {
+        rebuildScene();
+        DagNode* t = makeTransform();
+        t->setDouble("tx", 1);
+        Plug* matParent = t->plug("matParent");
+        Plug::disconnect(matParent->input(), matParent);
+        Plug* destination = t->plug(k.parentEnd);
+        Plug* source = t->plug(k.childEnd);
+        const std::string file = ::testing::TempDir() + "transform_feeds_itself.crv";
+        run("save -file " + file);
+        ASSERT_EQ(lastErrors, "") << k.name;
+        std::string text;
+        {
+            std::ifstream in(file);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        // The file as it would be had the link been made; "matParent" lists "matChild" among what
+        // it affects unless the case empties that list.
+        const bool listsChild = destination == matParent && !k.emptiesDependencies;
+        const std::string affects = listsChild ? scenetext::id(t->plug("matChild")) : "0";
+        ASSERT_TRUE(scenetext::relink(text, destination, "[" + scenetext::id(source) + "][" + affects + "][0]"))
+            << k.name;
+        ASSERT_TRUE(scenetext::relink(text, source, "[0][0][" + scenetext::id(destination) + "]")) << k.name;
+        {
+            std::ofstream out(file, std::ios::trunc);
+            out << text;
+        }
+        run("load -file " + file);
+        std::remove(file.c_str());
+        EXPECT_EQ(lastErrors, std::string("Error: input of plug ") + k.dropped + " dropped: its input would close a cycle.\n")
+            << k.name;
+        DagNode* loaded = node(":Transform1");
+        ASSERT_NE(loaded, nullptr) << k.name;
+        EXPECT_EQ(loaded->plug(k.parentEnd)->input(), nullptr) << k.name;
+        EXPECT_TRUE(loaded->plug(k.childEnd)->outputs().empty()) << k.name;
+        for (const char* tx : {"2", "1"}) run(std::string("set -path :Transform1.tx -value ") + tx);
+        EXPECT_EQ(loaded->getMat4d("matChild")[12], 1.0) << k.name;
     }
-    const std::string parentId = std::to_string(Plug::idOf(matParent));
-    const std::string childId = std::to_string(Plug::idOf(matChild));
-    const std::size_t parentRecord = text.find("Mat4d " + parentId + " ");
-    const std::size_t childRecord = text.find("Mat4d " + childId + " ");
-    ASSERT_NE(parentRecord, std::string::npos);
-    ASSERT_NE(childRecord, std::string::npos);
-    const std::size_t input = text.find("[0]", parentRecord);
-    ASSERT_LT(input, text.find('\n', parentRecord));
-    const std::size_t outputs = text.find("][", text.find("][", text.find('[', childRecord)) + 1) + 1;
-    ASSERT_EQ(text.compare(outputs, 3, "[0]"), 0) << text.substr(childRecord, 400);
-    // The later place first, so that the earlier one does not move.
-    if (outputs > input) {
-        text.replace(outputs, 3, "[" + parentId + "]");
-        text.replace(input, 3, "[" + childId + "]");
-    } else {
-        text.replace(input, 3, "[" + childId + "]");
-        text.replace(outputs, 3, "[" + parentId + "]");
-    }
-    {
-        std::ofstream out(file, std::ios::trunc);
-        out << text;
-    }
-    const std::size_t nodesBefore = root->children().size();
-    run("load -file " + file);
-    EXPECT_EQ(lastErrors.rfind("Error: ", 0), 0u) << lastErrors;
-    EXPECT_NE(lastErrors.find("would close a cycle"), std::string::npos) << lastErrors;
-    EXPECT_EQ(node(":Transform1"), t);
-    EXPECT_EQ(root->children().size(), nodesBefore);
-    EXPECT_EQ(t->plug("matParent")->input(), nullptr);
-    EXPECT_EQ(t->getMat4d("matChild")[12], 1.0);
-    std::remove(file.c_str());
 }
 
 TEST_F(TransformNode, WithoutClockTheOtherLinksAreStillMade) {
