@@ -25,6 +25,10 @@
 
 namespace {
 
+// Halvings of the search for the plane a ring stands in: they narrow the arc lengths down to
+// about the rounding of the arc length itself.
+constexpr int CrossingHalvings = 50;
+
 // Below this squared length a ring's normal, or its normal's cross product with the tangent,
 // gives no direction to turn about.
 constexpr double TurnThreshold = 1e-8;
@@ -70,14 +74,63 @@ struct NCurrentControl::SteeringPath {
 
     // The world point at arc length s and the unit world tangent there. The path's tangent is
     // of unit length in its own frame; a frame that scales would lengthen it, and both the
-    // projection onto the normal plane and the turning angle need a unit vector.
-    void at(double s, Pnt3d& point, Vec3d& tangent) const {
+    // projection onto the normal plane and the turning angle need a unit vector. Returns the
+    // length the frame gives it: world length per unit of the path's own arc length.
+    double at(double s, Pnt3d& point, Vec3d& tangent) const {
         l->setDouble(s);
         point = pl->getPnt3d();
         m.apply(point);
         tangent = tl->getVec3d();
         m.applyVector(tangent);
+        const double stretch = tangent.length();
         tangent.normalize();
+        return stretch;
+    }
+
+    // How far x lies ahead of the plane normal to the path at arc length s (behind: negative).
+    double lead(const Pnt3d& x, double s) const {
+        Pnt3d point;
+        Vec3d tangent;
+        at(s, point, tangent);
+        return (x - point).dot(tangent);
+    }
+
+    // The arc length after a step of the ring from c0 to c, from l: the step scaled by how much
+    // of it lies across the normal plane at l + step. A ring that did not leave that plane (one
+    // at rest on the path) gives no such measure, and its advance stands as measured. Also
+    // gives the frame's stretch at l + step.
+    double advance(const Pnt3d& c, const Pnt3d& c0, double l, double step, double& stretch) const {
+        const double l1 = l + step;
+        Pnt3d p1;
+        Vec3d t1;
+        stretch = at(l1, p1, t1);
+        const Pnt3d q1 = c - t1 * (c - p1).dot(t1);
+        const double across = (q1 - c0).length();
+        double l2 = l + step * (step / across);
+        if (!(across > 0.0) || !isFinite(l2)) return l1;
+        return l2;
+    }
+
+    // The scale of the advance stands for how fast the path's point moves with its arc length
+    // (in a frame that shrinks the path, a ring's step is more of the path's own length).
+    // Where the sixteen chords that measure the path hide a part that runs slower (a curve of
+    // high degree held by its end handles), the plane at l + step hardly moves past the old
+    // centre and the advance leaps far ahead of the ring, even past the path's end, where the
+    // path goes on as its polynomial and a high degree throws the point far away. Such a leap
+    // goes beyond the step in the path's own length, and its plane (or the end's) lies more
+    // than the step ahead of the ring, which passed the plane at l. The arc length is then the
+    // one, between those two planes, at which the ring stands in the normal plane.
+    double settle(const Pnt3d& c, double l, double step, double stretch, double l2, double total) const {
+        if (!(l2 > l + step / stretch)) return l2;
+        const double reach = std::min(l2, total);
+        if (!(lead(c, reach) < -step) || !(lead(c, l) >= 0.0)) return l2;
+        double behind = l;
+        double ahead = reach;
+        for (int i = 0; i < CrossingHalvings; ++i) {
+            const double middle = behind + (ahead - behind) / 2;
+            (lead(c, middle) >= 0.0 ? behind : ahead) = middle;
+        }
+        return behind;
     }
 };
 
@@ -226,23 +279,24 @@ void NCurrentControl::steer(DagNode* ring, const SteeringPath& path) {
         return;
     }
 
-    // How far the step carried the ring along the path: the step scaled by how much of it lies
-    // across the normal plane at l1. A ring that did not leave that plane (one at rest on the
-    // path) gives no such measure, and its advance stands as measured.
-    Pnt3d p1, p2;
-    Vec3d t1, t2;
-    path.at(l1, p1, t1);
-    const Pnt3d q1 = c - t1 * (c - p1).dot(t1);
-    const double across = (q1 - c0).length();
-    double l2 = l + step * (step / across);
-    if (!(across > 0.0) || !isFinite(l2)) l2 = l1;
-
+    double stretch = 1.0;
+    const double advanced = path.advance(c, c0, l, step, stretch);
+    const double l2 = path.settle(c, l, step, stretch, advanced, total);
+    // Past the end by the corrected measure too: beyond it the path is only its polynomial.
+    if (l2 > total) {
+        handOn(ring, l2 - total);
+        return;
+    }
+    Pnt3d p2;
+    Vec3d t2;
     path.at(l2, p2, t2);
     const Pnt3d q2 = c - t2 * (c - p2).dot(t2);
     const double presence = getDouble("presence");
     const double paddling = getDouble("paddling");
     ring->setDouble("l", l2);
-    const Pnt3d centre = c + (q2 - c) * presence;
+    // A pull by more than the whole way would carry the ring past the path, and above twice
+    // the way farther on the other side than it was: the pull stops at the path.
+    const Pnt3d centre = c + (q2 - c) * std::min(presence, 1.0);
     if (isFinite(centre)) ring->setPnt3d("center", centre);
 
     // Turning: the axes follow the tangent by the angle between it and the ring's travel,
@@ -253,7 +307,7 @@ void NCurrentControl::steer(DagNode* ring, const SteeringPath& path) {
     const Vec3d travel = v.normalized();
     const Vec3d axis = across2.normalized();
     const double angle = angleOf(t2.dot(travel));
-    const double theta = angle * presence * v.length();
+    const double theta = std::min(angle * presence * v.length(), angle);
     if (isFinite(theta)) {
         for (const char* name : {"ex", "ey", "ez"}) {
             const Vec3d turned = AxisRotation::rotate(ring->getVec3d(name), axis, theta).normalized();

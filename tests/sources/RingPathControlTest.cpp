@@ -97,14 +97,16 @@ TEST_F(RingPathControlTest, ARingLeavingThePathGoesToOneOfTheControlsThatFollow)
 
 // "presence" pulls the centre along the path onto the normal plane at its arc length (a
 // sideways offset stays) and turns a ring travelling askew towards the tangent; the paddle
-// amount is the whole angle between them.
+// amount is the whole angle between them. Above 1 the pull and the turn stop at the plane and
+// at the tangent: going past them, the ring would swing ever farther from the path.
 TEST_F(RingPathControlTest, PresencePullsTheCentreToItsArcLengthAndTurnsTheRingToTheTangent) {
     const double tilt = 0.5;  // radians from the path's tangent, about y
     const Vec3d normal(std::sin(tilt), 0, std::cos(tilt));
     int f = 0;
-    for (double presence : {1.0, 0.5, 0.0}) {
+    for (double presence : {1.0, 0.5, 0.0, 1.5, 3.0, 10.0, 1.7976931e308}) {
         SCOPED_TRACE(testing::Message() << "presence " << presence);
         control->setDouble("presence", presence);
+        const double share = std::min(presence, 1.0);
         // One unit ahead of its arc length and 0.4 aside; the wind takes it to z = 2.5.
         DagNode* ring = ringAt(control, Pnt3d(0.4, 0, 2), normal);
         ring->setDouble("l", 1.0);
@@ -112,11 +114,13 @@ TEST_F(RingPathControlTest, PresencePullsTheCentreToItsArcLengthAndTurnsTheRingT
         stepTo(++f);
         const Pnt3d c = ring->getPnt3d("center");
         EXPECT_NEAR(c.x, 0.4, 1e-9);
-        EXPECT_NEAR(c.z, 2.5 - presence, 1e-9);
+        EXPECT_NEAR(c.z, 2.5 - share, 1e-9);
         EXPECT_NEAR(ring->getDouble("l"), 1.5, 1e-9);
-        // The ring's normal is "dir" (of unit length for a circle) turned by the angle.
+        // The ring's normal is "dir" (of unit length for a circle) turned by the angle, on the
+        // side it came from.
         const Vec3d ez = ring->getVec3d("ez");
-        EXPECT_NEAR(std::acos(std::fabs(ez.z)), tilt * (1.0 - presence), 1e-6);
+        EXPECT_NEAR(std::acos(std::fabs(ez.z)), tilt * (1.0 - share), 1e-6);
+        EXPECT_GE(ez.x * std::copysign(1.0, ez.z), -1e-9);
         EXPECT_NEAR(ring->getDouble("paddleAmount"), tilt * 2.0, 1e-6);
         const Vec3d paddle = ring->getVec3d("paddle");
         EXPECT_NEAR(paddle.length(), 2.0, 1e-9);
@@ -142,6 +146,43 @@ TEST_F(RingPathControlTest, AScalingFrameKeepsTheRingOnItsCourseAndItsAnglesTrue
         EXPECT_NEAR(ring->getDouble("paddleAmount"), tilt, 1e-6);
         delete ring;
     }
+}
+
+// A path of many control points keeps its end handles where they were, so it runs fast and
+// then nearly stands within the chords that measure its arc length, and a short path that turns
+// back does the same. A ring the wind carries along such a path stays on it until it leaves:
+// its arc length never leaps ahead of it, nor past the end, where the path goes on as its
+// polynomial and a high degree throws the point far away.
+TEST_F(RingPathControlTest, ARingStaysOnAPathOfManyPointsOrAShortOneThatTurnsBack) {
+    const std::vector<Spoil> paths{
+        {"32 points", [this] { curve->setInt("n", 32); }},
+        {"50 points", [this] { curve->setInt("n", 50); }},
+        {"256 points", [this] { curve->setInt("n", 256); }},
+        {"short, turning back", [this] {
+             curve->getPnt3dArray("ci");  // as drawn: the handles written next move its points
+             curve->setPnt3d("preceding", Pnt3d(0, 0, 0.75));
+             curve->setPnt3d("back", Pnt3d(0, 0, 1));
+         }}};
+    eachSpoiled(paths, [this] {
+        double lowest = 0.0, highest = 0.0;  // the path's reach along z
+        for (int i = 0; i <= 200; ++i) {
+            curve->setDouble("u", i / 200.0);
+            lowest = std::min(lowest, curve->getPnt3d("pu").z);
+            highest = std::max(highest, curve->getPnt3d("pu").z);
+        }
+        DagNode* ring = ringOnPath(0.0);
+        int f = 0;
+        while (ring->parent() == control && f < 100) {
+            const Pnt3d before = ring->getPnt3d("center");
+            stepTo(++f);
+            const Pnt3d c = ring->getPnt3d("center");
+            ASSERT_TRUE(c.z >= lowest - 1.0 && c.z <= highest + 1.0) << "frame " << f << ": " << c.z;
+            // The wind's step is 0.5; the pull adds to it where the chords misplace the path's
+            // point at an arc length, but does not throw the ring along the path.
+            EXPECT_LE((c - before).length(), 1.5) << "frame " << f;
+        }
+        EXPECT_EQ(ring->parent(), node(":VortexSet0")) << "frame " << f;
+    });
 }
 
 // A ring that did not move at all (here one shrunk to a point, with no field about) gives no
