@@ -47,6 +47,8 @@ constexpr int MaxSplitRings = 256;
 // Motion and texture samples: each motion sample costs four field queries a step, each texture
 // sample a segment in every field query near the ring.
 constexpr int MaxSamples = 1024;
+// The motion samples a wave of the highest harmonic needs for a fit that holds (harmonicsCarried).
+constexpr int SamplesPerWave = 4;
 // The fit solves for 2H + 1 unknowns a coordinate at every step, at a cost that grows with the
 // cube of H: past this many harmonics a step would cost more than the field queries of the
 // largest sample count, for detail the texture polyline's samples could not show anyway.
@@ -872,9 +874,12 @@ bool NVortexRing::fitHarmonicsByLeastSquares(const std::vector<Pnt3d>& X, const 
 }
 
 int NVortexRing::harmonicsCarried(int samples) {
-    // Over n samples harmonic n - k takes the same values as harmonic k, and harmonic n / 2 is
-    // one value a sample: a fit cannot tell them apart, and their sum would be fitted twice over.
-    return std::min(std::max(1, (samples - 1) / 2), MaxHarmonics);
+    // Over n samples harmonic n - k takes the same values as harmonic k: no fit tells them apart
+    // past n / 2 harmonics. Below that the fit holds while the gaps between the samples' angles
+    // stay under half a wave of the highest harmonic; a ring that the flow stretches spaces its
+    // samples unevenly, and a fit with four samples a wave still holds where some gaps are twice
+    // the even ones. One harmonic at the least: three samples still make a ring.
+    return std::min(std::max(1, samples / SamplesPerWave), MaxHarmonics);
 }
 
 int NVortexRing::harmonicsUsed(int wanted, int samples) {

@@ -155,9 +155,9 @@ TEST_F(RingEmitterTest, CountsHandedToARingAreBounded) {
                  {-7, -7, std::numeric_limits<int>::min(), 1, 3, 3},
                  {1, 3, 3, 1, 3, 3},
                  {2, 3, 24, 1, 3, 24},
-                 {17, 12, 24, 5, 12, 24},
-                 {5, 12, 24, 5, 12, 24},
-                 {24, 48, 24, 23, 48, 24}};
+                 {17, 12, 24, 3, 12, 24},
+                 {3, 12, 24, 3, 12, 24},
+                 {24, 48, 24, 12, 48, 24}};
     int f = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.harmonics << " harmonics, " << c.samples << " samples");

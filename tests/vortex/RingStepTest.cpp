@@ -373,8 +373,8 @@ TEST_F(RingStepTest, ARingWhoseRefitSumsOverflowKeepsItsShape) {
 TEST_F(RingStepTest, AStillRingKeepsItsShapeAtEveryPairOfCounts) {
     const struct {
         int samples, harmonics, used;
-    } cases[] = {{12, 2, 2}, {12, 3, 3}, {12, 4, 4}, {12, 17, 5}, {6, 2, 2}, {3, 1, 1}, {3, 2, 1},
-                 {4, 2, 1},  {24, 4, 4}, {24, 8, 8}, {48, 12, 12}, {48, 24, 23}};
+    } cases[] = {{12, 2, 2}, {12, 3, 3}, {12, 4, 3}, {12, 17, 3}, {6, 2, 1},   {3, 1, 1},
+                 {3, 2, 1},  {4, 2, 1},  {24, 4, 4}, {24, 8, 6},  {48, 12, 12}, {48, 24, 12}};
     const int steps = 120;  // an emitted ring's life at the clock's frame rate
     const double wobble = 1e-6;
     clock->setDouble("dt", 1.0 / 24);
