@@ -34,14 +34,18 @@ void HarmonicFit::weightedSums(const std::vector<double>& angles, const std::vec
         const double w = weights[i];
         cosSums_[0] += w;
         coefficients_[0] += values[i] * w;
+        // The multiples of the angle by turning on by the angle itself: one sine and cosine a
+        // sample, at a rounding error that grows only linearly with the multiple.
+        const DeterministicMath::SineCosine step = DeterministicMath::sinCos(angles[i]);
+        DeterministicMath::SineCosine turn = step;
         for (int f = 1; f <= 2 * harmonics; ++f) {
-            const DeterministicMath::SineCosine turn = DeterministicMath::sinCos(f * angles[i]);
             cosSums_[f] += w * turn.cos;
             sinSums_[f] += w * turn.sin;
             if (f <= harmonics) {
                 coefficients_[2 * f - 1] += values[i] * (2.0 * w * turn.cos);
                 coefficients_[2 * f] += values[i] * (2.0 * w * turn.sin);
             }
+            turn = {turn.sin * step.cos + turn.cos * step.sin, turn.cos * step.cos - turn.sin * step.sin};
         }
     }
 }

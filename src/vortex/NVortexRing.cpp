@@ -884,10 +884,15 @@ int NVortexRing::harmonicsCarried(int samples) {
 
 int NVortexRing::harmonicsUsed(int wanted, int samples) {
     const int used = std::min(wanted, harmonicsCarried(samples));
-    if (used < wanted)
-        PlugLimits::warnOnce(this, "nbMotionHarmonics", harmonicsShortfall(wanted, used, samples, "the ring uses"));
-    else
-        PlugLimits::forget(this, "nbMotionHarmonics");
+    // Looked at only when the counts change: the report's bookkeeping allocates, a step must not.
+    if (wanted != countsSeen_[0] || samples != countsSeen_[1]) {
+        countsSeen_[0] = wanted;
+        countsSeen_[1] = samples;
+        if (used < wanted)
+            PlugLimits::warnOnce(this, "nbMotionHarmonics", harmonicsShortfall(wanted, used, samples, "the ring uses"));
+        else
+            PlugLimits::forget(this, "nbMotionHarmonics");
+    }
     return used;
 }
 

@@ -226,6 +226,8 @@ private:
     std::vector<Pnt2d> harmonics_[3];
     std::vector<DeterministicMath::SineCosine> phases_[3];
     HarmonicFit harmonicFit_;
+    // The harmonic and sample counts of the last step (harmonicsUsed).
+    int countsSeen_[2] = {0, 0};
     std::vector<double> fitAngles_, fitWeights_;
     std::vector<Vec3d> fitOffsets_;
 };
