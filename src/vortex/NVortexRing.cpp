@@ -133,6 +133,9 @@ double harmonicOffset(const std::vector<Pnt2d>& c, const std::vector<Determinist
     return 2.0 * c[k - 1].y * (turn.cos * phase.cos + turn.sin * phase.sin);
 }
 
+// A harmonic a cos(k theta) + b sin(k theta) as the shape stores it.
+Pnt2d phaseAndAmplitude(double a, double b) { return Pnt2d(DeterministicMath::atan2(b, a), std::sqrt(a * a + b * b)); }
+
 // The phases' cosines and sines of the harmonics a shape point reads.
 void phasesOf(const std::vector<Pnt2d>& c, int harmonics, std::vector<DeterministicMath::SineCosine>& phases) {
     phases.resize(std::min(c.size(), std::size_t(std::max(harmonics, 0))));
@@ -831,11 +834,7 @@ void NVortexRing::fitHarmonicsBySums(const std::vector<Pnt3d>& X, const Pnt3d& c
                 sb[a] += w * x * harmonic.sin;
             }
         }
-        for (int a = 0; a < 3; ++a) {
-            const double cosine = ca[a] / L, sine = sb[a] / L;
-            const double phase = DeterministicMath::atan2(sine, cosine);
-            harmonics[a][k - 1] = Pnt2d(phase, std::sqrt(cosine * cosine + sine * sine));
-        }
+        for (int a = 0; a < 3; ++a) harmonics[a][k - 1] = phaseAndAmplitude(ca[a] / L, sb[a] / L);
     }
 }
 
@@ -865,10 +864,8 @@ bool NVortexRing::fitHarmonicsByLeastSquares(const std::vector<Pnt3d>& X, const 
     centre = c + axes[0] * mean.x + axes[1] * mean.y + axes[2] * mean.z;
     for (int a = 0; a < 3; ++a) {
         harmonics_[a].assign(H, Pnt2d(0, 0));
-        for (int k = 1; k <= H; ++k) {
-            const double cosine = harmonicFit_.cosine(k)[a], sine = harmonicFit_.sine(k)[a];
-            harmonics_[a][k - 1] = Pnt2d(DeterministicMath::atan2(sine, cosine), std::sqrt(cosine * cosine + sine * sine));
-        }
+        for (int k = 1; k <= H; ++k)
+            harmonics_[a][k - 1] = phaseAndAmplitude(harmonicFit_.cosine(k)[a], harmonicFit_.sine(k)[a]);
     }
     return true;
 }
@@ -889,7 +886,8 @@ int NVortexRing::harmonicsUsed(int wanted, int samples) {
         countsSeen_[0] = wanted;
         countsSeen_[1] = samples;
         if (used < wanted)
-            PlugLimits::warnOnce(this, "nbMotionHarmonics", harmonicsShortfall(wanted, used, samples, "the ring uses"));
+            PlugLimits::warnOnce(this, "nbMotionHarmonics",
+                                 harmonicsShortfall(wanted, used, samples, "the ring uses"));
         else
             PlugLimits::forget(this, "nbMotionHarmonics");
     }
