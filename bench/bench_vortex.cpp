@@ -7,6 +7,7 @@
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "graph/ValuePlug.h"
+#include "math/Pnt2d.h"
 #include "scene/SceneRegistration.h"
 #include "vortex/SiteList.h"
 #include "vortex/VortexRegistration.h"
@@ -143,5 +144,35 @@ void BM_CacheBuild(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CacheBuild)->Arg(1000)->Arg(10000);
+
+// One step of a ring that carries itself through its own field, by its counts of motion samples
+// and harmonics: 12 and 2 are an emitter's defaults, whose harmonics are plain sums; 48 and 2
+// cost four times the field queries only; 48 and 12 add the least-squares fit of the harmonics.
+void BM_RingStep(benchmark::State& state) {
+    Scene scene(0, 0);
+    DagNode* ring = Command::execute("new -type VortexRing -path :VortexSet0");
+    ring->setInt("nbMotionSamples", int(state.range(0)));
+    ring->setInt("nbMotionHarmonics", int(state.range(1)));
+    std::vector<Pnt2d> cx(state.range(1), Pnt2d(0, 0)), cy = cx, cz = cx;
+    cx[0] = Pnt2d(0, 0.5);
+    cy[0] = Pnt2d(1.5707963267948966, 0.5);
+    ring->setPnt2dArray("cx", cx);
+    ring->setPnt2dArray("cy", cy);
+    ring->setPnt2dArray("cz", cz);
+    ring->setVec3d("ex", Vec3d(1, 0, 0));
+    ring->setVec3d("ey", Vec3d(0, 1, 0));
+    ring->setVec3d("ez", Vec3d(0, 0, 1));
+    ring->setDouble("t", 1.0);
+    ring->setDouble("ttd", 1e300);
+    ring->setDouble("ttl", 1e300);
+    ring->setBool("split", false);
+    scene.clock->setDouble("dt", 1.0 / 24);
+    int frame = 0;
+    for (auto _ : state) {
+        scene.clock->setInt("f", ++frame);
+        ring->update("update");
+    }
+}
+BENCHMARK(BM_RingStep)->Args({12, 2})->Args({48, 2})->Args({48, 12});
 
 }  // namespace

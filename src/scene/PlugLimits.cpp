@@ -31,16 +31,24 @@ std::string text(T value) {
     return out.str();
 }
 
-}  // namespace
-
-void PlugLimits::warnOnce(const DagNode* node, const char* key, const std::string& line) {
+void reportOnce(const char* kind, const DagNode* node, const char* key, const std::string& line) {
     auto& lines = reported();
     const ReportKey place = placeOf(node, key);
     const auto found = lines.find(place);
     if (found != lines.end() && found->second == line) return;
     if (lines.size() >= ReportMemory) lines.clear();
     lines[place] = line;
-    std::cerr << "Warning: " << (node ? node->path().c_str() : "") << line << std::endl;
+    std::cerr << kind << (node ? node->path().c_str() : "") << line << std::endl;
+}
+
+}  // namespace
+
+void PlugLimits::warnOnce(const DagNode* node, const char* key, const std::string& line) {
+    reportOnce("Warning: ", node, key, line);
+}
+
+void PlugLimits::errorOnce(const DagNode* node, const char* key, const std::string& line) {
+    reportOnce("Error: ", node, key, line);
 }
 
 void PlugLimits::forget(const DagNode* node, const char* key) {

@@ -20,6 +20,8 @@ public:
     static bool finite(const DagNode* node, const char* plug, double value, const char* consequence);
     // "Warning: <path>" + text, once for this node, key and text.
     static void warnOnce(const DagNode* node, const char* key, const std::string& text);
+    // "Error: <path>" + text, the same way: for a fault that stops what the node does.
+    static void errorOnce(const DagNode* node, const char* key, const std::string& text);
     // The case of this node and key is over: when it comes back, it is reported again.
     static void forget(const DagNode* node, const char* key);
 };

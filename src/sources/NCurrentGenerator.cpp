@@ -9,14 +9,19 @@
 #include "math/Rgb3d.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
+#include "scene/PlugLimits.h"
 #include "sources/EmitterGlyph.h"
+#include "vortex/NVortexRing.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <iterator>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,11 +53,22 @@ struct Birth {
     EmitterFrame frame;
     Vec3d paddle;
 
-    bool finite() const {
-        for (double value : copied)
-            if (!std::isfinite(value)) return false;
-        return std::isfinite(radius) && isFinite(centre) && isFinite(frame.ex) && isFinite(frame.ey) &&
-               isFinite(frame.ez) && isFinite(paddle);
+    // What keeps the ring from being made: the values that are not finite numbers, named as the
+    // user set them ("" when every value is one).
+    std::string faults() const {
+        std::ostringstream out;
+        out.imbue(std::locale::classic());
+        const char* separator = "";
+        auto fault = [&](const char* what) -> std::ostream& { return out << std::exchange(separator, ", ") << what; };
+        for (std::size_t i = 0; i < std::size(CopiedDoubles); ++i)
+            if (!std::isfinite(copied[i])) fault(CopiedDoubles[i][0]) << " is " << copied[i];
+        if (!std::isfinite(radius)) fault("radius") << " is " << radius;
+        if (!isFinite(centre)) fault("src placed by matParent is not a finite point");
+        if (!isFinite(frame.ex) || !isFinite(frame.ey) || !isFinite(frame.ez))
+            fault("the direction from src to dst is not finite");
+        else if (!isFinite(paddle))
+            fault("paddleAngle is not finite");
+        return out.str();
     }
 };
 
@@ -116,9 +132,12 @@ DagNode* NCurrentGenerator::currentControl() {
 
 DagNode* NCurrentGenerator::ringOwner() {
     if (DagNode* control = currentControl()) return control;
-    if (DagNode* set = findNodeByPath(":VortexSet0")) return set;
-    std::cerr << "Error: " << path() << " has no ring path control above its transform and there is no "
-              << ":VortexSet0 to take its rings; no ring is emitted." << std::endl;
+    if (DagNode* set = findNodeByPath(":VortexSet0")) {
+        PlugLimits::forget(this, "owner");
+        return set;
+    }
+    PlugLimits::errorOnce(this, "owner", " has no ring path control above its transform and there is no "
+                                         ":VortexSet0 to take its rings; no ring is emitted.");
     return nullptr;
 }
 
@@ -130,9 +149,9 @@ void NCurrentGenerator::emitRing() {
     if (f % period != 0) return;
 
     Birth birth;
-    birth.harmonics = boundedCount(getInt("nbMotionHarmonics"), 1);
     birth.radius = getDouble("radius");
     birth.samples = boundedCount(getInt("nbMotionSamples"), 3);
+    birth.harmonics = harmonicsForRings(getInt("nbMotionHarmonics"), birth.samples);
     birth.textureSamples = boundedCount(getInt("nbTextureSamples"), 3);
     birth.fakeHarmonic = getInt("fakeHarmonic");
     for (std::size_t i = 0; i < std::size(CopiedDoubles); ++i) birth.copied[i] = getDouble(CopiedDoubles[i][0]);
@@ -146,11 +165,13 @@ void NCurrentGenerator::emitRing() {
 
     DagNode* owner = ringOwner();
     if (owner == nullptr) return;
-    if (!birth.finite()) {
-        std::cerr << "Error: " << path() << " emits no ring: its source, aim, placement or ring values are "
-                  << "not all finite numbers." << std::endl;
+    // One line for each setting that keeps rings from being made, not one every emission.
+    const std::string faults = birth.faults();
+    if (!faults.empty()) {
+        PlugLimits::errorOnce(this, "emission", " emits no ring: its " + faults + ".");
         return;
     }
+    PlugLimits::forget(this, "emission");
     DagNode* ring = Command::execute("new -type VortexRing -path " + owner->path());
     if (ring == nullptr) return;
     // The ring's own initialisation links its parent's render mode; make sure it is the owner's.
@@ -177,6 +198,18 @@ void NCurrentGenerator::emitRing() {
     ring->setVec3d("ex", birth.frame.ex);
     ring->setVec3d("ey", birth.frame.ey);
     ring->setVec3d("ez", birth.frame.ez);
+}
+
+// The rings are given no more harmonics than their motion samples carry, said once here rather
+// than by every ring.
+int NCurrentGenerator::harmonicsForRings(int wanted, int samples) {
+    const int used = std::min(boundedCount(wanted, 1), NVortexRing::harmonicsCarried(samples));
+    if (used < wanted)
+        PlugLimits::warnOnce(this, "nbMotionHarmonics",
+                             NVortexRing::harmonicsShortfall(wanted, used, samples, "its rings use"));
+    else
+        PlugLimits::forget(this, "nbMotionHarmonics");
+    return used;
 }
 
 Rgb3d NCurrentGenerator::nodeColour(int sel) {

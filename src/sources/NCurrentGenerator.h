@@ -34,6 +34,7 @@ private:
     void emitRing();
     // The node that takes this emitter's rings, or null after an "Error: " line.
     DagNode* ringOwner();
+    int harmonicsForRings(int wanted, int samples);
     void draw();
     static Rgb3d nodeColour(int sel);
 };

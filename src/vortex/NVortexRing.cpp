@@ -47,6 +47,21 @@ constexpr int MaxSplitRings = 256;
 // Motion and texture samples: each motion sample costs four field queries a step, each texture
 // sample a segment in every field query near the ring.
 constexpr int MaxSamples = 1024;
+// The motion samples a wave of the highest harmonic needs for a fit that holds (harmonicsCarried).
+constexpr int SamplesPerWave = 4;
+// The fit solves for 2H + 1 unknowns a coordinate at every step, at a cost that grows with the
+// cube of H: past this many harmonics a step would cost more than the field queries of the
+// largest sample count, for detail the texture polyline's samples could not show anyway.
+constexpr int MaxHarmonics = 64;
+// At these counts the harmonics are near enough to orthogonal over the samples at their
+// arc-length angles that the plain weighted sums hold the ring's shape for its life: rings at
+// the counts they have always been given keep the numbers they always had.
+constexpr int PlainSumsMostHarmonics = 2;
+constexpr int PlainSumsFewestSamples = 12;
+
+bool sumsHold(int samples, int harmonics) {
+    return harmonics <= PlainSumsMostHarmonics && samples >= PlainSumsFewestSamples;
+}
 
 // The offsets the pinch search tries around its current pair, in order of preference.
 const int StrangleOffsets[7][2] = {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}, {1, 0}, {0, 1}, {1, 1}};
@@ -117,6 +132,9 @@ double harmonicOffset(const std::vector<Pnt2d>& c, const std::vector<Determinist
     const DeterministicMath::SineCosine& phase = phases[k - 1];
     return 2.0 * c[k - 1].y * (turn.cos * phase.cos + turn.sin * phase.sin);
 }
+
+// A harmonic a cos(k theta) + b sin(k theta) as the shape stores it.
+Pnt2d phaseAndAmplitude(double a, double b) { return Pnt2d(DeterministicMath::atan2(b, a), std::sqrt(a * a + b * b)); }
 
 // The phases' cosines and sines of the harmonics a shape point reads.
 void phasesOf(const std::vector<Pnt2d>& c, int harmonics, std::vector<DeterministicMath::SineCosine>& phases) {
@@ -592,7 +610,6 @@ bool NVortexRing::beginStep() {
     stride_.dt = dt;
     stride_.tNew = tNew;
     stride_.d0 = stepVec3d(Dir).normalized();
-    stride_.harmonics = stepInt(Harmonics);
     stride_.motionSamples = sampleCount("nbMotionSamples");
     stride_.textureSamples = sampleCount("nbTextureSamples");
     stride_.rippleOrder = stepInt(RippleOrder);
@@ -600,6 +617,7 @@ bool NVortexRing::beginStep() {
     stride_.spin = stepDouble(Spin);
     stride_.thickness = stepDouble(Thickness);
     moved_ = stepPnt3dArray(MotionSamples);
+    stride_.harmonics = harmonicsUsed(stepInt(Harmonics), int(moved_.size()));
     setStepDouble(OldLength, length());
     return true;
 }
@@ -730,7 +748,8 @@ double NVortexRing::nextAge(double dt) {
 
 void NVortexRing::refit() {
     const Pnt3d oldCenter = stepPnt3d(Center);
-    fitShape(stepPnt3dArray(MotionSamples), stepInt(Harmonics));
+    const std::vector<Pnt3d>& X = stepPnt3dArray(MotionSamples);
+    fitShape(X, harmonicsUsed(stepInt(Harmonics), int(X.size())));
     storeFit(oldCenter);
 }
 
@@ -738,9 +757,7 @@ void NVortexRing::fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted) {
     Fit& fit = fit_;
     const int n = int(X.size());
     fit.hasSamples = n > 0;
-    // Harmonic k + n samples exactly like harmonic k: more than n harmonics add nothing a fit
-    // could tell apart, and a count from a damaged file must not exhaust the memory.
-    const int H = std::min(std::max(0, harmonicsWanted), std::max(n, 1));
+    const int H = std::min(std::max(0, harmonicsWanted), harmonicsCarried(n));
 
     std::vector<double>& l = lengths_;
     std::vector<double>& s = arcs_;
@@ -782,6 +799,26 @@ void NVortexRing::fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted) {
     Q.eigen(values, axes);
     for (int a = 0; a < 3; ++a) axes[a].normalize();
 
+    Pnt3d centre = c;
+    if (sumsHold(n, H) || !fitHarmonicsByLeastSquares(X, c, L, H, centre)) fitHarmonicsBySums(X, c, L, H);
+    // Sums that overflowed (a ring far out) or a decomposition that failed measure nothing: the
+    // shape stays as it is.
+    if (!centre.isFinite() || !dir.isFinite() || !isOrthonormal(fit.axes) || !harmonicsAreFinite(harmonics_)) {
+        fit.kind = FitKind::Broken;
+        return;
+    }
+    fit.center = centre;
+    fit.dir = dir;
+}
+
+// The harmonics as weighted sums of the samples at their arc-length angles: the least-squares
+// fit while the harmonics are orthogonal over the samples, which they are the closer the more
+// samples each wave of the highest harmonic has.
+void NVortexRing::fitHarmonicsBySums(const std::vector<Pnt3d>& X, const Pnt3d& c, double L, int H) {
+    const int n = int(X.size());
+    const std::vector<double>& l = lengths_;
+    const std::vector<double>& s = arcs_;
+    const Vec3d* axes = fit_.axes;
     std::vector<Pnt2d>* harmonics = harmonics_;
     for (int a = 0; a < 3; ++a) harmonics[a].assign(H, Pnt2d(0, 0));
     // The three axes' sums of one harmonic share its sines and cosines.
@@ -797,20 +834,69 @@ void NVortexRing::fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted) {
                 sb[a] += w * x * harmonic.sin;
             }
         }
-        for (int a = 0; a < 3; ++a) {
-            const double cosine = ca[a] / L, sine = sb[a] / L;
-            const double phase = DeterministicMath::atan2(sine, cosine);
-            harmonics[a][k - 1] = Pnt2d(phase, std::sqrt(cosine * cosine + sine * sine));
-        }
+        for (int a = 0; a < 3; ++a) harmonics[a][k - 1] = phaseAndAmplitude(ca[a] / L, sb[a] / L);
     }
-    // Sums that overflowed (a ring far out) or a decomposition that failed measure nothing: the
-    // shape stays as it is.
-    if (!c.isFinite() || !dir.isFinite() || !isOrthonormal(fit.axes) || !harmonicsAreFinite(harmonics_)) {
-        fit.kind = FitKind::Broken;
-        return;
+}
+
+// The least-squares fit of the harmonics at the same angles and weights; false when the angles
+// cannot tell them apart. The fit's constant moves the centre: at uneven angles the weighted
+// mean is not the constant of the curve that runs through the samples.
+bool NVortexRing::fitHarmonicsByLeastSquares(const std::vector<Pnt3d>& X, const Pnt3d& c, double L, int H,
+                                              Pnt3d& centre) {
+    const int n = int(X.size());
+    const std::vector<double>& l = lengths_;
+    const std::vector<double>& s = arcs_;
+    std::vector<double>& angles = fitAngles_;
+    std::vector<double>& weights = fitWeights_;
+    std::vector<Vec3d>& offsets = fitOffsets_;
+    angles.resize(n);
+    weights.resize(n);
+    offsets.resize(n);
+    const Vec3d* axes = fit_.axes;
+    for (int i = 0; i < n; ++i) {
+        angles[i] = TwoPi * s[i] / L;
+        weights[i] = (l[wrap(i - 1, n)] + l[i]) * 0.5 / L;
+        const Vec3d r = X[i] - c;
+        offsets[i] = Vec3d(r.dot(axes[0]), r.dot(axes[1]), r.dot(axes[2]));
     }
-    fit.center = c;
-    fit.dir = dir;
+    if (!harmonicFit_.fit(angles, weights, offsets, H)) return false;
+    const Vec3d mean = harmonicFit_.mean();
+    centre = c + axes[0] * mean.x + axes[1] * mean.y + axes[2] * mean.z;
+    for (int a = 0; a < 3; ++a) {
+        harmonics_[a].assign(H, Pnt2d(0, 0));
+        for (int k = 1; k <= H; ++k)
+            harmonics_[a][k - 1] = phaseAndAmplitude(harmonicFit_.cosine(k)[a], harmonicFit_.sine(k)[a]);
+    }
+    return true;
+}
+
+int NVortexRing::harmonicsCarried(int samples) {
+    // Over n samples harmonic n - k takes the same values as harmonic k: no fit tells them apart
+    // past n / 2 harmonics. Below that the fit holds while the gaps between the samples' angles
+    // stay under half a wave of the highest harmonic; a ring that the flow stretches spaces its
+    // samples unevenly, and a fit with four samples a wave still holds where some gaps are twice
+    // the even ones. One harmonic at the least: three samples still make a ring.
+    return std::min(std::max(1, samples / SamplesPerWave), MaxHarmonics);
+}
+
+int NVortexRing::harmonicsUsed(int wanted, int samples) {
+    const int used = std::min(wanted, harmonicsCarried(samples));
+    // Looked at only when the counts change: the report's bookkeeping allocates, a step must not.
+    if (wanted != countsSeen_[0] || samples != countsSeen_[1]) {
+        countsSeen_[0] = wanted;
+        countsSeen_[1] = samples;
+        if (used < wanted)
+            PlugLimits::warnOnce(this, "nbMotionHarmonics",
+                                 harmonicsShortfall(wanted, used, samples, "the ring uses"));
+        else
+            PlugLimits::forget(this, "nbMotionHarmonics");
+    }
+    return used;
+}
+
+std::string NVortexRing::harmonicsShortfall(int wanted, int used, int samples, const char* user) {
+    return ".nbMotionHarmonics is " + std::to_string(wanted) + "; " + user + " " + std::to_string(used) + ": " +
+           std::to_string(samples) + " motion samples carry no more.";
 }
 
 void NVortexRing::storeFit(const Pnt3d& oldCenter) {

@@ -3,6 +3,7 @@
 #include "graph/NShape.h"
 #include "math/BBox3d.h"
 #include "math/DeterministicMath.h"
+#include "math/HarmonicFit.h"
 #include "math/Pnt2d.h"
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
@@ -10,6 +11,7 @@
 #include "vortex/FieldSnapshotSource.h"
 #include "vortex/RingFlow.h"
 
+#include <string>
 #include <vector>
 
 // One closed vortex ring: a centre, an orthonormal frame (ex, ey, ez) and per frame axis a few
@@ -45,6 +47,12 @@ public:
     Pnt3d texturePoint(double theta);
     // The length of the closed motion polyline.
     double length();
+
+    // The most harmonics a fit over that many motion samples tells apart (at least one: a few
+    // samples still make a ring).
+    static int harmonicsCarried(int samples);
+    // ".nbMotionHarmonics is <wanted>; <user> <used>: <samples> motion samples carry no more."
+    static std::string harmonicsShortfall(int wanted, int used, int samples, const char* user);
 
     // One time step and its parts; the refit and the buoyancy also serve a ring split off.
     void step();
@@ -142,6 +150,10 @@ private:
     void turnPaddle(const Vec3d& oldDir);
     // The fit of refit() to samples X, into fit_ and harmonics_; and its result stored.
     void fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted);
+    // The harmonics the fit uses, said once when fewer than wanted.
+    int harmonicsUsed(int wanted, int samples);
+    void fitHarmonicsBySums(const std::vector<Pnt3d>& X, const Pnt3d& c, double L, int H);
+    bool fitHarmonicsByLeastSquares(const std::vector<Pnt3d>& X, const Pnt3d& c, double L, int H, Pnt3d& centre);
     void storeFit(const Pnt3d& oldCenter);
     void storeMotion();
     // The shape and the ripple of the fit, as shape() and ripple() will read them once it is
@@ -213,4 +225,9 @@ private:
     std::vector<double> lengths_, arcs_;
     std::vector<Pnt2d> harmonics_[3];
     std::vector<DeterministicMath::SineCosine> phases_[3];
+    HarmonicFit harmonicFit_;
+    // The harmonic and sample counts of the last step (harmonicsUsed).
+    int countsSeen_[2] = {0, 0};
+    std::vector<double> fitAngles_, fitWeights_;
+    std::vector<Vec3d> fitOffsets_;
 };

@@ -4,9 +4,11 @@
 #include "graph/Plug.h"
 #include "math/Pnt2d.h"
 #include "sources/NCurrentGenerator.h"
+#include "vortex/NVortexRing.h"
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -141,32 +143,45 @@ TEST_F(RingEmitterTest, ARingIsEmittedWhenSourceAndAimCoincide) {
 }
 
 // The counts size every ring's arrays: whatever the plugs hold, a ring gets a count it can
-// be built with.
+// be built with, and no more harmonics than its motion samples carry (said once, here).
 TEST_F(RingEmitterTest, CountsHandedToARingAreBounded) {
     const int most = NCurrentGenerator::MaxRingSamples;
     const int huge = std::numeric_limits<int>::max();
     const struct {
         int harmonics, samples, textureSamples;
         int expectHarmonics, expectSamples, expectTextureSamples;
-    } cases[] = {{huge, huge, huge, most, most, most},
+    } cases[] = {{huge, huge, huge, NVortexRing::harmonicsCarried(most), most, most},
                  {0, 0, 0, 1, 3, 3},
                  {-7, -7, std::numeric_limits<int>::min(), 1, 3, 3},
-                 {1, 3, 3, 1, 3, 3}};
+                 {1, 3, 3, 1, 3, 3},
+                 {2, 3, 24, 1, 3, 24},
+                 {17, 12, 24, 3, 12, 24},
+                 {3, 12, 24, 3, 12, 24},
+                 {24, 48, 24, 12, 48, 24}};
     int f = 0;
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.harmonics << " harmonics, " << c.samples << " samples");
         emitter->setInt("nbMotionHarmonics", c.harmonics);
         emitter->setInt("nbMotionSamples", c.samples);
         emitter->setInt("nbTextureSamples", c.textureSamples);
         const std::size_t before = rings().size();
+        ::testing::internal::CaptureStderr();
         emitAt(f);
-        f += 12;
-        ASSERT_EQ(rings().size(), before + 1);
+        emitAt(f + 12);
+        const std::string warnings = ::testing::internal::GetCapturedStderr();
+        f += 24;
+        ASSERT_EQ(rings().size(), before + 2);
         DagNode* ring = rings().back();
         EXPECT_EQ(ring->getInt("nbMotionHarmonics"), c.expectHarmonics);
         EXPECT_EQ(ring->getPnt2dArray("cx").size(), std::size_t(c.expectHarmonics));
         EXPECT_EQ(ring->getPnt2dArray("cz").size(), std::size_t(c.expectHarmonics));
         EXPECT_EQ(ring->getInt("nbMotionSamples"), c.expectSamples);
         EXPECT_EQ(ring->getInt("nbTextureSamples"), c.expectTextureSamples);
+        const bool fewer = c.expectHarmonics < std::max(c.harmonics, 1);
+        const std::string said = "Warning: " + pathOf(emitter) + ".nbMotionHarmonics is " +
+                                 std::to_string(c.harmonics) + "; its rings use " + std::to_string(c.expectHarmonics) +
+                                 ": " + std::to_string(c.expectSamples) + " motion samples carry no more.\n";
+        EXPECT_EQ(warnings, fewer ? said : std::string());
     }
 }
 
@@ -191,23 +206,46 @@ TEST_F(RingEmitterTest, RingsGoToTheControlAboveTheEmittersTransformOnly) {
     EXPECT_EQ(ring->plug("renderIn")->inputNode(), control);
 }
 
-// An emission that cannot be made says why in one line and makes no ring.
+// An emission that cannot be made says why in one line and makes no ring; the emissions after
+// it, while nothing changed, say nothing more.
 TEST_F(RingEmitterTest, AnEmissionWithoutOwnerOrWithBrokenValuesSaysSoOnceAndMakesNoRing) {
     eachSpoiled({{"no vortex set", [this] { delete node(":VortexSet0"); }},
                  {"source", [this] { emitter->setPnt3d("src", Pnt3d(Inf, 0, 0)); }},
                  {"aim", [this] { emitter->setPnt3d("dst", Pnt3d(0, NaN, 0)); }},
                  {"placement", [this] { emitter->parent()->setDouble("ty", NaN); }},
+                 {"strength", [this] { emitter->setDouble("strength", NaN); }},
                  {"radius", [this] { emitter->setDouble("radius", Inf); }},
                  {"age of death", [this] { emitter->setDouble("ttd", NaN); }},
                  {"paddle angle", [this] { emitter->setDouble("paddleAngle", -Inf); }}},
                 [this] {
                     ::testing::internal::CaptureStderr();
-                    emitAt(0);
+                    for (int f = 0; f <= 96; f += 12) emitAt(f);
                     const std::string errors = ::testing::internal::GetCapturedStderr();
                     EXPECT_EQ(rings().size(), 0u);
                     EXPECT_EQ(errors.rfind("Error: ", 0), 0u) << errors;
                     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
                 });
+}
+
+// Each new setting that keeps rings from being made is told once; so is the same fault again
+// after rings were made in between.
+TEST_F(RingEmitterTest, EachBrokenSettingIsToldOnce) {
+    const struct {
+        double strength;
+        const char* said;  // "" for nothing
+    } emissions[] = {{NaN, "its strength is nan."}, {NaN, ""}, {Inf, "its strength is inf."}, {Inf, ""},
+                     {1.0, ""}, {NaN, "its strength is nan."}};
+    int f = 0;
+    for (const auto& e : emissions) {
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        emitter->setDouble("strength", e.strength);
+        ::testing::internal::CaptureStderr();
+        emitAt(f);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        f += 12;
+        EXPECT_EQ(errors, *e.said ? "Error: " + pathOf(emitter) + " emits no ring: " + e.said + "\n" : std::string());
+    }
+    EXPECT_EQ(rings().size(), 1u);
 }
 
 TEST_F(RingEmitterTest, HandlesCarryTheirPlugNamesAndFinalRenderDrawsNothing) {

@@ -62,7 +62,7 @@ TEST_F(RingFileTest, HarmonicsAndPinchOfBadSizesFromAFileAreHandledSafely) {
     read->setInt("nbMotionHarmonics", 2147483647);
     node(":Clock0")->setInt("f", 2);
     read->update("update");
-    EXPECT_EQ(read->getPnt2dArray("cx").size(), 12u);
+    EXPECT_EQ(read->getPnt2dArray("cx").size(), std::size_t(NVortexRing::harmonicsCarried(12)));
     for (const Pnt3d& s : read->getPnt3dArray("motionSamples"))
         EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z));
 }

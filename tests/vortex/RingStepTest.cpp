@@ -366,3 +366,46 @@ TEST_F(RingStepTest, ARingWhoseRefitSumsOverflowKeepsItsShape) {
 }
 
 }  // namespace
+
+// A circle that nothing moves, but for a wobble far below what the eye sees, stays that circle
+// through a ring's life at every pair of counts: the fit gives back the shape it was resampled
+// from, and harmonics beyond what the samples carry are not fitted (one warning says so).
+TEST_F(RingStepTest, AStillRingKeepsItsShapeAtEveryPairOfCounts) {
+    const struct {
+        int samples, harmonics, used;
+    } cases[] = {{12, 2, 2}, {12, 3, 3}, {12, 4, 3}, {12, 17, 3}, {6, 2, 1},   {3, 1, 1},
+                 {3, 2, 1},  {4, 2, 1},  {24, 4, 4}, {24, 8, 6},  {48, 12, 12}, {48, 24, 12}};
+    const int steps = 120;  // an emitted ring's life at the clock's frame rate
+    const double wobble = 1e-6;
+    clock->setDouble("dt", 1.0 / 24);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.samples << " samples, " << c.harmonics << " harmonics");
+        run("delete -path " + std::string(ring->path().c_str()));
+        ring = newRing();
+        ring->setBool("split", false);
+        ring->setDouble("strength", 0.0);
+        ring->setInt("nbMotionSamples", c.samples);
+        ring->setInt("nbMotionHarmonics", c.harmonics);
+        makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+        std::vector<Pnt2d> cx(c.harmonics, Pnt2d(0, 0)), cy = cx, cz = cx;
+        cx[0] = Pnt2d(0, 0.5);
+        cy[0] = Pnt2d(1.5707963267948966, 0.5);
+        for (int k = 1; k < c.harmonics; ++k) cx[k] = cz[k] = Pnt2d(0.3 * k, wobble);
+        ring->setPnt2dArray("cx", cx);
+        ring->setPnt2dArray("cy", cy);
+        ring->setPnt2dArray("cz", cz);
+        ::testing::internal::CaptureStderr();
+        for (int f = 1; f <= steps; ++f) stepToFrame(f);
+        const std::string warnings = ::testing::internal::GetCapturedStderr();
+        clock->setInt("f", 0);
+
+        const Pnt3d centre = ring->getPnt3d("center");
+        EXPECT_NEAR(Vec3d(centre).length(), 0.0, 1e-4);
+        expectOnCircle(ring, centre, 1.0, 1e-4);
+        EXPECT_EQ(ring->getPnt2dArray("cx").size(), std::size_t(c.used));
+        const std::string said = "Warning: " + std::string(ring->path().c_str()) + ".nbMotionHarmonics is " +
+                                 std::to_string(c.harmonics) + "; the ring uses " + std::to_string(c.used) + ": " +
+                                 std::to_string(c.samples) + " motion samples carry no more.\n";
+        EXPECT_EQ(warnings, c.used < c.harmonics ? said : std::string());
+    }
+}
