@@ -644,8 +644,7 @@ void NVortexSet::forEachSiteGroup(Visit&& visit) {
     visit(sites, true);
     collectSites(spGPU_, sites);
     visit(sites, true);
-    collectRingSamples(sites);
-    visit(sites, false);
+    visit(ringSites_, false);
     std::vector<DagNode*>& found = found_;
     found.clear();
     if (DagNode* top = DagNode::root()) collectDescendantsByType(top, "Obstacle", found);
@@ -703,8 +702,9 @@ void NVortexSet::buildOctree() {
     const BBox3d box = boxOf(bboxOctree_);
     const double resolution = octreeResolution_->getDouble();
     if (!octree) return;
-    // Which rings the cache leaves out, as they stand now.
-    collectRingSamples(sites_);
+    // Which rings the cache holds and which it leaves out, as they stand now: gathered once for
+    // the lattice's box and its sampling.
+    collectRingSamples(ringSites_);
     reportLeftOutRings();
     // A box that is one point has no lattice spacing: the cache stays empty and every cached
     // query answers the zero twist.

@@ -114,7 +114,8 @@ private:
     // snapshot once, the leaves summed on every thread; a source that cannot be copied is asked
     // through its plugs, leaf by leaf, on this thread.
     void fillNewLeaves(const TwistOctree& octree);
-    // Calls visit(sites, offsetsToo) for each group of sample sites, in the order they are sampled.
+    // Calls visit(sites, offsetsToo) for each group of sample sites, in the order they are sampled;
+    // the rings' are those the last rebuild gathered.
     template <class Visit>
     void forEachSiteGroup(Visit&& visit);
     // The box the lattice is laid over: the sample sites' box, or, where that is too wide for a
@@ -178,6 +179,8 @@ private:
     std::vector<DagNode*> found_;
     std::vector<DagNode*> listed_;
     std::vector<Pnt3d> sites_;
+    // The motion samples of the rings the cache holds, gathered once a rebuild.
+    std::vector<Pnt3d> ringSites_;
     std::vector<TwistOctree::Leaf*> newLeaves_;
     std::vector<Pnt3d> newPositions_;  // theirs (lattice points until placed), kept while the leaves are at hand
     // The cells around each site being sampled: its own, then (for particles) those of its
