@@ -12,9 +12,11 @@
 // group come first, while it is still empty: a saver that may not give it both (anyone but root,
 // or the owner where the owner is a member of the file's group) learns so before writing, and
 // writes the old file in place instead, as any other owner or group would take from someone the
-// access the old file gave them. An access list that cannot be carried over leaves the owning
-// group no more than its own entry in that list gave it, as the mode's group bits otherwise take
-// the list's mask; whatever else cannot be carried over is left out, which grants no one more.
+// access the old file gave them. The extended attributes follow once the content is written, as
+// writing takes file capabilities off; the ones the saver may not set (most "security." ones for
+// anyone but root, an access list where the system refuses it) are told to the caller, who keeps
+// the old file instead. What the saver cannot even see ("trusted." ones for anyone but root) no
+// one can carry over.
 class FileAttributes {
 public:
     // Reads them from the file at path, a link not followed. False, with errno set, when there is
@@ -31,19 +33,20 @@ public:
     bool giveOwnerAndGroup(int fd) const;
 
     // Gives the file open as fd, which giveOwnerAndGroup gave the old owner and group, the old
-    // extended attributes and mode, as far as it may.
-    void applyTo(int fd) const;
+    // extended attributes and mode, as far as it may; the names of the attributes it could not
+    // give it.
+    std::vector<std::string> applyTo(int fd) const;
+
+    // Whether a file written in place keeps the extended attribute name: the system takes file
+    // capabilities off a file that anyone writes.
+    static bool keptInPlace(const std::string& name);
 
 private:
     using Attribute = std::pair<std::string, std::string>;  // name, value
-
-    bool copyExtended(int fd) const;
-    mode_t modeFor(bool accessListKept) const;
 
     uid_t owner_ = 0;
     gid_t group_ = 0;
     mode_t mode_ = 0;
     std::vector<Attribute> extended_;  // the access list among them, where there is one
     bool hasAccessList_ = false;
-    mode_t owningGroupRights_ = 07;  // by its own entry in the access list
 };

@@ -3,10 +3,11 @@
 #include "commands/FileAttributes.h"
 #include "commands/FileDescriptor.h"
 #include "commands/StaleTemporaries.h"
-#include "commands/TemporaryLock.h"
+#include "commands/TemporaryFile.h"
 #include "commands/TemporaryMark.h"
 #include "commands/TemporaryName.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,7 @@ namespace {
 enum class Way { Replace, InPlace };
 
 struct Plan {
+    std::string target;  // as the caller named it
     std::string file;    // the file written: the target, or the file a link to it leads to
     std::string folder;  // the folder file is in
     std::string name;    // the name of file in its folder
@@ -70,6 +73,7 @@ bool makePlan(const std::string& target, Plan& plan, std::string& error) {
     // The folder is opened by its path, which the system takes only up to PATH_MAX bytes with
     // the closing NUL.
     if (target.size() >= PATH_MAX) return fail(error, std::strerror(ENAMETOOLONG));
+    plan.target = target;
     plan.file = target;
     struct stat st;
     // Writing through a link writes the file it leads to, as an in-place save would, instead of
@@ -93,17 +97,17 @@ bool makePlan(const std::string& target, Plan& plan, std::string& error) {
     return plan.way == Way::InPlace || planTemporaries(plan, error);
 }
 
-bool writeAll(int fd, const std::string& content) {
-    const char* p = content.data();
-    std::size_t left = content.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, p, left);
+// Writes size bytes from data at offset of the file open as fd.
+bool writeAll(int fd, const char* data, std::size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t written = pwrite(fd, data, size, offset);
         if (written < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        p += written;
-        left -= static_cast<std::size_t>(written);
+        data += written;
+        size -= static_cast<std::size_t>(written);
+        offset += written;
     }
     return true;
 }
@@ -113,6 +117,17 @@ bool finish(int fd, bool ok, std::string& error) {
     if (ok && fsync(fd) != 0) ok = failWithErrno(error);
     if (close(fd) != 0 && ok) ok = failWithErrno(error);
     return ok;
+}
+
+// Why a file is written in place, as its warning says.
+constexpr char BecauseFolderClosed[] = "its folder takes no new file";
+constexpr char BecauseOwnerNotKept[] = "a new file would not keep its owner and group";
+
+// "its attribute "a"", or "its attributes "a", "b"".
+std::string itsAttributes(const std::vector<std::string>& names) {
+    std::string text = names.size() == 1 ? "its attribute " : "its attributes ";
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "\"" : ", \"") + names[i] + "\"";
+    return text;
 }
 
 // ---- through a temporary file -----------------------------------------------------------------
@@ -125,38 +140,6 @@ int openFolder(const std::string& folder) {
     return openat(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Where the lock fails for a reason other than a file system that takes none, the temporary
-// could not be told from a dead one: it goes, and the save stops with that reason.
-int giveUp(int folder, const std::string& temporary, int fd) {
-    const int reason = errno;
-    if (TemporaryLock::leadsTo(folder, temporary.c_str(), fd)) unlinkat(folder, temporary.c_str(), 0);
-    errno = reason;
-    return -1;
-}
-
-// A name in the target's own folder, so that the rename stays on one file system, made with
-// mode and marked as a temporary. Locked at once and then checked: a save elsewhere may have
-// taken the fresh file for a dead one in the moment before the lock, and removed it, in which
-// case another name is tried.
-int createTemporary(int folder, const std::string& stem, mode_t mode, std::string& temporary) {
-    for (int attempt = 0; attempt < TemporaryName::Attempts; ++attempt) {
-        temporary = TemporaryName::make(stem, static_cast<long>(getpid()), attempt);
-        FileDescriptor fd(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-        if (fd.get() < 0) {
-            if (errno == EEXIST) continue;
-            return -1;
-        }
-        TemporaryMark::set(fd.get());
-        // Where the file system takes no locks, the process number in the name protects it.
-        const TemporaryLock::Outcome lock = TemporaryLock::take(fd.get());
-        if (lock == TemporaryLock::Outcome::Held) continue;
-        if (lock == TemporaryLock::Outcome::Failed) return giveUp(folder, temporary, fd.get());
-        if (TemporaryLock::leadsTo(folder, temporary.c_str(), fd.get())) return fd.release();
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 // So that the rename survives a crash as the content does. A folder open as a mere path, or on
 // a file system that cannot sync folders, is left to the system.
 bool syncFolder(int folder, std::string& error) {
@@ -167,7 +150,7 @@ bool syncFolder(int folder, std::string& error) {
 enum class Replacement {
     Done,
     Failed,
-    OwnerNotKept,  // the new file could not be given the old one's owner and group: nothing done
+    InPlace,  // a new file would not keep what the old one has: the temporary is gone
 };
 
 Replacement failed(std::string& error) {
@@ -175,25 +158,51 @@ Replacement failed(std::string& error) {
     return Replacement::Failed;
 }
 
+// Of the attributes a new file could not take, those that the old file keeps if it is written in
+// place.
+std::vector<std::string> keptOnlyInPlace(const std::vector<std::string>& notGiven) {
+    std::vector<std::string> kept;
+    for (const std::string& name : notGiven)
+        if (FileAttributes::keptInPlace(name)) kept.push_back(name);
+    return kept;
+}
+
+// Said once the new file bears the target's name: the old one's file capabilities, which no save
+// but root's can carry over, and which a write in place would have taken off as well.
+void warnCapabilitiesLost(const std::string& target) {
+    std::cerr << "Warning: " << target << " loses its file capabilities (\"security.capability\"): only root may"
+              << " give them to a file." << std::endl;
+}
+
 // The temporary takes the old file's owner and group at once, while it is empty and private;
 // the rest of who may read and write the old file is carried over only once the content is all
-// there. A new file is made as any other, at the mode
-// the umask (or the folder's default access list) gives it.
-Replacement replace(int folder, const Plan& plan, const std::string& content, std::string& error) {
+// there. Where the new file cannot take all of that, the old one is written in place instead,
+// for the reason set in why. A new file is made as any other, at the mode the umask (or the
+// folder's default access list) gives it.
+Replacement replace(int folder, const Plan& plan, const std::string& content, std::string& why, std::string& error) {
     FileAttributes old;
     const bool replacing = old.read(plan.file);
     std::string temporary;
-    FileDescriptor fd(createTemporary(folder, plan.temporaryStem, replacing ? old.privateMode() : 0666, temporary));
+    const mode_t mode = replacing ? old.privateMode() : 0666;
+    FileDescriptor fd(TemporaryFile::create(folder, plan.temporaryStem, mode, temporary));
     if (fd.get() < 0) return failed(error);
-    // Asked while the temporary is empty, so that a save that has to go in place has cost nothing.
-    if (replacing && !old.giveOwnerAndGroup(fd.get())) {
+    const auto goInPlace = [&](const std::string& reason) {
         unlinkat(folder, temporary.c_str(), 0);
-        return Replacement::OwnerNotKept;
-    }
+        why = reason;
+        return Replacement::InPlace;
+    };
+    // Asked while the temporary is empty, so that a save that has to go in place has cost nothing.
+    if (replacing && !old.giveOwnerAndGroup(fd.get())) return goInPlace(BecauseOwnerNotKept);
     // The temporary stays open, and so locked, until it is renamed: up to then, any other save
     // of the same file sees it as a live one.
-    bool ok = writeAll(fd.get(), content) || failWithErrno(error);
-    if (ok && replacing) old.applyTo(fd.get());
+    bool ok = writeAll(fd.get(), content.data(), content.size(), 0) || failWithErrno(error);
+    bool capabilitiesLost = false;
+    if (ok && replacing) {
+        const std::vector<std::string> notGiven = old.applyTo(fd.get());
+        const std::vector<std::string> keptInPlace = keptOnlyInPlace(notGiven);
+        if (!keptInPlace.empty()) return goInPlace("a new file would not keep " + itsAttributes(keptInPlace));
+        capabilitiesLost = !notGiven.empty();
+    }
     ok = ok && (fsync(fd.get()) == 0 || failWithErrno(error));
     ok = ok && (renameat(folder, temporary.c_str(), folder, plan.name.c_str()) == 0 || failWithErrno(error));
     if (!ok) {
@@ -204,49 +213,80 @@ Replacement replace(int folder, const Plan& plan, const std::string& content, st
     // save killed at any moment before leaves a temporary that the next one knows as such. One
     // killed after leaves the mark on the saved file, which no save carries over.
     TemporaryMark::clear(fd.get());
+    if (capabilitiesLost) warnCapabilitiesLost(plan.target);
     return syncFolder(folder, error) ? Replacement::Done : Replacement::Failed;
 }
 
 // ---- in place ---------------------------------------------------------------------------------
 
-// Nothing of the old content is given up before the whole new content is known to fit: within
-// the file size limit, and on the disk (space reserved without changing the file).
-bool fits(int fd, std::size_t size, std::string& error) {
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
-        return fail(error, std::strerror(EFBIG));
-#ifdef FALLOC_FL_KEEP_SIZE
-    if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL)
-        return failWithErrno(error);
-#endif
-    return true;
+// Writes the holes in the first end bytes of the file open as fd with the zeros they read as,
+// which changes no byte but takes the blocks a write there would need. The bytes written, or -1.
+off_t fillHoles(int fd, off_t end) {
+    static const char zeros[4096] = {};
+    off_t filled = 0;
+    for (off_t at = 0; at < end;) {
+        // A file system that tells no holes answers the file's end.
+        const off_t hole = lseek(fd, at, SEEK_HOLE);
+        if (hole < 0 || hole >= end) break;
+        const off_t data = lseek(fd, hole, SEEK_DATA);
+        const off_t stop = data < 0 || data > end ? end : data;  // no data after it: a hole to the end
+        for (off_t from = hole; from < stop; from += static_cast<off_t>(sizeof zeros))
+            if (!writeAll(fd, zeros, static_cast<std::size_t>(std::min<off_t>(sizeof zeros, stop - from)), from))
+                return -1;
+        filled += stop - hole;
+        at = stop;
+    }
+    return filled;
 }
 
-// Why a file is written in place, as its warning says.
-constexpr char BecauseFolderClosed[] = "its folder takes no new file";
-constexpr char BecauseOwnerNotKept[] = "a new file would not keep its owner and group";
+// Nothing of the old content is given up before the whole new content is known to fit: within
+// the file size limit, and on the disk. The space is reserved where the file system can. Where
+// it cannot (ext2, ext3, NFS before 4.2, many FUSE systems) the blocks are taken by writing what
+// changes no old byte: the zeros of the old content's holes, and the new content's end past the
+// old end, which goes again when it does not all fit; a sync then makes a file system that finds
+// the disk full only as the data goes out, as a network one does, say so now.
+bool makeRoom(int fd, off_t oldSize, const std::string& content, std::string& error) {
+    const off_t newSize = static_cast<off_t>(content.size());
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && content.size() > limit.rlim_cur)
+        return fail(error, std::strerror(EFBIG));
+    bool reserved = newSize == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, newSize) == 0;
+    if (!reserved && errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return failWithErrno(error);
+    const off_t filled = reserved ? 0 : fillHoles(fd, std::min(oldSize, newSize));
+    bool ok = filled >= 0;
+    ok = ok && (newSize <= oldSize ||
+                writeAll(fd, content.data() + oldSize, static_cast<std::size_t>(newSize - oldSize), oldSize));
+    const bool written = filled > 0 || newSize > oldSize;
+    ok = ok && (reserved || !written || fdatasync(fd) == 0);
+    if (ok) return true;
+    failWithErrno(error);
+    const int shrunk = ftruncate(fd, oldSize);
+    (void)shrunk;  // nothing more can be done for the file: the reason is the first failure's
+    return false;
+}
 
 // Said once the old content is about to be given up, under the name the caller gave.
-void warnInPlace(const std::string& target, const char* why) {
+void warnInPlace(const std::string& target, const std::string& why) {
     std::cerr << "Warning: " << target << " is written in place, as " << why << ": a save that is"
               << " interrupted can damage it." << std::endl;
 }
 
-bool writeInPlace(const std::string& target, const std::string& file, const std::string& content, const char* why,
-                  std::string& error) {
+bool writeInPlace(const Plan& plan, const std::string& content, const std::string& why, std::string& error) {
     // Not blocking, and checked again once open: the file may have been swapped since the plan.
-    const int fd = open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = open(plan.file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return failWithErrno(error);
-    struct stat st;
+    struct stat st {};
     bool ok = fstat(fd, &st) == 0 || failWithErrno(error);
     ok = ok && (S_ISREG(st.st_mode) || fail(error, "not a regular file"));
-    ok = ok && fits(fd, content.size(), error);
-    if (ok) warnInPlace(target, why);
+    ok = ok && makeRoom(fd, st.st_size, content, error);
+    if (ok) warnInPlace(plan.target, why);
     // Left by a save through a temporary killed just after its rename: the file is the user's.
     if (ok) TemporaryMark::clear(fd);
-    ok = ok && (writeAll(fd, content) || failWithErrno(error));
-    ok = ok && (ftruncate(fd, static_cast<off_t>(content.size())) == 0 || failWithErrno(error));
+    // Beyond the old end, the new content is there already.
+    const off_t newSize = static_cast<off_t>(content.size());
+    const off_t overOld = std::min(newSize, st.st_size);
+    ok = ok && (writeAll(fd, content.data(), static_cast<std::size_t>(overOld), 0) || failWithErrno(error));
+    ok = ok && (newSize >= st.st_size || ftruncate(fd, newSize) == 0 || failWithErrno(error));
     return finish(fd, ok, error);
 }
 
@@ -261,16 +301,17 @@ bool SafeFileWriter::write(const std::string& target, const std::string& content
     // Planned again here: a caller that checked first may have worked a long time since.
     Plan plan;
     if (!makePlan(target, plan, error)) return false;
-    if (plan.way == Way::InPlace) return writeInPlace(target, plan.file, content, BecauseFolderClosed, error);
+    if (plan.way == Way::InPlace) return writeInPlace(plan, content, BecauseFolderClosed, error);
     const FileDescriptor folder(openFolder(plan.folder));
     if (folder.get() < 0) return failWithErrno(error);
     StaleTemporaries::remove(folder.get(), plan.name);
-    switch (replace(folder.get(), plan, content, error)) {
+    std::string why;
+    switch (replace(folder.get(), plan, content, why, error)) {
     case Replacement::Done: return true;
     case Replacement::Failed: return false;
-    case Replacement::OwnerNotKept: break;
+    case Replacement::InPlace: break;
     }
     // As trusted editors do: everyone keeps just the access the old file gave them, and a hard
     // link to it sees the new content.
-    return writeInPlace(target, plan.file, content, BecauseOwnerNotKept, error);
+    return writeInPlace(plan, content, why, error);
 }

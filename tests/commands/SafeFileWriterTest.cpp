@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <climits>
@@ -13,11 +14,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <grp.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -113,6 +116,11 @@ std::string octal(mode_t mode) {
     return text.str();
 }
 
+// The line a save in place prints, for the reason why.
+std::string inPlaceWarning(const std::string& target, const std::string& why) {
+    return "Warning: " + target + " is written in place, as " + why + ": a save that is interrupted can damage it.\n";
+}
+
 // Whether a child process may have system calls fail (failSystemCall): a machine may forbid it.
 bool systemCallsCanBeFailed() {
     return runInChild([] { return filefaults::failSystemCall(SYS_getppid, EPERM) ? "" : "no filter"; }).exitStatus == 0;
@@ -201,14 +209,17 @@ struct KilledSave {
 };
 
 // Saves size bytes to target in a child process that the file size limit's signal, at its
-// default action, ends once it has written limit bytes: a save killed while it writes.
-KilledSave killSaving(const std::string& target, rlim_t limit, std::size_t size) {
+// default action, ends once it has written limit bytes: a save killed while it writes. The child
+// runs prepare first, which tells whether it could.
+KilledSave killSaving(const std::string& target, rlim_t limit, std::size_t size,
+                      const std::function<bool()>& prepare = [] { return true; }) {
     const std::string folder = fs::path(target).parent_path().string();
     const std::set<std::string> before = namesIn(folder);
     KilledSave killed;
     const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
         std::cout << getpid() << std::endl;
         std::signal(SIGXFSZ, SIG_DFL);
+        if (!prepare()) return "not prepared";
         if (!filefaults::limitFileSize(limit)) return "the limit cannot be set";
         std::string error;
         SafeFileWriter::write(target, std::string(size, 'k'), error);
@@ -492,22 +503,25 @@ TEST_F(SafeFileWriterTest, AKilledSavesTemporaryNamesItsTargetAndGoesBeforeTheNe
     }
 }
 
-// A save killed at any moment from its last sync to the end leaves nothing that the next save of
-// the same file keeps: killed inside the sync or inside the rename, it leaves a temporary that
-// the next save removes; killed once the rename is done, a saved file that the next save replaces
-// by one that bears no mark of a temporary.
-TEST_F(SafeFileWriterTest, ASaveKilledAroundItsRenameLeavesNothingTheNextSaveKeeps) {
+// A save killed at any moment from the making of its temporary to the end leaves nothing that the
+// next save of the same file keeps: killed as it marks its temporary, it leaves nothing in the
+// folder, as the temporary has no name yet; killed inside the sync or inside the rename, a
+// temporary that the next save removes; killed once the rename is done, a saved file that the next
+// save replaces by one that bears no mark of a temporary.
+TEST_F(SafeFileWriterTest, ASaveKilledAtAnyStepLeavesNothingTheNextSaveKeeps) {
     if (!systemCallsCanBeFailed()) GTEST_SKIP() << "this machine lets no process filter its system calls";
     if (!holdsMarks(dir)) GTEST_SKIP() << "this file system holds no user attributes: the name alone tells there";
-    const long markTakenOff = static_cast<long>(reinterpret_cast<std::uintptr_t>(TemporaryMark::Name));
+    // The mark's name, which setting the mark and taking it off both pass as their second argument.
+    const long markName = static_cast<long>(reinterpret_cast<std::uintptr_t>(TemporaryMark::Name));
     const struct {
         const char* moment;
         std::vector<std::pair<int, long>> calls;  // the system call killed at, with its second argument
         const char* contentLeft;
     } cases[] = {
+        {"as its temporary is marked", {{SYS_fsetxattr, markName}}, "old"},
         {"inside the sync", {{SYS_fsync, -1}}, "old"},
         {"inside the rename", {{SYS_renameat, -1}, {SYS_renameat2, -1}}, "old"},  // as the C library makes it
-        {"once renamed", {{SYS_fremovexattr, markTakenOff}}, "killed"},
+        {"once renamed", {{SYS_fremovexattr, markName}}, "killed"},
     };
     const std::string target = file("report.crv");
     for (const auto& c : cases) {
@@ -740,7 +754,9 @@ const std::string& collaboratorsList() {
 // group, mode and access list; anyone else (a member of its group, a collaborator whom the access
 // list lets write, an owner whose file is in a group they are not in) and root where the system
 // refuses it a change of owner write it in place, with a warning, and the file keeps all of them
-// (but the set-ID bits, which the system takes off a file that someone else writes).
+// but the set-ID bits that the system takes off a file written by anyone but root: the
+// set-user-ID bit always, the set-group-ID bit where the group may run the file or the writer
+// is not in its group.
 TEST_F(SafeFileWriterTest, ASaveKeepsTheOwnerGroupAndAccessOfEveryoneWhoeverSaves) {
     if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
     const filefaults::SharedDirectory shared;
@@ -769,11 +785,15 @@ TEST_F(SafeFileWriterTest, ASaveKeepsTheOwnerGroupAndAccessOfEveryoneWhoeverSave
         {"set-group-ID", root, 1001, 4321, 02775, false, false, false, 02775},
         {"shared, by root", root, 2001, 2001, 0640, true, false, false, 0660},
         {"own, in the group", member, 1002, 4321, 06775, false, false, false, 06775},
+        {"own set-user-ID, in the group", member, 1002, 4321, 04775, false, false, false, 04775},
         {"group's", member, 1001, 4321, 0664, false, false, true, 0664},
         {"group's set-IDs", member, 1001, 4321, 06775, false, false, true, 0775},
+        {"group's set-group-ID, the group may not run it", member, 1001, 4321, 02765, false, false, true, 02765},
         {"others'", stranger, 1001, 4321, 0666, false, false, true, 0666},
+        {"others' set-group-ID, the group may not run it", stranger, 1001, 4321, 02767, false, false, true, 0767},
         {"shared, by a collaborator", collaborator, 2001, 2001, 0640, true, false, true, 0660},
         {"shared, by its owner in another group", owner, 2001, 5000, 0640, true, false, true, 0660},
+        {"own set-group-ID, in another group", owner, 2001, 5000, 02765, false, false, true, 0765},
         {"nobody's, owner refused", root, 65534, 65534, 0640, false, true, true, 0640},
     };
     for (const auto& c : cases) {
@@ -846,22 +866,27 @@ TEST_F(SafeFileWriterTest, ASaveKeepsTheAccessListAndTheExtendedAttributes) {
     EXPECT_EQ(readFile(plain), "new");
 }
 
-// Where the access list cannot be set on the new file, its mask does not become the owning
-// group's rights: the group keeps only what its own entry gave it, and the named user loses
-// access rather than anyone gaining it.
-TEST_F(SafeFileWriterTest, AnAccessListThatCannotBeKeptGrantsNoOneMore) {
+// Where the access list cannot be set on the new file, the old file is written in place, so that
+// the named user keeps the access the list gave them and no one gains any; the warning names the
+// list.
+TEST_F(SafeFileWriterTest, AnAccessListThatCannotBeKeptSendsTheSaveInPlace) {
     if (!systemCallsCanBeFailed()) GTEST_SKIP() << "this machine lets no process filter its system calls";
     const std::string listed = file("listed.crv");
     if (!writeListed(listed)) GTEST_SKIP() << "this file system holds no access lists: " << std::strerror(errno);
+    const ino_t inodeBefore = inodeOf(listed);
     const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
         if (!filefaults::failSystemCall(SYS_fsetxattr, EPERM)) return "no filter";
         std::string error;
         return SafeFileWriter::write(listed, "new", error) ? "" : "not saved: " + error;
     });
     EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
+    EXPECT_EQ(outcome.output, inPlaceWarning(listed, "a new file would not keep its attribute \"" +
+                                                         std::string(AccessListName) + "\""));
     EXPECT_EQ(readFile(listed), "new");
-    EXPECT_EQ(attributeOf(listed, AccessListName), "(none)");
-    EXPECT_EQ(octal(modeOf(listed)), "640");
+    EXPECT_EQ(inodeOf(listed), inodeBefore);
+    EXPECT_EQ(attributeOf(listed, AccessListName), namedWriterList());
+    EXPECT_EQ(octal(modeOf(listed)), "660");
+    EXPECT_EQ(temporariesIn(dir), std::set<std::string>{});
 }
 
 // A file of the user's that bears a temporary's name, its process dead or not, is no temporary:
@@ -954,6 +979,237 @@ TEST_F(SafeFileWriterTest, OnlyAFileSystemWithoutLocksLetsASaveGoOnUnlocked) {
         EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
         EXPECT_EQ(readFile(target), c.saved ? "new" : "old");
         EXPECT_EQ(namesIn(dir), std::set<std::string>{"scene.crv"});
+    }
+}
+
+// Where no unnamed file can be made (a file system without them) or given a name (a kernel that
+// lets no one but the administrator link a descriptor, and no /proc), the temporary is made under
+// its name and marked at once: saves go on, and one killed while it writes leaves a marked
+// temporary that the next save removes.
+TEST_F(SafeFileWriterTest, WhereNoUnnamedFileCanBeMadeTheTemporaryIsNamedFromTheStart) {
+    if (!systemCallsCanBeFailed()) GTEST_SKIP() << "this machine lets no process filter its system calls";
+    if (!holdsMarks(dir)) GTEST_SKIP() << "this file system holds no user attributes: the name alone tells there";
+    const struct {
+        const char* refusal;
+        std::function<bool()> refuse;
+    } cases[] = {
+        {"no unnamed files",
+         [] { return filefaults::failSystemCallWithFlags(SYS_openat, 2, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP); }},
+        {"no naming them", [] { return filefaults::failSystemCall(SYS_linkat, ENOENT); }},
+    };
+    const std::string target = file("scene.crv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        writeFile(target, "old");
+        const filefaults::ChildOutcome saved = runInChild([&]() -> std::string {
+            if (!c.refuse()) return "no filter";
+            std::string error;
+            return SafeFileWriter::write(target, "new", error) ? "" : "not saved: " + error;
+        });
+        EXPECT_EQ(saved.exitStatus, 0) << saved.output;
+        EXPECT_EQ(readFile(target), "new");
+        EXPECT_EQ(namesIn(dir), std::set<std::string>{"scene.crv"});
+
+        const KilledSave killed = killSaving(target, 4096, manyBytes().size(), c.refuse);
+        ASSERT_FALSE(killed.temporary.empty()) << killed.output;
+        EXPECT_EQ(attributeOf(file(killed.temporary), TemporaryMark::Name), "1");
+        std::string error;
+        EXPECT_TRUE(SafeFileWriter::write(target, "next", error)) << error;
+        EXPECT_EQ(namesIn(dir), std::set<std::string>{"scene.crv"});
+        EXPECT_EQ(readFile(target), "next");
+    }
+}
+
+// The names of the extended attributes of the file at path, as root sees them.
+std::set<std::string> attributeNamesOf(const std::string& path) {
+    std::string names(64 * 1024, '\0');
+    const ssize_t length = listxattr(path.c_str(), names.data(), names.size());
+    std::set<std::string> found;
+    for (std::size_t at = 0; length > 0 && at < static_cast<std::size_t>(length); at = names.find('\0', at) + 1)
+        found.insert(names.c_str() + at);
+    return found;
+}
+
+// File capabilities as the system stores them (version 2: the permitted and inheritable sets, low
+// and high words): permission to bind the low network ports.
+std::string capabilitiesValue() {
+    std::string bytes;
+    for (const std::uint32_t word : {0x02000000u, 1u << 10, 0u, 0u, 0u})
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>((word >> (8 * i)) & 0xff);
+    return bytes;
+}
+
+// A save keeps the extended attributes of the file as far as anyone could. Root replaces the file
+// with all of them. Its owner, a member of its group, may set no "security." attribute and sees
+// no "trusted." one: where the new file would lose a "security." attribute, the owner writes the
+// old one in place and says why; file capabilities, which the system takes off any file written,
+// in place or not, go with a warning; "trusted." attributes, which the owner cannot know of, go
+// unsaid. A save in place for any other reason keeps them all but the file capabilities.
+TEST_F(SafeFileWriterTest, AnAttributeANewFileCannotTakeKeepsTheOldFileOrIsToldLost) {
+    if (geteuid() != 0) GTEST_SKIP() << "setting \"trusted.\" and \"security.\" attributes needs root";
+    const filefaults::SharedDirectory shared;
+    ASSERT_FALSE(shared.path().empty());
+    ASSERT_EQ(chmod(shared.path().c_str(), 0777), 0);
+    const std::string capabilities = capabilitiesValue();
+    const auto give = [&](const std::string& path, const std::string& name) {
+        const std::string value = name == "security.capability" ? capabilities : "v";
+        return setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0;
+    };
+    const std::vector<std::string> all = {"user.comment", "trusted.h5", "security.h5", "security.capability"};
+    writeFile(shared.file("probe"), "");
+    for (const std::string& name : all)
+        if (!give(shared.file("probe"), name))
+            GTEST_SKIP() << "this file system takes no attribute " << name << ": " << std::strerror(errno);
+    const Saver root{0, 0, {}};
+    const Saver owner{1002, 1002, {4321}};
+    const Saver member{1003, 1003, {4321}};
+    const std::string capabilitiesLost = "loses its file capabilities (\"security.capability\"): only root may give "
+                                         "them to a file.";
+    const struct {
+        const char* name;
+        Saver saver;
+        std::vector<std::string> attributes;
+        bool inPlace;
+        std::string warning;  // after the file's name
+        std::set<std::string> kept;
+    } cases[] = {
+        {"by root", root, all, false, "", {all.begin(), all.end()}},
+        {"by its owner, with a security attribute", owner, {"user.comment", "trusted.h5", "security.h5"}, true,
+         "is written in place, as a new file would not keep its attribute \"security.h5\": a save that is "
+         "interrupted can damage it.",
+         {"user.comment", "trusted.h5", "security.h5"}},
+        {"by its owner, with a trusted attribute", owner, {"user.comment", "trusted.h5"}, false, "", {"user.comment"}},
+        {"by its owner, with file capabilities", owner, {"user.comment", "security.capability"}, false,
+         capabilitiesLost, {"user.comment"}},
+        {"by a member of its group", member, all, true,
+         "is written in place, as a new file would not keep its owner and group: a save that is interrupted can "
+         "damage it.",
+         {"user.comment", "trusted.h5", "security.h5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = shared.file(std::string(c.name) + ".crv");
+        writeFile(target, "old");
+        ASSERT_EQ(chown(target.c_str(), 1002, 4321), 0);
+        ASSERT_EQ(chmod(target.c_str(), 0664), 0);
+        for (const std::string& name : c.attributes) ASSERT_TRUE(give(target, name)) << name;
+        const ino_t inodeBefore = inodeOf(target);
+        const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
+            const std::string failure = become(c.saver);
+            std::string error;
+            if (!failure.empty() || SafeFileWriter::write(target, "new", error)) return failure;
+            return "not saved: " + error;
+        });
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
+        EXPECT_EQ(outcome.output, c.warning.empty() ? "" : "Warning: " + target + " " + c.warning + "\n");
+        EXPECT_EQ(readFile(target), "new");
+        EXPECT_EQ(inodeOf(target) == inodeBefore, c.inPlace);
+        EXPECT_EQ(attributeNamesOf(target), c.kept);
+        if (c.kept.count("security.capability") != 0) {
+            EXPECT_EQ(attributeOf(target, "security.capability"), capabilities);
+        }
+    }
+    EXPECT_TRUE(temporariesIn(shared.path()).empty());
+}
+
+// The bytes a new file may still take on the file system of folder.
+unsigned long long freeBytes(const std::string& folder) {
+    struct statvfs disk {};
+    return statvfs(folder.c_str(), &disk) == 0 ? static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize : 0;
+}
+
+// Fills the file system of folder with the file filler until no more than room bytes are free:
+// most of it at once, then a block at a time, as the file's own bookkeeping takes blocks too.
+void fillLeaving(const std::string& folder, unsigned long long room) {
+    const int fd = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const unsigned long long free = freeBytes(folder);
+    const std::string most(free > room + 64 * 1024 ? free - room - 64 * 1024 : 0, 'f');
+    bool written = ::write(fd, most.data(), most.size()) == static_cast<ssize_t>(most.size());
+    const std::string block(1024, 'f');
+    while (written && freeBytes(folder) > room)
+        written = ::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+    fsync(fd);
+    close(fd);
+}
+
+// Where the file system cannot reserve space (ext2 here, as ext3, NFS before 4.2 and many FUSE
+// systems), a save in place takes the room the new content needs before it gives up any of the
+// old by writing only what changes no old byte: the new content's end past the old end, which
+// goes again when it does not all fit, and the zeros of the old content's holes. So a save that
+// does not fit fails with the old file whole and the room as it was; one that fits is written.
+// A save through a temporary on the same disk keeps the old file as ever.
+TEST_F(SafeFileWriterTest, WhereSpaceCannotBeReservedAnInPlaceSaveKeepsTheOldFileUntilTheNewOneFits) {
+    const filefaults::LoopDisk disk(1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
+    const std::string folder = disk.path() + "/shared";
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    const std::string target = folder + "/scene.crv";
+    {
+        writeFile(target, "probe");
+        const int fd = open(target.c_str(), O_WRONLY);
+        const bool reserves = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 4096) == 0;
+        close(fd);
+        if (reserves) std::cout << "[ NOTE ] this ext2 reserves space: the faults do not show here" << std::endl;
+    }
+    const Saver member{1002, 1002, {4321}};  // in the file's group: writes in place
+    const Saver root{0, 0, {}};              // replaces the file
+    const unsigned long long room = 12 * 1024;
+    const std::size_t KB = 1024;
+    const struct {
+        const char* name;
+        Saver saver;
+        std::size_t oldSize;
+        std::size_t holeSize;  // in the middle of the old content, its ends 4 KB of data
+        std::size_t newSize;
+        bool fits;
+    } cases[] = {
+        {"larger than the room", member, 8 * KB, 0, 64 * KB, false},
+        {"its holes larger than the room", member, 64 * KB, 56 * KB, 64 * KB, false},
+        {"larger, within the room", member, 8 * KB, 0, 16 * KB, true},
+        {"smaller", member, 8 * KB, 0, 2 * KB, true},
+        {"by root, larger than the room", root, 8 * KB, 0, 64 * KB, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string old(c.oldSize, 'o');
+        std::fill(old.begin() + static_cast<long>(4 * KB), old.begin() + static_cast<long>(4 * KB + c.holeSize), '\0');
+        {
+            const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(pwrite(fd, old.data(), 4 * KB, 0), static_cast<ssize_t>(4 * KB));
+            const std::size_t rest = c.oldSize - 4 * KB - c.holeSize;
+            ASSERT_EQ(pwrite(fd, old.data() + 4 * KB + c.holeSize, rest, static_cast<off_t>(4 * KB + c.holeSize)),
+                      static_cast<ssize_t>(rest));
+            close(fd);
+        }
+        ASSERT_EQ(chown(target.c_str(), 1001, 4321), 0);
+        ASSERT_EQ(chmod(target.c_str(), 0664), 0);
+        fillLeaving(folder, room);
+        const unsigned long long roomBefore = freeBytes(folder);
+        ASSERT_LE(roomBefore, room);
+        ASSERT_GT(roomBefore, room - 2 * KB);
+        const std::string content(c.newSize, 'n');
+        const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
+            const std::string failure = become(c.saver);
+            if (!failure.empty()) return failure;
+            std::string error;
+            const bool saved = SafeFileWriter::write(target, content, error);
+            if (saved != c.fits) return "saved " + std::to_string(saved) + " (" + error + ")";
+            return saved || error == std::strerror(ENOSPC) ? "" : "the reason is " + error;
+        });
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
+        const bool inPlace = c.saver.uid != 0;
+        const std::string warning = inPlaceWarning(target, "a new file would not keep its owner and group");
+        EXPECT_EQ(outcome.output, inPlace && c.fits ? warning : "");
+        EXPECT_TRUE(readFile(target) == (c.fits ? content : old)) << "the file is " << readFile(target).size()
+                                                                   << " bytes long";
+        if (!c.fits && c.holeSize == 0) {
+            EXPECT_EQ(freeBytes(folder), roomBefore);
+        }
+        EXPECT_EQ(temporariesIn(folder), std::set<std::string>{});
+        fs::remove(target);
+        fs::remove(folder + "/filler");
     }
 }
 

@@ -14,12 +14,16 @@
 #include <fcntl.h>
 #include <functional>
 #include <cstddef>
+#include <cstdint>
 #include <grp.h>
 #include <iostream>
 #include <linux/filter.h>
+#include <linux/loop.h>
 #include <linux/seccomp.h>
 #include <pwd.h>
+#include <sched.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -189,17 +193,131 @@ private:
     bool mounted_ = false;
 };
 
+// Gives this process a mount namespace of its own, once, whose mounts no other process sees and
+// which the kernel takes down with everything mounted in it when the process ends, however it
+// ends. Whether it has one; where it may not, mounts are made where everyone sees them.
+inline bool ownMountNamespace() {
+    static const bool own =
+        unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return own;
+}
+
+// An ext2 file system of a few hundred kilobytes on a loop device, mounted at a directory of its
+// own under /tmp: a disk that fills up and where space cannot be reserved ahead of writing
+// (fallocate), as on ext3, NFS before 4.2 and many FUSE systems. Its image, made by mke2fs
+// (e2fsprogs) with blocks of 1 KB and nothing held back for root, lies in the test's temporary
+// folder. It needs root, the tool and a free loop device: mounted() says no otherwise, and
+// whyNot() why. The mount and the loop device go with this object, and with the process even when
+// it is killed: the mount lies in the process's own namespace (ownMountNamespace) and the loop
+// device lets go of its image once nothing has it mounted or open.
+class LoopDisk {
+public:
+    explicit LoopDisk(int kilobytes) {
+        if (geteuid() != 0) {
+            why_ = "mounting a disk image needs root";
+            return;
+        }
+        const char* tmp = std::getenv("TEST_TMPDIR");
+        image_ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/crv-ext2-image-XXXXXX";
+        const int imageFd = mkstemp(image_.data());
+        if (imageFd < 0) {
+            why_ = std::string("no image file: ") + std::strerror(errno);
+            image_.clear();
+            return;
+        }
+        const bool sized = ftruncate(imageFd, static_cast<off_t>(kilobytes) * 1024) == 0;
+        close(imageFd);
+        const std::string make = "PATH=/usr/sbin:/sbin:$PATH mke2fs -q -F -t ext2 -b 1024 -m 0 -N 64 '" + image_ +
+                                 "' >/dev/null 2>&1";
+        if (!sized || std::system(make.c_str()) != 0) {
+            why_ = "mke2fs (e2fsprogs) cannot make an ext2 image here";
+            return;
+        }
+        char pattern[] = "/tmp/crv-ext2-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            why_ = std::string("no directory to mount it at: ") + std::strerror(errno);
+            return;
+        }
+        path_ = pattern;
+        chmod(path_.c_str(), 0755);
+        ownMountNamespace();
+        attach();
+    }
+    ~LoopDisk() {
+        if (mounted_ && umount2(path_.c_str(), 0) != 0) umount2(path_.c_str(), MNT_DETACH);
+        if (!path_.empty()) rmdir(path_.c_str());
+        if (!image_.empty()) unlink(image_.c_str());
+    }
+    LoopDisk(const LoopDisk&) = delete;
+    LoopDisk& operator=(const LoopDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    std::string whyNot() const { return "no ext2 disk image can be mounted here: " + why_; }
+    const std::string& path() const { return path_; }
+
+private:
+    // Finds a free loop device, sets it on the image and mounts it; another process may take the
+    // device the kernel offers before this one does, and then the next is asked for.
+    void attach() {
+        const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+        const int imageFd = open(image_.c_str(), O_RDWR | O_CLOEXEC);
+        if (control < 0 || imageFd < 0) {
+            why_ = std::string("/dev/loop-control: ") + std::strerror(errno);
+        } else {
+            for (int attempt = 0; attempt < 16 && !mounted_; ++attempt) {
+                const int number = ioctl(control, LOOP_CTL_GET_FREE);
+                if (number < 0) {
+                    why_ = std::string("no free loop device: ") + std::strerror(errno);
+                    break;
+                }
+                const std::string device = "/dev/loop" + std::to_string(number);
+                const int loop = open(device.c_str(), O_RDWR | O_CLOEXEC);
+                if (loop < 0) {
+                    why_ = device + ": " + std::strerror(errno);
+                    break;
+                }
+                struct loop_config config {};
+                config.fd = static_cast<std::uint32_t>(imageFd);
+                config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+                if (ioctl(loop, LOOP_CONFIGURE, &config) != 0) {
+                    const int reason = errno;
+                    why_ = device + ": " + std::strerror(reason);
+                    close(loop);
+                    if (reason == EBUSY) continue;
+                    break;
+                }
+                mounted_ = mount(device.c_str(), path_.c_str(), "ext2", 0, nullptr) == 0;
+                if (!mounted_) why_ = "mount: " + std::string(std::strerror(errno));
+                // The mount holds the device from now on; unmounted, it lets go of the image.
+                close(loop);
+                break;
+            }
+        }
+        if (control >= 0) close(control);
+        if (imageFd >= 0) close(imageFd);
+    }
+
+    std::string image_;
+    std::string path_;
+    std::string why_;
+    bool mounted_ = false;
+};
+
 // Makes every later call of the system call number in this process (meant for a child
-// process, for good) end as action says: only the calls whose second argument is secondArgument
-// (its low half) when one is given. Whether the filter took; a machine may not allow one.
-inline bool filterSystemCall(int number, unsigned action, long secondArgument = -1) {
+// process, for good) end as action says: only the calls whose argument (counted from 0) passes
+// test against value (its low half) when one is given, the test a comparison of the filter
+// language (BPF_JEQ: equal, BPF_JSET: holding a bit of it). Whether the filter took; a machine
+// may not allow one.
+inline bool filterSystemCall(int number, unsigned action, long value = -1, unsigned argument = 1,
+                             unsigned test = BPF_JEQ) {
     const unsigned allow = SECCOMP_RET_ALLOW;
-    const unsigned char otherArgument = secondArgument < 0 ? 0 : 1;  // how far a call of another one jumps
+    const unsigned char otherArgument = value < 0 ? 0 : 1;  // how far a call of another one jumps
+    const unsigned argumentAt = offsetof(struct seccomp_data, args) + argument * sizeof(std::uint64_t);
     struct sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[1])),  // its low half
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(secondArgument), 0, otherArgument),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argumentAt),  // its low half
+        BPF_JUMP(BPF_JMP | test | BPF_K, static_cast<unsigned>(value), 0, otherArgument),
         BPF_STMT(BPF_RET | BPF_K, action),
         BPF_STMT(BPF_RET | BPF_K, allow),
     };
@@ -212,6 +330,13 @@ inline bool filterSystemCall(int number, unsigned action, long secondArgument = 
 // Makes the calls filterSystemCall picks fail with error, as the kernel may make them fail.
 inline bool failSystemCall(int number, int error, long secondArgument = -1) {
     return filterSystemCall(number, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA), secondArgument);
+}
+
+// Makes the calls of the system call number whose argument (counted from 0) holds any bit of flags
+// fail with error: an open that asks for what the file system does not do.
+inline bool failSystemCallWithFlags(int number, unsigned argument, unsigned flags, int error) {
+    return filterSystemCall(number, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA), flags,
+                            argument, BPF_JSET);
 }
 
 // Kills this process (by SIGSYS) as it makes a call that filterSystemCall picks, before the call

@@ -13,30 +13,40 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The example of the command language in README.md: the first indented block after its
-// heading, one command line a line.
-std::vector<std::string> readmeCommandBlock() {
+// The indented blocks of the command language's section of README.md, in order, each one command
+// line a line: the example first, then the lines that print nothing.
+std::vector<std::vector<std::string>> readmeCommandBlocks() {
     std::ifstream in(CIRROVANE_README);
-    std::vector<std::string> lines;
+    std::vector<std::vector<std::string>> blocks;
     std::string line;
     bool inSection = false;
+    bool inBlock = false;
     while (std::getline(in, line)) {
         if (line.rfind("#", 0) == 0) {
-            if (!lines.empty()) break;
+            if (inSection) break;
             inSection = line == "### The command language";
             continue;
         }
         if (!inSection) continue;
-        if (line.rfind("    ", 0) == 0) lines.push_back(line.substr(4));
-        else if (!lines.empty()) break;
+        const bool indented = line.rfind("    ", 0) == 0;
+        if (indented && !inBlock) blocks.emplace_back();
+        if (indented) blocks.back().push_back(line.substr(4));
+        inBlock = indented;
     }
-    return lines;
+    return blocks;
+}
+
+std::vector<std::string> readmeCommandBlock(std::size_t index) {
+    const std::vector<std::vector<std::string>> blocks = readmeCommandBlocks();
+    return index < blocks.size() ? blocks[index] : std::vector<std::string>{};
 }
 
 // The value of "-name" on a command line, or "" when the line has none.
@@ -70,29 +80,59 @@ void expectDone(const std::string& line, DagNode* result, const QDir& directory)
     }
 }
 
-// Typed in order into a new scene, every line of the example runs without a message and does
-// what it says: the nodes it selects and the attributes it sets are the ones that the lines
-// before it made.
-TEST(ReadmeCommands, TheExampleRunsLineByLineInANewScene) {
-    const std::vector<std::string> lines = readmeCommandBlock();
-    ASSERT_GE(lines.size(), 4u) << "no command example found in " << CIRROVANE_README;
+// What a test looks at after each line it types: the line, the node the line made, what it
+// printed on the standard output and error, and the working directory.
+using LineCheck =
+    std::function<void(const std::string& line, DagNode* result, const std::string& printed, const QDir& directory)>;
+
+// Types lines in order into a new scene, as File > New leaves it whatever the tests before made
+// (every type numbered from 0), in a working directory of its own.
+void typeIntoNewScene(const std::vector<std::string>& lines, const LineCheck& check) {
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(directory.path()));
     {
         UiTestScene scene;
-        // As File > New leaves it, whatever the tests before made: every type numbered from 0.
         Command::execute("newscene");
         for (const std::string& line : lines) {
+            testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();
             DagNode* result = Command::execute(line.c_str());
-            const std::string errors = testing::internal::GetCapturedStderr();
-            EXPECT_EQ(errors, "") << line;
-            expectDone(line, result, QDir(directory.path()));
+            const std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+            check(line, result, printed, QDir(directory.path()));
         }
     }
     QDir::setCurrent(previous);
+}
+
+// Typed in order into a new scene, every line of the example runs without a message and does
+// what it says: the nodes it selects and the attributes it sets are the ones that the lines
+// before it made.
+TEST(ReadmeCommands, TheExampleRunsLineByLineInANewScene) {
+    const std::vector<std::string> lines = readmeCommandBlock(0);
+    ASSERT_GE(lines.size(), 4u) << "no command example found in " << CIRROVANE_README;
+    typeIntoNewScene(lines,
+                     [](const std::string& line, DagNode* result, const std::string& printed, const QDir& directory) {
+                         EXPECT_EQ(printed, "") << line;
+                         expectDone(line, result, directory);
+                     });
+}
+
+// The README shows a line of each kind that prints nothing, and each does print nothing when typed
+// into a new scene; a "set" with a value that is not a number sets the number it begins with.
+TEST(ReadmeCommands, EveryLineItSaysPrintsNothingPrintsNothing) {
+    const std::vector<std::string> lines = readmeCommandBlock(1);
+    ASSERT_FALSE(lines.empty()) << "no lines that print nothing found in " << CIRROVANE_README;
+    std::set<std::string> shown;
+    for (const std::string& line : lines) shown.insert(commandWord(line));
+    for (const char* command : {"set", "select", "connect", "deformer", "constraintcurves", "newcoonspatch", "setkey",
+                                "remkey", "translate", "deselect"})
+        EXPECT_EQ(shown.count(command), 1u) << "the README shows no \"" << command << "\" line that prints nothing";
+    typeIntoNewScene(lines, [](const std::string& line, DagNode*, const std::string& printed, const QDir& directory) {
+        EXPECT_EQ(printed, "") << line;
+        if (commandWord(line) == "set") expectDone(line, nullptr, directory);
+    });
 }
 
 }  // namespace
