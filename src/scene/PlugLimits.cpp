@@ -1,6 +1,7 @@
 #include "scene/PlugLimits.h"
 
 #include "graph/DagNode.h"
+#include "graph/Plug.h"
 
 #include <cmath>
 #include <iostream>
@@ -31,6 +32,22 @@ std::string text(T value) {
     return out.str();
 }
 
+// The plug a value comes from through its connections; a chain that does not end (it cannot be
+// made, but a damaged file might try) stops somewhere along it.
+const Plug* holderOf(const Plug* plug) {
+    constexpr int MostLinks = 1024;
+    for (int link = 0; link < MostLinks && plug->input() != nullptr; ++link) plug = plug->input();
+    return plug;
+}
+
+// The plug's name as a path below its node ("g.z" for an element of "g").
+std::string nameOf(const Plug* plug) {
+    std::string name = plug->name().c_str();
+    for (const Plug* up = plug->parent(); up != nullptr; up = up->parent())
+        name = std::string(up->name().c_str()) + "." + name;
+    return name;
+}
+
 void reportOnce(const char* kind, const DagNode* node, const char* key, const std::string& line) {
     auto& lines = reported();
     const ReportKey place = placeOf(node, key);
@@ -55,6 +72,8 @@ void PlugLimits::forget(const DagNode* node, const char* key) {
     reported().erase(placeOf(node, key));
 }
 
+std::string PlugLimits::number(double value) { return text(value); }
+
 int PlugLimits::clamp(const DagNode* node, const char* plug, int value, int lo, int hi) {
     const int used = value < lo ? lo : value > hi ? hi : value;
     if (used != value)
@@ -72,5 +91,15 @@ double PlugLimits::clamp(const DagNode* node, const char* plug, double value, do
 bool PlugLimits::finite(const DagNode* node, const char* plug, double value, const char* consequence) {
     if (std::isfinite(value)) return true;
     warnOnce(node, plug, std::string(".") + plug + " is " + text(value) + "; " + consequence);
+    return false;
+}
+
+bool PlugLimits::finite(const Plug* plug, double value, const char* consequence) {
+    if (std::isfinite(value)) return true;
+    const Plug* holder = holderOf(plug);
+    const std::string name = nameOf(holder);
+    // Each consequence is said once: those of different kinds of node do not take turns.
+    const std::string key = name + " " + consequence;
+    warnOnce(holder->node(), key.c_str(), "." + name + " is " + text(value) + "; " + consequence);
     return false;
 }

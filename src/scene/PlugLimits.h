@@ -3,6 +3,7 @@
 #include <string>
 
 class DagNode;
+class Plug;
 
 // What a node does with a plug value that it cannot work with as it stands: "set" and scene
 // files store any number, so a count that sizes work is bounded and a value that would put a
@@ -18,10 +19,17 @@ public:
     // Whether value is a finite number; when not, "Warning: <path>.<plug> is <value>; " +
     // consequence, once.
     static bool finite(const DagNode* node, const char* plug, double value, const char* consequence);
+    // The same for the value of a plug, told of the plug that holds the setting: the source its
+    // connections take it from (":Clock0.dt" for a ring's "dt"), so that the many nodes that
+    // share one setting say its fault once between them, and again only when it changes.
+    static bool finite(const Plug* plug, double value, const char* consequence);
     // "Warning: <path>" + text, once for this node, key and text.
     static void warnOnce(const DagNode* node, const char* key, const std::string& text);
     // "Error: <path>" + text, the same way: for a fault that stops what the node does.
     static void errorOnce(const DagNode* node, const char* key, const std::string& text);
     // The case of this node and key is over: when it comes back, it is reported again.
     static void forget(const DagNode* node, const char* key);
+    // A number as these lines write it (whatever the locale), for lines that name a setting's
+    // value: a changed value makes a new line.
+    static std::string number(double value);
 };

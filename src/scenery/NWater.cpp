@@ -2,6 +2,7 @@
 
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "scene/PlugLimits.h"
 #include "scenery/PlugWater.h"
 
 #include <GL/gl.h>
@@ -48,12 +49,19 @@ void NWater::compute(Plug* plug) {
 
 Water* NWater::water() { return static_cast<Water*>(data("water")); }
 
+// The surface starts again whenever it became unstable, which may be every few steps under a
+// strong gravity: said once for each gravity it happens under, not at every start.
 void NWater::step(Plug* plug) {
     if (Water* w = water()) {
-        w->setGravity(getVec3d("g"));
+        const Vec3d g = getVec3d("g");
+        w->setGravity(g);
         const bool updateParam = getBool("updateParam");
         const bool updateSurface = getBool("updateSurface");
-        w->step(updateSurface, updateParam);
+        if (w->step(updateSurface, updateParam))
+            PlugLimits::warnOnce(this, "unstable",
+                                 ": the water surface became unstable under gravity g (" + PlugLimits::number(g.x) +
+                                     ", " + PlugLimits::number(g.y) + ", " + PlugLimits::number(g.z) +
+                                     ") and starts again.");
     }
     update("f");
     plug->setSignal();

@@ -134,13 +134,14 @@ Water& Water::assign(const Water& other) {
 // ---------------------------------------------------------------------------------------------
 // Surface phase
 
-void Water::step(bool updateSurface, bool updateParam) {
+bool Water::step(bool updateSurface, bool updateParam) {
     if (updateSurface) surfacePhase();
     if (updateParam) relaxationPhase();
     if ((updateSurface || updateParam) && !isSound()) {
-        std::cerr << "Warning: the water surface became unstable and starts again." << std::endl;
         restart();
+        return true;
     }
+    return false;
 }
 
 void Water::restart() {

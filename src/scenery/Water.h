@@ -37,8 +37,9 @@ public:
     // One step: the surface phase, then the relaxation phase, each when asked for. A vortex
     // sheet is unstable in the long run: when a step leaves a node outside the region around the
     // pool (or with a value that is not a finite number) the water starts again from its
-    // starting state, with a "Warning: " line.
-    void step(bool updateSurface, bool updateParam);
+    // starting state, and the step says so by returning true (the node that holds the water
+    // tells the user).
+    bool step(bool updateSurface, bool updateParam);
     // Every node finite and within a pool's size of the pool.
     bool isSound() const;
     // Back to the level grid with its two hollows (gravity, radius and stencil stay).

@@ -69,6 +69,8 @@ void SmokeEmitter::init() {
     block->affects("renderIn", "renderOut");
     block->affects("f", "update");
     connectDefaults();
+    // Made at a later frame, the emitter starts in step with the scene, as one made at frame 0.
+    if (const Plugs* p = plugs()) p->asynchtime->setDouble(sceneTime());
 }
 
 void SmokeEmitter::connectDefaults() {
@@ -125,15 +127,27 @@ long long SmokeEmitter::eventCount(double accum, double dt, double freq) {
     return static_cast<long long>(std::min(events, double(SmokeLimits::MaxParticles) + 1.0));
 }
 
+// The emission clock stands in step with the scene's when accum + asynchtime is the scene's time
+// f dt as a step begins: the offsets of the step's particles then lie within one event period
+// (and one frame) of their emission. Steps frame by frame keep it there; a fresh start at any
+// frame and a jump put it there again. A jump keeps the phase of the events within their period.
 void SmokeEmitter::resetOnRewind() {
     const Plugs& p = *plugs();
     const int f = p.f->getInt();
-    if (AnimationStep::startsAfresh(f, p.fPrev->getInt())) {
+    const int previous = p.fPrev->getInt();
+    if (AnimationStep::startsAfresh(f, previous)) {
         p.accum->setDouble(0.0);
-        p.asynchtime->setDouble(0.0);
+        p.asynchtime->setDouble(sceneTime());
         restartPattern();
+    } else if (!AnimationStep::goesOnToTheNextFrame(f, previous)) {
+        p.asynchtime->setDouble(finiteOr(sceneTime() - finiteOr(p.accum->getDouble(), 0.0), 0.0));
     }
     p.fPrev->setInt(f);
+}
+
+double SmokeEmitter::sceneTime() {
+    const ClockReading clock = readClock();
+    return finiteOr(clock.f * clock.dt, 0.0);
 }
 
 SmokeEmitter::ClockReading SmokeEmitter::readClock() {

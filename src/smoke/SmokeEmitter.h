@@ -12,9 +12,11 @@
 // states only its differences: its type, its look's defaults, the particle node it serves, where
 // its particles go and whom it asks for the field, the key they carry, its patterns and glyphs.
 //
-// The emission clock ("accum", "asynchtime", "fPrev") is its whole state; a step that starts the
-// animation afresh (AnimationStep) zeroes it, and the particle nodes reseed the random generator
-// in the same step, so every run from the start of a shot repeats the same smoke.
+// The emission clock ("accum", "asynchtime", "fPrev") is its whole state. It goes on in step with
+// the scene's time f dt: a step that starts the animation afresh (AnimationStep) sets it to that
+// time with nothing accumulated, and the particle nodes reseed the random generator in the same
+// step, so every run from the start of a shot repeats the same smoke; a step that jumps sets it
+// to that time too, so the smoke goes on leaving the emitter as if the animation had not jumped.
 class SmokeEmitter : public DagNode {
 public:
     void init() override;
@@ -26,6 +28,7 @@ public:
     void connectDefaults();
     // One emission step.
     void update();
+    // Puts the emission clock in step with the scene's where this step starts afresh or jumps.
     void resetOnRewind();
     // The lattice pattern: spaceRes^3 jittered points over the cube of "radius" per event.
     void emitGrid(long long events, long long spaceRes);
@@ -87,6 +90,8 @@ protected:
 
     const Plugs* plugs();
     ClockReading readClock();
+    // The scene's time, f dt of the clock (0 where it is not a finite number).
+    double sceneTime();
     // The emission of this step into target(), with this step's emitter settings.
     SmokeEmission emission(const ClockReading& clock);
     // One "Warning: " line when the step did not emit all its particles, once for as long as

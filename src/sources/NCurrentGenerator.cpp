@@ -72,9 +72,6 @@ struct Birth {
     }
 };
 
-// A count from a plug, held to what a ring can be given.
-int boundedCount(int count, int least) { return std::clamp(count, least, NCurrentGenerator::MaxRingSamples); }
-
 }  // namespace
 
 const String& NCurrentGenerator::staticTypeName() {
@@ -150,9 +147,9 @@ void NCurrentGenerator::emitRing() {
 
     Birth birth;
     birth.radius = getDouble("radius");
-    birth.samples = boundedCount(getInt("nbMotionSamples"), 3);
+    birth.samples = samplesForRings("nbMotionSamples", 3);
     birth.harmonics = harmonicsForRings(getInt("nbMotionHarmonics"), birth.samples);
-    birth.textureSamples = boundedCount(getInt("nbTextureSamples"), 3);
+    birth.textureSamples = samplesForRings("nbTextureSamples", 3);
     birth.fakeHarmonic = getInt("fakeHarmonic");
     for (std::size_t i = 0; i < std::size(CopiedDoubles); ++i) birth.copied[i] = getDouble(CopiedDoubles[i][0]);
     const Pnt3d src = getPnt3d("src");
@@ -200,10 +197,16 @@ void NCurrentGenerator::emitRing() {
     ring->setVec3d("ez", birth.frame.ez);
 }
 
+// Fewer than least builds no ring that moves: such a count is raised without a word, as the
+// plug's range says.
+int NCurrentGenerator::samplesForRings(const char* plug, int least) {
+    return PlugLimits::clamp(this, plug, std::max(getInt(plug), least), least, NVortexRing::MaxSamples);
+}
+
 // The rings are given no more harmonics than their motion samples carry, said once here rather
 // than by every ring.
 int NCurrentGenerator::harmonicsForRings(int wanted, int samples) {
-    const int used = std::min(boundedCount(wanted, 1), NVortexRing::harmonicsCarried(samples));
+    const int used = std::min(std::max(wanted, 1), NVortexRing::harmonicsCarried(samples));
     if (used < wanted)
         PlugLimits::warnOnce(this, "nbMotionHarmonics",
                              NVortexRing::harmonicsShortfall(wanted, used, samples, "its rings use"));

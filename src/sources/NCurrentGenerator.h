@@ -16,10 +16,6 @@ public:
     static const String& staticTypeName();  // "CurrentGenerator"
     static DagNode* create();
 
-    // The most samples or harmonics a ring is given, whatever the plugs say: the counts size
-    // every emitted ring's arrays.
-    static constexpr int MaxRingSamples = 4096;
-
     void init() override;
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
@@ -34,6 +30,9 @@ private:
     void emitRing();
     // The node that takes this emitter's rings, or null after an "Error: " line.
     DagNode* ringOwner();
+    // A count of samples for the rings from the plug: at least least, and no more than a ring
+    // takes (said once here, rather than by every ring).
+    int samplesForRings(const char* plug, int least);
     int harmonicsForRings(int wanted, int samples);
     void draw();
     static Rgb3d nodeColour(int sel);

@@ -44,9 +44,6 @@ constexpr double FrameTolerance = 1e-6;
 // halves would come from points the doubles barely tell apart, no shorter than the ring itself.
 constexpr double HalvingResolution = 1e-9;
 constexpr int MaxSplitRings = 256;
-// Motion and texture samples: each motion sample costs four field queries a step, each texture
-// sample a segment in every field query near the ring.
-constexpr int MaxSamples = 1024;
 // The motion samples a wave of the highest harmonic needs for a fit that holds (harmonicsCarried).
 constexpr int SamplesPerWave = 4;
 // The fit solves for 2H + 1 unknowns a coordinate at every step, at a cost that grows with the
@@ -478,14 +475,16 @@ void NVortexRing::computeRlog() {
     rlog->setTwistLog(sum.isFinite() ? sum : TwistLog::zero());
 }
 
-bool NVortexRing::madeByEmitter(DagNode* ring) {
+bool NVortexRing::madeByEmitter(DagNode* ring) { return emitterOf(ring) != nullptr; }
+
+DagNode* NVortexRing::emitterOf(DagNode* ring) {
     static const String emitterType("CurrentGenerator");
     for (const char* linked : {"twist", "displayTexture"}) {
         const Plug* plug = ring != nullptr ? ring->plug(linked) : nullptr;
-        const DagNode* source = plug != nullptr ? plug->inputNode() : nullptr;
-        if (source != nullptr && source->typeName() == emitterType) return true;
+        DagNode* source = plug != nullptr ? plug->inputNode() : nullptr;
+        if (source != nullptr && source->typeName() == emitterType) return source;
     }
-    return false;
+    return nullptr;
 }
 
 bool NVortexRing::standsAsPlacedAt(DagNode* ring, int frame, int previousFrame) {
@@ -590,7 +589,10 @@ void NVortexRing::step() {
 bool NVortexRing::beginStep() {
     const double dt = stepDouble(Dt);
     stepInt(F);
-    if (!PlugLimits::finite(this, "dt", dt, "the ring stands still.")) {
+    // Said of the setting (the clock's, for rings that take it), not of each ring.
+    const Plug* timeStep = stepPlug(Dt);
+    if (!(timeStep ? PlugLimits::finite(timeStep, dt, "the vortex rings that take it stand still.")
+                   : PlugLimits::finite(this, "dt", dt, "the ring stands still."))) {
         setStepSignal(Update);
         return false;
     }
@@ -1029,14 +1031,14 @@ DagNode* NVortexRing::splitIfStrangled() {
 }
 
 // A backstop for shapes that pinch again and again: past this many rings under one parent, no
-// ring there splits any more.
+// ring there splits any more. Said once for the parent, however its count of rings goes on.
 bool NVortexRing::tooManyRingsToSplit(DagNode* owner) {
     int rings = 0;
     for (DagNode* child : owner->children())
         if (child->typeName() == staticTypeName()) ++rings;
     if (rings < MaxSplitRings) return false;
-    PlugLimits::warnOnce(owner, "split", std::string(" holds ") + std::to_string(rings) +
-                                             " rings; none of them splits any more.");
+    PlugLimits::warnOnce(owner, "split", std::string(" holds ") + std::to_string(MaxSplitRings) +
+                                             " rings or more; none of them splits any more.");
     return true;
 }
 

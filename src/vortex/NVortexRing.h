@@ -25,6 +25,10 @@ public:
     static const String& staticTypeName();  // "VortexRing"
     static DagNode* create();
 
+    // The most motion or texture samples a ring takes: each motion sample costs four field
+    // queries a step, each texture sample a segment in every field query near the ring.
+    static constexpr int MaxSamples = 1024;
+
     // The plugs a step reads and writes (and those of the presence), found once all of them are
     // there (a ring from a damaged file that lacks one steps through names, which report it): a
     // thousand rings ask for dozens of plugs each, every frame.
@@ -83,6 +87,8 @@ public:
     // its value from the emitter, a link the scene file keeps. Every other ring was placed by
     // the user.
     static bool madeByEmitter(DagNode* ring);
+    // The ring emitter that made it, or null.
+    static DagNode* emitterOf(DagNode* ring);
     // The step that starts the animation afresh (AnimationStep) shows the scene as the user made
     // it: there a ring the user placed is neither moved nor turned, only the rings the emitters
     // make in that step take their first step.

@@ -482,14 +482,28 @@ void NVortexSet::collectRingSamples(std::vector<Pnt3d>& samples) {
     for (const LeftOutRing& left : leftOut_) wereLeftOut_.push_back(left.ring->serial());
 }
 
+// A ring emitter whose radius makes every ring it emits wider than the lattice is the one cause
+// of them all: said once for the emitter and that radius, not once for every ring.
 void NVortexSet::reportLeftOutRings() {
-    for (const LeftOutRing& left : leftOut_)
+    const double widest = OctreeLattice::widestSide(octreeResolution_->getDouble());
+    for (const LeftOutRing& left : leftOut_) {
+        DagNode* emitter = NVortexRing::emitterOf(left.ring);
+        Plug* radius = emitter != nullptr ? typedPlug(emitter, "radius", PlugDouble::id) : nullptr;
+        const double r = radius != nullptr ? radius->getDouble() : 0.0;
+        if (r > widest / 2.0) {
+            PlugLimits::warnOnce(emitter, "fieldCache",
+                                 ".radius is " + PlugLimits::number(r) +
+                                     ": its rings span more than the field cache's widest lattice; the cache leaves "
+                                     "them out, and their field is summed directly.");
+            continue;
+        }
         PlugLimits::warnOnce(left.ring, "fieldCache",
                              left.fit == RingFit::NotFinite
                                  ? ".motionSamples are not all finite: the field cache leaves the ring out, and its "
                                    "field counts only where it is finite."
                                  : ".motionSamples span more than the field cache's widest lattice: the cache leaves "
                                    "the ring out, and its field is summed directly.");
+    }
 }
 
 void NVortexSet::computeBBoxRings() {

@@ -102,6 +102,23 @@ TEST_F(WaterNode, SettingsTakeEffectAtTheNextStepOnly) {
     EXPECT_EQ(state().gravity(), Vec3d(1, 2, 3));
 }
 
+// Under a strong gravity the surface becomes unstable every few steps and starts again: said
+// once for that gravity, and once more when it changes.
+TEST_F(WaterNode, AnUnstableSurfaceIsToldOnceForEachGravity) {
+    int f = 0;
+    for (double gz : {-9800.0, -5000.0}) {
+        water->setDouble("g.z", gz);
+        testing::internal::CaptureStderr();
+        for (const int last = f + 12; f < last; ++f) {
+            clock->setInt("f", f + 1);
+            pull();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Warning: :Water0: the water surface became unstable under gravity g (0, 0, " + std::to_string(int(gz)) +
+                      ") and starts again.\n");
+    }
+}
+
 TEST_F(WaterNode, ALoadedSceneStartsItsWaterAfresh) {
     clock->setInt("f", 1);
     pull();

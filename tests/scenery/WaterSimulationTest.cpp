@@ -419,8 +419,9 @@ TEST(WaterSimulation, AnUnsoundStateStartsAgainFromTheStartingState) {
     w.step(true, false);
     w.cell(4, 4).vorticity.x = 1e300 * 1e300;  // infinite
     CaptureStderr();
-    w.step(false, true);
-    EXPECT_EQ(GetCapturedStderr(), "Warning: the water surface became unstable and starts again.\n");
+    EXPECT_TRUE(w.step(false, true));
+    // The node that holds the water tells the user, once for each gravity.
+    EXPECT_EQ(GetCapturedStderr(), "");
     for (int k : {0, 100, 300, 1023}) {
         EXPECT_EQ(w.cell(k % 32, k / 32).position, fresh.cell(k % 32, k / 32).position);
         EXPECT_EQ(w.cell(k % 32, k / 32).vorticity, Vec3d());

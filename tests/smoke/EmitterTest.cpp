@@ -167,9 +167,55 @@ TEST_F(Emitter, APausedEmitterFollowsTheClockAndFrameZeroZeroesItsClockUnlessAPr
     EXPECT_DOUBLE_EQ(emitter->getDouble("accum"), 2 * dt);
     // After a pre-roll frame 0 is an ordinary step: the emission clock runs on by one frame.
     emitAt(-3);
+    emitAt(-2);
+    emitAt(-1);
     const double before = emitter->getDouble("accum") + emitter->getDouble("asynchtime");
     emitAt(0);
     EXPECT_NEAR(emitter->getDouble("accum") + emitter->getDouble("asynchtime"), before + dt, 1e-12);
+}
+
+// Both emitters' clocks stand at the scene's time f dt as a step begins (so accum + asynchtime is
+// (f + 1) dt after the step to f), however the frame was reached: frame by frame, straight to a
+// frame either way, from a fresh start at any frame, or by an emitter made at a later frame. So
+// each step's particles are moved by no more than one event period and one frame of the field.
+TEST_F(Emitter, BothEmittersGoOnInStepWithTheSceneAfterAFreshStartOrAJump) {
+    const struct Road {
+        const char* name;
+        int start;
+        std::vector<int> steps;
+        bool madeThen;
+    } roads[] = {{"played frame by frame from frame 0", 0, {1, 2, 3}, false},
+                 {"stepped straight to frame 117", 0, {117}, false},
+                 {"stepped straight to frame 30", 0, {30}, false},
+                 {"stepped back to frame 40 from frame 117", 0, {117, 118, 40}, false},
+                 {"a pre-roll started afresh at frame -24", -24, {}, false},
+                 {"a pre-roll started afresh at frame -120", -120, {-119, -118}, false},
+                 {"made at frame 117", 0, {117}, true}};
+    std::vector<DagNode*> emitters = {emitter, run("new -type SmokeGPUGenerator -path :")};
+    ASSERT_NE(emitters.back(), nullptr) << lastErrors;
+    for (const Road& road : roads) {
+        NScene::startAfreshAt(road.start);
+        int f = road.start;
+        for (int step : road.steps) NScene::stepToFrame(f = step);
+        // A new emitter has not stepped at the frame it was made at: its clock stands a frame
+        // behind, as that of an emitter made at frame 0 and first stepped to frame 1.
+        const std::size_t made = emitters.size();
+        if (road.madeThen) {
+            emitters.push_back(run("new -type SmokeGenerator -path :"));
+            emitters.push_back(run("new -type SmokeGPUGenerator -path :"));
+        }
+        double off = 0.0;
+        for (int next = f + 1; next <= f + 30; ++next) {
+            NScene::stepToFrame(next);
+            for (std::size_t k = 0; k < emitters.size(); ++k) {
+                const double clock = emitters[k]->getDouble("accum") + emitters[k]->getDouble("asynchtime");
+                off = std::max(off, std::fabs(clock - (next + (k < made ? 1 : 0)) * dt));
+            }
+        }
+        EXPECT_LT(off, 1e-9) << road.name;
+        EXPECT_FALSE(list().empty()) << road.name;
+        EXPECT_FALSE(gpuList().empty()) << road.name;
+    }
 }
 
 TEST_F(Emitter, HostileCountsAndMissingNodesNeitherHangNorGrowWithoutBound) {

@@ -58,23 +58,28 @@ TEST_F(VortexSetParticles, TheSetBoundsAndSamplesItsCacheWhereTheParticlesAre) {
 }
 
 // A ring that the vortex set's cache cannot hold, made so by its emitter or by hand, leaves the
-// smoke exactly as the same run without that ring, and is reported once.
+// smoke exactly as the same run without that ring, and is reported once: the rings an emitter
+// makes too wide (4 by frame 48) by one line of the emitter's, not one each.
 TEST_F(VortexSetParticles, ARingTheCacheCannotHoldLeavesTheSmokeAsWithoutIt) {
     const struct {
         const char* broken;
         const char* without;
-        int rings;  // left out by frame 48
+        const char* told;  // how the one line that tells it begins
+        int byRings;        // lines said by the rings themselves
     } cases[] = {
         {"set -path :Transform2:CurrentGenerator0.radius -value 1e308",
-         "set -path :Transform2:CurrentGenerator0.mod -value 1000000", 4},
-        {"set -path :VortexSet0:VortexRing0.center.x -value inf", "delete -path :VortexSet0:VortexRing0", 1},
+         "set -path :Transform2:CurrentGenerator0.mod -value 1000000",
+         "Warning: :Transform2:CurrentGenerator0.radius is 1e+308: its rings span more than", 0},
+        {"set -path :VortexSet0:VortexRing0.center.x -value inf", "delete -path :VortexSet0:VortexRing0",
+         "Warning: :VortexSet0:VortexRing0.motionSamples", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.broken);
         std::string said;
         const std::vector<Pnt3d> without = playSmokeAndRings(c.without, said);
         const std::vector<Pnt3d> broken = playSmokeAndRings(c.broken, said);
-        EXPECT_EQ(linesStartingWith(said, "Warning: :VortexSet0:VortexRing"), c.rings) << said;
+        EXPECT_EQ(linesStartingWith(said, "Warning: :VortexSet0:VortexRing"), c.byRings) << said;
+        EXPECT_EQ(linesStartingWith(said, c.told), 1) << said;
         EXPECT_EQ(linesStartingWith(said, "Error: "), 0) << said;
         ASSERT_FALSE(without.empty());
         EXPECT_TRUE(broken == without);

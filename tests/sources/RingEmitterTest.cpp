@@ -143,9 +143,10 @@ TEST_F(RingEmitterTest, ARingIsEmittedWhenSourceAndAimCoincide) {
 }
 
 // The counts size every ring's arrays: whatever the plugs hold, a ring gets a count it can
-// be built with, and no more harmonics than its motion samples carry (said once, here).
+// be built with, no more samples than a ring takes and no more harmonics than its motion samples
+// carry (each said once, here, not by every ring).
 TEST_F(RingEmitterTest, CountsHandedToARingAreBounded) {
-    const int most = NCurrentGenerator::MaxRingSamples;
+    const int most = NVortexRing::MaxSamples;
     const int huge = std::numeric_limits<int>::max();
     const struct {
         int harmonics, samples, textureSamples;
@@ -181,7 +182,13 @@ TEST_F(RingEmitterTest, CountsHandedToARingAreBounded) {
         const std::string said = "Warning: " + pathOf(emitter) + ".nbMotionHarmonics is " +
                                  std::to_string(c.harmonics) + "; its rings use " + std::to_string(c.expectHarmonics) +
                                  ": " + std::to_string(c.expectSamples) + " motion samples carry no more.\n";
-        EXPECT_EQ(warnings, fewer ? said : std::string());
+        auto bounded = [this](const char* count, int wanted) {
+            return wanted > NVortexRing::MaxSamples ? "Warning: " + pathOf(emitter) + "." + count + " is " +
+                                                          std::to_string(wanted) + "; 1024 is used.\n"
+                                                    : std::string();
+        };
+        EXPECT_EQ(warnings, bounded("nbMotionSamples", c.samples) + (fewer ? said : std::string()) +
+                                bounded("nbTextureSamples", c.textureSamples));
     }
 }
 
@@ -246,6 +253,47 @@ TEST_F(RingEmitterTest, EachBrokenSettingIsToldOnce) {
         EXPECT_EQ(errors, *e.said ? "Error: " + pathOf(emitter) + " emits no ring: " + e.said + "\n" : std::string());
     }
     EXPECT_EQ(rings().size(), 1u);
+}
+
+// A setting that spoils every ring the emitter makes is one cause: the node that holds it tells
+// it in one line, however many rings it spoils, and once more when the setting changes.
+TEST_F(RingEmitterTest, ASettingThatSpoilsEveryRingIsToldOnceByTheNodeThatHoldsIt) {
+    const struct Setting {
+        const char* holder;  // null for the emitter
+        const char* plug;
+        const char* values[2];
+        const char* told[2];  // the values as the lines write them
+        const char* consequence;
+    } settings[] = {{nullptr, "radius", {"1e308", "1e307"}, {"1e+308", "1e+307"},
+                     ": its rings span more than the field cache's widest lattice; the cache leaves them out, and "
+                     "their field is summed directly."},
+                    {nullptr, "nbMotionSamples", {"4096", "2048"}, {"4096", "2048"}, "; 1024 is used."},
+                    {nullptr, "nbTextureSamples", {"1025", "5000"}, {"1025", "5000"}, "; 1024 is used."},
+                    {":Clock0", "dt", {"nan", "inf"}, {"nan", "inf"}, "; the vortex rings that take it stand still."}};
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.plug);
+        TearDown();
+        SetUp();
+        DagNode* holder = setting.holder ? node(setting.holder) : emitter;
+        DagNode* set = node(":VortexSet0");
+        emitter->setInt("mod", 1);
+        int f = 0;
+        for (int change = 0; change < 2; ++change) {
+            run("set -path " + pathOf(holder) + "." + setting.plug + " -value " + setting.values[change]);
+            ::testing::internal::CaptureStderr();
+            // Three more rings, each stepped, and the field cache laid as a particle's query lays it.
+            for (const int last = f + 2; f <= last; ++f) {
+                emitAt(f);
+                stepTo(f);
+                set->setPnt3d("poctree", Pnt3d(0, 0, 0.5));
+                set->getTwistLog("rlogOctree");
+            }
+            const std::string told = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(told, "Warning: " + pathOf(holder) + "." + setting.plug + " is " + setting.told[change] +
+                                setting.consequence + "\n");
+        }
+        EXPECT_EQ(rings().size(), 6u);
+    }
 }
 
 TEST_F(RingEmitterTest, HandlesCarryTheirPlugNamesAndFinalRenderDrawsNothing) {

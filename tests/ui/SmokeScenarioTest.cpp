@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <list>
 #include <memory>
 #include <vector>
@@ -644,6 +645,54 @@ TEST(ShotStart, AShotGivesTheSameFramesHoweverItIsReached) {
     expectSame(first, afterPlaying, "rendered after playing to frame 30");
     expectSame(first, fromAPreRoll, "rendered from frame -8");
     expectSame(first, stepped, "stepped frame by frame after Stop");
+}
+
+// The smoke goes on leaving its emitter however the shot was reached: stepped straight to a
+// frame after Stop (a click on the timeline), or started afresh at the first frame of a
+// pre-roll, and played on frame by frame. In every frame that emits, the new particles stand at
+// the emitter: the nearest within 1 of it and none farther than 3 (a shot played from frame 0
+// without a jump puts them 1.72 away at most).
+TEST(ShotStart, TheSmokeGoesOnLeavingItsEmitterAfterAJumpOrFromAPreRoll) {
+    const struct Road {
+        const char* name;
+        int first;
+    } roads[] = {{"stepped straight to frame 117", 117},
+                 {"stepped straight to frame 30", 30},
+                 {"a pre-roll from frame -24", -24},
+                 {"a pre-roll from frame -120", -120}};
+    constexpr int PlayedOn = 48;
+    for (const Road& road : roads) {
+        UiTestScene scene;
+        ClockEditor bar;
+        DagNode* emitter = Command::execute("new -type SmokeGenerator -path :");
+        ASSERT_NE(emitter, nullptr);
+        ASSERT_NE(Command::execute("new -type CurrentGenerator -path :"), nullptr);
+        auto* particles = dynamic_cast<SmokeParticleSystem*>(DagNode::findNodeByPath(":SmokeParticles0"));
+        ASSERT_NE(particles, nullptr);
+        // No particle dies in the frames looked at: those a step adds stand at the end of the list.
+        particles->setDouble("ttd", 1e9);
+        bar.stopButton()->click();
+        bar.setFrame(road.first);
+        int emitting = 0, away = 0;
+        double farthest = 0.0;
+        for (int f = road.first + 1; f <= road.first + PlayedOn; ++f) {
+            const std::size_t before = particles->particles()->size();
+            bar.setFrame(f);
+            const SmokeParticleList& list = *particles->particles();
+            if (list.size() == before) continue;
+            ++emitting;
+            double nearest = std::numeric_limits<double>::infinity();
+            for (std::size_t i = before; i < list.size(); ++i) {
+                const double distance = list[i].position.toVec3d().length();
+                nearest = std::min(nearest, distance);
+                farthest = std::max(farthest, distance);
+            }
+            away += nearest > 1.0 ? 1 : 0;
+        }
+        EXPECT_GE(emitting, 10) << road.name;
+        EXPECT_EQ(away, 0) << road.name << ": frames whose new smoke stands away from the emitter";
+        EXPECT_LT(farthest, 3.0) << road.name;
+    }
 }
 
 // A shot that starts after frame 1 starts the turbulence's eddies afresh too: rendered twice,

@@ -188,6 +188,25 @@ TEST_F(RingSplitTest, TheTwoArcsAddUpToTheOriginalRingWhereverTheWaistLies) {
 // infinite or undefined, and every ring is longer than it) splits no ring. A threshold that
 // reaches any pinch splits rings while they are longer than their thickness; the splitting
 // settles within a few frames, far below the cap, and makes no ring of no length.
+// Past the most rings under one parent none of them splits any more: said once for the parent,
+// however its count of rings goes on changing.
+TEST_F(RingSplitTest, PastTheMostRingsNoneSplitsAndThatIsSaidOnce) {
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    ring->setDouble("thickness", 1.0);
+    ring->setDouble("minStrangle", 1.0);
+    while (ringCount(field) < 256) newRing();
+    std::string told;
+    for (int more = 0; more < 3; ++more) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(ring->splitIfStrangled(), nullptr) << more;
+        told += ::testing::internal::GetCapturedStderr();
+        newRing();
+    }
+    EXPECT_EQ(told, "Warning: " + std::string(field->path().c_str()) +
+                        " holds 256 rings or more; none of them splits any more.\n");
+    EXPECT_EQ(ringCount(field), 259);
+}
+
 TEST_F(RingSplitTest, SplittingSettlesWhateverTheThresholdSettings) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
