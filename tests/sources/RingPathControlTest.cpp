@@ -161,14 +161,18 @@ TEST_F(RingPathControlTest, ARingMovesAlongAPathOfManyPointsOrOneThatTurnsBackBy
         const char* what;
         int n;  // 0: the short path that turns back
         double step;
+        double presence;
     };
-    std::vector<Path> paths{{"short, turning back", 0, 0.5}, {"32 points", 32, 0.5}, {"50 points", 50, 0.5}, {"256 points", 256, 0.5}};
-    // A shorter step shows more of the turns: most counts leap with it.
-    for (int n : {5, 32, 64, 96, 128, 160, 200, 230, 256}) paths.push_back({"points, short steps", n, 0.18});
+    std::vector<Path> paths{{"short, turning back", 0, 0.5, 1.0}, {"32 points", 32, 0.5, 1.0},
+                            {"50 points", 50, 0.5, 1.0}, {"256 points", 256, 0.5, 1.0}};
+    // A shorter step shows more of the turns: most counts leap with it, at any presence.
+    for (int n : {5, 32, 64, 96, 128, 160, 200, 230, 256}) paths.push_back({"points, short steps", n, 0.18, 1.0});
+    for (double presence : {0.5, 1.7976931e308}) paths.push_back({"points, short steps", 200, 0.18, presence});
     for (const Path& shape : paths) {
         TearDown();
         SetUp();
-        SCOPED_TRACE(testing::Message() << shape.what << " " << shape.n);
+        SCOPED_TRACE(testing::Message() << shape.what << " " << shape.n << ", presence " << shape.presence);
+        control->setDouble("presence", shape.presence);
         delete wind->parent();
         windOf(Vec3d(0, 0, 24 * shape.step));
         if (shape.n > 0) {
