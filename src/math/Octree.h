@@ -46,6 +46,9 @@ public:
         return true;
     }
 
+    // Every leaf removed, the lattice kept: for a user that lays no lattice this time.
+    void clearLeaves() { removeLeaves(); }
+
     // Lays an empty lattice of the given size over bounds as they are. A box with a zero
     // extent keeps the previous world-to-lattice transform, having none of its own.
     void setGrid(const BBox3d& bounds, uint32_t size) {

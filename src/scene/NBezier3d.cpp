@@ -3,6 +3,7 @@
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "math/Bezier.h"
+#include "scene/BezierArcLength.h"
 #include "scene/GlyphDrawing.h"
 #include "scene/PlugBounds.h"
 
@@ -142,34 +143,7 @@ Vec3d NBezier3d::tangentAt(const std::vector<Pnt3d>& points, double t, const Pnt
 }
 
 double NBezier3d::parameterAtLength(const std::vector<Pnt3d>& points, double l) {
-    const double step = 1.0 / LengthChords;
-    // The Bernstein weights sum to 1 only up to rounding, so a curve standing still wobbles by
-    // a few ulps of its coordinates: chords no longer than that are empty.
-    double largest = 0.0;
-    for (const Pnt3d& p : points) largest = std::max({largest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
-    const double noise = 1e-12 * largest;
-    double walked = 0.0;
-    double tPrev = 0.0;
-    Pnt3d qPrev = pointAt(points, 0.0);
-    double lastChord = 0.0;
-    double walkedBeforeLast = 0.0;
-    for (int i = 0; i <= LengthChords; ++i) {
-        const double t = double(i) / LengthChords;
-        const Pnt3d q = pointAt(points, t);
-        const double chord = (q - qPrev).length();
-        // An empty chord spans no parameter: it cannot place l (a negative l falls to the
-        // first chord with a length, continuing the curve backwards).
-        if (chord > noise && walked + chord > l) return tPrev + (l - walked) * (t - tPrev) / chord;
-        walkedBeforeLast = walked;
-        lastChord = chord;
-        walked += chord;
-        tPrev = t;
-        qPrev = q;
-    }
-    // l lies at or past the end: the last chord carries on. A curve that stands still at its
-    // end (or everywhere) gives no rate: its end, or its start for a length not above 0.
-    if (lastChord > noise) return 1.0 - step + (l - walkedBeforeLast) * step / lastChord;
-    return l > 0.0 ? 1.0 : 0.0;
+    return BezierArcLength(points).parameterAt(l);
 }
 
 int NBezier3d::usableCount() {

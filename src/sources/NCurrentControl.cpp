@@ -5,6 +5,7 @@
 #include "graph/Plug.h"
 #include "graph/PlugDouble.h"
 #include "graph/PlugPnt3d.h"
+#include "graph/PlugPnt3dArray.h"
 #include "graph/PlugTwistLog.h"
 #include "graph/PlugVec3d.h"
 #include "math/AxisRotation.h"
@@ -13,6 +14,8 @@
 #include "math/Random.h"
 #include "math/TwistLog.h"
 #include "scene/AnimationStep.h"
+#include "scene/BezierArcLength.h"
+#include "scene/NBezier3d.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
 #include "vortex/FieldSnapshot.h"
@@ -25,13 +28,20 @@
 
 namespace {
 
-// Halvings of the search for the plane a ring stands in: they narrow the arc lengths down to
-// about the rounding of the arc length itself.
-constexpr int CrossingHalvings = 50;
-
 // Below this squared length a ring's normal, or its normal's cross product with the tangent,
 // gives no direction to turn about.
 constexpr double TurnThreshold = 1e-8;
+
+// How far the path's point may travel along the path, in steps of the ring, while the ring's
+// arc length advances: half a step more than the ring, room for a ring ahead of its arc length
+// to catch up.
+constexpr double MostTravelPerStep = 1.5;
+// The walk that measures the path's travel takes steps of about this part of the travel it
+// looks for, at most this many of them, and none shorter, relative to the arc length, than the
+// rounding of arc lengths.
+constexpr double WalkStepsPerTravel = 16.0;
+constexpr int MostWalkSteps = 256;
+constexpr double ShortestWalkStep = 1e-12;
 
 bool isFinite(double x) { return std::isfinite(x); }
 bool isFinite(const Vec3d& v) { return isFinite(v.x) && isFinite(v.y) && isFinite(v.z); }
@@ -68,42 +78,50 @@ struct NCurrentControl::SteeringPath {
     Plug* pl = nullptr;
     Plug* tl = nullptr;
     Plug* ltot = nullptr;
+    Plug* ci = nullptr;
     Mat4d m;
+    // The path's control points and its arc-length measure, taken at the first ring a frame
+    // steers, for the walks along the path.
+    const std::vector<Pnt3d>* points = nullptr;
+    BezierArcLength measure;
 
-    bool found() const { return l && pl && tl && ltot; }
+    bool found() const { return l && pl && tl && ltot && ci; }
+
+    void takeShape() {
+        if (points != nullptr) return;
+        points = &ci->getPnt3dArray();
+        measure = BezierArcLength(*points);
+    }
 
     // The world point at arc length s and the unit world tangent there. The path's tangent is
     // of unit length in its own frame; a frame that scales would lengthen it, and both the
-    // projection onto the normal plane and the turning angle need a unit vector. Returns the
-    // length the frame gives it: world length per unit of the path's own arc length.
-    double at(double s, Pnt3d& point, Vec3d& tangent) const {
+    // projection onto the normal plane and the turning angle need a unit vector.
+    void at(double s, Pnt3d& point, Vec3d& tangent) const {
         l->setDouble(s);
         point = pl->getPnt3d();
         m.apply(point);
         tangent = tl->getVec3d();
         m.applyVector(tangent);
-        const double stretch = tangent.length();
         tangent.normalize();
-        return stretch;
     }
 
-    // How far x lies ahead of the plane normal to the path at arc length s (behind: negative).
-    double lead(const Pnt3d& x, double s) const {
-        Pnt3d point;
-        Vec3d tangent;
-        at(s, point, tangent);
-        return (x - point).dot(tangent);
+    // The world point at arc length s, the same as "pl" gives, without the plugs.
+    Pnt3d pointAt(double s) const {
+        Pnt3d point = NBezier3d::pointAt(*points, measure.parameterAt(s));
+        m.apply(point);
+        return point;
     }
 
     // The arc length after a step of the ring from c0 to c, from l: the step scaled by how much
-    // of it lies across the normal plane at l + step. A ring that did not leave that plane (one
-    // at rest on the path) gives no such measure, and its advance stands as measured. Also
-    // gives the frame's stretch at l + step.
-    double advance(const Pnt3d& c, const Pnt3d& c0, double l, double step, double& stretch) const {
+    // of it lies across the normal plane at l + step, which stands for how fast the path's
+    // point moves with its arc length (in a frame that shrinks the path, a ring's step is more
+    // of the path's own length). A ring that did not leave that plane (one at rest on the path)
+    // gives no such measure, and its advance stands as measured.
+    double advance(const Pnt3d& c, const Pnt3d& c0, double l, double step) const {
         const double l1 = l + step;
         Pnt3d p1;
         Vec3d t1;
-        stretch = at(l1, p1, t1);
+        at(l1, p1, t1);
         const Pnt3d q1 = c - t1 * (c - p1).dot(t1);
         const double across = (q1 - c0).length();
         double l2 = l + step * (step / across);
@@ -111,26 +129,33 @@ struct NCurrentControl::SteeringPath {
         return l2;
     }
 
-    // The scale of the advance stands for how fast the path's point moves with its arc length
-    // (in a frame that shrinks the path, a ring's step is more of the path's own length).
-    // Where the sixteen chords that measure the path hide a part that runs slower (a curve of
-    // high degree held by its end handles), the plane at l + step hardly moves past the old
-    // centre and the advance leaps far ahead of the ring, even past the path's end, where the
-    // path goes on as its polynomial and a high degree throws the point far away. Such a leap
-    // goes beyond the step in the path's own length, and its plane (or the end's) lies more
-    // than the step ahead of the ring, which passed the plane at l. The arc length is then the
-    // one, between those two planes, at which the ring stands in the normal plane.
-    double settle(const Pnt3d& c, double l, double step, double stretch, double l2, double total) const {
-        if (!(l2 > l + step / stretch)) return l2;
-        const double reach = std::min(l2, total);
-        if (!(lead(c, reach) < -step) || !(lead(c, l) >= 0.0)) return l2;
-        double behind = l;
-        double ahead = reach;
-        for (int i = 0; i < CrossingHalvings; ++i) {
-            const double middle = behind + (ahead - behind) / 2;
-            (lead(c, middle) >= 0.0 ? behind : ahead) = middle;
+    // The arc length, from l on towards limit, at which the path's point has travelled the
+    // given world length along the path; limit when it travels less before. The path is walked
+    // in steps short enough to follow it where it turns back: a step whose chord is long is
+    // halved, one whose chord is short doubled.
+    double reach(double l, double limit, double travel) const {
+        if (!(limit > l) || !(travel > 0.0)) return limit;
+        const double fine = travel / WalkStepsPerTravel;
+        double s = l;
+        Pnt3d from = pointAt(s);
+        double walked = 0.0;
+        double h = std::min(fine, limit - l);
+        for (int i = 0; i < MostWalkSteps && s < limit; ++i) {
+            const double next = std::min(s + h, limit);
+            const Pnt3d to = pointAt(next);
+            const double chord = (to - from).length();
+            if (!isFinite(chord)) return s;
+            if (chord > 2.0 * fine && next - s > ShortestWalkStep * std::max(std::fabs(s), 1.0)) {
+                h = (next - s) / 2.0;
+                continue;
+            }
+            if (walked + chord >= travel) return s + (next - s) * ((travel - walked) / chord);
+            walked += chord;
+            h = chord < fine / 2.0 ? 2.0 * (next - s) : next - s;
+            s = next;
+            from = to;
         }
-        return behind;
+        return s;
     }
 };
 
@@ -243,6 +268,7 @@ void NCurrentControl::steerRings() {
     path.pl = plugOfType(pathNode, "pl", PlugPnt3d::id);
     path.tl = plugOfType(pathNode, "tl", PlugVec3d::id);
     path.ltot = plugOfType(pathNode, "ltot", PlugDouble::id);
+    path.ci = plugOfType(pathNode, "ci", PlugPnt3dArray::id);
     path.m = getMat4d("matParent");
 
     // Rings handed on or deleted during the walk leave the copy alone; a node that an earlier
@@ -264,7 +290,7 @@ void NCurrentControl::steerRings() {
     setSignal("update");
 }
 
-void NCurrentControl::steer(DagNode* ring, const SteeringPath& path) {
+void NCurrentControl::steer(DagNode* ring, SteeringPath& path) {
     ring->update("update");
     if (!path.found() || !isFinite(path.m)) return;  // nothing to steer by: the ring moves freely
     const Pnt3d c = ring->getPnt3d("center");
@@ -279,9 +305,16 @@ void NCurrentControl::steer(DagNode* ring, const SteeringPath& path) {
         return;
     }
 
-    double stretch = 1.0;
-    const double advanced = path.advance(c, c0, l, step, stretch);
-    const double l2 = path.settle(c, l, step, stretch, advanced, total);
+    // The scale of the advance measures the path's progress by the distance between two of its
+    // normal planes, which holds only where the path runs on between them. Where it turns back
+    // within the step (a path of many points does so near both ends, where its second and last
+    // but one point stay at the handles), the plane at l + step comes back to the old centre
+    // and the advance leaps far ahead of the ring, even past the path's end, where the path
+    // goes on as its polynomial. Nor may the advance outrun the ring where the sixteen chords
+    // that measure the path hide a part that runs slower. So the path's point travels, along
+    // the path, at most a little more than the ring did.
+    path.takeShape();
+    const double l2 = path.reach(l, path.advance(c, c0, l, step), MostTravelPerStep * step);
     // Past the end by the corrected measure too: beyond it the path is only its polynomial.
     if (l2 > total) {
         handOn(ring, l2 - total);

@@ -42,7 +42,7 @@ private:
 
     void connectDefaults();
     void computeRlog(Plug* rlog);
-    void steer(DagNode* ring, const SteeringPath& path);
+    void steer(DagNode* ring, SteeringPath& path);
     void handOn(DagNode* ring, double excess);
     void draw();
     // The query and field plugs of the child rings (and the control's own query point), looked

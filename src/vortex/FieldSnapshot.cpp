@@ -67,6 +67,7 @@ void segmentOf(const Pnt3d& A, const Pnt3d& B, double R2, const FieldSnapshot::R
 void FieldSnapshot::clear() {
     rollBack(Mark{0, 0, 0, 0, 0, 0});
     deferring_ = false;
+    leftOutConstants_ = 0;
 }
 
 void FieldSnapshot::rollBack(const Mark& mark) {
@@ -155,6 +156,10 @@ void FieldSnapshot::fillDeferredSegments(WorkerPool& pool) {
 }
 
 void FieldSnapshot::addConstant(const TwistLog& twist) {
+    if (!twist.isFinite()) {
+        ++leftOutConstants_;
+        return;
+    }
     alwaysTerms_.push_back(int(terms_.size()));
     terms_.push_back(Term{Kind::Constant, int(constants_.size()), 0, nullptr, false});
     constants_.push_back(twist);
@@ -267,13 +272,15 @@ void FieldSnapshot::sum(const SegmentKernel::Choice& kernel, const Points& point
         case Kind::Field:
             for (int l = 0; l < W; ++l) {
                 const TwistLog t = term.field->twistAt(Pnt3d(points.x[l], points.y[l], points.z[l]));
-                for (int i = 0; i < 6; ++i) out.c[i][l] += t.c[i];
+                if (t.isFinite())
+                    for (int i = 0; i < 6; ++i) out.c[i][l] += t.c[i];
             }
             break;
         case Kind::Column:
             for (int l = 0; l < W; ++l) {
                 const TwistLog& t = columns->value(term.first, l);
-                for (int i = 0; i < 6; ++i) out.c[i][l] += t.c[i];
+                if (t.isFinite())
+                    for (int i = 0; i < 6; ++i) out.c[i][l] += t.c[i];
             }
             break;
         }

@@ -22,6 +22,9 @@ class WorkerPool;
 // - a frozen field (a noise node);
 // - a column: values the caller worked out itself, one per point (a source that could not be
 //   copied, asked through its plugs).
+// A term counts at a point only where its twist is finite: a constant that is not is left out
+// when it is added (and counted, so that the caller can name its source), a field or a column
+// lane by lane.
 //
 // A ring keeps, per segment of its texture polyline, its start, direction, end, the constants
 // of the kernel and its paddle factor. Points are summed a batch at a time, one coordinate or
@@ -82,7 +85,9 @@ public:
     // segments out on every thread: the same segments as addRing, whatever the thread count.
     void deferSegments() { deferring_ = true; }
     void fillDeferredSegments(WorkerPool& pool);
+    // A constant that is not finite is left out, and counted in leftOutConstants.
     void addConstant(const TwistLog& twist);
+    int leftOutConstants() const { return leftOutConstants_; }
     void addField(const FrozenSourceField* field);
     // A column term; returns its column number (0, 1, ... in order of addition).
     int addColumn();
@@ -130,6 +135,7 @@ private:
     std::vector<TwistLog> constants_;
     int columns_ = 0;
     int openGroup_ = -1;
+    int leftOutConstants_ = 0;
 
     // Ring boxes, one coordinate per array.
     std::vector<double> boxLoX_, boxLoY_, boxLoZ_, boxHiX_, boxHiY_, boxHiZ_;

@@ -31,8 +31,8 @@ double FrozenSetField::obstacleWeight(const MeshData& mesh, const Mat4d& worldTo
 TwistLog FrozenSetField::blend(const TwistLog& own, const TwistLog& cached, double e) { return (own + cached) * (1.0 - e); }
 
 TwistLog FrozenSetField::cached(const Pnt3d& x, Scratch& scratch) const {
+    if (beyondCache_ && !(cache_ && cache_->covers(x))) return beyondCache_->sumAt(x, scratch.candidates_, scratch.plan_);
     if (!cache_) return TwistLog::zero();
-    if (beyondCache_ && !cache_->covers(x)) return beyondCache_->sumAt(x, scratch.candidates_, scratch.plan_);
     TwistOctree::Leaf* leaves[8];
     cache_->findCornerLeaves(x, leaves, scratch.corners_);
     return CacheInterpolation::blend(leaves, x);
@@ -44,12 +44,16 @@ TwistLog FrozenSetField::total(const Pnt3d& x, Scratch& scratch) const {
     const double e = obstacleWeight(*o.mesh, o.worldToMesh, o.safeZone, o.smoothZone, x);
     if (e == 1.0) return TwistLog::zero();
     const TwistLog fromCache = cached(x, scratch);
-    return blend(o.field->twistAt(x), fromCache, e);
+    const TwistLog own = o.field->twistAt(x);
+    return blends(own, e) ? blend(own, fromCache, e) : fromCache;
 }
 
 TwistLog FrozenSetField::noisy(const Pnt3d& x, Scratch& scratch) const {
     TwistLog sum = total(x, scratch);
-    for (const FrozenSourceField* box : turbulence_) sum += box->twistAt(x);
+    for (const FrozenSourceField* box : turbulence_) {
+        const TwistLog t = box->twistAt(x);
+        if (t.isFinite()) sum += t;
+    }
     return sum;
 }
 

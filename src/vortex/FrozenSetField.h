@@ -16,7 +16,8 @@ struct MeshData;
 // maps, as they stand during one step, answered without a plug and without changing anything, so
 // that worker threads may ask them at once: the field cache is read directly, the obstacle and
 // the turbulence boxes as they froze their fields (FreezableSource), the set's time step as it was
-// taken. Each thread brings a Scratch of its own. An answer has the bits of the set's query
+// taken. Each thread brings a Scratch of its own. A source whose twist at a point is not finite
+// counts as absent there, as in the set's own queries. An answer has the bits of the set's query
 // plugs at the same point: cached as "rlogOctree"/"jacOctree", total as "rlogTotal"/"jacTotal",
 // noisy as "rlogNoisy"/"jacNoisy".
 //
@@ -62,6 +63,9 @@ public:
                                  const Pnt3d& x);
     // The obstacle's own field and the cached one, both faded by the weight e.
     static TwistLog blend(const TwistLog& own, const TwistLog& cached, double e);
+    // Whether the obstacle's own field and weight at a point can be blended: both finite. One
+    // that is not leaves the cached field as it would be without the obstacle.
+    static bool blends(const TwistLog& own, double e) { return own.isFinite() && e - e == 0.0; }
 
     // Made afresh: the cache (null for none) and the time step; no obstacle, no turbulence.
     void reset(const TwistOctree* cache, double dt);
@@ -69,8 +73,9 @@ public:
                      double smoothZone);
     // Turbulence boxes, added in the order the noisy query sums them.
     void addTurbulence(const FrozenSourceField* field);
-    // The cache covers part of the scene only: points off its lattice take the direct sum of
-    // these sources (a snapshot without columns), as the set's own cached query does.
+    // The cache covers part of the scene only, or none of it (made without a cache): points off
+    // its lattice take the direct sum of these sources (a snapshot without columns), as the
+    // set's own cached query does.
     void setBeyondCache(const FieldSnapshot* sources);
 
 private:

@@ -29,6 +29,9 @@
 #include "vortex/SiteList.h"
 
 #include <algorithm>
+#include <cmath>
+#include <locale>
+#include <sstream>
 #include <utility>
 
 namespace {
@@ -270,11 +273,61 @@ const FieldSources& NVortexSet::sources() {
 
 TwistLog NVortexSet::directSum(const Pnt3d& x) {
     TwistLog sum = TwistLog::zero();
+    summedDirect_ = true;
     for (const FieldSources::Source& source : sources().direct()) {
         source.p->setPnt3d(x);
-        sum += source.rlog->getTwistLog();
+        const TwistLog& twist = source.rlog->getTwistLog();
+        if (twist.isFinite())
+            sum += twist;
+        else
+            leaveOut(source.node);
     }
     return sum;
+}
+
+// Said when the sum first leaves the source out; the line is not made again while it stays left
+// out, so a failing query costs a short search.
+void NVortexSet::leaveOut(DagNode* source) {
+    const unsigned long long serial = source->serial();
+    if (std::find(leftOutNow_.begin(), leftOutNow_.end(), serial) != leftOutNow_.end()) return;
+    leftOutNow_.push_back(serial);
+    PlugLimits::warnOnce(source, "sum", ": its field is not finite; the vortex set leaves it out of the sum.");
+}
+
+// A source named before is named again only after a step in which its kind was summed without
+// leaving it out; one not summed since stays named, one that is no source any more is dropped.
+void NVortexSet::forgetSoundSources() {
+    if (!leftOutBefore_.empty()) {
+        const FieldSources& found = sources();
+        auto leftOutNow = [this](unsigned long long serial) {
+            return std::find(leftOutNow_.begin(), leftOutNow_.end(), serial) != leftOutNow_.end();
+        };
+        for (unsigned long long serial : leftOutBefore_) {
+            auto named = [serial](const FieldSources::Source& s) { return s.node->serial() == serial; };
+            const auto direct = std::find_if(found.direct().begin(), found.direct().end(), named);
+            const auto turbulence = std::find_if(found.turbulence().begin(), found.turbulence().end(), named);
+            DagNode* node = nullptr;
+            bool summed = false;
+            if (direct != found.direct().end()) {
+                node = direct->node;
+                summed = summedDirect_;
+            } else if (turbulence != found.turbulence().end()) {
+                node = turbulence->node;
+                summed = summedTurbulence_;
+            } else if (found.obstacle().node && found.obstacle().node->serial() == serial) {
+                node = found.obstacle().node;
+                summed = summedObstacle_;
+            }
+            if (node == nullptr || leftOutNow(serial)) continue;
+            if (summed)
+                PlugLimits::forget(node, "sum");
+            else
+                leftOutNow_.push_back(serial);
+        }
+    }
+    leftOutBefore_.swap(leftOutNow_);
+    leftOutNow_.clear();
+    summedDirect_ = summedTurbulence_ = summedObstacle_ = false;
 }
 
 void NVortexSet::computeRlog() {
@@ -284,6 +337,7 @@ void NVortexSet::computeRlog() {
 
 TwistLog NVortexSet::interpolate(const Pnt3d& x) {
     const TwistOctree* octree = static_cast<const TwistOctree*>(octree_->data());
+    if (cacheMissing_) return directSum(x);
     if (!octree) return TwistLog::zero();
     if (cachePartial_ && !octree->covers(x)) return directSum(x);
     TwistOctree::Leaf* leaves[8];
@@ -319,7 +373,15 @@ void NVortexSet::computeRlogTotal() {
     obstacle.p->setPnt3d(x);
     const TwistLog cached = rlogOctree_->getTwistLog();
     const TwistLog own = obstacle.rlog->getTwistLog();
-    rlogTotal_->setTwistLog(FrozenSetField::blend(own, cached, e));
+    rlogTotal_->setTwistLog(blendObstacle(obstacle, own, cached, e));
+}
+
+TwistLog NVortexSet::blendObstacle(const FieldSources::Obstacle& obstacle, const TwistLog& own, const TwistLog& cached,
+                                   double e) {
+    summedObstacle_ = true;
+    if (FrozenSetField::blends(own, e)) return FrozenSetField::blend(own, cached, e);
+    leaveOut(obstacle.node);
+    return cached;
 }
 
 // The total query without its plugs: the cache read directly, the obstacle asked as the total
@@ -333,15 +395,20 @@ TwistLog NVortexSet::totalAt(const Pnt3d& x, const FieldSources& sources) {
     if (e == 1.0) return TwistLog::zero();
     const TwistLog cached = interpolate(x);
     obstacle.p->setPnt3d(x);
-    return FrozenSetField::blend(obstacle.rlog->getTwistLog(), cached, e);
+    return blendObstacle(obstacle, obstacle.rlog->getTwistLog(), cached, e);
 }
 
 TwistLog NVortexSet::noisyAt(const Pnt3d& x) {
     const FieldSources& found = sources();
     TwistLog sum = totalAt(x, found);
+    summedTurbulence_ = true;
     for (const FieldSources::Source& source : found.turbulence()) {
         source.p->setPnt3d(x);
-        sum += source.rlog->getTwistLog();
+        const TwistLog& twist = source.rlog->getTwistLog();
+        if (twist.isFinite())
+            sum += twist;
+        else
+            leaveOut(source.node);
     }
     return sum;
 }
@@ -389,8 +456,9 @@ const FrozenSetField* NVortexSet::freezeField() {
     if (!plugsReady()) return nullptr;
     const auto* cache = static_cast<const TwistOctree*>(octree_->data());
     const FieldSources& found = sources();
-    frozen_.reset(cache, dt_->getDouble());
-    if (cachePartial_ && cache) {
+    // Without a lattice every point lies off it.
+    frozen_.reset(cacheMissing_ ? nullptr : cache, dt_->getDouble());
+    if ((cachePartial_ || cacheMissing_) && cache) {
         copyDirectSources(beyondCache_, beyondAsked_);
         if (!beyondAsked_.empty()) return nullptr;
         frozen_.setBeyondCache(&beyondCache_);
@@ -458,17 +526,19 @@ NVortexSet::RingFit NVortexSet::ringFitOf(const std::vector<Pnt3d>& motionSample
     return RingFit::Held;
 }
 
-// Rings without motion samples have no place to bound and add nothing.
+// Rings without motion samples have no place to bound and add nothing. Without a lattice (a cell
+// size that lays none) there is no cache to leave a ring out of.
 void NVortexSet::collectRingSamples(std::vector<Pnt3d>& samples) {
     samples.clear();
     leftOut_.clear();
     const double cellSize = octreeResolution_->getDouble();
+    const bool lattice = laysLattice(cellSize);
     std::vector<DagNode*>& rings = found_;
     collectDescendantsByType(this, "VortexRing", rings);
     for (DagNode* ring : rings)
         if (Plug* plug = ringPlug(ring, NVortexRing::MotionSamples, "motionSamples", PlugPnt3dArray::id)) {
             const std::vector<Pnt3d>& points = plug->getPnt3dArray();
-            const RingFit fit = ringFitOf(points, cellSize);
+            const RingFit fit = lattice ? ringFitOf(points, cellSize) : RingFit::Held;
             if (fit != RingFit::Held) {
                 leftOut_.push_back(LeftOutRing{ring, fit});
                 continue;
@@ -579,10 +649,15 @@ void NVortexSet::copyDirectSources(FieldSnapshot& snapshot, std::vector<FieldSou
     snapshot.clear();
     snapshot.deferSegments();
     asked.clear();
+    summedDirect_ = true;
     for (const FieldSources::Source& source : sources().direct()) {
         const FieldSnapshot::Mark mark = snapshot.mark();
+        const int leftOut = snapshot.leftOutConstants();
         auto* copyable = dynamic_cast<FieldSnapshotSource*>(source.node);
-        if (copyable && copyable->appendToSnapshot(snapshot)) continue;
+        if (copyable && copyable->appendToSnapshot(snapshot)) {
+            if (snapshot.leftOutConstants() != leftOut) leaveOut(source.node);
+            continue;
+        }
         snapshot.rollBack(mark);
         snapshot.addColumn();
         asked.push_back(source);
@@ -599,7 +674,9 @@ void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t k = 0; k < askedThroughPlugs_.size(); ++k) {
             askedThroughPlugs_[k].p->setPnt3d(newPositions_[i]);
-            columnValues_[k * n + i] = askedThroughPlugs_[k].rlog->getTwistLog();
+            const TwistLog& twist = askedThroughPlugs_[k].rlog->getTwistLog();
+            columnValues_[k * n + i] = twist;
+            if (!twist.isFinite()) leaveOut(askedThroughPlugs_[k].node);  // the sum leaves it out
         }
     fill_.fill(newLeaves_, newPositions_, octree, snapshot_, columnValues_, WorkerPool::shared());
     // The plugs are left as a leaf-by-leaf fill through them would leave them: one direct
@@ -720,9 +797,7 @@ void NVortexSet::buildOctree() {
     // the lattice's box and its sampling.
     collectRingSamples(ringSites_);
     reportLeftOutRings();
-    // A box that is one point has no lattice spacing: the cache stays empty and every cached
-    // query answers the zero twist.
-    const bool laid = octree->build(latticeBox(box, resolution), resolution) && octree->gridToWorld()(0, 0) != 0.0;
+    const bool laid = layLattice(*octree, box, resolution);
     newLeaves_.clear();
     newPositions_.clear();
     if (laid) {
@@ -735,6 +810,30 @@ void NVortexSet::buildOctree() {
     // Without a lattice there is nothing to lie off: every cached query answers the zero twist.
     cachePartial_ = cachePartial_ && laid;
     octree_->setSignal();
+}
+
+bool NVortexSet::laysLattice(double cellSize) { return cellSize > 0.0 && std::isfinite(cellSize); }
+
+// A cell size that lays no lattice leaves the cache without one: said once for the setting, and
+// every cached query takes the direct sum, as beyond a partial lattice.
+bool NVortexSet::layLattice(TwistOctree& octree, const BBox3d& box, double resolution) {
+    const bool wasMissing = cacheMissing_;
+    cacheMissing_ = !laysLattice(resolution);
+    if (cacheMissing_) {
+        octree.clearLeaves();
+        std::ostringstream value;
+        value.imbue(std::locale::classic());
+        value << resolution;
+        PlugLimits::warnOnce(this, "octreeResolution",
+                             ".octreeResolution is " + value.str() +
+                                 ", which lays no lattice: the field cache is left empty, and the field is summed "
+                                 "directly wherever it is asked for.");
+        return false;
+    }
+    if (wasMissing) PlugLimits::forget(this, "octreeResolution");
+    // A box that is one point has no lattice spacing: the cache stays empty and every cached
+    // query answers the zero twist.
+    return octree.build(latticeBox(box, resolution), resolution) && octree.gridToWorld()(0, 0) != 0.0;
 }
 
 // ---- per-frame step --------------------------------------------------------------------------
@@ -889,6 +988,7 @@ void NVortexSet::afterReading() {
 // "fPrev" keeps the frame before this step until the step is over: the rings, controls and
 // checkpoints stepped here tell a restart from an ordinary step at frame 0 by it.
 void NVortexSet::update() {
+    forgetSoundSources();
     stepDirectRings();
     storeNodeList();
     nodeList_->clearDirty();

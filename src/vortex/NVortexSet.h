@@ -21,6 +21,10 @@ class NVortexRing;
 // answers cached, obstacle-blended and turbulent queries with their one-step Jacobians, and
 // once per frame steps and retires the vortex rings that are its direct children.
 //
+// A source's twist counts in a sum only where it is finite: one that is not is left out there,
+// and named once in a Warning line. A cell size that lays no lattice leaves the set without a
+// cache: every cached query is then summed directly.
+//
 // All state is in plugs; the members only remember where the plugs and the sources are, so a
 // query looks no name up.
 class NVortexSet : public DagNode {
@@ -94,6 +98,17 @@ private:
     TwistLog totalAt(const Pnt3d& x);
     TwistLog totalAt(const Pnt3d& x, const FieldSources& sources);
     TwistLog noisyAt(const Pnt3d& x);
+    // A source whose twist a sum left out: named once, until it is summed soundly again.
+    void leaveOut(DagNode* source);
+    // Once a step: the sources summed soundly since the last one may be named again.
+    void forgetSoundSources();
+    // Whether cells of that size can lay a lattice: positive and finite.
+    static bool laysLattice(double cellSize);
+    // The cache's lattice laid afresh, or none when the cell size lays none.
+    bool layLattice(TwistOctree& octree, const BBox3d& box, double resolution);
+    // The first obstacle's own field and the cached one blended by its weight e, or the cached
+    // field alone where the obstacle's own is not finite.
+    TwistLog blendObstacle(const FieldSources::Obstacle& obstacle, const TwistLog& own, const TwistLog& cached, double e);
     // The first obstacle's proximity weight at x.
     static double obstacleWeight(const FieldSources::Obstacle& obstacle, const Pnt3d& x);
     static const FrozenSourceField* frozenFieldOf(DagNode* node);
@@ -194,6 +209,14 @@ private:
     FrozenSetField frozen_;
     bool cachePartial_ = false;
     bool cacheTooWide_ = false;
+    bool cacheMissing_ = false;
+    // The serial numbers of the sources left out since the last step, and of those named before;
+    // which kinds of source were summed meanwhile (a source is sound again only if its kind was).
+    std::vector<unsigned long long> leftOutNow_;
+    std::vector<unsigned long long> leftOutBefore_;
+    bool summedDirect_ = false;
+    bool summedTurbulence_ = false;
+    bool summedObstacle_ = false;
     struct LeftOutRing {
         DagNode* ring;
         RingFit fit;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,12 @@ protected:
     // played from frame 0 to 48 in a fresh scene, with line run before the step to frame 2. The
     // particles' positions at the end, and what was said on the error stream meanwhile.
     std::vector<Pnt3d> playSmokeAndRings(const std::string& line, std::string& said) {
+        return playSmokeAndRings([&line] { Command::execute(String(line.c_str())); }, said);
+    }
+    // The same with a change of its own before the step to frame 2; also the farthest ring's
+    // distance from the origin at the end.
+    std::vector<Pnt3d> playSmokeAndRings(const std::function<void()>& change, std::string& said,
+                                         double* farthestRing = nullptr) {
         TearDown();
         SetUp();
         run("new -type SmokeGenerator -path :");
@@ -26,12 +35,19 @@ protected:
         particles->setDouble("ttd", 1e9);
         testing::internal::CaptureStderr();
         for (int f = 0; f <= 48; ++f) {
-            if (f == 2) Command::execute(String(line.c_str()));
+            if (f == 2) change();
             stepTo(f);
         }
         said = testing::internal::GetCapturedStderr();
         std::vector<Pnt3d> positions;
         for (const SmokeParticle& p : list()) positions.push_back(p.position);
+        if (farthestRing) {
+            *farthestRing = 0.0;
+            std::list<DagNode*> rings;
+            set->findDescendantsByType("VortexRing", rings);
+            for (DagNode* ring : rings)
+                *farthestRing = std::max(*farthestRing, (ring->getPnt3d("center") - Pnt3d(0, 0, 0)).length());
+        }
         return positions;
     }
 };
@@ -86,6 +102,44 @@ TEST_F(VortexSetParticles, ARingTheCacheCannotHoldLeavesTheSmokeAsWithoutIt) {
         double rise = 0.0;
         for (const Pnt3d& p : without) rise += p.z / double(without.size());
         EXPECT_GT(rise, 2.0) << "the rings left the smoke where it was born";
+    }
+}
+
+// A wind set to a vector that is not finite leaves the smoke and the rings moving bit for bit as
+// without it, and is named once. A cell size that lays no field cache leaves the field to the
+// direct sum: the rings carry the smoke up as with the cache, and the setting is named once.
+TEST_F(VortexSetParticles, AWindThatIsNotFiniteOrACellSizeThatLaysNoCacheLeavesTheSmokeMoving) {
+    std::string said;
+    double farthest = 0.0;
+    const std::vector<Pnt3d> without = playSmokeAndRings([] {}, said, &farthest);
+    ASSERT_FALSE(without.empty());
+    double rise = 0.0;
+    for (const Pnt3d& p : without) rise += p.z / double(without.size());
+    EXPECT_GT(rise, 2.0);
+
+    std::string wind;
+    const std::vector<Pnt3d> windy = playSmokeAndRings(
+        [&wind] {
+            wind = Command::execute("new -type Wind -path :")->path().c_str();
+            Command::execute(String(("set -path " + wind + ".dst.z -value nan").c_str()));
+        },
+        said);
+    EXPECT_TRUE(windy == without);
+    EXPECT_EQ(said, "Warning: " + wind + ": its field is not finite; the vortex set leaves it out of the sum.\n");
+
+    for (const char* value : {"nan", "inf", "0"}) {
+        SCOPED_TRACE(value);
+        double reached = 0.0;
+        const std::vector<Pnt3d> direct = playSmokeAndRings(
+            [value] { Command::execute(String("set -path :VortexSet0.octreeResolution -value ") + value); }, said,
+            &reached);
+        EXPECT_EQ(linesStartingWith(said, "Warning: :VortexSet0.octreeResolution is "), 1) << said;
+        EXPECT_EQ(linesStartingWith(said, "Error: "), 0) << said;
+        ASSERT_EQ(direct.size(), without.size());
+        double directRise = 0.0;
+        for (const Pnt3d& p : direct) directRise += p.z / double(direct.size());
+        EXPECT_NEAR(directRise, rise, 0.05 * rise);
+        EXPECT_NEAR(reached, farthest, 0.02 * farthest);
     }
 }
 

@@ -148,41 +148,62 @@ TEST_F(RingPathControlTest, AScalingFrameKeepsTheRingOnItsCourseAndItsAnglesTrue
     }
 }
 
-// A path of many control points keeps its end handles where they were, so it runs fast and
-// then nearly stands within the chords that measure its arc length, and a short path that turns
-// back does the same. A ring the wind carries along such a path stays on it until it leaves:
-// its arc length never leaps ahead of it, nor past the end, where the path goes on as its
-// polynomial and a high degree throws the point far away.
-TEST_F(RingPathControlTest, ARingStaysOnAPathOfManyPointsOrAShortOneThatTurnsBack) {
-    const std::vector<Spoil> paths{
-        {"32 points", [this] { curve->setInt("n", 32); }},
-        {"50 points", [this] { curve->setInt("n", 50); }},
-        {"256 points", [this] { curve->setInt("n", 256); }},
-        {"short, turning back", [this] {
-             curve->getPnt3dArray("ci");  // as drawn: the handles written next move its points
-             curve->setPnt3d("preceding", Pnt3d(0, 0, 0.75));
-             curve->setPnt3d("back", Pnt3d(0, 0, 1));
-         }}};
-    eachSpoiled(paths, [this] {
+// A path of many control points keeps its second and last but one points at the handles, so
+// near both ends it runs out fast and turns back (at 200 points: out to z 0.95 within the first
+// 0.05 of its measured length, back to 0.33 by 0.27), and within the chords that measure its arc
+// length it runs fast and then nearly stands; a short path that turns back does the same. A ring
+// the wind carries along such a path moves along it by about the wind's step every frame, as on
+// a straight path: neither its arc length nor its centre leaps ahead (nor past the end, where
+// the path goes on as its polynomial and a high degree throws the point far away), nor do they
+// stall; it leaves at the end.
+TEST_F(RingPathControlTest, ARingMovesAlongAPathOfManyPointsOrOneThatTurnsBackByAboutItsStep) {
+    struct Path {
+        const char* what;
+        int n;  // 0: the short path that turns back
+        double step;
+        double presence;
+    };
+    std::vector<Path> paths{{"short, turning back", 0, 0.5, 1.0}, {"32 points", 32, 0.5, 1.0},
+                            {"50 points", 50, 0.5, 1.0}, {"256 points", 256, 0.5, 1.0}};
+    // A shorter step shows more of the turns: most counts leap with it, at any presence.
+    for (int n : {5, 32, 64, 96, 128, 160, 200, 230, 256}) paths.push_back({"points, short steps", n, 0.18, 1.0});
+    for (double presence : {0.5, 1.7976931e308}) paths.push_back({"points, short steps", 200, 0.18, presence});
+    for (const Path& shape : paths) {
+        TearDown();
+        SetUp();
+        SCOPED_TRACE(testing::Message() << shape.what << " " << shape.n << ", presence " << shape.presence);
+        control->setDouble("presence", shape.presence);
+        delete wind->parent();
+        windOf(Vec3d(0, 0, 24 * shape.step));
+        if (shape.n > 0) {
+            curve->setInt("n", shape.n);
+        } else {
+            curve->getPnt3dArray("ci");  // as drawn: the handles written next move its points
+            curve->setPnt3d("preceding", Pnt3d(0, 0, 0.75));
+            curve->setPnt3d("back", Pnt3d(0, 0, 1));
+        }
         double lowest = 0.0, highest = 0.0;  // the path's reach along z
         for (int i = 0; i <= 200; ++i) {
             curve->setDouble("u", i / 200.0);
             lowest = std::min(lowest, curve->getPnt3d("pu").z);
             highest = std::max(highest, curve->getPnt3d("pu").z);
         }
+        const int frames = int(2.0 * curve->getDouble("ltot") / shape.step) + 10;
         DagNode* ring = ringOnPath(0.0);
+        ring->setDouble("ttd", 1e9);
+        double largest = 0.0;
         int f = 0;
-        while (ring->parent() == control && f < 100) {
+        while (f < frames) {
             const Pnt3d before = ring->getPnt3d("center");
             stepTo(++f);
+            if (ring->parent() != control) break;
             const Pnt3d c = ring->getPnt3d("center");
             ASSERT_TRUE(c.z >= lowest - 1.0 && c.z <= highest + 1.0) << "frame " << f << ": " << c.z;
-            // The wind's step is 0.5; the pull adds to it where the chords misplace the path's
-            // point at an arc length, but does not throw the ring along the path.
-            EXPECT_LE((c - before).length(), 1.5) << "frame " << f;
+            largest = std::max(largest, (c - before).length());
         }
-        EXPECT_EQ(ring->parent(), node(":VortexSet0")) << "frame " << f;
-    });
+        EXPECT_LE(largest, 1.6 * shape.step);
+        EXPECT_EQ(ring->parent(), node(":VortexSet0")) << "still on the path after " << f << " frames";
+    }
 }
 
 // A ring that did not move at all (here one shrunk to a point, with no field about) gives no

@@ -1,5 +1,6 @@
 #include "support/GLFeedback.h"
 #include "support/GLTestContext.h"
+#include "RingSceneFixture.h"
 #include "WindSceneFixture.h"
 
 #include "graph/Plug.h"
@@ -12,6 +13,8 @@
 
 #include <cmath>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +77,58 @@ TEST_F(WindTest, VortexSetSumsEveryWindOfTheScene) {
     run("delete -path " + std::string(wind->parent()->path().c_str()));
     set->setPnt3d("p", Pnt3d(0, 0, 0));
     expectTwistNear(set->getTwistLog("rlog"), TwistLog::zero(), "none left");
+}
+
+// A wind whose "src" or "dst" has a component that is not finite ("set" stores it as given) has
+// no finite field: the vortex set leaves it out of every sum and names it once, and the rest of
+// the field moves as without it. Here a ring that a sound wind carries 0.5 a frame, through the
+// field cache, goes on bit for bit as without the broken wind, and the direct sum is the sound
+// wind's alone.
+class BrokenWindTest : public RingSceneTest {
+protected:
+    // The ring's centres over three frames, with the broken wind's setting made before them
+    // (none: no broken wind); what was said meanwhile and the direct sum at the end.
+    std::vector<Pnt3d> play(const std::string& setting, std::string& said, TwistLog& sum) {
+        TearDown();
+        SetUp();
+        DagNode* ring = ringAt(node(":VortexSet0"), Pnt3d(0, 0, 0));
+        windOf(Vec3d(0, 0, 12));
+        ::testing::internal::CaptureStderr();
+        if (!setting.empty()) {
+            DagNode* broken = run("new -type Wind -path :");
+            brokenPath = broken->path().c_str();
+            run("set -path " + brokenPath + "." + setting);
+        }
+        std::vector<Pnt3d> centres;
+        for (int f = 1; f <= 3; ++f) {
+            stepTo(f);
+            centres.push_back(ring->getPnt3d("center"));
+        }
+        node(":VortexSet0")->setPnt3d("p", Pnt3d(3, -2, 7));
+        sum = node(":VortexSet0")->getTwistLog("rlog");
+        said = ::testing::internal::GetCapturedStderr();
+        return centres;
+    }
+    std::string brokenPath;
+};
+
+TEST_F(BrokenWindTest, AWindThatIsNotFiniteIsLeftOutOfTheFieldAndNamedOnce) {
+    std::string said;
+    TwistLog sum;
+    const std::vector<Pnt3d> without = play("", said, sum);
+    EXPECT_NEAR(without.back().z, 1.5, 1e-12);
+    EXPECT_EQ(sum, TwistLog(0, 0, 0, 0, 0, 12));
+    for (const char* end : {"src", "dst"})
+        for (const char* component : {"x", "y", "z"})
+            for (const char* value : {"nan", "inf", "-inf"}) {
+                const std::string setting = std::string(end) + "." + component + " -value " + value;
+                SCOPED_TRACE(setting);
+                const std::vector<Pnt3d> broken = play(setting, said, sum);
+                EXPECT_FALSE(std::isfinite(node(brokenPath.c_str())->getPnt3d(end)[component[0] - 'x']));
+                EXPECT_TRUE(broken == without);
+                EXPECT_EQ(sum, TwistLog(0, 0, 0, 0, 0, 12));
+                EXPECT_EQ(said, "Warning: " + brokenPath + ": its field is not finite; the vortex set leaves it out of the sum.\n");
+            }
 }
 
 // Every plug of both nodes is stored: a loaded scene blows, sways and sums as the saved one.

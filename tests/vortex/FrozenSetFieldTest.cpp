@@ -1,10 +1,14 @@
 #include "ObstacleFixture.h"
 
 #include "graph/Plug.h"
+#include "scene/MeshData.h"
+#include "vortex/FieldSnapshot.h"
 #include "vortex/FrozenSetField.h"
+#include "vortex/FrozenSourceField.h"
 #include "vortex/NVortexSet.h"
 #include "vortex/PlugObstacleVortex.h"
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -62,6 +66,43 @@ TEST_F(ObstacleTest, FrozenQueriesGiveTheBitsOfTheQueryPlugs) {
     EXPECT_GT(blocked, 0);
     EXPECT_GT(cached, 0);
     EXPECT_GT(faded, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A field that answers the same twist everywhere.
+class ConstantField : public FrozenSourceField {
+public:
+    explicit ConstantField(const TwistLog& t) : twist(t) {}
+    TwistLog twistAt(const Pnt3d&) const override { return twist; }
+    TwistLog twist;
+};
+
+// As in the set's own queries, a turbulence box or an obstacle whose twist is not finite counts as
+// absent: the noisy field is the total without it, the total the cached field without the
+// obstacle's blending. Without a cache every point takes the direct sum of the snapshot.
+TEST(FrozenSetFieldFaults, ASourceThatIsNotFiniteCountsAsAbsentAndNoCacheMeansTheDirectSum) {
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    FieldSnapshot sources;
+    sources.addConstant(TwistLog(0, 0, 0, 1, 2, 3));
+    sources.addConstant(TwistLog(0, 0, 0, NaN, 0, 0));
+    EXPECT_EQ(sources.leftOutConstants(), 1);
+    const ConstantField sound(TwistLog(0, 0, 0, 0, 0, 0.5));
+    const ConstantField broken(TwistLog(0, NaN, 0, 0, 0, 0));
+    MeshData mesh;  // no triangles: the weight is 0 everywhere
+    FrozenSetField field;
+    field.reset(nullptr, 1.0 / 24.0);
+    field.setBeyondCache(&sources);
+    field.setObstacle(&broken, &mesh, Mat4d::identity(), 0.1, 0.2);
+    field.addTurbulence(&broken);
+    field.addTurbulence(&sound);
+    FrozenSetField::Scratch scratch;
+    const Pnt3d x(0.5, -1, 2);
+    EXPECT_EQ(field.cached(x, scratch), TwistLog(0, 0, 0, 1, 2, 3));
+    EXPECT_EQ(field.total(x, scratch), TwistLog(0, 0, 0, 1, 2, 3));
+    EXPECT_EQ(field.noisy(x, scratch), TwistLog(0, 0, 0, 1, 2, 3.5));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "VortexSetFixture.h"
 
+#include "commands/Command.h"
 #include "graph/DataBlock.h"
 #include "graph/PlugBBox3d.h"
 #include "scene/MeshData.h"
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -233,6 +235,49 @@ TEST_F(VortexSetCacheTest, JacobiansMatchFourQueriesThroughTheirPlugsBitForBit) 
             EXPECT_EQ(directValue, value->getTwistLog());
             EXPECT_GT(std::fabs(direct(0, 0) - 1.0), 1e-3);  // the field's gradient shows
         }
+}
+
+}  // namespace
+
+namespace {
+
+// A cell size that lays no lattice ("set" stores any number) leaves the cache empty: every
+// cached query, and the total and noisy ones built on it, is then the direct sum, and the
+// setting is named once, not at every frame, without the lattice's Error line. A sound cell size
+// lays the lattice again, and the next bad one is named again.
+TEST_F(VortexSetCacheTest, ACellSizeThatLaysNoLatticeLeavesEveryCachedQueryToTheDirectSum) {
+    const Mat3d grad(0.5, -1, 0.25, 2, 0.25, -0.5, 0, 3, -1);
+    source("Wind", ":", Vec3d(0.2, 0.1, -0.3), Vec3d(1, 2, 3), grad);
+    source("Turbulence", ":", Zero, Vec3d(0, 0.5, 0));
+    const std::vector<Pnt3d> particles = {Pnt3d(0.3, 0.7, 1.1), Pnt3d(2, 2, 2)};
+    setParticles(particles);
+    const std::vector<Pnt3d> points = {particles[0], Pnt3d(1.3, 1.1, 0.2), Pnt3d(9, -9, 9)};
+    int frame = 0;
+    for (const char* value : {"nan", "inf", "0"}) {
+        SCOPED_TRACE(value);
+        testing::internal::CaptureStderr();
+        Command::execute(String("set -path :VortexSet0.octreeResolution -value ") + value);
+        for (int f = 0; f < 3; ++f) {
+            setFrame(++frame);
+            EXPECT_EQ(octree().root().child(0), nullptr);  // no leaves
+            for (const Pnt3d& x : points) {
+                set->setPnt3d("p", x);
+                const TwistLog direct = set->getTwistLog("rlog");
+                EXPECT_EQ(cached(x), direct);
+                set->setPnt3d("ptotal", x);
+                EXPECT_EQ(set->getTwistLog("rlogTotal"), direct);
+                set->setPnt3d("pnoisy", x);
+                EXPECT_EQ(set->getTwistLog("rlogNoisy"), direct + TwistLog(0, 0, 0, 0, 0.5, 0));
+            }
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("Warning: :VortexSet0.octreeResolution is ") + value +
+                      ", which lays no lattice: the field cache is left empty, and the field is summed directly "
+                      "wherever it is asked for.\n");
+        set->setDouble("octreeResolution", 0.25);
+        setFrame(++frame);
+        EXPECT_NE(octree().root().child(0), nullptr);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include "math/SmoothKernel.h"
 #include "scene/MeshData.h"
 
+#include <cctype>
+#include <cstring>
+#include <limits>
 #include <list>
 
 namespace {
@@ -197,6 +200,74 @@ TEST_F(VortexSetTest, TotalFieldBlendsTheFirstObstacle) {
     EXPECT_GT(cases[1].e, 0.0);
     EXPECT_LT(cases[1].e, 1.0);
     EXPECT_EQ(second->getPnt3d("p"), Pnt3d(0, 0, 0));  // only the first obstacle is asked
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever its kind, a source whose twist is not finite is left out of every sum the set makes
+// (direct, cached, total with the obstacle, noisy with the turbulence, and their Jacobians): the
+// answers have the bits of the same scene without that source. It is named in one Warning line,
+// said again only after a frame in which it was sound.
+TEST_F(VortexSetTest, ASourceWhoseFieldIsNotFiniteIsLeftOutOfEverySumAndNamedOnce) {
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const double Inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* type;
+        const char* parent;
+        Vec3d w, v;
+    } kinds[] = {{"VortexRing", ":VortexSet0", Zero, Vec3d(0, NaN, 0)},
+                 {"CurrentControl", ":VortexSet0", Vec3d(Inf, 0, 0), Zero},
+                 {"Wind", ":", Zero, Vec3d(0, 0, -Inf)},
+                 {"Noise", ":", Vec3d(0, NaN, 0), Zero},
+                 {"Turbulence", ":", Zero, Vec3d(Inf, 0, 0)},
+                 {"Obstacle", ":", Zero, Vec3d(0, 0, NaN)}};
+    const std::vector<Pnt3d> particles = {Pnt3d(0.3, 0.7, 1.1), Pnt3d(1.2, -0.5, 0.2), Pnt3d(2, 2, 2)};
+    const std::vector<Pnt3d> points = {particles[0], Pnt3d(1.25, -0.45, 0.21), Pnt3d(5, 5, 5)};
+    // Every answer over five frames; the source, when there is one, is broken except in frame 4.
+    std::string brokenPath;
+    auto play = [&](const char* type, const char* parent, const Vec3d& w, const Vec3d& v, std::string& said) {
+        TearDown();
+        SetUp();
+        source("Wind", ":", Vec3d(0.1, -0.2, 0.3), Vec3d(1, 2, 3), Mat3d(0.5, -1, 0.25, 2, 0.25, -0.5, 0, 3, -1));
+        source("Turbulence", ":", Zero, Vec3d(0, 0.5, 0));
+        DagNode* ring = source("VortexRing", ":VortexSet0", Vec3d(0, 0, 1), Zero);
+        ring->setPnt3dArray("motionSamples", {Pnt3d(2.2, 2.1, 1.9)});
+        setParticles(particles);
+        DagNode* broken = type ? source(type, parent, w, v) : nullptr;
+        if (broken) brokenPath = broken->path().c_str();
+        std::vector<double> answers;
+        testing::internal::CaptureStderr();
+        for (int f = 1; f <= 5; ++f) {
+            if (broken) broken->setVec3d("v", f == 4 ? Zero : v);
+            if (broken) broken->setVec3d("w", f == 4 ? Zero : w);
+            setFrame(f);
+            for (const Pnt3d& x : points)
+                for (const char* query : {"", "octree", "total", "noisy"}) {
+                    set->setPnt3d((std::string("p") + query).c_str(), x);
+                    const TwistLog t = set->getTwistLog((std::string("rlog") + (*query ? char(std::toupper(*query)) + std::string(query + 1) : "")).c_str());
+                    answers.insert(answers.end(), t.c, t.c + 6);
+                }
+            set->setPnt3d("pnoisy", points[1]);
+            const Mat3d jacobian = set->getMat3d("jacNoisy");
+            for (int i = 0; i < 9; ++i) answers.push_back(jacobian.data()[i]);
+        }
+        said = testing::internal::GetCapturedStderr();
+        return answers;
+    };
+    std::string said;
+    const std::vector<double> without = play(nullptr, nullptr, Zero, Zero, said);
+    EXPECT_EQ(said, "");
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.type);
+        const std::vector<double> broken = play(kind.type, kind.parent, kind.w, kind.v, said);
+        ASSERT_EQ(broken.size(), without.size());
+        EXPECT_EQ(std::memcmp(broken.data(), without.data(), broken.size() * sizeof(double)), 0);
+        const std::string line =
+            "Warning: " + brokenPath + ": its field is not finite; the vortex set leaves it out of the sum.\n";
+        EXPECT_EQ(said, line + line) << said;
+    }
 }
 
 }  // namespace
