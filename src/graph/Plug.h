@@ -247,8 +247,9 @@ public:
 protected:
     // Evaluation step shared by every typed read: brings a dirty plug up to date. Returns true
     // when the plug is an element with an input of its own inside an undriven compound, in
-    // which case the caller copies its input's value into place (after reading it).
-    bool pullInput();
+    // which case the caller copies its input's value into place (after reading it). A clean
+    // plug costs the flag test alone.
+    bool pullInput() { return (flags_ & (Computing | Dirty)) == Dirty && pullDirty(); }
     // Runs the owner's compute for this plug, flagged Computing meanwhile.
     void computeNow();
     void reportReadError(const char* typeName) const;
@@ -273,6 +274,15 @@ protected:
     String describe() const;
 
 private:
+    bool pullDirty();
+    // Brings up to date, in an order where each finds what it reads up to date already, every
+    // plug that this plug's pull would read: its input, or the plugs its node declares to
+    // affect it, and the same for its element plugs, transitively. Iterative: a pull nested
+    // deep inside other pulls walks from there instead of recursing further.
+    void bringUpstreamUpToDate();
+    // Calls visit with each plug whose value this plug's pull reads directly (see above).
+    template <class Visit>
+    void visitUpstream(Visit&& visit) const;
     void removeOutput(Plug* destination);
     // Calls visit with each plug whose value depends directly on this one's: the plugs it
     // affects and its outputs that take it as input (with alongWith counted as made).
@@ -293,4 +303,7 @@ private:
     std::vector<Plug*> affected_;
     std::vector<Plug*> outputs_;
     bool linksPending_ = false;
+    // Expanded by bringUpstreamUpToDate and not yet brought up to date: a dependency cycle
+    // reaching it again goes no further, as a pull reaching a Computing plug does.
+    bool onWalk_ = false;
 };

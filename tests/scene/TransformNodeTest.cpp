@@ -5,6 +5,7 @@
 #include "graph/Plug.h"
 #include "scene/EulerRotation.h"
 #include "support/SceneText.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,25 @@ TEST_F(TransformNode, MatIsTranslateRotateScaleAndChildGetsParentTimesMat) {
                                 Mat4d(3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
     expectMatNear(inner->getMat4d("mat"), expectedInner);
     expectMatNear(inner->getMat4d("matChild"), outer->getMat4d("matChild") * expectedInner);
+}
+
+TEST_F(TransformNode, TheEndOfALongChainOfSiblingsReadsOnASmallStack) {
+    // Each transform moves by 1 along x and feeds its matChild to the next one's matParent.
+    const int length = 3000;
+    std::vector<DagNode*> chain;
+    for (int i = 0; i < length; ++i) {
+        DagNode* t = makeTransform();
+        ASSERT_NE(t, nullptr);
+        t->setDouble("tx", 1.0);
+        if (!chain.empty()) ASSERT_TRUE(DagNode::connect(chain.back(), "matChild", t, "matParent"));
+        chain.push_back(t);
+    }
+    Pnt3d end;
+    ASSERT_TRUE(smallstack::run([&] { end = applied(chain.back()->getMat4d("matChild"), Pnt3d(0, 0, 0)); }));
+    expectPntNear(end, Pnt3d(length, 0, 0));
+    chain.front()->setDouble("ty", 2.0);
+    ASSERT_TRUE(smallstack::run([&] { end = applied(chain.back()->getMat4d("matChild"), Pnt3d(0, 0, 0)); }));
+    expectPntNear(end, Pnt3d(length, 2, 0));
 }
 
 TEST_F(TransformNode, ShearChangesNoMatrix) {
