@@ -280,9 +280,10 @@ public:
             n->onCompute = [in, pin](Plug* plug) {
                 if (plug->name() == "out") plug->setDouble(in->getDouble() + pin->getPnt3d().x + 1);
             };
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_TRUE(Plug::connect(nodes[i - 1]->block().plug("out"),
                                           b.plug(link == Link::Whole ? "in" : "pin.x")));
+            }
         }
     }
 

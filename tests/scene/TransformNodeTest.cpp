@@ -117,7 +117,9 @@ TEST_F(TransformNode, TheEndOfALongChainOfSiblingsReadsOnASmallStack) {
         DagNode* t = makeTransform();
         ASSERT_NE(t, nullptr);
         t->setDouble("tx", 1.0);
-        if (!chain.empty()) ASSERT_TRUE(DagNode::connect(chain.back(), "matChild", t, "matParent"));
+        if (!chain.empty()) {
+            ASSERT_TRUE(DagNode::connect(chain.back(), "matChild", t, "matParent"));
+        }
         chain.push_back(t);
     }
     Pnt3d end;
