@@ -16,14 +16,14 @@ DagNode* newCurveFor(Plug* plug, DagNode* clock) {
     DagNode* owner = plug->node();
     // The root's path is empty, so no line could name it as the curve's parent.
     if (owner == nullptr || owner == DagNode::root()) {
-        std::cerr << "Error: " << KeyTargets::label(plug) << " cannot be keyed." << std::endl;
+        std::cerr << "Error: " << plug->describe() << " cannot be keyed." << std::endl;
         return nullptr;
     }
     DagNode* curve = Command::execute(String("new -type Curve -path ") + owner->path());
     if (curve == nullptr) return nullptr;
     Plug* output = curve->plug("y");
     if (CurveKeys::keyList(curve) == nullptr || output == nullptr) {
-        std::cerr << "Error: " << KeyTargets::label(plug) << " cannot be keyed." << std::endl;
+        std::cerr << "Error: " << plug->describe() << " cannot be keyed." << std::endl;
         return nullptr;
     }
     DagNode::connect(clock, "fd", curve, "x");
@@ -62,7 +62,7 @@ bool CmdSetKey::setKey(Plug* plug) {
     // A curve on the clock's own time would read its time from its own output: the clock, and
     // with it every animation, would stop.
     if (plug == clock->plug("fd")) {
-        std::cerr << "Error: " << KeyTargets::label(plug) << " cannot be keyed." << std::endl;
+        std::cerr << "Error: " << plug->describe() << " cannot be keyed." << std::endl;
         return false;
     }
     const double time = clock->getDouble("fd");

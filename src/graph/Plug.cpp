@@ -194,8 +194,11 @@ Plug* Plug::topPlug()
 
 String Plug::describe() const
 {
-    DagNode* n = node();
-    return (n ? n->path() : String("")) + "." + name_;
+    std::string within = name_.c_str();
+    for (const Plug* p = parent_; p != nullptr; p = p->parent_)
+        within = std::string(p->name_.c_str()) + "." + within;
+    const DagNode* n = node();
+    return (n != nullptr ? n->path() : String("")) + "." + String(within.c_str());
 }
 
 long long Plug::idOf(const void* object)
@@ -702,9 +705,7 @@ bool Plug::connect(Plug* source, Plug* destination)
 {
     if (refuses(Link{source, destination})) return false;
     if (destination->input_ != nullptr) {
-        DagNode* n = destination->node();
-        std::cerr << "Warning: input of " << (n ? n->path() : String("")) << "."
-                  << destination->name_ << " was replaced." << std::endl;
+        std::cerr << "Warning: input of " << destination->describe() << " was replaced." << std::endl;
         disconnect(destination->input_, destination);
     }
     const bool topLevel = destination->parent_ == nullptr;
@@ -1006,7 +1007,7 @@ bool Plug::dropUnresolvedLinks()
     }
     bool sound = true;
     if (kept.size() != affected_.size()) {
-        std::cerr << "Error: dependencies of plug " << name_ << " outside its node were dropped."
+        std::cerr << "Error: dependencies of " << describe() << " outside its node were dropped."
                   << std::endl;
         sound = false;
     }
@@ -1016,7 +1017,7 @@ bool Plug::dropUnresolvedLinks()
     for (Plug* p : outputs_)
         if (std::find(outs.begin(), outs.end(), p) == outs.end()) outs.push_back(p);
     if (outs.size() != outputs_.size()) {
-        std::cerr << "Error: repeated outputs of plug " << name_ << " were dropped." << std::endl;
+        std::cerr << "Error: repeated outputs of " << describe() << " were dropped." << std::endl;
         sound = false;
     }
     outputs_.swap(outs);
@@ -1043,7 +1044,7 @@ bool Plug::checkLoadedInput(bool mayCloseCycle)
         if (closesCycle) fault = "its input would close a cycle";
     }
     if (fault != nullptr) {
-        std::cerr << "Error: input of plug " << name_ << " dropped: " << fault << "." << std::endl;
+        std::cerr << "Error: input of " << describe() << " dropped: " << fault << "." << std::endl;
         if (source->linksPending_) source->removeOutput(this);
         input_ = nullptr;
         // A link that would close a cycle is refused as connect refuses it, and the rest of the
@@ -1065,7 +1066,7 @@ bool Plug::dropForeignOutputs()
             sound = false;
     }
     if (!sound)
-        std::cerr << "Error: outputs of plug " << name_ << " that are fed by another plug were dropped."
+        std::cerr << "Error: outputs of " << describe() << " that are fed by another plug were dropped."
                   << std::endl;
     outputs_.swap(kept);
     return sound;

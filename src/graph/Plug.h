@@ -91,6 +91,10 @@ public:
     static int componentIndex(std::string_view text);
     // The topmost plug of the parent chain (the plug itself when it has no parent).
     Plug* topPlug();
+    // The plug's whole path as a command line names it, for messages: the node's path
+    // (DagNode::path), a dot, the plug's name and, for an element plug, the indexes down to it:
+    // ":Transform1.matChild.12", ":Bezier3d0.pts.2.0".
+    String describe() const;
 
     // --- virtual operations -------------------------------------------------------------
     virtual void setDirty();
@@ -270,8 +274,6 @@ protected:
     // storage and never follows placeholders of a plug still being loaded. Every concrete
     // destructor calls it before releasing its storage; ~Plug calls it again (a no-op then).
     virtual void detachForDestruction();
-    // "<node path>.<name>" for messages.
-    String describe() const;
 
 private:
     bool pullDirty();

@@ -230,7 +230,7 @@ TEST_F(TransformNode, ASceneFileWhoseMatrixFeedsItselfLoadsWithoutThatLink) {
     };
     const Case cases[] = {
         {"whole matrix", "matParent", "matChild", false, "matParent"},
-        {"one component", "matParent.12", "matChild.12", false, "12"},
+        {"one component", "matParent.12", "matChild.12", false, "matParent.12"},
         {"dependency list emptied", "matParent", "matChild", true, "matParent"},
     };
     for (const Case& k : cases) {
@@ -262,7 +262,8 @@ TEST_F(TransformNode, ASceneFileWhoseMatrixFeedsItselfLoadsWithoutThatLink) {
         }
         run("load -file " + file);
         std::remove(file.c_str());
-        EXPECT_EQ(lastErrors, std::string("Error: input of plug ") + k.dropped + " dropped: its input would close a cycle.\n")
+        EXPECT_EQ(lastErrors, std::string("Error: input of :Transform1.") + k.dropped
+                                  + " dropped: its input would close a cycle.\n")
             << k.name;
         DagNode* loaded = node(":Transform1");
         ASSERT_NE(loaded, nullptr) << k.name;
