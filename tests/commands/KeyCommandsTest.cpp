@@ -102,6 +102,12 @@ TEST_F(KeyCommandsTest, NothingSelectedNothingKeyed) {
 TEST_F(KeyCommandsTest, Refusals) {
     run("new -type Thing");
     run("connect -src :Clock0.dt -dst :Thing1.w");
+    // A colour with one component keyed and one driven by something else: a line that names
+    // the colour is refused whole, before any of its components is keyed or loses a key.
+    run("setkey -path :Thing1.col.r");
+    run("connect -src :Clock0.dt -dst :Thing1.col.g");
+    // The element plugs a lookup makes on its way are made beforehand: they are no change.
+    ASSERT_NE(node(":Thing1")->plug("col.b"), nullptr);
     const std::string before = sceneText();
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"setkey -path :Transform0.nope", "Error: :Transform0.nope is not a plug.\n"},
@@ -112,12 +118,31 @@ TEST_F(KeyCommandsTest, Refusals) {
         {"setkey -path :Thing1.w", "Error: :Thing1.w is not driven by a curve.\n"},
         {"remkey -path :Thing1.w", "Error: :Thing1.w is not driven by a curve.\n"},
         {"setkey -path :Clock0.fd", "Error: :Clock0.fd cannot be keyed.\n"},  // would feed itself
+        {"setkey -path :Thing1.col", "Error: :Thing1.col.1 is not driven by a curve.\n"},
+        {"remkey -path :Thing1.col", "Error: :Thing1.col.1 is not driven by a curve.\n"},
+        {"setkey -path :Thing1.pos.9",
+         "Error: index over-estimates array capacity \nError: :Thing1.pos.9 is not a plug.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         EXPECT_EQ(errorsOf(c.first), c.second);
     }
     EXPECT_EQ(sceneText(), before);
+}
+
+TEST_F(KeyCommandsTest, APlugTheClocksTimeFollowsIsNotKeyed) {
+    // A curve on tx would read its time from its own output. Named alone or through the
+    // selection (tx, ty and tz of the Transform above it), nothing is keyed.
+    run("connect -src :Transform0.tx -dst :Clock0.fd");
+    run("select -path :Transform0:Thing0");
+    // The element plugs the search of the selection makes on its way are made beforehand.
+    for (const char* item : {"pts.0", "pts.1"}) ASSERT_NE(node(":Transform0:Thing0")->plug(item), nullptr);
+    const std::string before = sceneText();
+    for (const char* line : {"setkey -path :Transform0.tx", "setkey"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(errorsOf(line), "Error: :Transform0.tx cannot be keyed.\n");
+        EXPECT_EQ(sceneText(), before);
+    }
 }
 
 TEST_F(KeyCommandsTest, NoClockNoKey) {

@@ -138,6 +138,32 @@ TEST_F(NodeCommandsTest, ConnectSharesTheSourceValue) {
     EXPECT_EQ(dst->inputNode(), node(":Clock0"));
 }
 
+TEST_F(NodeCommandsTest, AnIndexPastTheEndNamesNothingAndTheLineChangesNothing) {
+    run("new -type Transform");
+    run("new -type Transform");
+    run("new -type Thing");
+    const std::string pastTheEnd = "Error: index over-estimates array capacity \n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"connect -src :Transform0.matChild.99 -dst :Transform1.matParent",
+         pastTheEnd + "Error: matChild.99 is not a data attribute of node Transform\n"},
+        {"connect -src :Transform0.matChild -dst :Transform1.matParent.16",
+         pastTheEnd + "Error: matParent.16 is not a data attribute of node Transform\n"},
+        {"connect -src :Thing0.pts.1.7 -dst :Thing0.w",
+         pastTheEnd + "Error: pts.1.7 is not a data attribute of node Thing\n"},
+        // Past the end, then a component: the walk must not go on from the whole plug.
+        {"set -path :Thing0.pos.9.y -value 3", pastTheEnd + "Error: pos.9.y unknown data attribute\n"},
+        {"set -path :Thing0.pts.2.x -value 3", pastTheEnd + "Error: pts.2.x unknown data attribute\n"},
+    };
+    // The element plugs a lookup makes on its way are made beforehand: they are no change.
+    ASSERT_NE(node(":Thing0")->plug("pts.1"), nullptr);
+    const std::string before = sceneText();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(errorsOf(c.first), c.second);
+        EXPECT_EQ(sceneText(), before);
+    }
+}
+
 TEST_F(NodeCommandsTest, LinkMessagesNameElementsByTheirWholePath) {
     run("new -type Transform");
     run("new -type Thing");
