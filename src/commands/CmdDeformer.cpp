@@ -35,6 +35,12 @@ DagNode* CmdDeformer::run(const String& args) {
     }
     shapes.remove_if([](const DagNode* shape) { return shape->parent() == nullptr; });  // the root stays
     if (shapes.empty()) return nullptr;
+    // Every new Deformer moves a subtree one level down: all are checked before anything is made.
+    for (const DagNode* shape : shapes) {
+        const bool fits = !insertsDeformer(shape)
+            || DagNode::roomBelow(shape, 1 + shape->height(), "a deformer above " + shape->commandPath());
+        if (!fits) return nullptr;
+    }
     DagNode* sweeper = Command::execute("new -type SwirlingSweeper");
     if (sweeper == nullptr) return nullptr;
     for (DagNode* shape : shapes) {

@@ -60,7 +60,7 @@ bool CmdSetKey::canKey(Plug* plug) {
         std::cerr << "Error: " << plug->describe() << " cannot be keyed." << std::endl;
         return false;
     }
-    return true;
+    return DagNode::roomBelow(owner, DagNode::NewNodeLevels, "a new curve under " + owner->commandPath());
 }
 
 bool CmdSetKey::setKey(Plug* plug) {
