@@ -108,8 +108,7 @@ TEST_F(KeyCommandsTest, Refusals) {
     run("connect -src :Clock0.dt -dst :Thing1.col.g");
     // The element plugs a lookup makes on its way are made beforehand: they are no change.
     ASSERT_NE(node(":Thing1")->plug("col.b"), nullptr);
-    const std::string before = sceneText();
-    const std::vector<std::pair<std::string, std::string>> cases = {
+    expectRefused({
         {"setkey -path :Transform0.nope", "Error: :Transform0.nope is not a plug.\n"},
         {"remkey -path :Nowhere.tx", "Error: :Nowhere.tx is not a plug.\n"},
         {"setkey -path :Clock0.f", "Error: :Clock0.f is neither a Double nor a Rgb3d attribute.\n"},
@@ -122,12 +121,7 @@ TEST_F(KeyCommandsTest, Refusals) {
         {"remkey -path :Thing1.col", "Error: :Thing1.col.1 is not driven by a curve.\n"},
         {"setkey -path :Thing1.pos.9",
          "Error: index over-estimates array capacity \nError: :Thing1.pos.9 is not a plug.\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first);
-        EXPECT_EQ(errorsOf(c.first), c.second);
-    }
-    EXPECT_EQ(sceneText(), before);
+    });
 }
 
 TEST_F(KeyCommandsTest, APlugTheClocksTimeFollowsIsNotKeyed) {
@@ -137,12 +131,8 @@ TEST_F(KeyCommandsTest, APlugTheClocksTimeFollowsIsNotKeyed) {
     run("select -path :Transform0:Thing0");
     // The element plugs the search of the selection makes on its way are made beforehand.
     for (const char* item : {"pts.0", "pts.1"}) ASSERT_NE(node(":Transform0:Thing0")->plug(item), nullptr);
-    const std::string before = sceneText();
-    for (const char* line : {"setkey -path :Transform0.tx", "setkey"}) {
-        SCOPED_TRACE(line);
-        EXPECT_EQ(errorsOf(line), "Error: :Transform0.tx cannot be keyed.\n");
-        EXPECT_EQ(sceneText(), before);
-    }
+    expectRefused({{"setkey -path :Transform0.tx", "Error: :Transform0.tx cannot be keyed.\n"},
+                   {"setkey", "Error: :Transform0.tx cannot be keyed.\n"}});
 }
 
 TEST_F(KeyCommandsTest, NoClockNoKey) {

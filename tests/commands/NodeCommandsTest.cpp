@@ -156,12 +156,7 @@ TEST_F(NodeCommandsTest, AnIndexPastTheEndNamesNothingAndTheLineChangesNothing) 
     };
     // The element plugs a lookup makes on its way are made beforehand: they are no change.
     ASSERT_NE(node(":Thing0")->plug("pts.1"), nullptr);
-    const std::string before = sceneText();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first);
-        EXPECT_EQ(errorsOf(c.first), c.second);
-        EXPECT_EQ(sceneText(), before);
-    }
+    expectRefused(cases);
 }
 
 TEST_F(NodeCommandsTest, LinkMessagesNameElementsByTheirWholePath) {

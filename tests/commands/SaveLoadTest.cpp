@@ -165,20 +165,14 @@ TEST_F(SaveLoadTest, TheDeepestNestingSavesAndLoadsAndNoLineNestsDeeper) {
     for (const std::string& thing : {std::string(":Transform511:Thing0"), at[509] + ":Thing1"})
         for (const char* item : {"pts.0", "pts.1"}) ASSERT_NE(node(thing.c_str())->plug(item), nullptr);
     const std::string deeper = " would nest nodes more than 511 levels below the root.\n";
-    const std::vector<std::pair<std::string, std::string>> cases = {
+    expectRefused({
         {"parent -child :Transform511:Transform512 -parent " + at[511],
          "Error: putting :Transform511:Transform512 under " + at[511] + deeper},
         {"parent -child :Transform511 -parent " + at[510], "Error: putting :Transform511 under " + at[510] + deeper},
         {"new -type Transform -path " + at[509], "Error: a new node under " + at[509] + deeper},
         {"deformer -shape " + at[511], "Error: a deformer above " + at[511] + deeper},
         {"setkey", "Error: a new curve under " + at[509] + deeper},
-    };
-    const std::string before = sceneText();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first.substr(0, 40));
-        EXPECT_EQ(errorsOf(c.first), c.second);
-        EXPECT_EQ(sceneText(), before);
-    }
+    });
 
     const std::string file = dir + "/deep.crv";
     const std::string saved = structure();
