@@ -33,7 +33,7 @@ DagNode* CmdBindVortexGenerator::run(const String& args) {
         return nullptr;
     }
     // The emitter moves with the transform above it; "parent" refuses what would break the tree.
-    Command::execute("parent -child " + RingPath::commandPath(generator->parent()) + " -parent " +
+    Command::execute("parent -child " + generator->parent()->commandPath() + " -parent " +
                      control->path());
     return nullptr;
 }

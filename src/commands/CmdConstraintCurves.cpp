@@ -27,6 +27,7 @@ DagNode* CmdConstraintCurves::run(const String& args) {
     if (!parseOrReport(args)) return nullptr;
     DagNode* source = DagNode::findNodeByPath(stringParameter("curve1"));
     DagNode* target = DagNode::findNodeByPath(stringParameter("curve2"));
+    if (!CurveSignal::acceptable(source) || !CurveSignal::acceptable(target)) return nullptr;
     DagNode* constraint = Command::execute("new -type CurveConstraint");
     if (constraint == nullptr) return nullptr;
     if (signalParameter("back0")) constraint->setBool("front0", false);

@@ -33,24 +33,40 @@ DagNode* CmdDeformer::run(const String& args) {
             return nullptr;
         }
     }
+    shapes.remove_if([](const DagNode* shape) { return shape->parent() == nullptr; });  // the root stays
     if (shapes.empty()) return nullptr;
+    // Every new Deformer moves a subtree one level down: all are checked before anything is made.
+    for (const DagNode* shape : shapes) {
+        const bool fits = !insertsDeformer(shape)
+            || DagNode::roomBelow(shape, 1 + shape->height(), "a deformer above " + shape->commandPath());
+        if (!fits) return nullptr;
+    }
     DagNode* sweeper = Command::execute("new -type SwirlingSweeper");
     if (sweeper == nullptr) return nullptr;
     for (DagNode* shape : shapes) {
         DagNode* above = shape->parent();
-        if (above == nullptr) continue;  // the root stays where it is
         DagNode* deformer = above;
-        if (!RingPath::isOfType(above, "Deformer")) {
+        if (insertsDeformer(shape)) {
             deformer = Command::execute("new -type Deformer");
             if (deformer == nullptr) return nullptr;
             above->adopt(deformer);
             deformer->adopt(shape);
-            DagNode::connect(above, "renderIn", deformer, "renderIn");
-            DagNode::connect(above, "matChild", deformer, "matParent");
+            linkWherePresent(above, "renderIn", deformer, "renderIn");
+            linkWherePresent(above, "matChild", deformer, "matParent");
         }
-        DagNode::connect(deformer, "renderIn", shape, "renderIn");
-        DagNode::connect(deformer, "shape", shape, "deformer");
+        linkWherePresent(deformer, "renderIn", shape, "renderIn");
+        if (shape->plug("deformer") != nullptr)
+            DagNode::connect(deformer, "shape", shape, "deformer");
+        else
+            std::cerr << "Warning: " << shape->path()
+                      << " takes no deformer input: its Deformer is wired but moves nothing." << std::endl;
         DagNode::connect(sweeper, "deformer", deformer, "ss");
     }
     return nullptr;
+}
+
+bool CmdDeformer::insertsDeformer(const DagNode* shape) { return !RingPath::isOfType(shape->parent(), "Deformer"); }
+
+void CmdDeformer::linkWherePresent(DagNode* from, const char* fromName, DagNode* to, const char* toName) {
+    if (from->plug(fromName) != nullptr && to->plug(toName) != nullptr) DagNode::connect(from, fromName, to, toName);
 }

@@ -54,6 +54,9 @@ DagNode* CmdNew::run(const String& args) {
         std::cerr << "Error: invalid path" << std::endl;
         return nullptr;
     }
+    // Checked before anything is made: the node's initialisation may nest further nodes.
+    if (!DagNode::roomBelow(parent, DagNode::NewNodeLevels, "a new node under " + parent->commandPath()))
+        return nullptr;
     const String typeName = stringParameter("type");
     if (!DagNode::hasInstanceNumberLeft(DagNode::typeIdOf(typeName))) {
         std::cerr << "Error: no instance number left for type " << typeName << std::endl;

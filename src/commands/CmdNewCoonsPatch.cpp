@@ -28,11 +28,13 @@ CmdNewCoonsPatch::CmdNewCoonsPatch() {
 
 DagNode* CmdNewCoonsPatch::run(const String& args) {
     if (!parseOrReport(args)) return nullptr;
-    DagNode* patch = Command::execute("new -type CoonsPatch");
-    if (patch == nullptr) return nullptr;
-    // Looked up only now, after the patch exists, so a missing curve still leaves the patch.
+    // A missing curve still leaves the patch; a node that is no curve leaves nothing.
     DagNode* curves[4];
     for (int i = 0; i < 4; ++i) curves[i] = DagNode::findNodeByPath(stringParameter(curveNames[i]));
+    for (DagNode* curve : curves)
+        if (!CurveSignal::acceptable(curve)) return nullptr;
+    DagNode* patch = Command::execute("new -type CoonsPatch");
+    if (patch == nullptr) return nullptr;
     for (int i = 0; i < 4; ++i) CurveSignal::connect(curves[i], patch, curveNames[i]);
     return nullptr;
 }

@@ -64,6 +64,9 @@ DagNode* CmdParent::run(const String& args) {
                   << ", which is itself or lies below it." << std::endl;
         return nullptr;
     }
+    if (!DagNode::roomBelow(parent, 1 + child->height(),
+                            "putting " + child->commandPath() + " under " + parent->commandPath()))
+        return nullptr;
     // A link is made only when both nodes have its plugs (otherwise any old input stays), and
     // the two are tested together before either is made, so a refused one changes nothing.
     const Plug::Link matrix = linkOf(parent, "matChild", child, "matParent");

@@ -5,7 +5,6 @@
 #include "graph/DagNode.h"
 #include "graph/Plug.h"
 
-
 const String& CmdRemKey::staticTypeName() {
     static const String name("remkey");
     return name;
@@ -23,15 +22,23 @@ CmdRemKey::CmdRemKey() = default;
 
 const char* CmdRemKey::announcement() const { return "Deleting key to"; }
 
+bool CmdRemKey::accepts(Plug* plug) const { return canRemoveKey(plug); }
+
 void CmdRemKey::applyTo(Plug* plug) const { removeKey(plug); }
 
-bool CmdRemKey::removeKey(Plug* plug) {
+bool CmdRemKey::canRemoveKey(Plug* plug) {
     if (!KeyTargets::checkKeyable(plug)) return false;
     bool refused = false;
     DagNode* curve = KeyTargets::drivingCurve(plug, refused);
-    if (curve == nullptr) return !refused;  // never keyed: nothing to remove
-    DagNode* clock = KeyTargets::findClock();
-    if (clock == nullptr) return false;
-    CurveKeys::removeKey(curve, static_cast<double>(clock->getInt("f")));
+    if (refused) return false;
+    return curve == nullptr || KeyTargets::findClock() != nullptr;  // never keyed: nothing to remove
+}
+
+bool CmdRemKey::removeKey(Plug* plug) {
+    if (!canRemoveKey(plug)) return false;
+    bool refused = false;
+    DagNode* curve = KeyTargets::drivingCurve(plug, refused);
+    if (curve == nullptr) return true;
+    CurveKeys::removeKey(curve, static_cast<double>(KeyTargets::findClock()->getInt("f")));
     return true;
 }

@@ -16,10 +16,14 @@ public:
     int typeId() const override;
     const String& typeName() const override;
 
-    // Removes the key at the current frame from a Double plug's curve.
+    // Removes the key at the current frame from a Double plug's curve; false (with an "Error: "
+    // line, and nothing changed) when the plug is not one whose keys can be removed.
     static bool removeKey(Plug* plug);
+    // Whether removeKey can work on the plug; writes the "Error: " line removeKey would write.
+    static bool canRemoveKey(Plug* plug);
 
 protected:
     const char* announcement() const override;
+    bool accepts(Plug* plug) const override;
     void applyTo(Plug* plug) const override;
 };

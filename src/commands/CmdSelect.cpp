@@ -96,14 +96,14 @@ void CmdSelect::selectAttribute(DagNode* node, const String& path) {
         std::cerr << "Error: data expected as parameter" << std::endl;
         return;
     }
-    if (node->getInt("sel") == 0) {
-        ++selectionCounter;
-        node->setInt("sel", selectionCounter);
-    }
     Plug* plug = node->plug(attribute);
     if (plug == nullptr) {
         std::cerr << "Error: no such data as " << attribute << std::endl;
         return;
+    }
+    if (node->getInt("sel") == 0) {
+        ++selectionCounter;
+        node->setInt("sel", selectionCounter);
     }
     plug->setSelected(true);
 }

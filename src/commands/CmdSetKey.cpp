@@ -10,24 +10,13 @@
 
 namespace {
 
-// A new curve between the clock and plug, made under the plug's node; null (with an "Error: "
-// line) when none can be made there.
+// A new curve between the clock's time and plug, made under the plug's node (canKey has
+// checked that it can be made and linked).
 DagNode* newCurveFor(Plug* plug, DagNode* clock) {
-    DagNode* owner = plug->node();
-    // The root's path is empty, so no line could name it as the curve's parent.
-    if (owner == nullptr || owner == DagNode::root()) {
-        std::cerr << "Error: " << KeyTargets::label(plug) << " cannot be keyed." << std::endl;
-        return nullptr;
-    }
-    DagNode* curve = Command::execute(String("new -type Curve -path ") + owner->path());
+    DagNode* curve = Command::execute(String("new -type Curve -path ") + plug->node()->path());
     if (curve == nullptr) return nullptr;
-    Plug* output = curve->plug("y");
-    if (CurveKeys::keyList(curve) == nullptr || output == nullptr) {
-        std::cerr << "Error: " << KeyTargets::label(plug) << " cannot be keyed." << std::endl;
-        return nullptr;
-    }
     DagNode::connect(clock, "fd", curve, "x");
-    Plug::connect(output, plug);
+    Plug::connect(curve->plug("y"), plug);
     return curve;
 }
 
@@ -50,21 +39,35 @@ CmdSetKey::CmdSetKey() = default;
 
 const char* CmdSetKey::announcement() const { return "Setting key to"; }
 
+bool CmdSetKey::accepts(Plug* plug) const { return canKey(plug); }
+
 void CmdSetKey::applyTo(Plug* plug) const { setKey(plug); }
 
-bool CmdSetKey::setKey(Plug* plug) {
+bool CmdSetKey::canKey(Plug* plug) {
     if (!KeyTargets::checkKeyable(plug)) return false;
     bool refused = false;
     DagNode* curve = KeyTargets::drivingCurve(plug, refused);
     if (refused) return false;
     DagNode* clock = KeyTargets::findClock();
     if (clock == nullptr) return false;
-    // A curve on the clock's own time would read its time from its own output: the clock, and
-    // with it every animation, would stop.
-    if (plug == clock->plug("fd")) {
-        std::cerr << "Error: " << KeyTargets::label(plug) << " cannot be keyed." << std::endl;
+    if (curve != nullptr) return true;
+    // A new curve reads the clock's time and drives the plug: not when the plug is that time or
+    // its value reaches it, since the clock, and every animation with it, would then stop. The
+    // root's path is empty, so no line could name it as the curve's parent.
+    Plug* time = clock->plug("fd");
+    DagNode* owner = plug->node();
+    if (time == nullptr || owner == nullptr || owner == DagNode::root() || Plug::wouldCycle(time, plug)) {
+        std::cerr << "Error: " << plug->describe() << " cannot be keyed." << std::endl;
         return false;
     }
+    return DagNode::roomBelow(owner, DagNode::NewNodeLevels, "a new curve under " + owner->commandPath());
+}
+
+bool CmdSetKey::setKey(Plug* plug) {
+    if (!canKey(plug)) return false;
+    bool refused = false;
+    DagNode* curve = KeyTargets::drivingCurve(plug, refused);
+    DagNode* clock = KeyTargets::findClock();
     const double time = clock->getDouble("fd");
     // The value held now, without pulling the curve that may drive the plug.
     const double value = plug->rawDouble();

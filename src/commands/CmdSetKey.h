@@ -17,10 +17,14 @@ public:
     int typeId() const override;
     const String& typeName() const override;
 
-    // Keys one Double plug at the current frame; false (with an "Error: " line) when it cannot.
+    // Keys one Double plug at the current frame; false (with an "Error: " line, and nothing
+    // changed) when it cannot.
     static bool setKey(Plug* plug);
+    // Whether setKey can key the plug; writes the "Error: " line setKey would write.
+    static bool canKey(Plug* plug);
 
 protected:
     const char* announcement() const override;
+    bool accepts(Plug* plug) const override;
     void applyTo(Plug* plug) const override;
 };

@@ -11,14 +11,16 @@ KeyCommand::~KeyCommand() = default;
 
 DagNode* KeyCommand::run(const String& args) {
     String message("");
-    if (!parseParameters(args, message)) {
-        for (Plug* plug : KeyTargets::fromSelection()) applyTo(plug);
-        return nullptr;
-    }
-    const String path = stringParameter("path");
+    const bool byPath = parseParameters(args, message);
+    const String path = byPath ? stringParameter("path") : String("");
     std::vector<Plug*> targets;
-    if (!KeyTargets::fromPath(path, targets)) return nullptr;
-    std::cout << announcement() << ' ' << path << std::endl;
+    if (!byPath)
+        targets = KeyTargets::fromSelection();
+    else if (!KeyTargets::fromPath(path, targets))
+        return nullptr;
+    for (Plug* plug : targets)
+        if (!accepts(plug)) return nullptr;
+    if (byPath) std::cout << announcement() << ' ' << path << std::endl;
     for (Plug* plug : targets) applyTo(plug);
     return nullptr;
 }

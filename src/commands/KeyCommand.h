@@ -17,5 +17,8 @@ public:
 protected:
     // The words written before the path when the path names the attributes.
     virtual const char* announcement() const = 0;
+    // Whether applyTo can work on plug; writes the "Error: " line otherwise. Every attribute
+    // is asked before any is changed, so a refused one leaves the scene as it was.
+    virtual bool accepts(Plug* plug) const = 0;
     virtual void applyTo(Plug* plug) const = 0;
 };

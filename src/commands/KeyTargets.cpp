@@ -40,7 +40,7 @@ bool KeyTargets::isKeyable(const Plug* plug) { return plug->typeId() == PlugDoub
 
 bool KeyTargets::checkKeyable(const Plug* plug) {
     if (isKeyable(plug)) return true;
-    std::cerr << "Error: " << label(plug) << " cannot be keyed." << std::endl;
+    std::cerr << "Error: " << plug->describe() << " cannot be keyed." << std::endl;
     return false;
 }
 
@@ -54,7 +54,7 @@ DagNode* KeyTargets::drivingCurve(Plug* plug, bool& refused) {
     refused = false;
     DagNode* input = plug->inputNode();
     if (input == nullptr || CurveKeys::keyList(input) != nullptr) return input;
-    std::cerr << "Error: " << label(plug) << " is not driven by a curve." << std::endl;
+    std::cerr << "Error: " << plug->describe() << " is not driven by a curve." << std::endl;
     refused = true;
     return nullptr;
 }
@@ -89,11 +89,4 @@ std::vector<Plug*> KeyTargets::fromSelection() {
         if (targets.size() == before) collectParentTranslation(node, targets);
     }
     return targets;
-}
-
-String KeyTargets::label(const Plug* plug) {
-    String name = plug->name();
-    if (const Plug* compound = plug->parent()) name = compound->name() + "." + name;
-    const DagNode* node = plug->node();
-    return (node != nullptr ? node->path() : String("")) + "." + name;
 }

@@ -25,6 +25,4 @@ public:
     // The curve that drives plug, null when nothing drives it. refused is set (after an
     // "Error: " line) when the plug is driven by a node that is not a curve.
     static DagNode* drivingCurve(Plug* plug, bool& refused);
-    // "node path.plug", with the compound's name before an element's index.
-    static String label(const Plug* plug);
 };

@@ -12,6 +12,3 @@ DagNode* RingPath::controlOf(DagNode* node) {
     return isOfType(control, "CurrentControl") ? control : nullptr;
 }
 
-String RingPath::commandPath(const DagNode* node) {
-    return node->parent() == nullptr ? String(":") : node->path();
-}

@@ -13,6 +13,4 @@ public:
     static DagNode* controlOf(DagNode* node);
     // Whether node exists and has that type name.
     static bool isOfType(const DagNode* node, const char* typeName);
-    // The path by which a command line names node: ":" for the root, whose own path is empty.
-    static String commandPath(const DagNode* node);
 };

@@ -13,12 +13,13 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
-// The node tree of a scene file is read recursively; a damaged file must not be able to
-// nest deeper than the stack allows. Real scenes are a handful of levels deep.
-constexpr int maxReadDepth = 512;
+// The node tree of a scene file is read recursively, one level a node record: the reader takes
+// what the editor can build and no more, so a damaged file cannot nest deeper than the stack
+// allows. The root's record is read at level 1.
 int readDepth = 0;
 
 struct ReadDepthGuard {
@@ -105,6 +106,40 @@ bool DagNode::isInSubtreeOf(const DagNode* node) const
     return false;
 }
 
+int DagNode::depth() const
+{
+    int levels = 0;
+    for (const DagNode* n = parent_; n; n = n->parent_)
+        ++levels;
+    return levels;
+}
+
+int DagNode::height() const
+{
+    // Breadth first, a level at a time, without recursion.
+    int levels = 0;
+    std::vector<const DagNode*> level{this};
+    std::vector<const DagNode*> next;
+    for (;;) {
+        next.clear();
+        for (const DagNode* n : level)
+            next.insert(next.end(), n->children_.begin(), n->children_.end());
+        if (next.empty())
+            return levels;
+        ++levels;
+        level.swap(next);
+    }
+}
+
+bool DagNode::roomBelow(const DagNode* parent, int levels, const String& what)
+{
+    if (parent->depth() + levels <= MaxDepth)
+        return true;
+    std::cerr << "Error: " << what << " would nest nodes more than " << MaxDepth
+              << " levels below the root." << std::endl;
+    return false;
+}
+
 bool DagNode::adopt(DagNode* child)
 {
     if (!child)
@@ -114,6 +149,9 @@ bool DagNode::adopt(DagNode* child)
                   << std::endl;
         return false;
     }
+    if (!roomBelow(this, 1 + child->height(),
+                   String("putting ") + child->commandPath() + " under " + commandPath()))
+        return false;
     if (child->parent_)
         child->parent_->unlinkChild(child);
     children_.push_back(child);
@@ -256,9 +294,19 @@ DagNode* DagNode::findAncestorByType(const String& typeName)
 
 String DagNode::path() const
 {
-    if (!parent_)
-        return String("");
-    return parent_->path() + String(":") + name_;
+    // Built from the node up, without recursion.
+    std::vector<const DagNode*> line;
+    for (const DagNode* n = this; n->parent_; n = n->parent_)
+        line.push_back(n);
+    std::string text;
+    for (auto n = line.rbegin(); n != line.rend(); ++n)
+        text.append(":").append((*n)->name_.c_str());
+    return String(text.c_str());
+}
+
+String DagNode::commandPath() const
+{
+    return parent_ ? path() : String(":");
 }
 
 // The part of an absolute path after its first ":" (empty when the path is ":" alone, the
@@ -622,7 +670,7 @@ bool DagNode::read(std::istream& in, PointerMap& pointers, FixupMap& fixups,
                    std::list<Plug*>& unstored)
 {
     ReadDepthGuard depth;
-    if (readDepth > maxReadDepth)
+    if (readDepth > MaxDepth + 1)
         return SceneTokens::fail(in, "scene file nests its nodes too deeply.");
     deleteChildren();
     String name;

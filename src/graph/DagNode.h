@@ -65,6 +65,8 @@ public:
     virtual String& name() { return name_; }
     // The parent's path, ":" and the name; the root's path is empty.
     virtual String path() const;
+    // The path as a command line names the node: the path, or ":" for the root.
+    String commandPath() const;
     // Brings one output plug of this node up to date; node classes dispatch on the plug name.
     virtual void compute(Plug* plug) {}
     // Before a step that starts the animation afresh steps anything (the scene's AnimationStep
@@ -87,12 +89,28 @@ public:
 
     // Takes child away from its former parent and appends it here. Refused (with an "Error: "
     // line, returning false) when child is this node or one of its ancestors: the tree must stay
-    // a tree.
+    // a tree; and when child's subtree would reach deeper than MaxDepth.
     bool adopt(DagNode* child);
     // Removes every entry equal to child and clears the child's parent.
     void unlinkChild(DagNode* child);
     // Whether this node is node or lies below it.
     bool isInSubtreeOf(const DagNode* node) const;
+
+    // How deep nodes nest: no node lies more than MaxDepth levels below the root. Every way to
+    // nest nodes keeps to it ("new", "parent", the nodes' own initialisations, the scene reader),
+    // so every scene the editor builds saves, loads and draws; the walks of the tree, drawing
+    // among them, go a stack frame or more a level.
+    static constexpr int MaxDepth = 511;
+    // The levels a new node may bring below its parent: itself, the Transform many node types
+    // place above themselves and the children some make (a ring path's curve).
+    static constexpr int NewNodeLevels = 3;
+    // Levels below the root: 0 for the root, and for a node without parent.
+    int depth() const;
+    // Levels of the subtree below the node: 0 for a node without children.
+    int height() const;
+    // Whether levels more levels fit below parent; otherwise writes "Error: " what " would nest
+    // nodes more than 511 levels below the root." and answers false.
+    static bool roomBelow(const DagNode* parent, int levels, const String& what);
 
     // ---- whole scene ---------------------------------------------------------------------
     // The process-wide root pointer (null at start); assignable through the reference.

@@ -423,7 +423,10 @@ Plug* DataBlock::resolveElementPath(std::string_view path)
             if (e == nullptr) return nullptr;
             current = e;
         } else {
+            // The path names nothing: answering the compound instead would let a command act on
+            // all of it after the error.
             std::cerr << "Error: index over-estimates array capacity " << std::endl;
+            return nullptr;
         }
     }
     return current;

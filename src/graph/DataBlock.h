@@ -104,7 +104,8 @@ public:
     void addPnt2dList(const char* name, bool editable, bool stored);
 
     // --- lookup -----------------------------------------------------------------------------
-    // A plain name or an element path (pos.x, pts[3].x, pts[3,0]); null when absent.
+    // A plain name or an element path (pos.x, pts[3].x, pts[3,0]); null when absent, and null
+    // after an "Error: " line when an index lies past its compound's element count.
     Plug* plug(std::string_view path);
     Plug* plug(const char* path) { return plug(std::string_view(path ? path : "")); }
     Plug* plug(const String& path) { return plug(std::string_view(path.c_str())); }

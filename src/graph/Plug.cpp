@@ -44,6 +44,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -78,6 +79,15 @@ const Pnt3d& zeroOf<Pnt3d>()
 
 bool registering = false;
 
+// The plugs of bringUpstreamUpToDate's walks, a walk's entries above those of the walk it lies
+// in (a compute run by one walk may start another). Kept with its capacity.
+struct WalkEntry {
+    Plug* plug;
+    bool expanded;
+};
+std::vector<WalkEntry> walkStack;
+
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -98,6 +108,10 @@ Plug::Plug(DataBlock* block, const String& name, bool editable, bool stored, Plu
 
 Plug::~Plug()
 {
+    // A compute run by a walk of bringUpstreamUpToDate may delete plugs the walk still holds.
+    if (!walkStack.empty())
+        for (WalkEntry& entry : walkStack)
+            if (entry.plug == this) entry.plug = nullptr;
     // Concrete types have detached already; this only guards a type that forgot to.
     if (linksPending_) {
         input_ = nullptr;
@@ -180,8 +194,11 @@ Plug* Plug::topPlug()
 
 String Plug::describe() const
 {
-    DagNode* n = node();
-    return (n ? n->path() : String("")) + "." + name_;
+    std::string within = name_.c_str();
+    for (const Plug* p = parent_; p != nullptr; p = p->parent_)
+        within = std::string(p->name_.c_str()) + "." + within;
+    const DagNode* n = node();
+    return (n != nullptr ? n->path() : String("")) + "." + String(within.c_str());
 }
 
 long long Plug::idOf(const void* object)
@@ -264,31 +281,104 @@ void Plug::computeNow()
     flags_ &= ~std::uint32_t(Computing);
 }
 
-void Plug::update()
+// ---------------------------------------------------------------------------------------------
+// Pulling
+
+namespace {
+
+// How many pulls are nested inside one another right now: a compute reading a dirty plug, a
+// plug reading its input. Each costs stack frames; past DeepPulls a pull first brings its whole
+// upstream up to date iteratively, so that what it reads next is clean and the nesting stops
+// growing however long the chain behind it. Below that, a pull reads exactly what the computes
+// ask for, in the order they ask for it.
+int nestedPulls = 0;
+constexpr int DeepPulls = 64;
+// Set while a walk brings up to date a plug whose upstream it has just brought up to date: the
+// first pull under it need not walk again.
+bool upstreamUpToDate = false;
+
+struct NestedPull {
+    NestedPull() { ++nestedPulls; }
+    ~NestedPull() { --nestedPulls; }
+    NestedPull(const NestedPull&) = delete;
+    NestedPull& operator=(const NestedPull&) = delete;
+};
+
+// Whether reading the plug would do any work: it is dirty and not being computed, or one of
+// its element plugs is (a compound's read also reads its elements).
+bool needsPull(const Plug* p)
 {
-    if (isComputing() || !isDirty()) return;
-    if (input_ != nullptr)
-        input_->update();
-    else
-        computeNow();
-    clearDirty();
+    if ((p->flags() & (Plug::Computing | Plug::Dirty)) == Plug::Dirty) return true;
+    if (!p->isCompound()) return false;
+    for (const auto& entry : static_cast<const TPlug*>(p)->elements())
+        if (entry.second != nullptr && needsPull(entry.second)) return true;
+    return false;
 }
 
-void* Plug::data()
+}  // namespace
+
+template <class Visit>
+void Plug::visitUpstream(Visit&& visit) const
 {
-    if (!isComputing() && isDirty()) {
-        if (input_ != nullptr)
-            input_->data();
-        else
-            computeNow();
-        clearDirty();
+    // A plug with an input reads the input; one without is computed by its node from the plugs
+    // the node declares to affect it (a compute may read others too: those pull as they are
+    // read). Dependencies are declared between a node's own plugs, so its block holds them all.
+    // A compound's read also brings its element plugs up to date.
+    if (input_ != nullptr) {
+        visit(input_);
+    } else if (parent_ == nullptr && block_ != nullptr && !linksPending_) {
+        for (Plug* q : block_->plugs())
+            if (std::find(q->affected_.begin(), q->affected_.end(), this) != q->affected_.end())
+                visit(q);
     }
-    return *dataRef();
+    if (!isCompound()) return;
+    for (const auto& entry : static_cast<const TPlug*>(this)->elements())
+        if (entry.second != nullptr) entry.second->visitUpstream(visit);
 }
 
-bool Plug::pullInput()
+void Plug::bringUpstreamUpToDate()
 {
-    if (isComputing() || !isDirty()) return false;
+    // Depth first, each plug brought up to date once all it reads is: every read of the pulls
+    // below then finds a clean plug. A plug reached again while it waits for its own upstream
+    // closes a cycle of dependencies and is left to the pull that meets it.
+    const std::size_t base = walkStack.size();
+    auto push = [](Plug* p) {
+        if (!p->onWalk_ && needsPull(p)) walkStack.push_back(WalkEntry{p, false});
+    };
+    onWalk_ = true;
+    visitUpstream(push);
+    while (walkStack.size() > base) {
+        const WalkEntry top = walkStack.back();
+        Plug* p = top.plug;
+        if (p == nullptr) {  // deleted by a compute meanwhile
+            walkStack.pop_back();
+        } else if (!top.expanded) {
+            if (p->onWalk_ || !needsPull(p)) {
+                walkStack.pop_back();
+                continue;
+            }
+            walkStack.back().expanded = true;
+            p->onWalk_ = true;
+            p->visitUpstream(push);
+        } else {
+            walkStack.pop_back();
+            p->onWalk_ = false;
+            upstreamUpToDate = true;  // what p reads was just brought up to date
+            p->evaluate();
+            upstreamUpToDate = false;
+        }
+    }
+    onWalk_ = false;
+}
+
+bool Plug::pullDirty()
+{
+    NestedPull nested;
+    if (nestedPulls > DeepPulls && !std::exchange(upstreamUpToDate, false)) {
+        bringUpstreamUpToDate();
+        // A compute met on the way may have read this plug already.
+        if ((flags_ & (Computing | Dirty)) != Dirty) return false;
+    }
     if (input_ == nullptr) {
         computeNow();
     } else if (isDriven()) {
@@ -298,6 +388,37 @@ bool Plug::pullInput()
     }
     clearDirty();
     return false;
+}
+
+void Plug::update()
+{
+    if ((flags_ & (Computing | Dirty)) != Dirty) return;
+    NestedPull nested;
+    if (nestedPulls > DeepPulls && !std::exchange(upstreamUpToDate, false)) {
+        bringUpstreamUpToDate();
+        if ((flags_ & (Computing | Dirty)) != Dirty) return;
+    }
+    if (input_ != nullptr)
+        input_->update();
+    else
+        computeNow();
+    clearDirty();
+}
+
+void* Plug::data()
+{
+    if ((flags_ & (Computing | Dirty)) == Dirty) {
+        NestedPull nested;
+        if (nestedPulls > DeepPulls && !std::exchange(upstreamUpToDate, false)) bringUpstreamUpToDate();
+        if ((flags_ & (Computing | Dirty)) == Dirty) {
+            if (input_ != nullptr)
+                input_->data();
+            else
+                computeNow();
+            clearDirty();
+        }
+    }
+    return *dataRef();
 }
 
 bool Plug::isDriven() const
@@ -584,9 +705,7 @@ bool Plug::connect(Plug* source, Plug* destination)
 {
     if (refuses(Link{source, destination})) return false;
     if (destination->input_ != nullptr) {
-        DagNode* n = destination->node();
-        std::cerr << "Warning: input of " << (n ? n->path() : String("")) << "."
-                  << destination->name_ << " was replaced." << std::endl;
+        std::cerr << "Warning: input of " << destination->describe() << " was replaced." << std::endl;
         disconnect(destination->input_, destination);
     }
     const bool topLevel = destination->parent_ == nullptr;
@@ -888,7 +1007,7 @@ bool Plug::dropUnresolvedLinks()
     }
     bool sound = true;
     if (kept.size() != affected_.size()) {
-        std::cerr << "Error: dependencies of plug " << name_ << " outside its node were dropped."
+        std::cerr << "Error: dependencies of " << describe() << " outside its node were dropped."
                   << std::endl;
         sound = false;
     }
@@ -898,7 +1017,7 @@ bool Plug::dropUnresolvedLinks()
     for (Plug* p : outputs_)
         if (std::find(outs.begin(), outs.end(), p) == outs.end()) outs.push_back(p);
     if (outs.size() != outputs_.size()) {
-        std::cerr << "Error: repeated outputs of plug " << name_ << " were dropped." << std::endl;
+        std::cerr << "Error: repeated outputs of " << describe() << " were dropped." << std::endl;
         sound = false;
     }
     outputs_.swap(outs);
@@ -925,7 +1044,7 @@ bool Plug::checkLoadedInput(bool mayCloseCycle)
         if (closesCycle) fault = "its input would close a cycle";
     }
     if (fault != nullptr) {
-        std::cerr << "Error: input of plug " << name_ << " dropped: " << fault << "." << std::endl;
+        std::cerr << "Error: input of " << describe() << " dropped: " << fault << "." << std::endl;
         if (source->linksPending_) source->removeOutput(this);
         input_ = nullptr;
         // A link that would close a cycle is refused as connect refuses it, and the rest of the
@@ -947,7 +1066,7 @@ bool Plug::dropForeignOutputs()
             sound = false;
     }
     if (!sound)
-        std::cerr << "Error: outputs of plug " << name_ << " that are fed by another plug were dropped."
+        std::cerr << "Error: outputs of " << describe() << " that are fed by another plug were dropped."
                   << std::endl;
     outputs_.swap(kept);
     return sound;

@@ -91,6 +91,10 @@ public:
     static int componentIndex(std::string_view text);
     // The topmost plug of the parent chain (the plug itself when it has no parent).
     Plug* topPlug();
+    // The plug's whole path as a command line names it, for messages: the node's path
+    // (DagNode::path), a dot, the plug's name and, for an element plug, the indexes down to it:
+    // ":Transform1.matChild.12", ":Bezier3d0.pts.2.0".
+    String describe() const;
 
     // --- virtual operations -------------------------------------------------------------
     virtual void setDirty();
@@ -247,8 +251,9 @@ public:
 protected:
     // Evaluation step shared by every typed read: brings a dirty plug up to date. Returns true
     // when the plug is an element with an input of its own inside an undriven compound, in
-    // which case the caller copies its input's value into place (after reading it).
-    bool pullInput();
+    // which case the caller copies its input's value into place (after reading it). A clean
+    // plug costs the flag test alone.
+    bool pullInput() { return (flags_ & (Computing | Dirty)) == Dirty && pullDirty(); }
     // Runs the owner's compute for this plug, flagged Computing meanwhile.
     void computeNow();
     void reportReadError(const char* typeName) const;
@@ -269,10 +274,17 @@ protected:
     // storage and never follows placeholders of a plug still being loaded. Every concrete
     // destructor calls it before releasing its storage; ~Plug calls it again (a no-op then).
     virtual void detachForDestruction();
-    // "<node path>.<name>" for messages.
-    String describe() const;
 
 private:
+    bool pullDirty();
+    // Brings up to date, in an order where each finds what it reads up to date already, every
+    // plug that this plug's pull would read: its input, or the plugs its node declares to
+    // affect it, and the same for its element plugs, transitively. Iterative: a pull nested
+    // deep inside other pulls walks from there instead of recursing further.
+    void bringUpstreamUpToDate();
+    // Calls visit with each plug whose value this plug's pull reads directly (see above).
+    template <class Visit>
+    void visitUpstream(Visit&& visit) const;
     void removeOutput(Plug* destination);
     // Calls visit with each plug whose value depends directly on this one's: the plugs it
     // affects and its outputs that take it as input (with alongWith counted as made).
@@ -293,4 +305,7 @@ private:
     std::vector<Plug*> affected_;
     std::vector<Plug*> outputs_;
     bool linksPending_ = false;
+    // Expanded by bringUpstreamUpToDate and not yet brought up to date: a dependency cycle
+    // reaching it again goes no further, as a pull reaching a Computing plug does.
+    bool onWalk_ = false;
 };

@@ -219,13 +219,21 @@ TEST_F(AssemblyCommandsTest, CoonsPatchTakesTheCurvesInSelectionOrder) {
     EXPECT_TRUE(sourceOf(patches.back(), "curve0")->path() == curves[2].c_str());
 }
 
-TEST_F(AssemblyCommandsTest, CoonsPatchKeepsWhatCanBeWired) {
+TEST_F(AssemblyCommandsTest, CoonsPatchPassesOverMissingCurvesAndRefusesNodesThatAreNone) {
     const std::string a = newCurve();
     const std::string b = newCurve();
     run("new -type Thing");  // a node without "signal"
-    // A missing path is passed over silently; a node without the plug is reported by the graph.
-    EXPECT_EQ(errorsOf("newcoonspatch -curve0 " + a + " -curve1 :Nowhere -curve2 :Thing0 -curve3 " + b),
-              "Error: signal is not a data attribute of node Thing\n");
+    // A node that is no curve is refused before anything is made: the line changes nothing.
+    for (const char* command : {"newcoonspatch", "constraintcurves"}) {
+        SCOPED_TRACE(command);
+        const std::string twoCurves = std::string(command) == "newcoonspatch"
+            ? " -curve0 " + a + " -curve1 :Nowhere -curve2 :Thing0 -curve3 " + b
+            : " -curve1 :Thing0 -curve2 " + b;
+        EXPECT_EQ(errorsOf(command + twoCurves), "Error: signal is not a data attribute of node Thing\n");
+        EXPECT_EQ(countOfType("CoonsPatch") + countOfType("CurveConstraint"), 0u);
+    }
+    // A path that names no node is passed over silently.
+    EXPECT_EQ(errorsOf("newcoonspatch -curve0 " + a + " -curve1 :Nowhere -curve2 :Nowhere -curve3 " + b), "");
     DagNode* patch = onlyChildOfType("CoonsPatch");
     ASSERT_NE(patch, nullptr);
     EXPECT_TRUE(sourceOf(patch, "curve0")->path() == a.c_str());

@@ -51,6 +51,15 @@ std::string CommandFixture::sceneText() {
     return out.str();
 }
 
+void CommandFixture::expectRefused(const std::vector<std::pair<std::string, std::string>>& lines) {
+    const std::string before = sceneText();
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.first.substr(0, 80));
+        EXPECT_EQ(errorsOf(line.first), line.second);
+        EXPECT_EQ(sceneText(), before);
+    }
+}
+
 const char* CommandFixture::useDecimalCommaLocale() {
     const char* installed[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
     for (const char* name : installed) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Records what the core asks of the windows.
@@ -41,6 +42,9 @@ protected:
     static DagNode* node(const char* path) { return DagNode::findNodeByPath(path); }
     // The scene below the root as text, for comparing whole scenes.
     static std::string sceneText();
+    // Runs each line (first) and checks that it writes exactly those errors (second) and leaves
+    // the scene as it was.
+    static void expectRefused(const std::vector<std::pair<std::string, std::string>>& lines);
     // Switches LC_NUMERIC to a locale with a decimal comma (an installed one, or one compiled
     // for the test when the system has the locale sources); null when there is none.
     static const char* useDecimalCommaLocale();

@@ -102,8 +102,13 @@ TEST_F(KeyCommandsTest, NothingSelectedNothingKeyed) {
 TEST_F(KeyCommandsTest, Refusals) {
     run("new -type Thing");
     run("connect -src :Clock0.dt -dst :Thing1.w");
-    const std::string before = sceneText();
-    const std::vector<std::pair<std::string, std::string>> cases = {
+    // A colour with one component keyed and one driven by something else: a line that names
+    // the colour is refused whole, before any of its components is keyed or loses a key.
+    run("setkey -path :Thing1.col.r");
+    run("connect -src :Clock0.dt -dst :Thing1.col.g");
+    // The element plugs a lookup makes on its way are made beforehand: they are no change.
+    ASSERT_NE(node(":Thing1")->plug("col.b"), nullptr);
+    expectRefused({
         {"setkey -path :Transform0.nope", "Error: :Transform0.nope is not a plug.\n"},
         {"remkey -path :Nowhere.tx", "Error: :Nowhere.tx is not a plug.\n"},
         {"setkey -path :Clock0.f", "Error: :Clock0.f is neither a Double nor a Rgb3d attribute.\n"},
@@ -112,12 +117,22 @@ TEST_F(KeyCommandsTest, Refusals) {
         {"setkey -path :Thing1.w", "Error: :Thing1.w is not driven by a curve.\n"},
         {"remkey -path :Thing1.w", "Error: :Thing1.w is not driven by a curve.\n"},
         {"setkey -path :Clock0.fd", "Error: :Clock0.fd cannot be keyed.\n"},  // would feed itself
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first);
-        EXPECT_EQ(errorsOf(c.first), c.second);
-    }
-    EXPECT_EQ(sceneText(), before);
+        {"setkey -path :Thing1.col", "Error: :Thing1.col.1 is not driven by a curve.\n"},
+        {"remkey -path :Thing1.col", "Error: :Thing1.col.1 is not driven by a curve.\n"},
+        {"setkey -path :Thing1.pos.9",
+         "Error: index over-estimates array capacity \nError: :Thing1.pos.9 is not a plug.\n"},
+    });
+}
+
+TEST_F(KeyCommandsTest, APlugTheClocksTimeFollowsIsNotKeyed) {
+    // A curve on tx would read its time from its own output. Named alone or through the
+    // selection (tx, ty and tz of the Transform above it), nothing is keyed.
+    run("connect -src :Transform0.tx -dst :Clock0.fd");
+    run("select -path :Transform0:Thing0");
+    // The element plugs the search of the selection makes on its way are made beforehand.
+    for (const char* item : {"pts.0", "pts.1"}) ASSERT_NE(node(":Transform0:Thing0")->plug(item), nullptr);
+    expectRefused({{"setkey -path :Transform0.tx", "Error: :Transform0.tx cannot be keyed.\n"},
+                   {"setkey", "Error: :Transform0.tx cannot be keyed.\n"}});
 }
 
 TEST_F(KeyCommandsTest, NoClockNoKey) {

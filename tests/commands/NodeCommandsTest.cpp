@@ -138,6 +138,47 @@ TEST_F(NodeCommandsTest, ConnectSharesTheSourceValue) {
     EXPECT_EQ(dst->inputNode(), node(":Clock0"));
 }
 
+TEST_F(NodeCommandsTest, AnIndexPastTheEndNamesNothingAndTheLineChangesNothing) {
+    run("new -type Transform");
+    run("new -type Transform");
+    run("new -type Thing");
+    const std::string pastTheEnd = "Error: index over-estimates array capacity \n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"connect -src :Transform0.matChild.99 -dst :Transform1.matParent",
+         pastTheEnd + "Error: matChild.99 is not a data attribute of node Transform\n"},
+        {"connect -src :Transform0.matChild -dst :Transform1.matParent.16",
+         pastTheEnd + "Error: matParent.16 is not a data attribute of node Transform\n"},
+        {"connect -src :Thing0.pts.1.7 -dst :Thing0.w",
+         pastTheEnd + "Error: pts.1.7 is not a data attribute of node Thing\n"},
+        // Past the end, then a component: the walk must not go on from the whole plug.
+        {"set -path :Thing0.pos.9.y -value 3", pastTheEnd + "Error: pos.9.y unknown data attribute\n"},
+        {"set -path :Thing0.pts.2.x -value 3", pastTheEnd + "Error: pts.2.x unknown data attribute\n"},
+    };
+    // The element plugs a lookup makes on its way are made beforehand: they are no change.
+    ASSERT_NE(node(":Thing0")->plug("pts.1"), nullptr);
+    expectRefused(cases);
+}
+
+TEST_F(NodeCommandsTest, LinkMessagesNameElementsByTheirWholePath) {
+    run("new -type Transform");
+    run("new -type Thing");
+    run("new -type Thing");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"connect -src :Transform0.matChild.12 -dst :Transform0.matParent.12",
+         "Error: cannot connect :Transform0.matChild.12 to :Transform0.matParent.12: the connection would "
+         "close a cycle.\n"},
+        {"connect -src :Thing0.pts.1 -dst :Thing0.pos.x",
+         "Error: cannot connect :Thing0.pts.1 (Pnt3d) to :Thing0.pos.0 (Double): the plug types differ.\n"},
+        {"connect -src :Thing0.pts[1].z -dst :Thing0.pts.1.2", "Error: cannot connect :Thing0.pts.1.2 to itself.\n"},
+        {"connect -src :Thing0.w -dst :Thing1.pos.y", ""},
+        {"connect -src :Thing0.w -dst :Thing1.pos.y", "Warning: input of :Thing1.pos.1 was replaced.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(errorsOf(c.first), c.second);
+    }
+}
+
 TEST_F(NodeCommandsTest, ParentMovesAndRewires) {
     run("new -type Transform");
     run("new -type Transform");

@@ -106,8 +106,14 @@ TEST_F(SelectionCommandsTest, LevelOneSelectsAttributes) {
     EXPECT_EQ(errorsOf("select -level 1 -path :Transform0:Thing1"), "Error: data expected as parameter\n");
     EXPECT_EQ(errorsOf("select -level 1 -path :Transform0:Thing1."), "Error: data expected as parameter\n");
     EXPECT_EQ(sel(":Transform0:Thing1"), 0);
-    EXPECT_EQ(errorsOf("select -level 1 -path :Transform0:Thing1.nope"), "Error: no such data as nope\n");
-    EXPECT_EQ(sel(":Transform0:Thing1"), 3);  // selected although the attribute is missing
+    // An attribute that is missing, or an index past the end, selects nothing.
+    for (const char* attribute : {"nope", "pts.9"}) {
+        EXPECT_EQ(errorsOf(std::string("select -level 1 -path :Transform0:Thing1.") + attribute),
+                  std::string(std::string(attribute) == "nope" ? "" : "Error: index over-estimates array capacity \n")
+                      + "Error: no such data as " + attribute + "\n");
+        EXPECT_EQ(sel(":Transform0:Thing1"), 0);
+        EXPECT_EQ(CmdSelect::selectionCounter, 2);
+    }
 }
 
 TEST_F(SelectionCommandsTest, UncountedSelectionNeverLeadsToANonPositiveNumber) {

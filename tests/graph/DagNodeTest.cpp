@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,35 @@ TEST_F(DagNodeTreeTest, AdoptMovesANodeAndRefusesToMakeACycle)
     EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
     EXPECT_EQ(shape1->parent(), root);
     EXPECT_EQ(plain0->parent(), shape1);
+}
+
+TEST_F(DagNodeTreeTest, AdoptKeepsEveryNodeWithinTheDeepestLevel)
+{
+    auto under = [](DagNode* parent) {
+        DagNode* n = new TestPlain;
+        EXPECT_TRUE(parent->adopt(n));
+        return n;
+    };
+    // A line of plain nodes below plain0 down to level MaxDepth, a leaf and a pair aside.
+    DagNode* deepest = plain0;
+    while (deepest->depth() < DagNode::MaxDepth) deepest = under(deepest);
+    DagNode* leaf = under(root);
+    DagNode* pair = under(root);
+    under(pair);
+    EXPECT_EQ(pair->height(), 1);
+    EXPECT_EQ(root->height(), DagNode::MaxDepth);
+    DagNode* aboveDeepest = deepest->parent();
+    EXPECT_TRUE(aboveDeepest->adopt(leaf));  // to level MaxDepth
+    const std::unique_ptr<DagNode> loose(new TestPlain);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(deepest->adopt(pair));
+    EXPECT_FALSE(aboveDeepest->adopt(pair));
+    EXPECT_FALSE(leaf->adopt(loose.get()));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("would nest nodes more than 511 levels below the root."), std::string::npos) << err;
+    EXPECT_EQ(pair->parent(), root);
+    EXPECT_EQ(loose->parent(), nullptr);
+    EXPECT_EQ(root->height(), DagNode::MaxDepth);
 }
 
 TEST_F(DagNodeTreeTest, InitAllRunsPreOrderAndPlugIndexSearchGoesDepthFirst)

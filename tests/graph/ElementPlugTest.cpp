@@ -72,16 +72,19 @@ TEST_F(ElementPlugTest, ElementPlugIsMadeOnceWithTheCompoundsFlags)
     EXPECT_EQ(block().plug("col.r")->flags(), unsigned(Plug::Stored));
 }
 
-TEST_F(ElementPlugTest, IndexPastTheCountReportsAndKeepsTheCompound)
+TEST_F(ElementPlugTest, IndexPastTheCountReportsAndNamesNothing)
 {
+    // Answering the compound instead would hand a caller all of it, or a component of it that
+    // the path does not name (pos.9.y would be pos.y), right after the error.
+    for (const char* path : {"pts[7]", "pos.9", "pos.9.y", "pts[7].x", "pts[1].5"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(block().plug(path), nullptr) << path;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: index over-estimates array capacity \n") << path;
+    }
     testing::internal::CaptureStderr();
-    EXPECT_EQ(block().plug("pts[7]"), block().plug("pts"));
-    EXPECT_EQ(block().plug("pos.9"), block().plug("pos"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Error: index over-estimates array capacity \n"
-              "Error: index over-estimates array capacity \n");
-    node.setDouble("pos.y", 7.0);
-    EXPECT_EQ(node.getPnt3d("pos"), Pnt3d(1, 7, 3));
+    node.setDouble("pos.9.y", 7.0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(node.getPnt3d("pos"), Pnt3d(1, 2, 3));
 }
 
 TEST_F(ElementPlugTest, ResizeAndWholeWritesKeepElementPlugsInsideTheItems)

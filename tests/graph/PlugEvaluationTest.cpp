@@ -1,5 +1,6 @@
 // Lazy pull evaluation and pushed dirtiness: what is computed, when, and how often.
 
+#include "support/SmallStack.h"
 #include "TestNode.h"
 
 #include "graph/Plug.h"
@@ -17,6 +18,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 using plugtest::TestNode;
@@ -247,3 +250,164 @@ TEST_F(EvaluationTest, EveryWrongTypeAccessWritesItsOwnMessage)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Long chains: reading the end of a chain must not take a stack frame per node upstream.
+
+namespace {
+
+// Nodes that each compute "out" = "in" + "pin".x + 1 and feed the next node's "in" with it, or
+// the next node's "pin".x (an element with an input of its own inside a compound without one).
+// Every "in" starts at 0 and every "pin" at (0, 5, 0).
+class LongChain {
+public:
+    enum class Link { Whole, Component };
+
+    LongChain(int length, Link link)
+    {
+        nodes.reserve(length);
+        for (int i = 0; i < length; ++i) {
+            nodes.push_back(std::make_unique<TestNode>(("C" + std::to_string(i)).c_str()));
+            TestNode* n = nodes.back().get();
+            DataBlock& b = n->block();
+            b.addDouble(0.0, -1e9, 1e9, "in", true, true);
+            b.addPnt3d(Pnt3d(0, 5, 0), "pin", true, true);
+            b.addDouble(0.0, -1e9, 1e9, "out", false, false);
+            b.affects("in", "out");
+            b.affects("pin", "out");
+            Plug* in = b.plug("in");
+            Plug* pin = b.plug("pin");
+            n->onCompute = [in, pin](Plug* plug) {
+                if (plug->name() == "out") plug->setDouble(in->getDouble() + pin->getPnt3d().x + 1);
+            };
+            if (i > 0) {
+                EXPECT_TRUE(Plug::connect(nodes[i - 1]->block().plug("out"),
+                                          b.plug(link == Link::Whole ? "in" : "pin.x")));
+            }
+        }
+    }
+
+    TestNode& head() { return *nodes.front(); }
+    TestNode& end() { return *nodes.back(); }
+    int computed() const
+    {
+        int total = 0;
+        for (const auto& n : nodes) total += n->computeCount("out");
+        return total;
+    }
+
+    std::vector<std::unique_ptr<TestNode>> nodes;
+};
+
+}  // namespace
+
+TEST(LongChainEvaluationTest, TheEndOfALongChainReadsOnASmallStack)
+{
+    // A hundred thousand nodes linked whole; links through components take one more pull a
+    // node, and twenty thousand of them are as far beyond what a recursive pull takes.
+    struct Case {
+        LongChain::Link link;
+        int length;
+    };
+    for (const Case& c : {Case{LongChain::Link::Whole, 100000}, Case{LongChain::Link::Component, 20000}}) {
+        LongChain chain(c.length, c.link);
+        double read = 0.0;
+        ASSERT_TRUE(smallstack::run([&] { read = chain.end().getDouble("out"); }));
+        EXPECT_EQ(read, c.length) << c.length;
+        EXPECT_EQ(chain.computed(), c.length) << c.length;  // each node once
+
+        chain.head().setDouble("in", 10.0);
+        ASSERT_TRUE(smallstack::run([&] { read = chain.end().getDouble("out"); }));
+        EXPECT_EQ(read, c.length + 10.0) << c.length;
+        EXPECT_EQ(chain.computed(), 2 * c.length) << c.length;
+    }
+}
+
+TEST(LongChainEvaluationTest, DeepPullsReadWhatTheComputesAskFor)
+{
+    // "out" of the reader is the end of chain a, of chain b or of chain c as "mode" says; a and b
+    // are declared to affect it, c is read without a declaration (the node keeps its plug).
+    const int length = 3000;
+    LongChain a(length, LongChain::Link::Whole);
+    LongChain b(length, LongChain::Link::Whole);
+    LongChain c(length, LongChain::Link::Component);
+    b.head().setDouble("in", 100.0);
+    c.head().setDouble("in", 200.0);
+    TestNode side("Side");  // fed from the middle of a, read by nobody
+    side.block().addDouble(0.0, -1e9, 1e9, "in", true, true);
+    side.block().addDouble(0.0, -1e9, 1e9, "out", false, false);
+    side.block().affects("in", "out");
+    ASSERT_TRUE(Plug::connect(a.nodes[length / 2]->block().plug("out"), side.block().plug("in")));
+
+    TestNode reader("Reader");
+    DataBlock& r = reader.block();
+    r.addInt(0, 0, 2, "mode", true, true);
+    r.addDouble(0.0, -1e9, 1e9, "fromA", true, true);
+    r.addDouble(0.0, -1e9, 1e9, "fromB", true, true);
+    r.addDouble(0.0, -1e9, 1e9, "out", false, false);
+    for (const char* input : {"mode", "fromA", "fromB"}) r.affects(input, "out");
+    ASSERT_TRUE(Plug::connect(a.end().block().plug("out"), r.plug("fromA")));
+    ASSERT_TRUE(Plug::connect(b.end().block().plug("out"), r.plug("fromB")));
+    Plug* endOfC = c.end().block().plug("out");
+    reader.onCompute = [&reader, endOfC](Plug* plug) {
+        if (plug->name() != "out") return;
+        switch (reader.getInt("mode")) {
+        case 0: plug->setDouble(reader.getDouble("fromA")); break;
+        case 1: plug->setDouble(reader.getDouble("fromB")); break;
+        default: plug->setDouble(endOfC->getDouble()); break;
+        }
+    };
+    // Each read goes through a long chain below a pull of its own, nested in the pull of "out".
+    struct Case {
+        int mode;
+        double out;
+    };
+    for (const Case& k : {Case{0, length}, Case{1, length + 100.0}, Case{2, length + 200.0}, Case{0, length}}) {
+        reader.setInt("mode", k.mode);
+        double read = 0.0;
+        ASSERT_TRUE(smallstack::run([&] { read = reader.getDouble("out"); }));
+        EXPECT_EQ(read, k.out) << k.mode;
+    }
+    EXPECT_EQ(a.computed(), length);
+    EXPECT_EQ(c.computed(), length);
+    EXPECT_EQ(side.computeCount("out"), 0);  // nothing downstream of what was read
+}
+
+TEST(LongChainEvaluationTest, DeepPullsSurviveCyclesAndComputesThatDeleteNodes)
+{
+    // At the head of a long chain: "pin" takes x from node q and y from node r, and whichever of
+    // q and r is computed first deletes the other, which a pull from the chain's end has in
+    // hand by then. The head also declares "in" and "out" to affect each other.
+    const int length = 3000;
+    LongChain chain(length, LongChain::Link::Whole);
+    DataBlock& head = chain.head().block();
+    head.affects("out", "in");
+    TestNode* q = new TestNode("Q");
+    TestNode* r = new TestNode("R");
+    for (TestNode* n : {q, r}) {
+        n->block().addDouble(0.0, -1e9, 1e9, "out", false, false);
+        n->block().addDouble(1.0, -1e9, 1e9, "bias", true, true);
+        n->block().affects("bias", "out");
+    }
+    auto deleteOther = [&q, &r](TestNode* self) {
+        TestNode*& other = self == q ? r : q;
+        delete other;
+        other = nullptr;
+    };
+    q->onCompute = [&, self = q](Plug* plug) {
+        if (r != nullptr) deleteOther(self);
+        plug->setDouble(1.0);
+    };
+    r->onCompute = [&, self = r](Plug* plug) {
+        if (q != nullptr) deleteOther(self);
+        plug->setDouble(1.0);
+    };
+    ASSERT_TRUE(Plug::connect(q->block().plug("out"), head.plug("pin.x")));
+    ASSERT_TRUE(Plug::connect(r->block().plug("out"), head.plug("pin.y")));
+    double read = 0.0;
+    ASSERT_TRUE(smallstack::run([&] { read = chain.end().getDouble("out"); }));
+    ASSERT_EQ((q == nullptr) + (r == nullptr), 1);
+    EXPECT_EQ(read, length + (q != nullptr ? 1.0 : 0.0));  // pin.x keeps 0 when q left first
+    delete q;
+    delete r;
+}

@@ -305,8 +305,9 @@ TEST_F(PlugRecordTest, ALinkThatWouldCloseACycleIsDroppedAndTheRestLoads)
         TestNode into("L");
         std::string err;
         ASSERT_TRUE(load(k.text, into, &err)) << err;
-        EXPECT_EQ(err, std::string("Error: input of plug ") + into.block().plug(k.dropped)->name().c_str()
-                           + " dropped: its input would close a cycle.\n");
+        // Named by its whole path: the node "L" has no parent, so its path is empty.
+        const std::string named = std::string(".") + (std::string(k.dropped) == "p.x" ? "p.0" : k.dropped);
+        EXPECT_EQ(err, "Error: input of " + named + " dropped: its input would close a cycle.\n");
         EXPECT_EQ(into.block().plug(k.dropped)->input(), nullptr);
         for (Plug* p : into.block().plugs()) {
             EXPECT_NE(*p->dataRef(), nullptr) << p->name();

@@ -491,7 +491,7 @@ TEST_F(SceneFileTest, DependenciesAreTheTypesAndALinkClosingACycleThroughThemIsD
     ASSERT_TRUE(scenetext::relink(text, out, "[0][0][" + scenetext::id(in) + "]"));
     std::string err;
     ASSERT_TRUE(load(text, &err));
-    EXPECT_EQ(err, "Error: input of plug in dropped: its input would close a cycle.\n");
+    EXPECT_EQ(err, "Error: input of :TestPlain1.in dropped: its input would close a cycle.\n");
     expectSound(root);
     DagNode* loaded = DagNode::findNodeByPath(String(":TestPlain1"));
     ASSERT_NE(loaded, nullptr);

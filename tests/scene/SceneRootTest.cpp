@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <list>
 #include <string>
 #include <vector>
@@ -79,6 +81,43 @@ TEST_F(SceneRoot, RenderPassPullsTheChildrenInDrawOrder) {
     stubLog().clear();
     root->update("renderOut");
     EXPECT_TRUE(stubLog().empty());
+}
+
+// A node at the deepest level the editor builds is drawn and picked with the scene, saved and
+// loaded: every walk of the tree takes that depth. (The name stack of a picking pass holds 64
+// names, three a level: below level 21 a hit names the ancestor at that level.)
+TEST_F(SceneRoot, TheDeepestNestingDrawsPicksSavesAndLoads) {
+    // Nested with "parent", which links each node's render mode to its parent's.
+    std::string at = ":";
+    for (int level = 1; level <= 510; ++level) {
+        DagNode* t = run("new -type Transform -path :");
+        ASSERT_NE(t, nullptr) << level;
+        run("parent -child " + std::string(t->path().c_str()) + " -parent " + at);
+        at = t->path().c_str();
+    }
+    DagNode* recorder = run("new -type Recorder -path :");
+    run("parent -child " + std::string(recorder->path().c_str()) + " -parent " + at);
+    ASSERT_EQ(recorder->depth(), 511);
+    const std::string file = ::testing::TempDir() + "deepest_nesting.crv";
+    ASSERT_EQ(run("save -file " + file), nullptr);
+    ASSERT_EQ(lastErrors, "");
+    run("load -file " + file);
+    std::remove(file.c_str());
+    ASSERT_EQ(lastErrors, "");
+    recorder = node((at + ":Recorder0").c_str());
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->depth(), 511);
+    SKIP_WITHOUT_GL();
+    GLTestContext::resetMatrices();
+    for (int mode : {0, 1}) {
+        stubLog().clear();
+        root->setInt("renderIn", mode);
+        root->setSignal("renderIn");
+        const auto hits = GLTestContext::pickHits([&] { root->update("renderOut"); });
+        const std::vector<std::string> drawn = logged("draw ");
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), "Recorder0"), drawn.end()) << mode;
+        EXPECT_FALSE(hits.empty()) << mode;
+    }
 }
 
 TEST_F(SceneRoot, OnlyTheLastObstacleTransformIsDrawnInItsPlace) {

@@ -5,6 +5,7 @@
 #include "graph/Plug.h"
 #include "scene/EulerRotation.h"
 #include "support/SceneText.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,27 @@ TEST_F(TransformNode, MatIsTranslateRotateScaleAndChildGetsParentTimesMat) {
     expectMatNear(inner->getMat4d("matChild"), outer->getMat4d("matChild") * expectedInner);
 }
 
+TEST_F(TransformNode, TheEndOfALongChainOfSiblingsReadsOnASmallStack) {
+    // Each transform moves by 1 along x and feeds its matChild to the next one's matParent.
+    const int length = 3000;
+    std::vector<DagNode*> chain;
+    for (int i = 0; i < length; ++i) {
+        DagNode* t = makeTransform();
+        ASSERT_NE(t, nullptr);
+        t->setDouble("tx", 1.0);
+        if (!chain.empty()) {
+            ASSERT_TRUE(DagNode::connect(chain.back(), "matChild", t, "matParent"));
+        }
+        chain.push_back(t);
+    }
+    Pnt3d end;
+    ASSERT_TRUE(smallstack::run([&] { end = applied(chain.back()->getMat4d("matChild"), Pnt3d(0, 0, 0)); }));
+    expectPntNear(end, Pnt3d(length, 0, 0));
+    chain.front()->setDouble("ty", 2.0);
+    ASSERT_TRUE(smallstack::run([&] { end = applied(chain.back()->getMat4d("matChild"), Pnt3d(0, 0, 0)); }));
+    expectPntNear(end, Pnt3d(length, 2, 0));
+}
+
 TEST_F(TransformNode, ShearChangesNoMatrix) {
     DagNode* t = makeTransform();
     t->getMat4d("matChild");
@@ -208,7 +230,7 @@ TEST_F(TransformNode, ASceneFileWhoseMatrixFeedsItselfLoadsWithoutThatLink) {
     };
     const Case cases[] = {
         {"whole matrix", "matParent", "matChild", false, "matParent"},
-        {"one component", "matParent.12", "matChild.12", false, "12"},
+        {"one component", "matParent.12", "matChild.12", false, "matParent.12"},
         {"dependency list emptied", "matParent", "matChild", true, "matParent"},
     };
     for (const Case& k : cases) {
@@ -240,7 +262,8 @@ TEST_F(TransformNode, ASceneFileWhoseMatrixFeedsItselfLoadsWithoutThatLink) {
         }
         run("load -file " + file);
         std::remove(file.c_str());
-        EXPECT_EQ(lastErrors, std::string("Error: input of plug ") + k.dropped + " dropped: its input would close a cycle.\n")
+        EXPECT_EQ(lastErrors, std::string("Error: input of :Transform1.") + k.dropped
+                                  + " dropped: its input would close a cycle.\n")
             << k.name;
         DagNode* loaded = node(":Transform1");
         ASSERT_NE(loaded, nullptr) << k.name;

@@ -210,9 +210,14 @@ TEST_F(FlowWiringCommandsTest, DeformerPutsEachSelectedNodeUnderADeformerOfOneNe
     const std::pair<DagNode*, DagNode*> formerParents[] = {{wind, windFrame}, {plot, plot->parent()}, {box, root}};
     select(wind, plot);
     run("select -multiple -path " + pathOf(box));
-    ::testing::internal::CaptureStderr();  // none of them takes the Deformer's "shape"
+    // None of them takes the Deformer's "shape": each is told so with a warning, and the line
+    // writes no error (an error would leave the scene as it was).
+    ::testing::internal::CaptureStderr();
     run("deformer");
-    ::testing::internal::GetCapturedStderr();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("Error"), std::string::npos) << said;
+    for (DagNode* shape : {wind, plot, box})
+        EXPECT_NE(said.find("Warning: " + pathOf(shape) + " takes no deformer input"), std::string::npos) << said;
     EXPECT_EQ(count(root, "SwirlingSweeper"), 1);
     EXPECT_EQ(count(root, "Deformer"), 3);
     DagNode* sweeper = sweepers().back();
