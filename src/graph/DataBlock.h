@@ -4,6 +4,7 @@
 #include "math/String.h"
 
 #include <climits>
+#include <initializer_list>
 #include <iosfwd>
 #include <list>
 #include <string_view>
@@ -60,6 +61,13 @@ public:
     bool addPlug(Plug* plug, const String& name, bool editable, bool stored);
     void affects(const char* input, const char* output);
     void addAffected(Plug* input, Plug* output);
+    // Declares that the output's compute reads the input, while a change of the input is not to
+    // make the output out of date (it waits for a change of what does affect it): dirtying does
+    // not follow this dependency, the cycle test does (Plug::quietlyAffected). Each name is looked
+    // up and reported as affects does; a pair declared twice is entered once.
+    void readsWithoutDirtying(const char* input, const char* output);
+    void readsWithoutDirtying(std::initializer_list<const char*> inputs, const char* output);
+
 
     // Takes plug (a top-level plug of this block) out of the block; the caller owns it then. Its
     // links and those of its element plugs go, and no plug of the block keeps it among its

@@ -91,10 +91,18 @@ int DeclaredPlugs::conform(DagNode* node)
 
     // The fresh plugs come from a twin of their own, which gives them up.
     const std::unique_ptr<DagNode> donor = makeTwin(node->typeId());
-    std::vector<std::pair<String, String>> dependencies;
-    for (const Plug* plug : donor->dataBlock()->plugs())
+    struct Dependency {
+        String input;
+        String output;
+        bool quiet;
+    };
+    std::vector<Dependency> dependencies;
+    for (const Plug* plug : donor->dataBlock()->plugs()) {
         for (const Plug* affected : plug->affected())
-            dependencies.emplace_back(plug->name(), affected->name());
+            dependencies.push_back({plug->name(), affected->name(), false});
+        for (const Plug* affected : plug->quietlyAffected())
+            dependencies.push_back({plug->name(), affected->name(), true});
+    }
     std::vector<Plug*> restored;
     for (const Plug* declared : wanted) {
         Plug* fresh = donor->dataBlock()->namedPlug(declared->name());
@@ -106,12 +114,16 @@ int DeclaredPlugs::conform(DagNode* node)
         return std::any_of(restored.begin(), restored.end(),
                            [&name](const Plug* p) { return p->name() == name; });
     };
-    for (const auto& dependency : dependencies) {
-        if (!isRestored(dependency.first) && !isRestored(dependency.second)) continue;
-        Plug* input = block->namedPlug(dependency.first);
-        Plug* output = block->namedPlug(dependency.second);
-        const std::vector<Plug*>& known = input->affected();
-        if (std::find(known.begin(), known.end(), output) == known.end()) input->appendAffected(output);
+    for (const Dependency& dependency : dependencies) {
+        if (!isRestored(dependency.input) && !isRestored(dependency.output)) continue;
+        Plug* input = block->namedPlug(dependency.input);
+        Plug* output = block->namedPlug(dependency.output);
+        const std::vector<Plug*>& known = dependency.quiet ? input->quietlyAffected() : input->affected();
+        if (std::find(known.begin(), known.end(), output) != known.end()) continue;
+        if (dependency.quiet)
+            input->appendQuietlyAffected(output);
+        else
+            input->appendAffected(output);
     }
     for (Plug* fresh : restored) {
         if (!fresh->isStored()) fresh->markDirty();
@@ -131,6 +143,8 @@ void DeclaredPlugs::imposeDependencies(DagNode* node)
         if (input == nullptr) continue;
         for (const Plug* affected : declared->affected())
             if (Plug* output = block->namedPlug(affected->name())) input->appendAffected(output);
+        for (const Plug* affected : declared->quietlyAffected())
+            if (Plug* output = block->namedPlug(affected->name())) input->appendQuietlyAffected(output);
     }
 }
 

@@ -26,10 +26,11 @@ public:
     bool lacksAny(DagNode* node);
 
     // Gives every plug of node the dependencies its type declares between plugs of those names,
-    // and no others, whatever the file it was read from listed: what a node computes from is
-    // known from its type, and a file that emptied a list could otherwise let in a link that
-    // feeds a plug back into what it is computed from. For a node just read, before its links
-    // are checked. A node of a type without creator keeps what it has.
+    // of both kinds (DataBlock::affects, DataBlock::readsWithoutDirtying), and no others,
+    // whatever the file it was read from listed: what a node computes from is known from its
+    // type, and a file that emptied a list could otherwise let in a link that feeds a plug back
+    // into what it is computed from. For a node just read, before its links are checked. A node
+    // of a type without creator keeps what it has.
     void imposeDependencies(DagNode* node);
 
     // Gives node exactly the plugs its type declares, each of the declared plug type, so that

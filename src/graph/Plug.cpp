@@ -101,7 +101,7 @@ Plug::~Plug()
     // Concrete types have detached already; this only guards a type that forgot to.
     if (linksPending_) {
         input_ = nullptr;
-        affected_.clear();
+        clearAffected();
         outputs_.clear();
         return;
     }
@@ -260,12 +260,17 @@ void Plug::computeNow()
 {
     DagNode* n = node();
     flags_ |= Computing;
+    if (readObserver_ != nullptr) [[unlikely]]
+        readObserver_->computeBegins(this);
     if (n != nullptr) n->compute(this);
+    if (readObserver_ != nullptr) [[unlikely]]
+        readObserver_->computeEnds(this);
     flags_ &= ~std::uint32_t(Computing);
 }
 
 void Plug::update()
 {
+    noteRead();
     if (isComputing() || !isDirty()) return;
     if (input_ != nullptr)
         input_->update();
@@ -276,6 +281,7 @@ void Plug::update()
 
 void* Plug::data()
 {
+    noteRead();
     if (!isComputing() && isDirty()) {
         if (input_ != nullptr)
             input_->data();
@@ -288,6 +294,7 @@ void* Plug::data()
 
 bool Plug::pullInput()
 {
+    noteRead();
     if (isComputing() || !isDirty()) return false;
     if (input_ == nullptr) {
         computeNow();
@@ -482,6 +489,7 @@ void Plug::visitDependents(const Link* alongWith, Visit&& visit) const
         return alongWith != nullptr && p == alongWith->destination ? alongWith->source : p->input_;
     };
     for (Plug* q : affected_) visit(q);
+    for (Plug* q : quietlyAffected_) visit(q);
     for (Plug* q : outputs_)
         if (inputOf(q) == this) visit(q);
     if (alongWith != nullptr && this == alongWith->source) visit(alongWith->destination);
@@ -639,7 +647,7 @@ void Plug::detachForDestruction()
     if (linksPending_) {
         // Placeholders of a load that never finished: nothing to follow, storage still owned.
         input_ = nullptr;
-        affected_.clear();
+        clearAffected();
         outputs_.clear();
         linksPending_ = false;
         return;
@@ -822,7 +830,7 @@ bool Plug::readConnections(std::istream& in, FixupMap& fixups)
 {
     linksPending_ = true;
     input_ = nullptr;
-    affected_.clear();
+    clearAffected();
     outputs_.clear();
     long long inputId = 0;
     if (!expectToken(in, "[")) return false;
@@ -870,7 +878,7 @@ bool Plug::read(std::istream& in, PointerMap& pointers, FixupMap& fixups)
 void Plug::forgetLinks()
 {
     input_ = nullptr;
-    affected_.clear();
+    clearAffected();
     outputs_.clear();
     linksPending_ = false;
 }

@@ -76,10 +76,19 @@ public:
     void setIndex(int index) { index_ = index; }
     Plug* input() const { return input_; }
     const std::vector<Plug*>& affected() const { return affected_; }
+    // Plugs of the same node whose compute reads this plug without being made out of date by
+    // it (DataBlock::readsWithoutDirtying): dirtying does not follow them, the cycle test does.
+    const std::vector<Plug*>& quietlyAffected() const { return quietlyAffected_; }
     const std::vector<Plug*>& outputs() const { return outputs_; }
-    // Appends to the affected list without any test (DataBlock::addAffected does the tests).
+    // Append to the lists without any test (DataBlock::addAffected does the tests).
     void appendAffected(Plug* plug) { affected_.push_back(plug); }
-    void clearAffected() { affected_.clear(); }
+    void appendQuietlyAffected(Plug* plug) { quietlyAffected_.push_back(plug); }
+    // Empties both lists of dependents.
+    void clearAffected()
+    {
+        affected_.clear();
+        quietlyAffected_.clear();
+    }
 
     // --- owner and utilities ------------------------------------------------------------
     DagNode* node() const;
@@ -211,8 +220,9 @@ public:
     static bool refuses(const Link& link, const Link* alongWith = nullptr);
     // Whether linking source -> destination would make the source's value depend on itself, or
     // is a plug to itself. A value depends on its input and on the plugs that its node declares
-    // to affect it; with alongWith, that link counts as made already. Plugs are judged whole: an
-    // element stands for the top-level plug it lies in, with all the links of its elements.
+    // to affect it or to be read without dirtying it; with alongWith, that link counts as made
+    // already. Plugs are judged whole: an element stands for the top-level plug it lies in, with
+    // all the links of its elements.
     // connect, parent and the loader all ask here.
     static bool wouldCycle(Plug* source, Plug* destination, const Link* alongWith = nullptr);
     static void disconnect(Plug* source, Plug* destination);
@@ -228,6 +238,19 @@ public:
     // The value storage of this plug has moved or been replaced: re-derive element places and
     // re-point every top-level plug downstream that shares it.
     virtual void storageMoved();
+
+    // --- observing evaluation ------------------------------------------------------------
+    // Told of each compute as it begins and ends, and of each plug read in between (a typed
+    // read, update, data or a raw read), so that a test can record what every compute reads.
+    // The program installs none: a read then costs one test of a null pointer.
+    class ReadObserver {
+    public:
+        virtual ~ReadObserver() = default;
+        virtual void computeBegins(const Plug* plug) = 0;
+        virtual void computeEnds(const Plug* plug) = 0;
+        virtual void plugRead(const Plug* plug) = 0;
+    };
+    static void observeReads(ReadObserver* observer) { readObserver_ = observer; }
 
     // --- plug-type registry -------------------------------------------------------------
     static Registry& typeRegistry();
@@ -245,6 +268,12 @@ public:
     void forgetLinks();
 
 protected:
+    // Every read of the plug's value passes here.
+    void noteRead() const
+    {
+        if (readObserver_ != nullptr) [[unlikely]]
+            readObserver_->plugRead(this);
+    }
     // Evaluation step shared by every typed read: brings a dirty plug up to date. Returns true
     // when the plug is an element with an input of its own inside an undriven compound, in
     // which case the caller copies its input's value into place (after reading it).
@@ -291,6 +320,9 @@ private:
     int index_;
     Plug* input_;
     std::vector<Plug*> affected_;
+    std::vector<Plug*> quietlyAffected_;
     std::vector<Plug*> outputs_;
     bool linksPending_ = false;
+
+    static inline ReadObserver* readObserver_ = nullptr;
 };
