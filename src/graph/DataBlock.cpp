@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
-#include <unordered_set>
 
 namespace {
 
@@ -821,7 +820,8 @@ bool DataBlock::read(std::istream& in, PointerMap& pointers, FixupMap& fixups,
     }
 }
 
-bool DataBlock::finishLoad(const std::vector<DataBlock*>& blocks)
+bool DataBlock::finishLoad(const std::vector<DataBlock*>& blocks,
+                           const std::function<bool(const Plug*)>& staying)
 {
     std::vector<Plug*> tops;
     std::vector<Plug*> all;
@@ -837,9 +837,13 @@ bool DataBlock::finishLoad(const std::vector<DataBlock*>& blocks)
     bool sound = true;
     for (Plug* p : all)
         if (p->linksPending_ && !p->dropUnresolvedLinks()) sound = false;
-    const std::unordered_set<const Plug*> outside = Plug::outsideCycles(tops);
     for (Plug* p : all)
-        if (p->linksPending_ && !p->checkLoadedInput(outside.count(p->topPlug()) == 0)) sound = false;
+        if (p->linksPending_ && !p->checkLoadedInput()) sound = false;
+    // Cycles on the graph as it will run.
+    std::vector<Plug*> kept;
+    for (Plug* p : tops)
+        if (!staying || staying(p)) kept.push_back(p);
+    for (Plug* p : Plug::cycleClosingInputs(kept)) p->dropCycleClosingInput();
     for (Plug* p : all)
         if (p->linksPending_ && !p->dropForeignOutputs()) sound = false;
     for (Plug* p : all) p->linksPending_ = false;

@@ -7,7 +7,6 @@
 #include <list>
 #include <map>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 class DagNode;
@@ -226,12 +225,14 @@ public:
     // connect, parent and the loader all ask here.
     static bool wouldCycle(Plug* source, Plug* destination, const Link* alongWith = nullptr);
     static void disconnect(Plug* source, Plug* destination);
-    // The top-level plugs of a closed set (a loaded file's, elements left out) whose values
-    // depend on no cycle of links and declared dependencies, plugs judged whole as wouldCycle
-    // judges them: a link into one of them or into one of its elements cannot close a cycle.
-    // One pass over the set, where a search per link would cost the square of a long chain's
-    // length.
-    static std::unordered_set<const Plug*> outsideCycles(const std::vector<Plug*>& plugs);
+    // The links to drop between a set of plugs (a loaded file's top-level plugs, in file order,
+    // with their elements' links; links to or from other plugs are not followed, dependencies
+    // are) so that no value depends on itself, plugs judged whole as wouldCycle judges them; each
+    // given by its destination, in the order found. Each closes a cycle with the links not found
+    // before it, as connect would refuse it; a link that closes none is not among them. One
+    // depth-first pass over the links and dependencies: linear in their number, whatever it
+    // finds.
+    static std::vector<Plug*> cycleClosingInputs(const std::vector<Plug*>& plugs);
     // Input and outputs of this plug only (not those of element plugs).
     void disconnectLinks();
 
@@ -288,9 +289,10 @@ protected:
     friend class DataBlock;
     // Each returns false when it dropped a link that only a damaged file holds.
     bool dropUnresolvedLinks();
-    // mayCloseCycle false: the plug is outside every cycle (outsideCycles), no search is needed.
-    // An input that would close a cycle is dropped without counting as damage.
-    bool checkLoadedInput(bool mayCloseCycle);
+    // An input that contradicts the file is dropped (returns false).
+    bool checkLoadedInput();
+    // An input that would close a cycle (cycleClosingInputs) is dropped without counting as damage.
+    void dropCycleClosingInput();
     bool dropForeignOutputs();
     void resolveLoadedStorage();
 
@@ -311,6 +313,9 @@ private:
     // top-level plug.
     template <class Visit>
     void visitWholeDependents(const Link* alongWith, Visit&& visit) const;
+    // The same along declared dependencies only (of both kinds), without the links.
+    template <class Visit>
+    void visitWholeDeclaredDependents(Visit&& visit) const;
 
     DataBlock* block_;
     Plug* parent_;

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -249,6 +252,125 @@ TEST_F(TransformNode, ASceneFileWhoseMatrixFeedsItselfLoadsWithoutThatLink) {
         for (const char* tx : {"2", "1"}) run(std::string("set -path :Transform1.tx -value ") + tx);
         EXPECT_EQ(loaded->getMat4d("matChild")[12], 1.0) << k.name;
     }
+}
+
+// A file that lacks a transform's "translate" (an older file, or one whose record was damaged)
+// gets it back before its links are checked, with what it is computed from and what it feeds:
+// a stored link that closes a cycle through it (tx -> translate -> mat -> matChild -> tx) is
+// dropped with the loader's line, whether the record is missing, misspelled or of another type.
+TEST_F(TransformNode, ALinkClosingACycleThroughAPlugTheFileLacksIsDropped) {
+    struct Case {
+        const char* name;
+        const char* replacement;  // of the record of "translate"; ID stands for its id
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"missing", "", "Warning: plug translate of :Transform1:Transform2 is missing; restored with its default value.\n"},
+        {"misspelled", nullptr,
+         "Warning: plug translate of :Transform1:Transform2 is missing; restored with its default value.\n"
+         "Warning: plug translat of :Transform1:Transform2 is not a plug of Transform; dropped.\n"},
+        {"of another type", "Double ID  translate translate 16 999 0 0 1 0 [0][0][0]",
+         "Warning: plug translate of :Transform1:Transform2 is of type Double, not Mat4d; restored with its "
+         "default value.\n"},
+    };
+    for (const Case& k : cases) {
+        rebuildScene();
+        makeTransform();
+        DagNode* t = run("new -type Transform -path :Transform1");
+        ASSERT_EQ(t->path(), String(":Transform1:Transform2"));
+        Plug* tx = t->plug("tx");
+        Plug* source = t->plug("matChild.12");
+        Plug* translate = t->plug("translate");
+        const std::string file = ::testing::TempDir() + "transform_lacks_translate.crv";
+        run("save -file " + file);
+        ASSERT_EQ(lastErrors, "") << k.name;
+        std::string text;
+        {
+            std::ifstream in(file);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_TRUE(scenetext::relink(text, tx, "[" + scenetext::id(source) + "][0][0]")) << k.name;
+        ASSERT_TRUE(scenetext::relink(text, source, "[0][0][" + scenetext::id(tx) + "]")) << k.name;
+        if (k.replacement == nullptr) {
+            const std::string head = " " + scenetext::id(translate) + "  translate translate ";
+            const std::size_t at = text.find(head);
+            ASSERT_NE(at, std::string::npos) << k.name;
+            text.replace(at, head.size(), " " + scenetext::id(translate) + "  translat translat ");
+        } else {
+            std::string record = k.replacement;
+            const std::size_t id = record.find("ID");
+            if (id != std::string::npos) record.replace(id, 2, scenetext::id(translate));
+            ASSERT_TRUE(scenetext::replaceRecord(text, translate, record)) << k.name;
+        }
+        {
+            std::ofstream out(file, std::ios::trunc);
+            out << text;
+        }
+        run("load -file " + file);
+        std::remove(file.c_str());
+        // The warnings, and one line for the link dropped.
+        std::vector<std::string> lines;
+        std::istringstream said(lastErrors);
+        for (std::string line; std::getline(said, line);) lines.push_back(line + "\n");
+        const auto closing = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("Error: ", 0) == 0 && line.find("would close a cycle") != std::string::npos;
+        });
+        EXPECT_NE(closing, lines.end()) << k.name << ": " << lastErrors;
+        if (closing != lines.end()) lines.erase(closing);
+        std::string warnings;
+        for (const std::string& line : lines) warnings += line;
+        EXPECT_EQ(warnings, k.warning) << k.name;
+        DagNode* loaded = node(":Transform1:Transform2");
+        ASSERT_NE(loaded, nullptr) << k.name;
+        EXPECT_EQ(loaded->plug("tx")->input(), nullptr) << k.name;
+        ASSERT_NE(loaded->plug("translate"), nullptr) << k.name;
+        run("set -path :Transform1:Transform2.tx -value 3");
+        EXPECT_EQ(loaded->getMat4d("matChild")[12], 3.0) << k.name;
+        EXPECT_EQ(loaded->getDouble("tx"), 3.0) << k.name;
+    }
+}
+
+// A chain of sibling transforms, each child matrix feeding the next one's parent matrix, whose
+// file adds a link from the second back into the first: that link closes a cycle and is
+// dropped, and the whole chain loads as it was saved.
+TEST_F(TransformNode, AChainWithALinkBackToItsHeadLoadsWithoutThatLink) {
+    const int n = 40;
+    std::vector<DagNode*> chain;
+    for (int i = 0; i < n; ++i) {
+        chain.push_back(makeTransform());
+        if (i > 0) run("connect -src " + std::string(chain[i - 1]->path().c_str()) + ".matChild -dst " +
+                       chain[i]->path().c_str() + ".matParent");
+        ASSERT_EQ(lastErrors, "") << i;
+    }
+    const std::string file = ::testing::TempDir() + "transform_chain.crv";
+    run("save -file " + file);
+    std::string text;
+    {
+        std::ifstream in(file);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    Plug* head = chain[0]->plug("matParent");
+    Plug* second = chain[1]->plug("matChild");
+    ASSERT_TRUE(scenetext::relink(text, head, "[" + scenetext::id(second) + "][0][0]"));
+    ASSERT_TRUE(scenetext::relink(text, second, "[0][0][" + scenetext::id(chain[2]->plug("matParent")) + "," +
+                                                    scenetext::id(head) + "]"));
+    {
+        std::ofstream out(file, std::ios::trunc);
+        out << text;
+    }
+    run("load -file " + file);
+    std::remove(file.c_str());
+    EXPECT_EQ(lastErrors.rfind("Error: ", 0), 0u) << lastErrors;
+    EXPECT_NE(lastErrors.find("would close a cycle"), std::string::npos) << lastErrors;
+    EXPECT_EQ(lastErrors.find('\n'), lastErrors.size() - 1) << lastErrors;
+    std::vector<DagNode*> loaded;
+    for (int i = 0; i < n; ++i) loaded.push_back(node((":Transform" + std::to_string(i + 1)).c_str()));
+    ASSERT_EQ(std::count(loaded.begin(), loaded.end(), nullptr), 0);
+    EXPECT_EQ(loaded[0]->plug("matParent")->input(), nullptr);
+    for (int i = 1; i < n; ++i)
+        EXPECT_EQ(loaded[i]->plug("matParent")->input(), loaded[i - 1]->plug("matChild")) << i;
+    for (int i = 0; i < n; ++i) run("set -path " + std::string(loaded[i]->path().c_str()) + ".tx -value 0.5");
+    EXPECT_EQ(loaded[n - 1]->getMat4d("matChild")[12], 0.5 * n);
 }
 
 TEST_F(TransformNode, WithoutClockTheOtherLinksAreStillMade) {
