@@ -180,7 +180,8 @@ void NGizmo::init() {
     block->affects("p0", "update");
     block->affects("p1", "update");
     // Read too, without making what is computed from them out of date.
-    block->readsWithoutDirtying("visible", "renderOut");
+    block->readsWithoutDirtying({"axis", "isEasy", "model", "rotate", "scale", "translate", "visible"}, "renderOut");
+    block->readsWithoutDirtying("axis", "update");
     connectDefaults();
 }
 

@@ -162,6 +162,10 @@ protected:
             run("setkey -path " + pathOf(keyed) + ".tx");
         }
         run("set -path :Clock0.f -value 0");
+        std::list<DagNode*> locators;
+        root_->findDescendantsByType("Locator", locators);
+        // The manipulator takes the transform above it as its target.
+        if (!locators.empty()) run("select -path " + pathOf(locators.front()));
 
         std::list<DagNode*> nodes;
         root_->collectTree(1 << 20, nodes);
@@ -188,11 +192,16 @@ protected:
         }
     }
 
-    // Frames from..to: each stepped, every plug of every node read, and drawn in each mode.
+    // Frames from..to: each stepped with a drag of the manipulator by another handle, every plug
+    // of every node read, and drawn in each mode.
     void play(int from, int to) {
+        static const int handles[] = {4, 1, 2, 3, 11, 12, 13, 14, 21, 22, 23, 24};
         DagNode* clock = DagNode::findNodeByPath(":Clock0");
+        DagNode* gizmo = DagNode::findNodeByPath(":Gizmo0");
         for (int f = from; f <= to; ++f) {
             clock->setInt("f", f);
+            gizmo->setInt("axis", handles[f % 12]);
+            gizmo->setPnt3d("p1", Pnt3d(0.01 * f, 0.02, 0.0));
             root_->update("update");
             std::list<DagNode*> nodes;
             root_->collectTree(1 << 20, nodes);
