@@ -3,13 +3,11 @@
 // once as saved, and once with a hand-added link from the second transform's "matChild" back
 // into the first one's "matParent", which closes a cycle and is dropped by the load.
 
-#include "../tests/support/SceneText.h"
+#include "../tests/support/TransformChain.h"
 
-#include "commands/Command.h"
 #include "commands/CommandRegistration.h"
 #include "graph/DagNode.h"
 #include "graph/ErrorCapture.h"
-#include "graph/Plug.h"
 #include "graph/SceneFile.h"
 #include "scene/NScene.h"
 #include "scene/SceneRegistration.h"
@@ -18,7 +16,6 @@
 
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -37,22 +34,7 @@ std::string chainFile(DagNode*& root, int n, bool cycleLink)
     root = NScene::create();
     root->init();
     DagNode::assignDefaultName(root);
-    std::vector<DagNode*> chain;
-    for (int i = 0; i < n; ++i) {
-        chain.push_back(Command::execute("new -type Transform -path :"));
-        if (i > 0) DagNode::connect(chain[i - 1], String("matChild"), chain[i], String("matParent"));
-    }
-    std::ostringstream out;
-    SceneFile::write(out, root);
-    std::string text = out.str();
-    if (cycleLink && n > 2) {
-        Plug* head = chain[0]->plug("matParent");
-        Plug* second = chain[1]->plug("matChild");
-        Plug* third = chain[2]->plug("matParent");
-        scenetext::relink(text, head, "[" + scenetext::id(second) + "][0][0]");
-        scenetext::relink(text, second, "[0][0][" + scenetext::id(third) + "," + scenetext::id(head) + "]");
-    }
-    return text;
+    return transformchain::saved(root, n, cycleLink);
 }
 
 void BM_LoadTransformChain(benchmark::State& state)

@@ -6,6 +6,7 @@
 // (DataBlock::readsWithoutDirtying). Here a scene with nodes of every registered type, wired as
 // the commands wire them, plays and draws with each switch of each node thrown once, while every
 // read inside every compute is recorded (Plug::observeReads).
+#include "DefaultSceneTest.h"
 #include "support/GLTestContext.h"
 
 #include "commands/Command.h"
@@ -15,7 +16,6 @@
 #include "graph/Plug.h"
 #include "graph/PlugBool.h"
 #include "graph/TPlug.h"
-#include "scene/NScene.h"
 
 #include <gtest/gtest.h>
 
@@ -90,19 +90,11 @@ std::string dataFile(const char* name) {
     return here.substr(0, here.rfind("/tests/")) + "/data/" + name;
 }
 
-class ComputeReads : public ::testing::Test {
+class ComputeReads : public DefaultSceneTest {
 protected:
     void SetUp() override {
         drawing_ = GLTestContext::makeCurrent();
-        DagNode::counterRegistry().clear();
-        root_ = NScene::create();
-        root_->init();
-        DagNode::assignDefaultName(root_);
-    }
-    void TearDown() override {
-        delete root_;
-        if (DagNode::root() == root_) DagNode::root() = nullptr;
-        DagNode::counterRegistry().clear();
+        DefaultSceneTest::SetUp();
     }
 
     static DagNode* run(const std::string& line) { return Command::execute(String(line.c_str())); }
@@ -234,7 +226,6 @@ protected:
         for (Plug* plug : switches) plug->setBool(!plug->getBool());
     }
 
-    DagNode* root_ = nullptr;
     bool drawing_ = false;
 };
 

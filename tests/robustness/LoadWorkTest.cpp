@@ -5,20 +5,17 @@
 // The work is counted in heap allocations, which a machine's load does not change.
 #include "AllocationMeter.h"
 
-#include "commands/Command.h"
 #include "graph/DagNode.h"
 #include "graph/ErrorCapture.h"
-#include "graph/Plug.h"
 #include "graph/SceneFile.h"
 #include "scene/NScene.h"
-#include "support/SceneText.h"
+#include "support/TransformChain.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -41,22 +38,7 @@ protected:
         root_ = NScene::create();
         root_->init();
         DagNode::assignDefaultName(root_);
-        std::vector<DagNode*> chain;
-        for (int i = 0; i < n; ++i) {
-            chain.push_back(Command::execute("new -type Transform -path :"));
-            if (i > 0) DagNode::connect(chain[i - 1], String("matChild"), chain[i], String("matParent"));
-        }
-        std::ostringstream out;
-        SceneFile::write(out, root_);
-        std::string text = out.str();
-        if (linkBack) {
-            Plug* head = chain[0]->plug("matParent");
-            Plug* second = chain[1]->plug("matChild");
-            scenetext::relink(text, head, "[" + scenetext::id(second) + "][0][0]");
-            scenetext::relink(text, second,
-                              "[0][0][" + scenetext::id(chain[2]->plug("matParent")) + "," + scenetext::id(head) + "]");
-        }
-        return text;
+        return transformchain::saved(root_, n, linkBack);
     }
 
     // The allocations of loading text into the scene it was saved from.

@@ -5,6 +5,7 @@
 #include "graph/Plug.h"
 #include "scene/EulerRotation.h"
 #include "support/SceneText.h"
+#include "support/TransformChain.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -57,6 +59,32 @@ TEST_F(ClockNode, SameFrameDirtiesNothing) {
 class TransformNode : public SceneTest {
 protected:
     DagNode* makeTransform() { return run("new -type Transform -path :"); }
+
+    // Loads text as a scene file with the "load" command; lastErrors holds what it wrote.
+    void loadText(const std::string& text) {
+        const std::string file = ::testing::TempDir() + "transform_test.crv";
+        {
+            std::ofstream out(file, std::ios::trunc);
+            out << text;
+        }
+        run("load -file " + file);
+        std::remove(file.c_str());
+    }
+
+    // Saves the scene with the "save" command (which must write nothing to the error stream),
+    // lets edit change the file's text and loads that.
+    void saveEditAndLoad(const std::function<void(std::string&)>& edit) {
+        const std::string file = ::testing::TempDir() + "transform_test.crv";
+        run("save -file " + file);
+        EXPECT_EQ(lastErrors, "");
+        std::string text;
+        {
+            std::ifstream in(file);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        edit(text);
+        loadText(text);
+    }
 };
 
 TEST_F(TransformNode, DefaultsAndTranslation) {
@@ -222,27 +250,16 @@ TEST_F(TransformNode, ASceneFileWhoseMatrixFeedsItselfLoadsWithoutThatLink) {
         Plug::disconnect(matParent->input(), matParent);
         Plug* destination = t->plug(k.parentEnd);
         Plug* source = t->plug(k.childEnd);
-        const std::string file = ::testing::TempDir() + "transform_feeds_itself.crv";
-        run("save -file " + file);
-        ASSERT_EQ(lastErrors, "") << k.name;
-        std::string text;
-        {
-            std::ifstream in(file);
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        // The file as it would be had the link been made; "matParent" lists "matChild" among what
-        // it affects unless the case empties that list.
-        const bool listsChild = destination == matParent && !k.emptiesDependencies;
-        const std::string affects = listsChild ? scenetext::id(t->plug("matChild")) : "0";
-        ASSERT_TRUE(scenetext::relink(text, destination, "[" + scenetext::id(source) + "][" + affects + "][0]"))
-            << k.name;
-        ASSERT_TRUE(scenetext::relink(text, source, "[0][0][" + scenetext::id(destination) + "]")) << k.name;
-        {
-            std::ofstream out(file, std::ios::trunc);
-            out << text;
-        }
-        run("load -file " + file);
-        std::remove(file.c_str());
+        saveEditAndLoad([&](std::string& text) {
+            // The file as it would be had the link been made; "matParent" lists "matChild" among
+            // what it affects unless the case empties that list.
+            const bool listsChild = destination == matParent && !k.emptiesDependencies;
+            const std::string affects = listsChild ? scenetext::id(t->plug("matChild")) : "0";
+            EXPECT_TRUE(scenetext::relink(text, destination,
+                                          "[" + scenetext::id(source) + "][" + affects + "][0]"))
+                << k.name;
+            EXPECT_TRUE(scenetext::relink(text, source, "[0][0][" + scenetext::id(destination) + "]")) << k.name;
+        });
         EXPECT_EQ(lastErrors, std::string("Error: input of plug ") + k.dropped + " dropped: its input would close a cycle.\n")
             << k.name;
         DagNode* loaded = node(":Transform1");
@@ -281,33 +298,21 @@ TEST_F(TransformNode, ALinkClosingACycleThroughAPlugTheFileLacksIsDropped) {
         Plug* tx = t->plug("tx");
         Plug* source = t->plug("matChild.12");
         Plug* translate = t->plug("translate");
-        const std::string file = ::testing::TempDir() + "transform_lacks_translate.crv";
-        run("save -file " + file);
-        ASSERT_EQ(lastErrors, "") << k.name;
-        std::string text;
-        {
-            std::ifstream in(file);
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        ASSERT_TRUE(scenetext::relink(text, tx, "[" + scenetext::id(source) + "][0][0]")) << k.name;
-        ASSERT_TRUE(scenetext::relink(text, source, "[0][0][" + scenetext::id(tx) + "]")) << k.name;
-        if (k.replacement == nullptr) {
-            const std::string head = " " + scenetext::id(translate) + "  translate translate ";
-            const std::size_t at = text.find(head);
-            ASSERT_NE(at, std::string::npos) << k.name;
-            text.replace(at, head.size(), " " + scenetext::id(translate) + "  translat translat ");
-        } else {
-            std::string record = k.replacement;
-            const std::size_t id = record.find("ID");
-            if (id != std::string::npos) record.replace(id, 2, scenetext::id(translate));
-            ASSERT_TRUE(scenetext::replaceRecord(text, translate, record)) << k.name;
-        }
-        {
-            std::ofstream out(file, std::ios::trunc);
-            out << text;
-        }
-        run("load -file " + file);
-        std::remove(file.c_str());
+        saveEditAndLoad([&](std::string& text) {
+            EXPECT_TRUE(scenetext::relink(text, tx, "[" + scenetext::id(source) + "][0][0]")) << k.name;
+            EXPECT_TRUE(scenetext::relink(text, source, "[0][0][" + scenetext::id(tx) + "]")) << k.name;
+            if (k.replacement == nullptr) {
+                const std::string head = " " + scenetext::id(translate) + "  translate translate ";
+                const std::size_t at = text.find(head);
+                ASSERT_NE(at, std::string::npos) << k.name;
+                text.replace(at, head.size(), " " + scenetext::id(translate) + "  translat translat ");
+            } else {
+                std::string record = k.replacement;
+                const std::size_t id = record.find("ID");
+                if (id != std::string::npos) record.replace(id, 2, scenetext::id(translate));
+                EXPECT_TRUE(scenetext::replaceRecord(text, translate, record)) << k.name;
+            }
+        });
         // The warnings, and one line for the link dropped.
         std::vector<std::string> lines;
         std::istringstream said(lastErrors);
@@ -335,31 +340,7 @@ TEST_F(TransformNode, ALinkClosingACycleThroughAPlugTheFileLacksIsDropped) {
 // dropped, and the whole chain loads as it was saved.
 TEST_F(TransformNode, AChainWithALinkBackToItsHeadLoadsWithoutThatLink) {
     const int n = 40;
-    std::vector<DagNode*> chain;
-    for (int i = 0; i < n; ++i) {
-        chain.push_back(makeTransform());
-        if (i > 0) run("connect -src " + std::string(chain[i - 1]->path().c_str()) + ".matChild -dst " +
-                       chain[i]->path().c_str() + ".matParent");
-        ASSERT_EQ(lastErrors, "") << i;
-    }
-    const std::string file = ::testing::TempDir() + "transform_chain.crv";
-    run("save -file " + file);
-    std::string text;
-    {
-        std::ifstream in(file);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    Plug* head = chain[0]->plug("matParent");
-    Plug* second = chain[1]->plug("matChild");
-    ASSERT_TRUE(scenetext::relink(text, head, "[" + scenetext::id(second) + "][0][0]"));
-    ASSERT_TRUE(scenetext::relink(text, second, "[0][0][" + scenetext::id(chain[2]->plug("matParent")) + "," +
-                                                    scenetext::id(head) + "]"));
-    {
-        std::ofstream out(file, std::ios::trunc);
-        out << text;
-    }
-    run("load -file " + file);
-    std::remove(file.c_str());
+    loadText(transformchain::saved(root, n, true));
     EXPECT_EQ(lastErrors.rfind("Error: ", 0), 0u) << lastErrors;
     EXPECT_NE(lastErrors.find("would close a cycle"), std::string::npos) << lastErrors;
     EXPECT_EQ(lastErrors.find('\n'), lastErrors.size() - 1) << lastErrors;

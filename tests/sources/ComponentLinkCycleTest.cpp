@@ -34,6 +34,31 @@ protected:
         run("connect -src " + source + " -dst " + destination);
         return testing::internal::GetCapturedStderr();
     }
+    struct LinkCase {
+        std::string source;
+        std::string destination;
+        bool refused;
+    };
+    // Connects as the case says: a refused link writes one "Error: " line that says why and
+    // changes nothing, a link made writes nothing.
+    static void connectAndCheck(const LinkCase& k) {
+        SCOPED_TRACE(k.source + " -> " + k.destination);
+        Plug* destination = plugAt(k.destination);
+        ASSERT_NE(destination, nullptr);
+        Plug* inputBefore = destination->input();
+        const std::vector<Plug*> outputsBefore = plugAt(k.source)->outputs();
+        const std::string err = connect(k.source, k.destination);
+        if (k.refused) {
+            EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
+            EXPECT_NE(err.find("would close a cycle"), std::string::npos) << err;
+            EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+            EXPECT_EQ(destination->input(), inputBefore);
+            EXPECT_EQ(plugAt(k.source)->outputs(), outputsBefore);
+        } else {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(destination->input(), plugAt(k.source));
+        }
+    }
 };
 
 TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatAComponentIsComputedFromIsRefused) {
@@ -44,12 +69,7 @@ TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatAComponentIsComputedFromIsRefuse
     const std::string curve = make("Curve");
     const std::string otherAim = make("ConstraintAim");
     ASSERT_EQ(connect(aim + ".x.x", curve + ".x"), "");  // a link that closes nothing
-    struct Case {
-        std::string source;
-        std::string destination;
-        bool refused;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<LinkCase> cases = {
         {ring + ".motionSamples.0", ring + ".center", true},
         {aim + ".x.x", aim + ".up.x", true},
         {deformer + ".y.x", deformer + ".x.x", true},
@@ -58,24 +78,7 @@ TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatAComponentIsComputedFromIsRefuse
         {curve + ".y", otherAim + ".up.x", false},
         {aim + ".y.z", otherAim + ".pos.y", false},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.source + " -> " + k.destination);
-        Plug* destination = plugAt(k.destination);
-        ASSERT_NE(destination, nullptr);
-        Plug* inputBefore = destination->input();
-        const std::vector<Plug*> outputsBefore = plugAt(k.source)->outputs();
-        const std::string err = connect(k.source, k.destination);
-        if (k.refused) {
-            EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
-            EXPECT_NE(err.find("would close a cycle"), std::string::npos) << err;
-            EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
-            EXPECT_EQ(destination->input(), inputBefore);
-            EXPECT_EQ(plugAt(k.source)->outputs(), outputsBefore);
-        } else {
-            EXPECT_EQ(err, "");
-            EXPECT_EQ(destination->input(), plugAt(k.source));
-        }
-    }
+    for (const LinkCase& k : cases) connectAndCheck(k);
 }
 
 // A ring's fade envelope is computed from "t", "ttb", "ttl" and "ttd", its samples from the
@@ -86,12 +89,7 @@ TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatAComponentIsComputedFromIsRefuse
 TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatARingReadsWithoutBeingDirtiedIsRefused) {
     const std::string ring = run("new -type VortexRing -path :VortexSet0")->path().c_str();
     const std::string other = run("new -type VortexRing -path :VortexSet0")->path().c_str();
-    struct Case {
-        std::string source;
-        std::string destination;
-        bool refused;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<LinkCase> cases = {
         {ring + ".presence", ring + ".ttd", true},
         {ring + ".presence", ring + ".ttl", true},
         {ring + ".presence", ring + ".ttb", true},
@@ -102,24 +100,7 @@ TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatARingReadsWithoutBeingDirtiedIsR
         {other + ".presence", ring + ".ttd", false},
         {ring + ".textureSamples[0].x", other + ".fakeStrength", false},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.source + " -> " + k.destination);
-        Plug* destination = plugAt(k.destination);
-        ASSERT_NE(destination, nullptr);
-        Plug* inputBefore = destination->input();
-        const std::vector<Plug*> outputsBefore = plugAt(k.source)->outputs();
-        const std::string err = connect(k.source, k.destination);
-        if (k.refused) {
-            EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
-            EXPECT_NE(err.find("would close a cycle"), std::string::npos) << err;
-            EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
-            EXPECT_EQ(destination->input(), inputBefore);
-            EXPECT_EQ(plugAt(k.source)->outputs(), outputsBefore);
-        } else {
-            EXPECT_EQ(err, "");
-            EXPECT_EQ(destination->input(), plugAt(k.source));
-        }
-    }
+    for (const LinkCase& k : cases) connectAndCheck(k);
     // The envelope still waits for the next age: a changed "ttl" alone leaves it as it was.
     DagNode* r = node(other.c_str());
     r->setDouble("t", 7.5);
