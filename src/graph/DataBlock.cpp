@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
-#include <unordered_set>
 
 namespace {
 
@@ -146,19 +145,46 @@ bool DataBlock::addPlug(Plug* plug, const String& name, bool editable, bool stor
     return enterPlug(plug);
 }
 
-void DataBlock::affects(const char* input, const char* output)
+namespace {
+
+// The two plugs of a dependency by name, or false after the " is not a plug." warning.
+bool dependencyPlugs(const PlugNameIndex& plugs, const char* input, const char* output, Plug*& in,
+                     Plug*& out)
 {
-    Plug* in = plugsByName_.find(std::string_view(input ? input : ""));
+    in = plugs.find(std::string_view(input ? input : ""));
     if (in == nullptr) {
         std::cerr << "Warning: " << (input ? input : "") << " is not a plug." << std::endl;
-        return;
+        return false;
     }
-    Plug* out = plugsByName_.find(std::string_view(output ? output : ""));
+    out = plugs.find(std::string_view(output ? output : ""));
     if (out == nullptr) {
         std::cerr << "Warning: " << (output ? output : "") << " is not a plug." << std::endl;
-        return;
+        return false;
     }
-    addAffected(in, out);
+    return true;
+}
+
+}  // namespace
+
+void DataBlock::affects(const char* input, const char* output)
+{
+    Plug* in = nullptr;
+    Plug* out = nullptr;
+    if (dependencyPlugs(plugsByName_, input, output, in, out)) addAffected(in, out);
+}
+
+void DataBlock::readsWithoutDirtying(const char* input, const char* output)
+{
+    Plug* in = nullptr;
+    Plug* out = nullptr;
+    if (!dependencyPlugs(plugsByName_, input, output, in, out)) return;
+    const std::vector<Plug*>& list = in->quietlyAffected();
+    if (std::find(list.begin(), list.end(), out) == list.end()) in->appendQuietlyAffected(out);
+}
+
+void DataBlock::readsWithoutDirtying(std::initializer_list<const char*> inputs, const char* output)
+{
+    for (const char* input : inputs) readsWithoutDirtying(input, output);
 }
 
 void DataBlock::addAffected(Plug* input, Plug* output)
@@ -356,9 +382,13 @@ void DataBlock::releasePlug(Plug* plug)
     std::vector<Plug*> staying;
     for (Plug* p : plugs_) collectWithElements(p, staying);
     for (Plug* p : staying)
-        for (Plug* gone : leaving)
+        for (Plug* gone : leaving) {
             p->affected_.erase(std::remove(p->affected_.begin(), p->affected_.end(), gone),
                                p->affected_.end());
+            p->quietlyAffected_.erase(
+                std::remove(p->quietlyAffected_.begin(), p->quietlyAffected_.end(), gone),
+                p->quietlyAffected_.end());
+        }
     const std::string_view name(plug->name().c_str());
     if (plugsByName_.find(name) == plug) {
         plugsByName_.remove(name, plug);
@@ -793,7 +823,8 @@ bool DataBlock::read(std::istream& in, PointerMap& pointers, FixupMap& fixups,
     }
 }
 
-bool DataBlock::finishLoad(const std::vector<DataBlock*>& blocks)
+bool DataBlock::finishLoad(const std::vector<DataBlock*>& blocks,
+                           const std::function<bool(const Plug*)>& staying)
 {
     std::vector<Plug*> tops;
     std::vector<Plug*> all;
@@ -809,9 +840,13 @@ bool DataBlock::finishLoad(const std::vector<DataBlock*>& blocks)
     bool sound = true;
     for (Plug* p : all)
         if (p->linksPending_ && !p->dropUnresolvedLinks()) sound = false;
-    const std::unordered_set<const Plug*> outside = Plug::outsideCycles(tops);
     for (Plug* p : all)
-        if (p->linksPending_ && !p->checkLoadedInput(outside.count(p->topPlug()) == 0)) sound = false;
+        if (p->linksPending_ && !p->checkLoadedInput()) sound = false;
+    // Cycles on the graph as it will run.
+    std::vector<Plug*> kept;
+    for (Plug* p : tops)
+        if (!staying || staying(p)) kept.push_back(p);
+    for (Plug* p : Plug::cycleClosingInputs(kept)) p->dropCycleClosingInput();
     for (Plug* p : all)
         if (p->linksPending_ && !p->dropForeignOutputs()) sound = false;
     for (Plug* p : all) p->linksPending_ = false;

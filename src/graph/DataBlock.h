@@ -4,6 +4,8 @@
 #include "math/String.h"
 
 #include <climits>
+#include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <list>
 #include <string_view>
@@ -60,6 +62,12 @@ public:
     bool addPlug(Plug* plug, const String& name, bool editable, bool stored);
     void affects(const char* input, const char* output);
     void addAffected(Plug* input, Plug* output);
+    // Declares that the output's compute reads the input, while a change of the input is not to
+    // make the output out of date (it waits for a change of what does affect it): dirtying does
+    // not follow this dependency, the cycle test does (Plug::quietlyAffected). Each name is looked
+    // up and reported as affects does; a pair declared twice is entered once.
+    void readsWithoutDirtying(const char* input, const char* output);
+    void readsWithoutDirtying(std::initializer_list<const char*> inputs, const char* output);
 
     // Takes plug (a top-level plug of this block) out of the block; the caller owns it then. Its
     // links and those of its element plugs go, and no plug of the block keeps it among its
@@ -177,10 +185,13 @@ public:
     // After the fix-up pass of one load: checks and completes the links of every plug read into
     // these blocks (drops unresolved entries and inconsistent links with an "Error: " line,
     // rebuilds shared storage from the connections). Call once with all blocks of the load.
-    // Returns false when it refused a link that only a damaged file holds (the blocks are
-    // consistent either way; unresolved ids alone, and an input dropped because it would close
-    // a cycle, do not count).
-    static bool finishLoad(const std::vector<DataBlock*>& blocks);
+    // A link that would close a cycle, with the dependencies the blocks hold by then, is dropped
+    // too; the plugs for which staying answers false (those the load will replace or drop
+    // afterwards, with their links) count as plugs without links there. Returns false when it
+    // refused a link that only a damaged file holds (the blocks are consistent either way;
+    // unresolved ids alone, and an input dropped because it would close a cycle, do not count).
+    static bool finishLoad(const std::vector<DataBlock*>& blocks,
+                           const std::function<bool(const Plug*)>& staying = {});
 
     // Looks the name up; on a miss writes the "does not exist" line.
     Plug* plugOrReport(const char* name);

@@ -19,9 +19,10 @@ String nodeLabel(const DagNode* node)
     return path.empty() ? String(":") : path;
 }
 
-bool sameName(const Plug* a, const Plug* b)
+void warnMissing(const DagNode* node, const Plug* declared)
 {
-    return a->name() == b->name();
+    std::cerr << "Warning: plug " << declared->name() << " of " << nodeLabel(node)
+              << " is missing; restored with its default value." << std::endl;
 }
 
 }  // namespace
@@ -68,8 +69,7 @@ int DeclaredPlugs::conform(DagNode* node)
     for (const Plug* declared : twin->dataBlock()->plugs()) {
         const Plug* held = block->namedPlug(declared->name());
         if (held == nullptr) {
-            std::cerr << "Warning: plug " << declared->name() << " of " << nodeLabel(node)
-                      << " is missing; restored with its default value." << std::endl;
+            warnMissing(node, declared);
         } else if (held->typeId() != declared->typeId()) {
             std::cerr << "Warning: plug " << declared->name() << " of " << nodeLabel(node) << " is of type "
                       << held->typeName() << ", not " << declared->typeName()
@@ -80,44 +80,81 @@ int DeclaredPlugs::conform(DagNode* node)
         wanted.push_back(declared);
     }
     if (wanted.empty()) return 0;
+    const std::vector<Plug*> restored = restore(node, wanted);
+    for (Plug* fresh : restored) fresh->setDirty();
+    return static_cast<int>(restored.size());
+}
 
+std::vector<Plug*> DeclaredPlugs::restoreMissing(DagNode* node)
+{
+    const DagNode* twin = twinOf(node->typeId());
+    if (twin == nullptr) return {};
+    std::vector<const Plug*> wanted;
+    for (const Plug* declared : twin->dataBlock()->plugs())
+        if (node->dataBlock()->namedPlug(declared->name()) == nullptr) {
+            warnMissing(node, declared);
+            wanted.push_back(declared);
+        }
+    if (wanted.empty()) return {};
+    return restore(node, wanted);
+}
+
+bool DeclaredPlugs::keeps(DagNode* node, const Plug* plug)
+{
+    const DagNode* twin = twinOf(node->typeId());
+    if (twin == nullptr) return true;
+    const Plug* declared = twin->dataBlock()->namedPlug(plug->name());
+    return declared != nullptr && declared->typeId() == plug->typeId()
+        && node->dataBlock()->namedPlug(plug->name()) == plug;
+}
+
+std::vector<Plug*> DeclaredPlugs::restore(DagNode* node, const std::vector<const Plug*>& declared)
+{
+    DataBlock* block = node->dataBlock();
+    auto isWanted = [&declared](const String& name) {
+        return std::any_of(declared.begin(), declared.end(),
+                           [&name](const Plug* w) { return w->name() == name; });
+    };
     // The plugs of the wanted names go.
     const std::vector<Plug*> held = block->plugs();
-    for (Plug* plug : held) {
-        const bool replaced = std::any_of(wanted.begin(), wanted.end(),
-                                          [plug](const Plug* w) { return sameName(plug, w); });
-        if (replaced) removePlug(block, plug);
-    }
+    for (Plug* plug : held)
+        if (isWanted(plug->name())) removePlug(block, plug);
 
     // The fresh plugs come from a twin of their own, which gives them up.
     const std::unique_ptr<DagNode> donor = makeTwin(node->typeId());
-    std::vector<std::pair<String, String>> dependencies;
-    for (const Plug* plug : donor->dataBlock()->plugs())
+    struct Dependency {
+        String input;
+        String output;
+        bool quiet;
+    };
+    std::vector<Dependency> dependencies;
+    for (const Plug* plug : donor->dataBlock()->plugs()) {
         for (const Plug* affected : plug->affected())
-            dependencies.emplace_back(plug->name(), affected->name());
+            dependencies.push_back({plug->name(), affected->name(), false});
+        for (const Plug* affected : plug->quietlyAffected())
+            dependencies.push_back({plug->name(), affected->name(), true});
+    }
     std::vector<Plug*> restored;
-    for (const Plug* declared : wanted) {
-        Plug* fresh = donor->dataBlock()->namedPlug(declared->name());
+    for (const Plug* wanted : declared) {
+        Plug* fresh = donor->dataBlock()->namedPlug(wanted->name());
         donor->dataBlock()->releasePlug(fresh);
         block->adoptPlug(fresh);
+        if (!fresh->isStored()) fresh->markDirty();
         restored.push_back(fresh);
     }
-    auto isRestored = [&restored](const String& name) {
-        return std::any_of(restored.begin(), restored.end(),
-                           [&name](const Plug* p) { return p->name() == name; });
-    };
-    for (const auto& dependency : dependencies) {
-        if (!isRestored(dependency.first) && !isRestored(dependency.second)) continue;
-        Plug* input = block->namedPlug(dependency.first);
-        Plug* output = block->namedPlug(dependency.second);
-        const std::vector<Plug*>& known = input->affected();
-        if (std::find(known.begin(), known.end(), output) == known.end()) input->appendAffected(output);
+    for (const Dependency& dependency : dependencies) {
+        if (!isWanted(dependency.input) && !isWanted(dependency.output)) continue;
+        Plug* input = block->namedPlug(dependency.input);
+        Plug* output = block->namedPlug(dependency.output);
+        if (input == nullptr || output == nullptr) continue;
+        const std::vector<Plug*>& known = dependency.quiet ? input->quietlyAffected() : input->affected();
+        if (std::find(known.begin(), known.end(), output) != known.end()) continue;
+        if (dependency.quiet)
+            input->appendQuietlyAffected(output);
+        else
+            input->appendAffected(output);
     }
-    for (Plug* fresh : restored) {
-        if (!fresh->isStored()) fresh->markDirty();
-        fresh->setDirty();
-    }
-    return static_cast<int>(restored.size());
+    return restored;
 }
 
 void DeclaredPlugs::imposeDependencies(DagNode* node)
@@ -131,6 +168,8 @@ void DeclaredPlugs::imposeDependencies(DagNode* node)
         if (input == nullptr) continue;
         for (const Plug* affected : declared->affected())
             if (Plug* output = block->namedPlug(affected->name())) input->appendAffected(output);
+        for (const Plug* affected : declared->quietlyAffected())
+            if (Plug* output = block->namedPlug(affected->name())) input->appendQuietlyAffected(output);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class DataBlock;
 class Plug;
@@ -26,11 +27,22 @@ public:
     bool lacksAny(DagNode* node);
 
     // Gives every plug of node the dependencies its type declares between plugs of those names,
-    // and no others, whatever the file it was read from listed: what a node computes from is
-    // known from its type, and a file that emptied a list could otherwise let in a link that
-    // feeds a plug back into what it is computed from. For a node just read, before its links
-    // are checked. A node of a type without creator keeps what it has.
+    // of both kinds (DataBlock::affects, DataBlock::readsWithoutDirtying), and no others,
+    // whatever the file it was read from listed: what a node computes from is known from its
+    // type, and a file that emptied a list could otherwise let in a link that feeds a plug back
+    // into what it is computed from. For a node just read, before its links are checked. A node
+    // of a type without creator keeps what it has.
     void imposeDependencies(DagNode* node);
+
+    // The first step of conform, for a node just read whose links are not complete yet: the
+    // plugs its type declares and it lacks are made as conform makes them, with one "Warning: "
+    // line each, so that the links are checked on the plugs the node will have. Returns them;
+    // the caller dirties what depends on them (Plug::setDirty) once the links are complete.
+    std::vector<Plug*> restoreMissing(DagNode* node);
+
+    // Whether conform keeps plug (of node) as it stands: a plug of a declared name and plug
+    // type, the last of its name. What it replaces or drops goes with all its links.
+    bool keeps(DagNode* node, const Plug* plug);
 
     // Gives node exactly the plugs its type declares, each of the declared plug type, so that
     // code reading a node's plug by name finds what the node's type made, whoever wrote the
@@ -45,6 +57,9 @@ public:
 
 private:
     static void dropUndeclared(DagNode* node, const DagNode& twin);
+    // Replaces the plugs of the declared plugs' names by fresh ones made as the type makes them,
+    // with the dependencies between them and the node's other plugs; returns the fresh ones.
+    std::vector<Plug*> restore(DagNode* node, const std::vector<const Plug*>& declared);
     static void removePlug(DataBlock* block, Plug* plug);
     DagNode* twinOf(int typeId);
     std::unique_ptr<DagNode> makeTwin(int typeId) const;

@@ -115,7 +115,7 @@ Plug::~Plug()
     // Concrete types have detached already; this only guards a type that forgot to.
     if (linksPending_) {
         input_ = nullptr;
-        affected_.clear();
+        clearAffected();
         outputs_.clear();
         return;
     }
@@ -277,7 +277,11 @@ void Plug::computeNow()
 {
     DagNode* n = node();
     flags_ |= Computing;
+    if (readObserver_ != nullptr) [[unlikely]]
+        readObserver_->computeBegins(this);
     if (n != nullptr) n->compute(this);
+    if (readObserver_ != nullptr) [[unlikely]]
+        readObserver_->computeEnds(this);
     flags_ &= ~std::uint32_t(Computing);
 }
 
@@ -392,6 +396,7 @@ bool Plug::pullDirty()
 
 void Plug::update()
 {
+    noteRead();
     if ((flags_ & (Computing | Dirty)) != Dirty) return;
     NestedPull nested;
     if (nestedPulls > DeepPulls && !std::exchange(upstreamUpToDate, false)) {
@@ -407,6 +412,7 @@ void Plug::update()
 
 void* Plug::data()
 {
+    noteRead();
     if ((flags_ & (Computing | Dirty)) == Dirty) {
         NestedPull nested;
         if (nestedPulls > DeepPulls && !std::exchange(upstreamUpToDate, false)) bringUpstreamUpToDate();
@@ -603,6 +609,7 @@ void Plug::visitDependents(const Link* alongWith, Visit&& visit) const
         return alongWith != nullptr && p == alongWith->destination ? alongWith->source : p->input_;
     };
     for (Plug* q : affected_) visit(q);
+    for (Plug* q : quietlyAffected_) visit(q);
     for (Plug* q : outputs_)
         if (inputOf(q) == this) visit(q);
     if (alongWith != nullptr && this == alongWith->source) visit(alongWith->destination);
@@ -644,32 +651,113 @@ bool Plug::wouldCycle(Plug* source, Plug* destination, const Link* alongWith)
     return false;
 }
 
-std::unordered_set<const Plug*> Plug::outsideCycles(const std::vector<Plug*>& plugs)
+template <class Visit>
+void Plug::visitWholeDeclaredDependents(Visit&& visit) const
 {
-    // Kahn's order over whole plugs: a plug is outside every cycle once all the plugs it depends
-    // on are. A link between two parts of one plug makes it depend on itself.
-    std::unordered_map<const Plug*, int> pending;
-    pending.reserve(plugs.size());
-    for (const Plug* p : plugs) pending.emplace(p, 0);
-    for (const Plug* p : plugs)
-        p->visitWholeDependents(nullptr, [&](Plug* q) {
-            const auto found = pending.find(q);
-            if (found != pending.end()) ++found->second;
-        });
-    std::vector<const Plug*> ready;
-    for (const auto& entry : pending)
-        if (entry.second == 0) ready.push_back(entry.first);
-    std::unordered_set<const Plug*> outside;
-    while (!ready.empty()) {
-        const Plug* p = ready.back();
-        ready.pop_back();
-        outside.insert(p);
-        p->visitWholeDependents(nullptr, [&](Plug* q) {
-            const auto found = pending.find(q);
-            if (found != pending.end() && --found->second == 0) ready.push_back(q);
-        });
+    for (Plug* q : affected_) visit(q->topPlug());
+    for (Plug* q : quietlyAffected_) visit(q->topPlug());
+    if (!isCompound()) return;
+    for (const auto& entry : static_cast<const TPlug*>(this)->elements())
+        if (entry.second != nullptr) entry.second->visitWholeDeclaredDependents(visit);
+}
+
+std::vector<Plug*> Plug::cycleClosingInputs(const std::vector<Plug*>& plugs)
+{
+    // A node's declared dependencies never close a cycle on their own, so every cycle passes
+    // through a link, and the search runs over the plugs that are the sources of links: from a
+    // source, along each of its links, to every source that the link's destination reaches
+    // through the dependencies of its node (the destination itself included). A link that leads
+    // back to a source still being searched closes a cycle: it is dropped and not followed
+    // further. Every source is searched once, so each link and each dependency is followed a
+    // bounded number of times. A link kept leads only to sources whose search had ended before,
+    // in an order that no kept link runs against: no cycle is left.
+    std::unordered_map<const Plug*, int> sourceIndex;
+    std::vector<Plug*> sources;
+    std::vector<std::vector<Plug*>> linksOf;  // destinations fed by each source or its elements
+    std::unordered_set<const Plug*> inSet(plugs.begin(), plugs.end());
+    std::vector<Plug*> parts;
+    std::vector<Plug*> links;
+    for (Plug* p : plugs) {
+        parts.assign(1, p);
+        links.clear();
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            Plug* part = parts[k];
+            for (Plug* q : part->outputs_)
+                if (q->input_ == part && inSet.count(q->topPlug()) != 0) links.push_back(q);
+            if (part->isCompound())
+                for (const auto& entry : static_cast<const TPlug*>(part)->elements())
+                    if (entry.second != nullptr) parts.push_back(entry.second);
+        }
+        if (links.empty()) continue;
+        sourceIndex.emplace(p, static_cast<int>(sources.size()));
+        sources.push_back(p);
+        linksOf.push_back(links);
     }
-    return outside;
+
+    // The sources a destination's plug reaches through its node's dependencies, found once each.
+    std::unordered_map<const Plug*, std::vector<int>> reached;
+    std::unordered_map<const Plug*, const Plug*> searchedFrom;
+    auto sourcesReachedFrom = [&](const Plug* start) -> const std::vector<int>& {
+        const auto known = reached.find(start);
+        if (known != reached.end()) return known->second;
+        std::vector<int>& found = reached[start];
+        std::vector<const Plug*> todo{start};
+        searchedFrom[start] = start;
+        while (!todo.empty()) {
+            const Plug* q = todo.back();
+            todo.pop_back();
+            const auto source = sourceIndex.find(q);
+            if (source != sourceIndex.end()) found.push_back(source->second);
+            q->visitWholeDeclaredDependents([&](Plug* next) {
+                const auto mark = searchedFrom.find(next);
+                if (mark != searchedFrom.end() && mark->second == start) return;
+                searchedFrom[next] = start;
+                todo.push_back(next);
+            });
+        }
+        return found;
+    };
+
+    enum State : unsigned char { Unseen, Open, Closed };
+    std::vector<State> state(sources.size(), Unseen);
+    struct Frame {
+        int source;
+        std::size_t link;
+        std::size_t target;
+    };
+    std::vector<Frame> stack;
+    std::vector<Plug*> dropped;
+    for (std::size_t first = 0; first < sources.size(); ++first) {
+        if (state[first] != Unseen) continue;
+        state[first] = Open;
+        stack.push_back(Frame{static_cast<int>(first), 0, 0});
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            const std::vector<Plug*>& links = linksOf[frame.source];
+            if (frame.link == links.size()) {
+                state[frame.source] = Closed;
+                stack.pop_back();
+                continue;
+            }
+            Plug* destination = links[frame.link];
+            const std::vector<int>& targets = sourcesReachedFrom(destination->topPlug());
+            if (frame.target == targets.size()) {
+                ++frame.link;
+                frame.target = 0;
+                continue;
+            }
+            const int next = targets[frame.target++];
+            if (state[next] == Open) {
+                dropped.push_back(destination);
+                ++frame.link;
+                frame.target = 0;
+            } else if (state[next] == Unseen) {
+                state[next] = Open;
+                stack.push_back(Frame{next, 0, 0});
+            }
+        }
+    }
+    return dropped;
 }
 
 bool Plug::refuses(const Link& link, const Link* alongWith)
@@ -758,7 +846,7 @@ void Plug::detachForDestruction()
     if (linksPending_) {
         // Placeholders of a load that never finished: nothing to follow, storage still owned.
         input_ = nullptr;
-        affected_.clear();
+        clearAffected();
         outputs_.clear();
         linksPending_ = false;
         return;
@@ -941,7 +1029,7 @@ bool Plug::readConnections(std::istream& in, FixupMap& fixups)
 {
     linksPending_ = true;
     input_ = nullptr;
-    affected_.clear();
+    clearAffected();
     outputs_.clear();
     long long inputId = 0;
     if (!expectToken(in, "[")) return false;
@@ -989,7 +1077,7 @@ bool Plug::read(std::istream& in, PointerMap& pointers, FixupMap& fixups)
 void Plug::forgetLinks()
 {
     input_ = nullptr;
-    affected_.clear();
+    clearAffected();
     outputs_.clear();
     linksPending_ = false;
 }
@@ -1002,7 +1090,7 @@ bool Plug::dropUnresolvedLinks()
     // A dependency reaches only plugs of the same block, each once.
     std::vector<Plug*> kept;
     for (Plug* p : affected_) {
-        if (p == this || p->block_ != block_ || !p->linksPending_) continue;
+        if (p == this || p->block_ != block_) continue;
         if (std::find(kept.begin(), kept.end(), p) == kept.end()) kept.push_back(p);
     }
     bool sound = true;
@@ -1024,7 +1112,7 @@ bool Plug::dropUnresolvedLinks()
     return sound;
 }
 
-bool Plug::checkLoadedInput(bool mayCloseCycle)
+bool Plug::checkLoadedInput()
 {
     if (input_ == nullptr) return true;
     Plug* source = input_;
@@ -1036,22 +1124,22 @@ bool Plug::checkLoadedInput(bool mayCloseCycle)
     else if (std::find(source->outputs_.begin(), source->outputs_.end(), this)
              == source->outputs_.end())
         fault = "its input does not list it as an output";
-    bool closesCycle = false;
-    if (fault == nullptr && mayCloseCycle) {
-        input_ = nullptr;  // test the link as connect would make it
-        closesCycle = wouldCycle(source, this);
-        input_ = source;
-        if (closesCycle) fault = "its input would close a cycle";
-    }
-    if (fault != nullptr) {
-        std::cerr << "Error: input of " << describe() << " dropped: " << fault << "." << std::endl;
-        if (source->linksPending_) source->removeOutput(this);
-        input_ = nullptr;
-        // A link that would close a cycle is refused as connect refuses it, and the rest of the
-        // file stands: the file is consistent, only that link was one no command could make.
-        return closesCycle;
-    }
-    return true;
+    if (fault == nullptr) return true;
+    std::cerr << "Error: input of " << describe() << " dropped: " << fault << "." << std::endl;
+    if (source->linksPending_) source->removeOutput(this);
+    input_ = nullptr;
+    return false;
+}
+
+void Plug::dropCycleClosingInput()
+{
+    // Refused as connect refuses it, and the rest of the file stands: the file is consistent,
+    // only that link was one no command could make.
+    if (input_ == nullptr) return;
+    std::cerr << "Error: input of " << describe() << " dropped: its input would close a cycle."
+              << std::endl;
+    input_->removeOutput(this);
+    input_ = nullptr;
 }
 
 bool Plug::dropForeignOutputs()

@@ -7,7 +7,6 @@
 #include <list>
 #include <map>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 class DagNode;
@@ -76,10 +75,19 @@ public:
     void setIndex(int index) { index_ = index; }
     Plug* input() const { return input_; }
     const std::vector<Plug*>& affected() const { return affected_; }
+    // Plugs of the same node whose compute reads this plug without being made out of date by
+    // it (DataBlock::readsWithoutDirtying): dirtying does not follow them, the cycle test does.
+    const std::vector<Plug*>& quietlyAffected() const { return quietlyAffected_; }
     const std::vector<Plug*>& outputs() const { return outputs_; }
-    // Appends to the affected list without any test (DataBlock::addAffected does the tests).
+    // Append to the lists without any test (DataBlock::addAffected does the tests).
     void appendAffected(Plug* plug) { affected_.push_back(plug); }
-    void clearAffected() { affected_.clear(); }
+    void appendQuietlyAffected(Plug* plug) { quietlyAffected_.push_back(plug); }
+    // Empties both lists of dependents.
+    void clearAffected()
+    {
+        affected_.clear();
+        quietlyAffected_.clear();
+    }
 
     // --- owner and utilities ------------------------------------------------------------
     DagNode* node() const;
@@ -215,23 +223,39 @@ public:
     static bool refuses(const Link& link, const Link* alongWith = nullptr);
     // Whether linking source -> destination would make the source's value depend on itself, or
     // is a plug to itself. A value depends on its input and on the plugs that its node declares
-    // to affect it; with alongWith, that link counts as made already. Plugs are judged whole: an
-    // element stands for the top-level plug it lies in, with all the links of its elements.
+    // to affect it or to be read without dirtying it; with alongWith, that link counts as made
+    // already. Plugs are judged whole: an element stands for the top-level plug it lies in, with
+    // all the links of its elements.
     // connect, parent and the loader all ask here.
     static bool wouldCycle(Plug* source, Plug* destination, const Link* alongWith = nullptr);
     static void disconnect(Plug* source, Plug* destination);
-    // The top-level plugs of a closed set (a loaded file's, elements left out) whose values
-    // depend on no cycle of links and declared dependencies, plugs judged whole as wouldCycle
-    // judges them: a link into one of them or into one of its elements cannot close a cycle.
-    // One pass over the set, where a search per link would cost the square of a long chain's
-    // length.
-    static std::unordered_set<const Plug*> outsideCycles(const std::vector<Plug*>& plugs);
+    // The links to drop between a set of plugs (a loaded file's top-level plugs, in file order,
+    // with their elements' links; links to or from other plugs are not followed, dependencies
+    // are) so that no value depends on itself, plugs judged whole as wouldCycle judges them; each
+    // given by its destination, in the order found. Each closes a cycle with the links not found
+    // before it, as connect would refuse it; a link that closes none is not among them. One
+    // depth-first pass over the links and dependencies: linear in their number, whatever it
+    // finds.
+    static std::vector<Plug*> cycleClosingInputs(const std::vector<Plug*>& plugs);
     // Input and outputs of this plug only (not those of element plugs).
     void disconnectLinks();
 
     // The value storage of this plug has moved or been replaced: re-derive element places and
     // re-point every top-level plug downstream that shares it.
     virtual void storageMoved();
+
+    // --- observing evaluation ------------------------------------------------------------
+    // Told of each compute as it begins and ends, and of each plug read in between (a typed
+    // read, update, data or a raw read), so that a test can record what every compute reads.
+    // The program installs none: a read then costs one test of a null pointer.
+    class ReadObserver {
+    public:
+        virtual ~ReadObserver() = default;
+        virtual void computeBegins(const Plug* plug) = 0;
+        virtual void computeEnds(const Plug* plug) = 0;
+        virtual void plugRead(const Plug* plug) = 0;
+    };
+    static void observeReads(ReadObserver* observer) { readObserver_ = observer; }
 
     // --- plug-type registry -------------------------------------------------------------
     static Registry& typeRegistry();
@@ -249,11 +273,21 @@ public:
     void forgetLinks();
 
 protected:
+    // Every read of the plug's value passes here.
+    void noteRead() const
+    {
+        if (readObserver_ != nullptr) [[unlikely]]
+            readObserver_->plugRead(this);
+    }
     // Evaluation step shared by every typed read: brings a dirty plug up to date. Returns true
     // when the plug is an element with an input of its own inside an undriven compound, in
     // which case the caller copies its input's value into place (after reading it). A clean
     // plug costs the flag test alone.
-    bool pullInput() { return (flags_ & (Computing | Dirty)) == Dirty && pullDirty(); }
+    bool pullInput()
+    {
+        noteRead();
+        return (flags_ & (Computing | Dirty)) == Dirty && pullDirty();
+    }
     // Runs the owner's compute for this plug, flagged Computing meanwhile.
     void computeNow();
     void reportReadError(const char* typeName) const;
@@ -264,9 +298,10 @@ protected:
     friend class DataBlock;
     // Each returns false when it dropped a link that only a damaged file holds.
     bool dropUnresolvedLinks();
-    // mayCloseCycle false: the plug is outside every cycle (outsideCycles), no search is needed.
-    // An input that would close a cycle is dropped without counting as damage.
-    bool checkLoadedInput(bool mayCloseCycle);
+    // An input that contradicts the file is dropped (returns false).
+    bool checkLoadedInput();
+    // An input that would close a cycle (cycleClosingInputs) is dropped without counting as damage.
+    void dropCycleClosingInput();
     bool dropForeignOutputs();
     void resolveLoadedStorage();
 
@@ -294,6 +329,9 @@ private:
     // top-level plug.
     template <class Visit>
     void visitWholeDependents(const Link* alongWith, Visit&& visit) const;
+    // The same along declared dependencies only (of both kinds), without the links.
+    template <class Visit>
+    void visitWholeDeclaredDependents(Visit&& visit) const;
 
     DataBlock* block_;
     Plug* parent_;
@@ -303,9 +341,12 @@ private:
     int index_;
     Plug* input_;
     std::vector<Plug*> affected_;
+    std::vector<Plug*> quietlyAffected_;
     std::vector<Plug*> outputs_;
     bool linksPending_ = false;
     // Expanded by bringUpstreamUpToDate and not yet brought up to date: a dependency cycle
     // reaching it again goes no further, as a pull reaching a Computing plug does.
     bool onWalk_ = false;
+
+    static inline ReadObserver* readObserver_ = nullptr;
 };

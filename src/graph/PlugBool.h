@@ -13,7 +13,11 @@ public:
     PlugBool(DataBlock* block, const String& name, bool editable, bool stored, Plug* parent)
         : ScalarPlug(block, name, editable, stored, parent) {}
 
-    bool rawBool() const override { return value(); }
+    bool rawBool() const override
+    {
+        noteRead();
+        return value();
+    }
     bool getBool() override { return pull(&Plug::getBool); }
     void setBool(bool v) override { store(v); }
     void evaluate() override { getBool(); }

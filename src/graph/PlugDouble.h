@@ -13,7 +13,11 @@ public:
     PlugDouble(DataBlock* block, const String& name, bool editable, bool stored, Plug* parent)
         : RangedScalarPlug(block, name, editable, stored, parent, defaultBound) {}
 
-    double rawDouble() const override { return value(); }
+    double rawDouble() const override
+    {
+        noteRead();
+        return value();
+    }
     double getDouble() override { return pull(&Plug::getDouble); }
     void setDouble(double v) override { store(v); }
     void evaluate() override { getDouble(); }

@@ -13,7 +13,11 @@ public:
     PlugInt(DataBlock* block, const String& name, bool editable, bool stored, Plug* parent)
         : RangedScalarPlug(block, name, editable, stored, parent, defaultBound) {}
 
-    int rawInt() const override { return value(); }
+    int rawInt() const override
+    {
+        noteRead();
+        return value();
+    }
     int getInt() override { return pull(&Plug::getInt); }
     void setInt(int v) override { store(v); }
     void evaluate() override { getInt(); }

@@ -11,7 +11,6 @@
 #include <iostream>
 #include <locale>
 #include <map>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,19 +31,6 @@ private:
     int typeId_;
     String typeName_;
 };
-
-// Completes the links of every plug read (shared storage, element places) and tells whether
-// the file's links were consistent.
-template <typename Block>
-bool finishLoad(const std::vector<Block*>& blocks)
-{
-    if constexpr (std::is_void_v<decltype(Block::finishLoad(blocks))>) {
-        Block::finishLoad(blocks);
-        return true;
-    } else {
-        return Block::finishLoad(blocks);
-    }
-}
 
 // Pre-order over the tree, the node itself first.
 template <class Visit>
@@ -152,12 +138,23 @@ bool SceneFile::prepare(std::istream& in, DagNode* root, long long rootId)
         return false;
     }
     const bool linked = d.fixups.apply(d.pointers);
+    // Links are checked on the graph as it will run: with the plugs the nodes' types declare
+    // (those the file lacks are made now) and the dependencies they declare, and without the
+    // plugs that will be replaced or dropped.
     DeclaredPlugs declared;
-    visitTree(d.standIn, [&declared](DagNode* node) { declared.imposeDependencies(node); });
+    std::vector<Plug*> restored;
+    visitTree(d.standIn, [&](DagNode* node) {
+        const std::vector<Plug*> made = declared.restoreMissing(node);
+        restored.insert(restored.end(), made.begin(), made.end());
+        declared.imposeDependencies(node);
+    });
     std::vector<DataBlock*> blocks;
     collectBlocks(d.standIn, blocks);
-    const bool consistent = finishLoad(blocks);
+    const bool consistent = DataBlock::finishLoad(blocks, [&](const Plug* plug) {
+        return declared.keeps(plug->node(), plug);
+    });
     if (linked && consistent) {
+        for (Plug* plug : restored) plug->setDirty();
         d.unstored.clear();
         conformToTypes(d.standIn, declared, d.unstored);
         return true;

@@ -16,7 +16,8 @@ class Plug;
 // "Warning: " line. The dependencies between a node's plugs are those its type declares, not the
 // file's lists (DeclaredPlugs::imposeDependencies), and a link that would close a cycle with
 // them is dropped with an "Error: " line while the rest of the file loads, as "connect" refuses
-// it and changes nothing else.
+// it and changes nothing else. Cycles are looked for on the graph as it will run: restored plugs
+// and their dependencies included, the links of plugs that go left out.
 class SceneFile {
 public:
     static const char* const version;  // "4.17a"

@@ -82,6 +82,17 @@ void NBezier3d::init() {
     block->affects("ci", "tl");
     block->affects("l", "tl");
     block->affects("ci", "ltot");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying("ci", "back");
+    block->readsWithoutDirtying("ci", "following");
+    block->readsWithoutDirtying("ci", "front");
+    block->readsWithoutDirtying("pu", "ltot");
+    block->readsWithoutDirtying("ul", "pl");
+    block->readsWithoutDirtying("ci", "preceding");
+    block->readsWithoutDirtying({"back", "ci", "following", "front", "matParent", "preceding", "pu", "sel"},
+                                "renderOut");
+    block->readsWithoutDirtying("ul", "tl");
+    block->readsWithoutDirtying("pu", "tu");
 
     for (int i = 0; i < 5; ++i) setPnt3dArrayAt("ci", i, InitialPoints[i]);
     connectDefaults();

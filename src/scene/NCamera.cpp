@@ -47,6 +47,8 @@ void NCamera::init() {
     block->affects("matParent", "imatParent");
     block->affects("matParent", "model");
     block->affects("model", "eye");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"isVisible", "model", "sel", "size"}, "renderOut");
     NTransform::insertTransformAbove(this, NTransform::ClockLinks::FrameAndStep);
 }
 

@@ -52,6 +52,8 @@ void NCoonsPatch::init() {
     for (const char* input : CurveInputs) block->addSignal(input, false, true);
     block->addInt(16, 2, IntBound, "rows", true, true);
     block->addInt(16, 2, IntBound, "cols", true, true);
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"cols", "rows", "sel"}, "renderOut");
     connectDefaults();
 }
 

@@ -21,6 +21,8 @@ void NCurveConstraint::init() {
     block->addBool(true, "front0", true, true);
     block->addBool(true, "front1", true, true);
     block->affects("f", "update");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"front0", "front1"}, "update");
     connectDefaults();
 }
 

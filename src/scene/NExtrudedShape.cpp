@@ -1,6 +1,7 @@
 #include "scene/NExtrudedShape.h"
 
 #include "commands/Command.h"
+#include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "scene/GlyphDrawing.h"
 
@@ -35,6 +36,8 @@ DagNode* NExtrudedShape::create() { return new NExtrudedShape(); }
 
 void NExtrudedShape::init() {
     NShape::init();
+    // Read too, without making what is computed from them out of date.
+    dataBlock()->readsWithoutDirtying("sel", "renderOut");
     if (parent() != nullptr && parent()->plug("renderIn") != nullptr) connect(parent(), "renderIn", this, "renderIn");
 
     DagNode* edges[EdgeCount] = {};

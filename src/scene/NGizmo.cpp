@@ -179,6 +179,9 @@ void NGizmo::init() {
     block->addBool(true, "scale", true, true);
     block->affects("p0", "update");
     block->affects("p1", "update");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"axis", "isEasy", "model", "rotate", "scale", "translate", "visible"}, "renderOut");
+    block->readsWithoutDirtying("axis", "update");
     connectDefaults();
 }
 

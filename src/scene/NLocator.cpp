@@ -26,6 +26,8 @@ void NLocator::init() {
     block->affects("matParent", "imatParent");
     block->affects("matParent", "pos");
     block->affects("matParent", "matChild");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"matParent", "sel", "size"}, "renderOut");
     NTransform::insertTransformAbove(this, NTransform::ClockLinks::None);
 }
 

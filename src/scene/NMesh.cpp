@@ -35,6 +35,9 @@ void NMesh::init() {
         block->affects(texturePlug, "textureChange");
     block->affects("textureChange", "mesh");
     block->affects("mesh", "renderOut");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"color", "isFlatShaded", "matParent", "sel"}, "renderOut");
+    block->readsWithoutDirtying("mesh", "textureChange");
     connectDefaults();
 }
 

@@ -53,6 +53,8 @@ void NImageLayer::init() {
     for (const char* input : {"renderIn", "matteFg", "camera"}) block->affects(input, "renderOut");
     for (const char* texture : {"texnameLores", "texnameHires"})
         for (const char* input : {"matteFg", "depth", "enabled"}) block->affects(input, texture);
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"depth", "texnameHires", "texnameLores"}, "renderOut");
     connectCamera();
 }
 

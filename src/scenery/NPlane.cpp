@@ -59,6 +59,8 @@ void NPlane::init() {
     block->affects("matParent", "imatParent");
     block->affects("texFilename", "texName");
     block->affects("texName", "renderOut");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"matParent", "sel", "size"}, "renderOut");
     connectDefaults();
 }
 

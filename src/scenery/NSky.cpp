@@ -81,6 +81,16 @@ void NSky::init() {
     block->affects("camera", "texnameHires");
     block->affects("matteBg", "texnameHires");
     block->affects("texnameHires", "listHires");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"colorHorizon", "colorSkyDown", "colorSkyUp", "resolution", "scalex",
+                                 "scaley", "scroll", "sizeHorizon", "skyHires", "up"},
+                                "listHires");
+    block->readsWithoutDirtying({"colorHorizon", "colorSkyDown", "colorSkyUp", "resolution", "scalex",
+                                 "scaley", "scroll", "sizeHorizon", "skyLores", "up"},
+                                "listLores");
+    block->readsWithoutDirtying({"listHires", "listLores", "noSky"}, "renderOut");
+    block->readsWithoutDirtying("scroll", "texnameHires");
+    block->readsWithoutDirtying("scroll", "texnameLores");
     connectCamera();
 }
 

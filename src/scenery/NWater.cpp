@@ -27,6 +27,9 @@ void NWater::init() {
     block->addBool(true, "updateSurface", true, true);
     block->addBool(true, "updateParam", true, true);
     block->affects("f", "update");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"g", "water"}, "renderOut");
+    block->readsWithoutDirtying({"g", "updateParam", "updateSurface", "water"}, "update");
     connectDefaults();
 }
 

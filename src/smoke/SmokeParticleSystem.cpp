@@ -131,6 +131,15 @@ void SmokeParticleSystem::init() {
     block->affects("f", "update");
     if (d.countsParticles) block->affects("update", "nbParticles");
     block->affects("f", "bbox");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying("sp", "bbox");
+    if (d.countsParticles) block->readsWithoutDirtying("sp", "nbParticles");
+    block->readsWithoutDirtying({"dat", "eye", "rescaleTex", "shaded", "sp", "ttb", "ttd", "ttl"},
+                                "renderOut");
+    block->readsWithoutDirtying({"fPrev", "light", "maxStretch", "minDensity", "minMass", "octree",
+                                 "renderIn", "shaded", "size", "sp", "split", "transparency", "ttb", "ttd",
+                                 "ttl"},
+                                "update");
     connectDefaults();
 }
 

@@ -32,6 +32,9 @@ void NControl::init() {
     block->addPnt3d(Pnt3d(0, 0, 1), "dst", false, true);
     // Only the frame drives the aim: edits of the shape take effect at the next frame.
     block->affects("f", "dst");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"angleVelocity", "dstAxis", "dt", "flatness", "radius", "src"}, "dst");
+    block->readsWithoutDirtying("dst", "renderOut");
 }
 
 void NControl::compute(Plug* plug) {

@@ -109,6 +109,12 @@ void NCurrentGenerator::init() {
     block->addDouble(0.0, 0.0, 360.0, "paddleAngle", true, true);
     block->addDouble(0.0, TypeDefaultMin, TypeDefaultMax, "paddleAmount", true, true);
     block->affects("f", "update");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"dst", "matParent", "sel", "src"}, "renderOut");
+    block->readsWithoutDirtying({"buoyancy", "dst", "fakeHarmonic", "fakeStrength", "matParent", "mod",
+                                 "nbMotionHarmonics", "nbMotionSamples", "nbTextureSamples", "paddleAmount",
+                                 "paddleAngle", "radius", "src", "strength", "thickness", "ttb", "ttd", "ttl"},
+                                "update");
     connectDefaults();
 }
 

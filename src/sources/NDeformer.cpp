@@ -31,6 +31,8 @@ void NDeformer::init() {
     // A new or changed sweeper must not leave an old answer for the same query point.
     block->affects("ss", "y");
     block->affects("ss", "shape");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying("matParent", "renderOut");
 }
 
 void NDeformer::compute(Plug* plug) {

@@ -109,6 +109,13 @@ void NNoiseGenerator::init() {
     block->affects("nv", "bbox");
     block->affects("bbox", "octree");
     block->affects("matParent", "imatParent");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying("radius", "bbox");
+    block->readsWithoutDirtying({"imatParent", "matParent", "nv", "sel", "update"}, "renderOut");
+    block->readsWithoutDirtying({"bbox", "octree", "strength", "ttb", "ttd", "ttl"}, "rlog");
+    block->readsWithoutDirtying({"bbox", "dt", "fPrev", "matParent", "mod", "nv", "octree",
+                                 "octreeResolution", "radius", "ttd"},
+                                "update");
     NTransform::insertTransformAbove(this, NTransform::ClockLinks::FrameAndStep);
 }
 

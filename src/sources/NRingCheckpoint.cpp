@@ -92,6 +92,9 @@ void NRingCheckpoint::init() {
     block->affects("f", "update");
     block->affects("matParent", "center");
     block->affects("matParent", "dir");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"inner", "matParent", "outer", "sel"}, "renderOut");
+    block->readsWithoutDirtying({"dir", "inner", "matParent", "outer", "strength"}, "update");
     connectDefaults();
 }
 

@@ -47,6 +47,8 @@ void NSwirlingSweeper::init() {
     for (const char* input : {"renderIn", "sel", "matParent", "src", "dst", "radius"}) block->affects(input, "renderOut");
     for (const char* input : {"x", "src", "dst", "radius", "matParent"}) block->affects(input, "y");
     for (const char* input : {"src", "dst", "radius", "matParent"}) block->affects(input, "deformer");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying("iMatParent", "y");
     connectDefaults();
 }
 

@@ -65,6 +65,10 @@ void NTurbulence::init() {
     block->affects("p", "rlog");
     block->affects("matParent", "imatParent");
     block->affects("f", "update");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"dtl", "matParent", "repeat", "sel"}, "renderOut");
+    block->readsWithoutDirtying({"dtl", "imatParent", "matParent", "repeat"}, "rlog");
+    block->readsWithoutDirtying({"dt", "dtl", "radius", "size", "strength"}, "update");
     NTransform::insertTransformAbove(this, NTransform::ClockLinks::FrameAndStep);
 }
 

@@ -182,6 +182,19 @@ void NObstacle::init() {
     block->affects("slogWorld", "rlogObstacle");
     block->affects("pobstacle", "rlogObstacle");
     block->affects("povortices", "rlogOvortices");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"bbox", "ccenters", "ccentersWorld", "displayData", "dt", "imatParent",
+                                 "isFlatShaded", "matParent", "ovortex", "sel", "ssamples", "svorticesWorld"},
+                                "renderOut");
+    block->readsWithoutDirtying({"rlogObstacle", "rlogOvortices"}, "rlog");
+    block->readsWithoutDirtying({"bbox", "grid", "radius"}, "rlogObstacle");
+    block->readsWithoutDirtying("ovortex", "rlogOvortices");
+    block->readsWithoutDirtying({"ccenters", "ccentersWorld", "centerDepth", "cnormalsWorld", "detachAbove",
+                                 "dt", "fPrev", "maxStretch", "ovortex", "radius", "rlogOvortices", "scale",
+                                 "ssamples", "ssamplesWorld", "stickiness", "svorticesWorld", "v2vTreated"},
+                                "update");
+    block->readsWithoutDirtying({"ccenters", "ssamples"}, "v2vLoaded");
+    block->readsWithoutDirtying("imatParent", "v2vTreated");
     connectDefaults();
 }
 

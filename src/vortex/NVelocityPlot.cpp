@@ -51,6 +51,8 @@ void NVelocityPlot::init() {
     block->addBool(true, "cached", true, true);
     block->affects("matParent", "imatParent");
     block->affects("f", "update");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying({"cached", "dt", "matParent", "n", "sel"}, "renderOut");
     NTransform::insertTransformAbove(this, NTransform::ClockLinks::FrameAndStep);
 }
 

@@ -207,6 +207,25 @@ void NVortexRing::init() {
     block->affects("motionSamples", "bbox");
     block->affects("p", "rlog");
     block->affects("t", "presence");
+    // Read too, without making what is computed from them out of date: a changed "ttl" waits for
+    // the next "t", a changed harmonic count or ripple for the next change of the shape.
+    block->readsWithoutDirtying("thickness", "bbox");
+    block->readsWithoutDirtying("nbMotionHarmonics", "motionSamples");
+    block->readsWithoutDirtying({"ttb", "ttd", "ttl"}, "presence");
+    block->readsWithoutDirtying({"center", "displayTexture", "motionSamples", "paddle", "paddleAmount",
+                                 "presence", "sel", "split", "strangling", "textureSamples"},
+                                "renderOut");
+    block->readsWithoutDirtying({"bbox", "dir", "paddle", "paddleAmount", "presence", "strength",
+                                 "textureSamples", "thickness", "twist"},
+                                "rlog");
+    block->readsWithoutDirtying({"dir", "fakeHarmonic", "fakeStrength", "nbMotionHarmonics", "spin"},
+                                "textureSamples");
+    block->readsWithoutDirtying({"center", "cx", "cy", "cz", "dir", "displayTexture", "dt", "ex", "ey", "ez",
+                                 "fakeHarmonic", "fakeStrength", "g", "l", "m", "minStrangle",
+                                 "motionSamples", "nbMotionHarmonics", "nbMotionSamples", "nbTextureSamples",
+                                 "paddle", "paddleAmount", "spin", "split", "strangling", "strength", "t",
+                                 "temperature", "thickness", "ttb", "ttd", "ttl"},
+                                "update");
     connectDefaults();
 }
 

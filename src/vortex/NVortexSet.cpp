@@ -137,6 +137,24 @@ void NVortexSet::init() {
     block->affects("ptotal", "jacTotal");
     block->affects("pnoisy", "rlogNoisy");
     block->affects("pnoisy", "jacNoisy");
+    // Read too, without making what is computed from them out of date.
+    block->readsWithoutDirtying("octreeResolution", "bboxRings");
+    block->readsWithoutDirtying({"dt", "nodeList", "rlog"}, "jac");
+    block->readsWithoutDirtying({"dt", "nodeList", "octree", "rlogNoisy"}, "jacNoisy");
+    block->readsWithoutDirtying({"dt", "rlogOctree"}, "jacOctree");
+    block->readsWithoutDirtying({"dt", "nodeList", "octree", "rlogTotal"}, "jacTotal");
+    block->readsWithoutDirtying({"nodeList", "octreeResolution", "rlog"}, "octree");
+    for (const auto& list : {std::pair<const char*, const char*>{"sp", "bboxSmoke"},
+                             std::pair<const char*, const char*>{"spGPU", "bboxSmokeGPU"}})
+        if (block->namedPlug(String(list.first)) != nullptr) {
+            block->readsWithoutDirtying(list.first, list.second);
+            block->readsWithoutDirtying(list.first, "octree");
+        }
+    block->readsWithoutDirtying({"octree", "renderOctree"}, "renderOut");
+    block->readsWithoutDirtying("nodeList", "rlog");
+    block->readsWithoutDirtying({"nodeList", "octree"}, "rlogNoisy");
+    block->readsWithoutDirtying({"nodeList", "rlogOctree"}, "rlogTotal");
+    block->readsWithoutDirtying({"dt", "fPrev", "g", "nodeList", "octree", "rlogTotal"}, "update");
     connectDefaults();
     cachePlugs();
 }

@@ -176,6 +176,67 @@ TEST_F(ConnectionTest, RefusesCyclesThroughDeclaredDependencies)
     EXPECT_EQ(at(a, "e")->outputs().size(), 1u);
 }
 
+// A plug read without dirtying: a change of it leaves the output clean (the next change of what
+// affects the output brings it in), while the cycle test follows it like any dependency.
+TEST_F(ConnectionTest, ReadsWithoutDirtyingAreFollowedByTheCycleTestNotByDirtying)
+{
+    for (TestNode* n : {a, b}) {
+        n->block().addDouble(0.0, -1e9, 1e9, "e", true, true);
+        n->block().addDouble(0.0, -1e9, 1e9, "k", true, true);
+        n->block().affects("d", "e");
+        n->block().readsWithoutDirtying({"k", "k"}, "e");  // entered once
+        n->onCompute = [n](Plug* plug) {
+            if (plug->name() == "e") plug->setDouble(n->getDouble("d") * n->getDouble("k"));
+        };
+    }
+    EXPECT_EQ(at(a, "k")->quietlyAffected(), std::vector<Plug*>{at(a, "e")});
+    a->setDouble("k", 2.0);
+    EXPECT_EQ(a->getDouble("e"), 2.0);
+    a->setDouble("k", 3.0);
+    EXPECT_FALSE(at(a, "e")->isDirty());
+    EXPECT_EQ(a->getDouble("e"), 2.0);
+    a->setDouble("d", 2.0);
+    EXPECT_EQ(a->getDouble("e"), 6.0);
+
+    ASSERT_TRUE(Plug::connect(at(a, "e"), at(b, "d")));
+    const std::vector<Plug::Link> cases = {
+        {at(a, "e"), at(a, "k")},  // into what it reads
+        {at(b, "e"), at(a, "k")},  // the same through a second node
+    };
+    for (const Plug::Link& k : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Plug::connect(k.source, k.destination));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("would close a cycle"), std::string::npos) << err;
+        EXPECT_EQ(k.destination->input(), nullptr);
+    }
+    EXPECT_TRUE(Plug::connect(at(a, "e"), at(b, "k")));
+}
+
+// The test hook on reads: each compute is told as it begins and ends, and each plug read in
+// between, raw reads included; reads outside a compute are told too.
+TEST_F(ConnectionTest, AReadObserverIsToldOfEveryComputeAndEveryReadInIt)
+{
+    struct Recorder : Plug::ReadObserver {
+        std::vector<std::string> told;
+        void computeBegins(const Plug* plug) override { told.push_back(std::string("begin ") + plug->name().c_str()); }
+        void computeEnds(const Plug* plug) override { told.push_back(std::string("end ") + plug->name().c_str()); }
+        void plugRead(const Plug* plug) override { told.push_back(plug->name().c_str()); }
+    } recorder;
+    a->block().addDouble(0.0, -1e9, 1e9, "e", true, true);
+    a->block().affects("d", "e");
+    a->onCompute = [this](Plug* plug) {
+        if (plug->name() == "e") plug->setDouble(a->getDouble("d") + at(a, "d")->rawDouble() + a->getPnt3d("p").x);
+    };
+    Plug::observeReads(&recorder);
+    a->getDouble("e");
+    a->getDouble("e");
+    Plug::observeReads(nullptr);
+    a->setDouble("d", 5.0);
+    a->getDouble("e");
+    EXPECT_EQ(recorder.told, (std::vector<std::string>{"e", "begin e", "d", "d", "p", "end e", "e"}));
+}
+
 // A link that names components or elements is judged as the link between the plugs they lie
 // in, and so are the links already made between components: each of A, B and C computes "q"
 // from "p".

@@ -2,6 +2,7 @@
 // so nothing in a step may find a node by a path made into a text, or search the tree and list
 // what it found, each time.
 #include "AllocationMeter.h"
+#include "DefaultSceneTest.h"
 
 #include "commands/Command.h"
 #include "graph/DagNode.h"
@@ -17,20 +18,8 @@
 
 namespace {
 
-class FrameAllocationTest : public ::testing::Test {
+class FrameAllocationTest : public DefaultSceneTest {
 protected:
-    void SetUp() override {
-        DagNode::counterRegistry().clear();
-        root_ = NScene::create();
-        root_->init();
-        DagNode::assignDefaultName(root_);
-    }
-    void TearDown() override {
-        delete root_;
-        if (DagNode::root() == root_) DagNode::root() = nullptr;
-        DagNode::counterRegistry().clear();
-    }
-
     static void run(const std::string& line) { Command::execute(line.c_str()); }
 
     // Two rings that stay, and a few deforming particles between them.
@@ -66,7 +55,6 @@ protected:
         return AllocationMeter::allocations() - before;
     }
 
-    DagNode* root_ = nullptr;
     DagNode* clock_ = nullptr;
 };
 

@@ -6,14 +6,19 @@
 #include "scene/EulerRotation.h"
 #include "support/SceneText.h"
 #include "support/SmallStack.h"
+#include "support/TransformChain.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +60,32 @@ TEST_F(ClockNode, SameFrameDirtiesNothing) {
 class TransformNode : public SceneTest {
 protected:
     DagNode* makeTransform() { return run("new -type Transform -path :"); }
+
+    // Loads text as a scene file with the "load" command; lastErrors holds what it wrote.
+    void loadText(const std::string& text) {
+        const std::string file = ::testing::TempDir() + "transform_test.crv";
+        {
+            std::ofstream out(file, std::ios::trunc);
+            out << text;
+        }
+        run("load -file " + file);
+        std::remove(file.c_str());
+    }
+
+    // Saves the scene with the "save" command (which must write nothing to the error stream),
+    // lets edit change the file's text and loads that.
+    void saveEditAndLoad(const std::function<void(std::string&)>& edit) {
+        const std::string file = ::testing::TempDir() + "transform_test.crv";
+        run("save -file " + file);
+        EXPECT_EQ(lastErrors, "");
+        std::string text;
+        {
+            std::ifstream in(file);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        edit(text);
+        loadText(text);
+    }
 };
 
 TEST_F(TransformNode, DefaultsAndTranslation) {
@@ -241,27 +272,16 @@ TEST_F(TransformNode, ASceneFileWhoseMatrixFeedsItselfLoadsWithoutThatLink) {
         Plug::disconnect(matParent->input(), matParent);
         Plug* destination = t->plug(k.parentEnd);
         Plug* source = t->plug(k.childEnd);
-        const std::string file = ::testing::TempDir() + "transform_feeds_itself.crv";
-        run("save -file " + file);
-        ASSERT_EQ(lastErrors, "") << k.name;
-        std::string text;
-        {
-            std::ifstream in(file);
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        // The file as it would be had the link been made; "matParent" lists "matChild" among what
-        // it affects unless the case empties that list.
-        const bool listsChild = destination == matParent && !k.emptiesDependencies;
-        const std::string affects = listsChild ? scenetext::id(t->plug("matChild")) : "0";
-        ASSERT_TRUE(scenetext::relink(text, destination, "[" + scenetext::id(source) + "][" + affects + "][0]"))
-            << k.name;
-        ASSERT_TRUE(scenetext::relink(text, source, "[0][0][" + scenetext::id(destination) + "]")) << k.name;
-        {
-            std::ofstream out(file, std::ios::trunc);
-            out << text;
-        }
-        run("load -file " + file);
-        std::remove(file.c_str());
+        saveEditAndLoad([&](std::string& text) {
+            // The file as it would be had the link been made; "matParent" lists "matChild" among
+            // what it affects unless the case empties that list.
+            const bool listsChild = destination == matParent && !k.emptiesDependencies;
+            const std::string affects = listsChild ? scenetext::id(t->plug("matChild")) : "0";
+            EXPECT_TRUE(scenetext::relink(text, destination,
+                                          "[" + scenetext::id(source) + "][" + affects + "][0]"))
+                << k.name;
+            EXPECT_TRUE(scenetext::relink(text, source, "[0][0][" + scenetext::id(destination) + "]")) << k.name;
+        });
         EXPECT_EQ(lastErrors, std::string("Error: input of :Transform1.") + k.dropped
                                   + " dropped: its input would close a cycle.\n")
             << k.name;
@@ -272,6 +292,89 @@ TEST_F(TransformNode, ASceneFileWhoseMatrixFeedsItselfLoadsWithoutThatLink) {
         for (const char* tx : {"2", "1"}) run(std::string("set -path :Transform1.tx -value ") + tx);
         EXPECT_EQ(loaded->getMat4d("matChild")[12], 1.0) << k.name;
     }
+}
+
+// A file that lacks a transform's "translate" (an older file, or one whose record was damaged)
+// gets it back before its links are checked, with what it is computed from and what it feeds:
+// a stored link that closes a cycle through it (tx -> translate -> mat -> matChild -> tx) is
+// dropped with the loader's line, whether the record is missing, misspelled or of another type.
+TEST_F(TransformNode, ALinkClosingACycleThroughAPlugTheFileLacksIsDropped) {
+    struct Case {
+        const char* name;
+        const char* replacement;  // of the record of "translate"; ID stands for its id
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"missing", "", "Warning: plug translate of :Transform1:Transform2 is missing; restored with its default value.\n"},
+        {"misspelled", nullptr,
+         "Warning: plug translate of :Transform1:Transform2 is missing; restored with its default value.\n"
+         "Warning: plug translat of :Transform1:Transform2 is not a plug of Transform; dropped.\n"},
+        {"of another type", "Double ID  translate translate 16 999 0 0 1 0 [0][0][0]",
+         "Warning: plug translate of :Transform1:Transform2 is of type Double, not Mat4d; restored with its "
+         "default value.\n"},
+    };
+    for (const Case& k : cases) {
+        rebuildScene();
+        makeTransform();
+        DagNode* t = run("new -type Transform -path :Transform1");
+        ASSERT_EQ(t->path(), String(":Transform1:Transform2"));
+        Plug* tx = t->plug("tx");
+        Plug* source = t->plug("matChild.12");
+        Plug* translate = t->plug("translate");
+        saveEditAndLoad([&](std::string& text) {
+            EXPECT_TRUE(scenetext::relink(text, tx, "[" + scenetext::id(source) + "][0][0]")) << k.name;
+            EXPECT_TRUE(scenetext::relink(text, source, "[0][0][" + scenetext::id(tx) + "]")) << k.name;
+            if (k.replacement == nullptr) {
+                const std::string head = " " + scenetext::id(translate) + "  translate translate ";
+                const std::size_t at = text.find(head);
+                ASSERT_NE(at, std::string::npos) << k.name;
+                text.replace(at, head.size(), " " + scenetext::id(translate) + "  translat translat ");
+            } else {
+                std::string record = k.replacement;
+                const std::size_t id = record.find("ID");
+                if (id != std::string::npos) record.replace(id, 2, scenetext::id(translate));
+                EXPECT_TRUE(scenetext::replaceRecord(text, translate, record)) << k.name;
+            }
+        });
+        // The warnings, and one line for the link dropped.
+        std::vector<std::string> lines;
+        std::istringstream said(lastErrors);
+        for (std::string line; std::getline(said, line);) lines.push_back(line + "\n");
+        const auto closing = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("Error: ", 0) == 0 && line.find("would close a cycle") != std::string::npos;
+        });
+        EXPECT_NE(closing, lines.end()) << k.name << ": " << lastErrors;
+        if (closing != lines.end()) lines.erase(closing);
+        std::string warnings;
+        for (const std::string& line : lines) warnings += line;
+        EXPECT_EQ(warnings, k.warning) << k.name;
+        DagNode* loaded = node(":Transform1:Transform2");
+        ASSERT_NE(loaded, nullptr) << k.name;
+        EXPECT_EQ(loaded->plug("tx")->input(), nullptr) << k.name;
+        ASSERT_NE(loaded->plug("translate"), nullptr) << k.name;
+        run("set -path :Transform1:Transform2.tx -value 3");
+        EXPECT_EQ(loaded->getMat4d("matChild")[12], 3.0) << k.name;
+        EXPECT_EQ(loaded->getDouble("tx"), 3.0) << k.name;
+    }
+}
+
+// A chain of sibling transforms, each child matrix feeding the next one's parent matrix, whose
+// file adds a link from the second back into the first: that link closes a cycle and is
+// dropped, and the whole chain loads as it was saved.
+TEST_F(TransformNode, AChainWithALinkBackToItsHeadLoadsWithoutThatLink) {
+    const int n = 40;
+    loadText(transformchain::saved(root, n, true));
+    EXPECT_EQ(lastErrors.rfind("Error: ", 0), 0u) << lastErrors;
+    EXPECT_NE(lastErrors.find("would close a cycle"), std::string::npos) << lastErrors;
+    EXPECT_EQ(lastErrors.find('\n'), lastErrors.size() - 1) << lastErrors;
+    std::vector<DagNode*> loaded;
+    for (int i = 0; i < n; ++i) loaded.push_back(node((":Transform" + std::to_string(i + 1)).c_str()));
+    ASSERT_EQ(std::count(loaded.begin(), loaded.end(), nullptr), 0);
+    EXPECT_EQ(loaded[0]->plug("matParent")->input(), nullptr);
+    for (int i = 1; i < n; ++i)
+        EXPECT_EQ(loaded[i]->plug("matParent")->input(), loaded[i - 1]->plug("matChild")) << i;
+    for (int i = 0; i < n; ++i) run("set -path " + std::string(loaded[i]->path().c_str()) + ".tx -value 0.5");
+    EXPECT_EQ(loaded[n - 1]->getMat4d("matChild")[12], 0.5 * n);
 }
 
 TEST_F(TransformNode, WithoutClockTheOtherLinksAreStillMade) {

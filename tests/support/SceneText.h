@@ -31,4 +31,30 @@ inline bool relink(std::string& text, const Plug* plug, const std::string& links
     return true;
 }
 
+// Replaces plug's whole record (type name to links, and the element block of a compound) with
+// record; an empty record takes the plug out of its block, with the separator after it. The
+// plug's value must hold no '['. Returns false when the record is not there.
+inline bool replaceRecord(std::string& text, const Plug* plug, const std::string& record)
+{
+    const std::string head =
+        std::string(plug->typeName().c_str()) + " " + id(plug) + "  " + plug->name().c_str() + " ";
+    const std::size_t at = text.find(head);
+    if (at == std::string::npos) return false;
+    std::size_t end = text.find('[', at);
+    for (int list = 0; list < 3 && end != std::string::npos; ++list) end = text.find(']', end + 1);
+    if (end == std::string::npos) return false;
+    ++end;
+    if (end < text.size() && text[end] == '{') {
+        int depth = 0;
+        do {
+            if (text[end] == '{') ++depth;
+            if (text[end] == '}') --depth;
+            ++end;
+        } while (depth > 0 && end < text.size());
+    }
+    if (record.empty() && text.compare(end, 2, ",\n") == 0) end += 2;
+    text.replace(at, end - at, record);
+    return true;
+}
+
 }  // namespace scenetext

@@ -18,16 +18,20 @@
 
 namespace {
 
-// For every node of the scene by path, its dependencies as "input>output".
+// For every node of the scene by path, its dependencies as "input>output", and those read
+// without dirtying as "input~output".
 std::map<std::string, std::set<std::string>> dependencies(DagNode* root) {
     std::list<DagNode*> nodes;
     root->collectTree(1 << 20, nodes);
     std::map<std::string, std::set<std::string>> found;
     for (DagNode* node : nodes) {
         std::set<std::string>& pairs = found[node->path().c_str()];
-        for (const Plug* plug : node->dataBlock()->plugs())
+        for (const Plug* plug : node->dataBlock()->plugs()) {
             for (const Plug* affected : plug->affected())
                 pairs.insert(std::string(plug->name().c_str()) + ">" + affected->name().c_str());
+            for (const Plug* affected : plug->quietlyAffected())
+                pairs.insert(std::string(plug->name().c_str()) + "~" + affected->name().c_str());
+        }
     }
     return found;
 }
