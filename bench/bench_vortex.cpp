@@ -146,8 +146,8 @@ void BM_CacheBuild(benchmark::State& state) {
 BENCHMARK(BM_CacheBuild)->Arg(1000)->Arg(10000);
 
 // One step of a ring that carries itself through its own field, by its counts of motion samples
-// and harmonics: 12 and 2 are an emitter's defaults, whose harmonics are plain sums; 48 and 2
-// cost four times the field queries only; 48 and 12 add the least-squares fit of the harmonics.
+// and harmonics: 12 and 2 are an emitter's defaults; 48 and 2 cost four times the field queries
+// and a fit of the same size; 48 and 12 fit six times the harmonics as well.
 void BM_RingStep(benchmark::State& state) {
     Scene scene(0, 0);
     DagNode* ring = Command::execute("new -type VortexRing -path :VortexSet0");

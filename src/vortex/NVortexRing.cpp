@@ -53,16 +53,6 @@ constexpr int SamplesPerWave = 4;
 // cube of H: past this many harmonics a step would cost more than the field queries of the
 // largest sample count, for detail the texture polyline's samples could not show anyway.
 constexpr int MaxHarmonics = 64;
-// At these counts the harmonics are near enough to orthogonal over the samples at their
-// arc-length angles that the plain weighted sums hold the ring's shape for its life: rings at
-// the counts they have always been given keep the numbers they always had.
-constexpr int PlainSumsMostHarmonics = 2;
-constexpr int PlainSumsFewestSamples = 12;
-
-bool sumsHold(int samples, int harmonics) {
-    return harmonics <= PlainSumsMostHarmonics && samples >= PlainSumsFewestSamples;
-}
-
 // The offsets the pinch search tries around its current pair, in order of preference.
 const int StrangleOffsets[7][2] = {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}, {1, 0}, {0, 1}, {1, 1}};
 
@@ -800,7 +790,7 @@ void NVortexRing::fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted) {
     for (int a = 0; a < 3; ++a) axes[a].normalize();
 
     Pnt3d centre = c;
-    if (sumsHold(n, H) || !fitHarmonicsByLeastSquares(X, c, L, H, centre)) fitHarmonicsBySums(X, c, L, H);
+    if (!fitHarmonicsByLeastSquares(X, c, L, H, centre)) fitHarmonicsBySums(X, c, L, H);
     // Sums that overflowed (a ring far out) or a decomposition that failed measure nothing: the
     // shape stays as it is.
     if (!centre.isFinite() || !dir.isFinite() || !isOrthonormal(fit.axes) || !harmonicsAreFinite(harmonics_)) {
@@ -812,8 +802,11 @@ void NVortexRing::fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted) {
 }
 
 // The harmonics as weighted sums of the samples at their arc-length angles: the least-squares
-// fit while the harmonics are orthogonal over the samples, which they are the closer the more
-// samples each wave of the highest harmonic has.
+// fit while the harmonics are orthogonal over the samples (at equal angles), and what is left
+// where the least squares cannot tell the harmonics apart. At uneven angles each sum picks up
+// the other harmonics too, and a ring refitted from such sums again and again strays from its
+// shape: at 12 samples and 2 harmonics its rounding grows some 3 % a refit, until a ring that
+// lives long enough is no longer round.
 void NVortexRing::fitHarmonicsBySums(const std::vector<Pnt3d>& X, const Pnt3d& c, double L, int H) {
     const int n = int(X.size());
     const std::vector<double>& l = lengths_;

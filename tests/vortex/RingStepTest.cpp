@@ -409,3 +409,15 @@ TEST_F(RingStepTest, AStillRingKeepsItsShapeAtEveryPairOfCounts) {
         EXPECT_EQ(warnings, c.used < c.harmonics ? said : std::string());
     }
 }
+
+// A ring at the counts an emitter gives it that nothing moves is its circle after a hundred
+// thousand refits, far longer than any ring lives: each refit gives back the curve it was
+// resampled from, and its rounding adds up no faster than rounding does.
+TEST_F(RingStepTest, AStillRingAtTheDefaultCountsKeepsItsCircleThroughAHundredThousandRefits) {
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    ASSERT_EQ(ring->getInt("nbMotionSamples"), 12);
+    ASSERT_EQ(ring->getInt("nbMotionHarmonics"), 2);
+    for (int refit = 1; refit <= 100000; ++refit) ring->refit();
+    expectPointNear(ring->getPnt3d("center"), Pnt3d(0, 0, 0), 1e-9);
+    expectOnCircle(ring, Pnt3d(0, 0, 0), 1.0, 1e-9);
+}
