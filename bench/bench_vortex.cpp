@@ -145,17 +145,18 @@ void BM_CacheBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_CacheBuild)->Arg(1000)->Arg(10000);
 
-// One step of a ring that carries itself through its own field, by its counts of motion samples
-// and harmonics: 12 and 2 are an emitter's defaults, whose harmonics are plain sums; 48 and 2
-// cost four times the field queries only; 48 and 12 add the least-squares fit of the harmonics.
-void BM_RingStep(benchmark::State& state) {
-    Scene scene(0, 0);
-    DagNode* ring = Command::execute("new -type VortexRing -path :VortexSet0");
-    ring->setInt("nbMotionSamples", int(state.range(0)));
-    ring->setInt("nbMotionHarmonics", int(state.range(1)));
-    std::vector<Pnt2d> cx(state.range(1), Pnt2d(0, 0)), cy = cx, cz = cx;
+// The steps of a ring's life at an emitter's defaults (5 time units at 24 frames a unit).
+constexpr int RingLife = 120;
+
+// A circle of radius 1 in a plane of constant z, one time unit old, of that many harmonics:
+// where each of the benchmark ring's lives starts. Its centre lies off the field cache's cell
+// faces: samples on a face (a circle about the origin has four) fall into one cell or the next by
+// the last bit of their rounding, and the cost of a step with them.
+void placeRing(DagNode* ring, int harmonics) {
+    std::vector<Pnt2d> cx(harmonics, Pnt2d(0, 0)), cy = cx, cz = cx;
     cx[0] = Pnt2d(0, 0.5);
     cy[0] = Pnt2d(1.5707963267948966, 0.5);
+    ring->setPnt3d("center", Pnt3d(0.1234567, 0.2345678, 0.3456789));
     ring->setPnt2dArray("cx", cx);
     ring->setPnt2dArray("cy", cy);
     ring->setPnt2dArray("cz", cz);
@@ -163,12 +164,26 @@ void BM_RingStep(benchmark::State& state) {
     ring->setVec3d("ey", Vec3d(0, 1, 0));
     ring->setVec3d("ez", Vec3d(0, 0, 1));
     ring->setDouble("t", 1.0);
+}
+
+// One step of a ring that carries itself through its own field, by its counts of motion samples
+// and harmonics: 12 and 2 are an emitter's defaults; 48 and 2 cost four times the field queries
+// and a fit of the same size; 48 and 12 fit six times the harmonics as well. Its own field widens
+// the ring as it travels, and a wider ring costs more a step: the ring is placed afresh every
+// RingLife steps, so that every run measures the same lives whatever its number of steps.
+void BM_RingStep(benchmark::State& state) {
+    Scene scene(0, 0);
+    DagNode* ring = Command::execute("new -type VortexRing -path :VortexSet0");
+    const int harmonics = int(state.range(1));
+    ring->setInt("nbMotionSamples", int(state.range(0)));
+    ring->setInt("nbMotionHarmonics", harmonics);
     ring->setDouble("ttd", 1e300);
     ring->setDouble("ttl", 1e300);
     ring->setBool("split", false);
     scene.clock->setDouble("dt", 1.0 / 24);
     int frame = 0;
     for (auto _ : state) {
+        if (frame % RingLife == 0) placeRing(ring, harmonics);
         scene.clock->setInt("f", ++frame);
         ring->update("update");
     }

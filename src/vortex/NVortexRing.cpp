@@ -50,15 +50,9 @@ constexpr int SamplesPerWave = 4;
 // cube of H: past this many harmonics a step would cost more than the field queries of the
 // largest sample count, for detail the texture polyline's samples could not show anyway.
 constexpr int MaxHarmonics = 64;
-// At these counts the harmonics are near enough to orthogonal over the samples at their
-// arc-length angles that the plain weighted sums hold the ring's shape for its life: rings at
-// the counts they have always been given keep the numbers they always had.
-constexpr int PlainSumsMostHarmonics = 2;
-constexpr int PlainSumsFewestSamples = 12;
-
-bool sumsHold(int samples, int harmonics) {
-    return harmonics <= PlainSumsMostHarmonics && samples >= PlainSumsFewestSamples;
-}
+// The widest gap between a ring's samples, as a share of half a wave of its highest fitted
+// harmonic, that its fit takes (harmonicsTheSpacingCarries).
+constexpr double SpacingMargin = 0.75;
 
 // The offsets the pinch search tries around its current pair, in order of preference.
 const int StrangleOffsets[7][2] = {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}, {1, 0}, {0, 1}, {1, 1}};
@@ -821,7 +815,8 @@ void NVortexRing::fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted) {
     for (int a = 0; a < 3; ++a) axes[a].normalize();
 
     Pnt3d centre = c;
-    if (sumsHold(n, H) || !fitHarmonicsByLeastSquares(X, c, L, H, centre)) fitHarmonicsBySums(X, c, L, H);
+    const int fitted = harmonicsTheSpacingCarries(H, L, *std::max_element(l.begin(), l.end()));
+    if (!fitHarmonicsByLeastSquares(X, c, L, H, fitted, centre)) fitHarmonicsBySums(X, c, L, H);
     // Sums that overflowed (a ring far out) or a decomposition that failed measure nothing: the
     // shape stays as it is.
     if (!centre.isFinite() || !dir.isFinite() || !isOrthonormal(fit.axes) || !harmonicsAreFinite(harmonics_)) {
@@ -833,8 +828,11 @@ void NVortexRing::fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted) {
 }
 
 // The harmonics as weighted sums of the samples at their arc-length angles: the least-squares
-// fit while the harmonics are orthogonal over the samples, which they are the closer the more
-// samples each wave of the highest harmonic has.
+// fit while the harmonics are orthogonal over the samples (at equal angles), and what is left
+// where the samples are too few for a least-squares fit (fewer than its unknowns). At uneven
+// angles each sum picks up the other harmonics too, and a ring refitted from such sums again and
+// again strays from its shape: at 12 samples and 2 harmonics its rounding grows some 3 % a refit,
+// until a ring that lives long enough is no longer round.
 void NVortexRing::fitHarmonicsBySums(const std::vector<Pnt3d>& X, const Pnt3d& c, double L, int H) {
     const int n = int(X.size());
     const std::vector<double>& l = lengths_;
@@ -859,11 +857,12 @@ void NVortexRing::fitHarmonicsBySums(const std::vector<Pnt3d>& X, const Pnt3d& c
     }
 }
 
-// The least-squares fit of the harmonics at the same angles and weights; false when the angles
-// cannot tell them apart. The fit's constant moves the centre: at uneven angles the weighted
-// mean is not the constant of the curve that runs through the samples.
+// The least-squares fit of harmonics 1 .. fitted at the arc-length angles and half-segment
+// weights, the harmonics above fitted (up to H) zero; false when the samples are too few for it.
+// The fit's constant moves the centre: at uneven angles the weighted mean is not the constant of
+// the curve that runs through the samples.
 bool NVortexRing::fitHarmonicsByLeastSquares(const std::vector<Pnt3d>& X, const Pnt3d& c, double L, int H,
-                                              Pnt3d& centre) {
+                                              int fitted, Pnt3d& centre) {
     const int n = int(X.size());
     const std::vector<double>& l = lengths_;
     const std::vector<double>& s = arcs_;
@@ -880,12 +879,12 @@ bool NVortexRing::fitHarmonicsByLeastSquares(const std::vector<Pnt3d>& X, const 
         const Vec3d r = X[i] - c;
         offsets[i] = Vec3d(r.dot(axes[0]), r.dot(axes[1]), r.dot(axes[2]));
     }
-    if (!harmonicFit_.fit(angles, weights, offsets, H)) return false;
+    if (!harmonicFit_.fit(angles, weights, offsets, fitted)) return false;
     const Vec3d mean = harmonicFit_.mean();
     centre = c + axes[0] * mean.x + axes[1] * mean.y + axes[2] * mean.z;
     for (int a = 0; a < 3; ++a) {
         harmonics_[a].assign(H, Pnt2d(0, 0));
-        for (int k = 1; k <= H; ++k)
+        for (int k = 1; k <= fitted; ++k)
             harmonics_[a][k - 1] = phaseAndAmplitude(harmonicFit_.cosine(k)[a], harmonicFit_.sine(k)[a]);
     }
     return true;
@@ -894,10 +893,35 @@ bool NVortexRing::fitHarmonicsByLeastSquares(const std::vector<Pnt3d>& X, const 
 int NVortexRing::harmonicsCarried(int samples) {
     // Over n samples harmonic n - k takes the same values as harmonic k: no fit tells them apart
     // past n / 2 harmonics. Below that the fit holds while the gaps between the samples' angles
-    // stay under half a wave of the highest harmonic; a ring that the flow stretches spaces its
-    // samples unevenly, and a fit with four samples a wave still holds where some gaps are twice
-    // the even ones. One harmonic at the least: three samples still make a ring.
+    // stay well under half a wave of the highest harmonic; a ring that the flow stretches spaces
+    // its samples unevenly, and with four samples a wave every harmonic is still fitted where the
+    // widest gap is half as wide again as the even ones (harmonicsTheSpacingCarries). One
+    // harmonic at the least: three samples still make a ring.
     return std::min(std::max(1, samples / SamplesPerWave), MaxHarmonics);
+}
+
+int NVortexRing::harmonicsTheSpacingCarries(int harmonics, double length, double widestGap) {
+    // Least squares solve for every harmonic asked for, also where the samples leave a gap in
+    // which the highest harmonics' waves cannot be told apart: combinations of them that hardly
+    // show at the samples then take any size, and the curve loops far out between two samples.
+    // Resampled at equal angles, the loop's samples take the largest share of the next arc
+    // lengths and crowd the others closer still, so that the next fit is worse posed than this
+    // one: a crumpled ring of 24 samples and 6 harmonics whose widest gap was five times the mean
+    // went from 23 across to 1037 in one step, 42 825 in the next.
+    // Over samples whose widest gap is g of the ring's length L, the fit of h harmonics at
+    // the arc-length angles with the half-segment weights is sound while rho = 2 h g / L stays
+    // below 1: every curve of h harmonics keeps between (1 - rho)^2 and (1 + rho)^2 of its mean
+    // square at the samples (Groechenig's bound for trigonometric polynomials sampled at uneven
+    // points), so the fitted curve reaches at most 1 / (1 - rho) times the samples' own spread.
+    // A ring fits the harmonics whose rho stays within the margin: at even gaps four samples a
+    // wave (harmonicsCarried) give rho 1/2 and every harmonic is fitted; a ring the flow
+    // stretches unevenly loses its finest harmonics while its widest gap is open, and they come
+    // back with the even spacing of its next resampling. The first harmonic is always fitted (a
+    // ring of one is an ellipse); where even it is not told apart, as in a ring squeezed onto a
+    // line, the fit leaves out what the samples do not show (HarmonicFit).
+    if (!(widestGap > 0.0)) return harmonics;
+    const double carried = SpacingMargin * length / (2.0 * widestGap);
+    return std::max(std::min(1, harmonics), carried < harmonics ? int(carried) : harmonics);
 }
 
 int NVortexRing::harmonicsUsed(int wanted, int samples) {

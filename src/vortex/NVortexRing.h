@@ -55,6 +55,9 @@ public:
     // The most harmonics a fit over that many motion samples tells apart (at least one: a few
     // samples still make a ring).
     static int harmonicsCarried(int samples);
+    // Of those, the harmonics a fit over samples whose widest gap is widestGap of the ring's
+    // length takes: fewer where the gap is too wide for the finest to be told apart.
+    static int harmonicsTheSpacingCarries(int harmonics, double length, double widestGap);
     // ".nbMotionHarmonics is <wanted>; <user> <used>: <samples> motion samples carry no more."
     static std::string harmonicsShortfall(int wanted, int used, int samples, const char* user);
 
@@ -159,7 +162,8 @@ private:
     // The harmonics the fit uses, said once when fewer than wanted.
     int harmonicsUsed(int wanted, int samples);
     void fitHarmonicsBySums(const std::vector<Pnt3d>& X, const Pnt3d& c, double L, int H);
-    bool fitHarmonicsByLeastSquares(const std::vector<Pnt3d>& X, const Pnt3d& c, double L, int H, Pnt3d& centre);
+    bool fitHarmonicsByLeastSquares(const std::vector<Pnt3d>& X, const Pnt3d& c, double L, int H, int fitted,
+                                    Pnt3d& centre);
     void storeFit(const Pnt3d& oldCenter);
     void storeMotion();
     // The shape and the ripple of the fit, as shape() and ripple() will read them once it is

@@ -63,15 +63,57 @@ TEST(HarmonicFit, GivesBackACurveOfItsHarmonicsAtUnevenAnglesAndWeights) {
     }
 }
 
-// Too few samples for the unknowns, or samples at fewer angles than unknowns: no fit.
-TEST(HarmonicFit, RefusesSamplesThatCannotTellTheHarmonicsApart) {
+// Too few samples for the unknowns: no fit.
+TEST(HarmonicFit, RefusesFewerSamplesThanUnknowns) {
     const std::vector<Vec3d> values{Vec3d(1, 0, 0), Vec3d(0, 1, 0), Vec3d(-1, 0, 0), Vec3d(0, -1, 0)};
     const std::vector<double> weights(4, 0.25);
     HarmonicFit fit;
     EXPECT_FALSE(fit.fit({0.0, 1.5, 3.0, 4.5}, weights, values, 2));
-    EXPECT_FALSE(fit.fit({0.0, 1.5, 1.5, 1.5}, weights, values, 1));
-    EXPECT_FALSE(fit.fit({0.0, 0.0, 0.0, 0.0}, weights, values, 1));
     EXPECT_TRUE(fit.fit({0.0, 1.5, 3.0, 4.5}, weights, values, 1));
+    EXPECT_EQ(fit.leftOut(), 0);
+}
+
+// Samples at fewer angles than unknowns (a ring squeezed until samples meet) say nothing of some
+// curves: those that vanish at every angle sampled. The fit runs through the samples' weighted
+// mean at each angle and has no share of any such curve, which makes it the smallest of the
+// curves that do: it neither refuses nor gives them the size of the rounding's inverse.
+TEST(HarmonicFit, AtFewerAnglesThanUnknownsTheFitIsTheSmallestCurveThroughTheSamples) {
+    const std::vector<Vec3d> values{Vec3d(1, 0, 0), Vec3d(0, 1, 0), Vec3d(-1, 0, 2), Vec3d(0, -1, 0)};
+    const std::vector<double> weights{0.25, 0.5, 0.125, 0.125};
+    // A curve of one harmonic, mean - k, cosine cos(g) / 2, sine sin(g) / 2: cos(theta - g) - k.
+    struct Vanishing {
+        double k, g;
+    };
+    const struct {
+        std::vector<double> angles;
+        std::vector<Vanishing> vanishing;  // at every angle sampled
+    } cases[] = {{{0.0, 1.5, 1.5, 1.5}, {{std::cos(0.75), 0.75}}},
+                 {{0.0, 0.0, 0.0, 0.0}, {{1.0, 0.0}, {0.0, TwoPi / 4}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "angles " << c.angles[0] << ", " << c.angles[1]);
+        HarmonicFit fit;
+        ASSERT_TRUE(fit.fit(c.angles, weights, values, 1));
+        EXPECT_EQ(fit.leftOut(), int(c.vanishing.size()));
+        auto at = [&fit](double theta) {
+            return fit.mean() + (fit.cosine(1) * std::cos(theta) + fit.sine(1) * std::sin(theta)) * 2.0;
+        };
+        for (double angle : {c.angles.front(), c.angles.back()}) {
+            Vec3d mean;
+            double weight = 0.0;
+            for (std::size_t i = 0; i < c.angles.size(); ++i)
+                if (c.angles[i] == angle) {
+                    mean += values[i] * weights[i];
+                    weight += weights[i];
+                }
+            EXPECT_NEAR((at(angle) - mean / weight).length(), 0.0, 1e-12) << "at " << angle;
+        }
+        // The mean square over the turn of the fit times a vanishing curve, coordinate by
+        // coordinate: nothing of the fit lies along it.
+        for (const Vanishing& v : c.vanishing) {
+            const Vec3d share = fit.mean() * -v.k + (fit.cosine(1) * std::cos(v.g) + fit.sine(1) * std::sin(v.g));
+            EXPECT_NEAR(share.length(), 0.0, 1e-12) << "k " << v.k << ", g " << v.g;
+        }
+    }
 }
 
 }  // namespace

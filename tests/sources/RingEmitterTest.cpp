@@ -6,6 +6,7 @@
 #include "sources/NCurrentGenerator.h"
 #include "vortex/NVortexRing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -189,6 +190,35 @@ TEST_F(RingEmitterTest, CountsHandedToARingAreBounded) {
         };
         EXPECT_EQ(warnings, bounded("nbMotionSamples", c.samples) + (fewer ? said : std::string()) +
                                 bounded("nbTextureSamples", c.textureSamples));
+    }
+}
+
+// Rings at the emitter's default counts told to live for ever stay rings: after 1200 frames (a
+// ring lives 120 by default) each of them is still round, its samples as far from its centre one
+// way as the other, as wide as the train of rings around it makes it. A ring every 96 frames
+// keeps the run lean.
+TEST_F(RingEmitterTest, RingsThatLiveLongAtTheDefaultCountsStayRound) {
+    emitter->setDouble("ttl", 1e9);
+    emitter->setDouble("ttd", 1e9);
+    emitter->setInt("mod", 96);
+    const int lastFrame = 1200;
+    for (int f = 0; f <= lastFrame; ++f) {
+        emitAt(f);
+        stepTo(f);
+    }
+    const std::vector<DagNode*> all = rings();
+    ASSERT_EQ(all.size(), std::size_t(lastFrame / 96 + 1));
+    for (DagNode* ring : all) {
+        SCOPED_TRACE(ring->name().c_str());
+        expectFiniteRing(ring);
+        const Pnt3d centre = ring->getPnt3d("center");
+        double nearest = std::numeric_limits<double>::infinity(), farthest = 0.0;
+        for (const Pnt3d& p : ring->getPnt3dArray("motionSamples")) {
+            nearest = std::min(nearest, (p - centre).length());
+            farthest = std::max(farthest, (p - centre).length());
+        }
+        EXPECT_GT(nearest, 0.2);
+        EXPECT_LT(farthest, 1.01 * nearest);
     }
 }
 

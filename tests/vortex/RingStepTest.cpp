@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -408,4 +410,88 @@ TEST_F(RingStepTest, AStillRingKeepsItsShapeAtEveryPairOfCounts) {
                                  std::to_string(c.samples) + " motion samples carry no more.\n";
         EXPECT_EQ(warnings, c.used < c.harmonics ? said : std::string());
     }
+}
+
+// A ring at the counts an emitter gives it that nothing moves is its circle after a hundred
+// thousand refits, far longer than any ring lives: each refit gives back the curve it was
+// resampled from, and its rounding adds up no faster than rounding does.
+TEST_F(RingStepTest, AStillRingAtTheDefaultCountsKeepsItsCircleThroughAHundredThousandRefits) {
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    ASSERT_EQ(ring->getInt("nbMotionSamples"), 12);
+    ASSERT_EQ(ring->getInt("nbMotionHarmonics"), 2);
+    for (int refit = 1; refit <= 100000; ++refit) ring->refit();
+    expectPointNear(ring->getPnt3d("center"), Pnt3d(0, 0, 0), 1e-9);
+    expectOnCircle(ring, Pnt3d(0, 0, 0), 1.0, 1e-9);
+}
+
+namespace {
+
+// The furthest of a ring's motion samples from the origin; not a number if one is not.
+double reach(NVortexRing* ring) {
+    double farthest = 0.0;
+    for (const Pnt3d& p : ring->getPnt3dArray("motionSamples")) {
+        const double distance = Vec3d(p).length();
+        if (!(distance <= farthest)) farthest = distance;
+    }
+    return farthest;
+}
+
+// A crumpled ring about the origin, radius 1 + sin(5 phi) / 2, sampled where its samples bunch
+// up: the gaps between them (of the angle phi) drawn as u^4 + 1/1000 of a uniform u, so that
+// the widest is five to eight times their mean and the narrowest under a hundredth of it.
+std::vector<Pnt3d> crumpledAndBunched(int samples) {
+    std::mt19937 random(2);
+    std::vector<double> gaps(samples);
+    double total = 0.0;
+    for (double& gap : gaps) {
+        const double u = random() / 4294967296.0;
+        gap = u * u * u * u + 1e-3;
+        total += gap;
+    }
+    std::vector<Pnt3d> X(samples);
+    double along = 0.0;
+    for (int i = 0; i < samples; ++i) {
+        const double phi = 6.283185307179586 * along / total;
+        along += gaps[i];
+        const double r = 1.0 + 0.5 * std::sin(5.0 * phi);
+        X[i] = Pnt3d(r * std::cos(phi), r * std::sin(phi), 0.0);
+    }
+    return X;
+}
+
+}  // namespace
+
+// Samples bunched as a ring the flow crumples leaves them, and refitted again and again: the fit
+// takes no more harmonics than the gaps between the samples carry, so the curve never loops out
+// between two samples and the ring stays within its samples' reach, at every count. Three
+// samples of which two coincide (a ring squeezed to a line) stay on that line.
+TEST_F(RingStepTest, ARingWhoseSamplesBunchUpStaysWithinTheirReachAtEveryCount) {
+    const struct {
+        int samples, harmonics;
+    } cases[] = {{3, 1}, {6, 1}, {12, 2}, {12, 3}, {16, 4}, {24, 6}, {48, 12}, {64, 16}, {100, 25}, {256, 64}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.samples << " samples, " << c.harmonics << " harmonics");
+        ring->setInt("nbMotionSamples", c.samples);
+        ring->setInt("nbMotionHarmonics", c.harmonics);
+        makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+        ring->setPnt3dArray("motionSamples", crumpledAndBunched(c.samples));
+        ring->plug("motionSamples")->clearDirty();
+        const double before = reach(ring);
+        double farthest = 0.0;
+        for (int refit = 0; refit < 100; ++refit) {
+            ring->refit();
+            const double now = reach(ring);
+            if (!(now <= farthest)) farthest = now;
+        }
+        EXPECT_LE(farthest, 1.05 * before);
+        expectFiniteState("");
+    }
+
+    ring->setInt("nbMotionSamples", 3);
+    ring->setInt("nbMotionHarmonics", 1);
+    ring->setPnt3dArray("motionSamples", {Pnt3d(1, 0, 0), Pnt3d(-1, 0, 0), Pnt3d(-1, 0, 0)});
+    ring->plug("motionSamples")->clearDirty();
+    for (int refit = 0; refit < 100; ++refit) ring->refit();
+    EXPECT_LE(reach(ring), 1.0 + 1e-12);
+    for (const Pnt3d& p : ring->getPnt3dArray("motionSamples")) EXPECT_NEAR(Vec3d(p.y, p.z, 0).length(), 0.0, 1e-12);
 }
