@@ -365,8 +365,6 @@ TEST_F(RingStepTest, ARingWhoseRefitSumsOverflowKeepsItsShape) {
     }
 }
 
-}  // namespace
-
 // A circle that nothing moves, but for a wobble far below what the eye sees, stays that circle
 // through a ring's life at every pair of counts: the fit gives back the shape it was resampled
 // from, and harmonics beyond what the samples carry are not fitted (one warning says so).
@@ -409,3 +407,5 @@ TEST_F(RingStepTest, AStillRingKeepsItsShapeAtEveryPairOfCounts) {
         EXPECT_EQ(warnings, c.used < c.harmonics ? said : std::string());
     }
 }
+
+}  // namespace
