@@ -14,7 +14,7 @@ stage_times=()
 end_stage() {
   [ -n "$stage_name" ] || return 0
   local took=$((SECONDS - stage_began))
-  stage_times+=("$(printf '%-40s %3d:%02d' "$stage_name" $((took / 60)) $((took % 60)))")
+  stage_times+=("$(printf '%-46s %3d:%02d' "$stage_name" $((took / 60)) $((took % 60)))")
   echo "== $stage_name: $((took / 60)):$(printf '%02d' $((took % 60))) (minutes:seconds)"
   stage_name=""
 }
@@ -28,7 +28,7 @@ report_stages() {
   end_stage
   echo "== Stage times on $jobs processors (minutes:seconds)"
   printf '%s\n' "${stage_times[@]}"
-  printf '%-40s %3d:%02d\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
+  printf '%-46s %3d:%02d\n' "total" $((SECONDS / 60)) $((SECONDS % 60))
 }
 cleanup() {
   local status=$?
