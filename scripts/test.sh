@@ -65,15 +65,14 @@ seed_test_costs() {
 begin_stage "packages"
 bash scripts/install-deps.sh
 
-# The test programs' own code is unoptimised; the libraries they test are optimised (-O1), where
-# the instrumented tests spend their time: a third of the tests' time for a tenth more build.
 # lld links in a third of the time of the default linker, and the sanitizers' reports read no
-# more of the debug information than its line tables (-g1), which are quicker to make.
-quick=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCIRROVANE_LIBRARY_OPTIONS=-O1)
+# more of the debug information than its line tables (-g1), which are quicker to make. The test
+# programs' own code is unoptimised; the libraries they test are optimised (-O1), where the
+# instrumented tests spend their time: the tests take a third less time, the build a little more.
 begin_stage "build with address and undefined sanitizers"
 build=build-test
-configure "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${quick[@]}" \
-  -DCIRROVANE_SANITIZE=ON -DCIRROVANE_TESTS=ON -DCIRROVANE_BENCH=ON
+configure "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCIRROVANE_LIBRARY_OPTIONS=-O1 \
+  -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCIRROVANE_SANITIZE=ON -DCIRROVANE_TESTS=ON -DCIRROVANE_BENCH=ON
 cmake --build "$build" -j "$jobs"
 
 # The fuzz programs are built with clang, which refuses some code that gcc takes: they are built
@@ -86,10 +85,12 @@ CC=clang CXX=clang++ configure build-fuzz-check -DCMAKE_BUILD_TYPE=Debug -DCMAKE
 cmake --build build-fuzz-check -j "$jobs" --target fuzz_harnesses
 
 # ThreadSanitizer does not combine with AddressSanitizer: a build of its own, of the core and of
-# the test programs whose tests run the worker pool (the build makes no others).
+# the test programs whose tests run the worker pool (the build makes no others), all of it at
+# -O1: it builds in about the time unoptimised code takes, and the instrumented tests run faster,
+# the tests' own loops too (unoptimised, every local variable is a memory access it watches).
 begin_stage "build with thread sanitizer"
 tsan=build-tsan
-configure "$tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${quick[@]}" \
+configure "$tsan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
   -DCIRROVANE_TSAN=ON -DCIRROVANE_TESTS=ON -DCIRROVANE_BENCH=OFF -DCIRROVANE_UI=OFF
 cmake --build "$tsan" -j "$jobs"
 
