@@ -7,6 +7,7 @@
 #include "commands/CommandRegistration.h"
 #include "graph/DagNode.h"
 #include "graph/DataBlock.h"
+#include "math/Angles.h"
 #include "math/Pnt2d.h"
 #include "math/Vec3d.h"
 #include "scene/PlugBounds.h"
@@ -23,8 +24,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double Pi = 3.141592653589793;
 
 class BenchRoot : public DagNode {
 public:

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, testing and running need; does nothing when all are there.
 set -euo pipefail
 packages=(
-  cmake g++ make pkg-config
+  cmake ninja-build g++ make pkg-config
   clang libclang-rt-dev lld
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev

@@ -68,6 +68,15 @@ struct Mat3d {
                      m[2] * a.x + m[5] * a.y + m[8] * a.z);
     }
 
+    // Whether every element lies within tolerance of the identity's; never for one that is not
+    // a number.
+    bool nearIdentity(double tolerance) const {
+        const Mat3d identity = Mat3d::identity();
+        for (int i = 0; i < 9; ++i)
+            if (!(std::fabs(m[i] - identity.m[i]) <= tolerance)) return false;
+        return true;
+    }
+
     double determinant() const {
         return m[0] * (m[4] * m[8] - m[7] * m[5])
              - m[3] * (m[1] * m[8] - m[7] * m[2])

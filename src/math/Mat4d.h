@@ -48,6 +48,9 @@ public:
     double determinant() const override;
     Mat4d logMatrix() const override { return log(); }
 
+    // The first three rows of column c: an axis of the frame, or for c = 3 its origin.
+    Vec3d column(int c) const { return Vec3d(m[4 * c], m[4 * c + 1], m[4 * c + 2]); }
+
     // Directions use the upper-left 3x3 block alone.
     void applyVector(Vec3d& u) const;
 

@@ -1,5 +1,6 @@
 #include "scene/ManipulatorMath.h"
 
+#include "math/Angles.h"
 #include "math/DeterministicMath.h"
 #include "math/Quaternion.h"
 
@@ -72,8 +73,6 @@ bool handleSize(const Mat4d& modelView, const Pnt3d& c, double& size) {
 }
 
 namespace {
-
-constexpr double Pi = 3.14159265358979323846;
 
 double dot2(const Pnt2d& a, const Pnt2d& b) { return a.x * b.x + a.y * b.y; }
 Pnt2d minus2(const Pnt2d& a, const Pnt2d& b) { return Pnt2d(a.x - b.x, a.y - b.y); }

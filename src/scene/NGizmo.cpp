@@ -2,6 +2,7 @@
 
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "math/Angles.h"
 #include "scene/EulerRotation.h"
 #include "scene/GlyphDrawing.h"
 #include "scene/PlugBounds.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
 GLuint sharedArrowList = 0;
 
 const Rgb3d Yellow(1.0, 1.0, 0.0);

@@ -2,15 +2,13 @@
 
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "scene/PlugBounds.h"
 #include "scenery/SceneryImage.h"
 #include "scenery/SceneryView.h"
 
 #include <GL/gl.h>
 
 namespace {
-
-const int IntMax = 2147483647;
-const int LoresSide = 256;
 
 // The first image row (t = 0) goes to the top of the screen, so the image stands upright.
 void drawQuad(GLuint texture, double z) {
@@ -42,12 +40,12 @@ DagNode* NImageLayer::create() { return new NImageLayer(); }
 
 void NImageLayer::init() {
     DataBlock* block = dataBlock();
-    block->addInt(0, 0, IntMax, "renderIn", false, true);
+    block->addInt(0, 0, IntBound, "renderIn", false, true);
     block->addSignal("renderOut", false, true);
     block->addString("", "matteFg", true, true);
     block->addSignal("camera", false, true);
-    block->addInt(0, 0, IntMax, "texnameLores", false, false);
-    block->addInt(0, 0, IntMax, "texnameHires", false, false);
+    block->addInt(0, 0, IntBound, "texnameLores", false, false);
+    block->addInt(0, 0, IntBound, "texnameHires", false, false);
     block->addDouble(0.0, 0.0, 1.0, "depth", true, true);
     block->addBool(true, "enabled", true, true);
     for (const char* input : {"renderIn", "matteFg", "camera"}) block->affects(input, "renderOut");
@@ -74,7 +72,7 @@ void NImageLayer::loadTexture(Plug* texturePlug, bool lowResolution) {
     SceneryImage::TextureOptions options;
     options.linear = !lowResolution;
     options.withAlpha = true;
-    options.side = lowResolution ? LoresSide : 0;
+    options.side = lowResolution ? SceneryImage::lowResolutionSide : 0;
     const unsigned previous = unsigned(texturePlug->rawInt());
     // A disabled layer lets its texture go as a missing image would.
     getDouble("depth");  // read like the other inputs so a connected depth keeps reaching us

@@ -2,6 +2,7 @@
 
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "scene/PlugBounds.h"
 #include "scene/PlugLimits.h"
 #include "scenery/SceneryImage.h"
 #include "scenery/SceneryView.h"
@@ -13,9 +14,7 @@
 
 namespace {
 
-const int IntMax = 2147483647;
 const double DoubleMax = std::numeric_limits<double>::max();
-const int LoresSide = 256;
 
 // One quad strip per column pair, bottom to top; the gradient carries a colour per vertex,
 // the image a texture coordinate per vertex under a white current colour.
@@ -53,23 +52,23 @@ DagNode* NSky::create() { return new NSky(); }
 void NSky::init() {
     DataBlock* block = dataBlock();
     block->addBool(false, "noSky", true, true);
-    block->addInt(0, 0, IntMax, "renderIn", false, true);
+    block->addInt(0, 0, IntBound, "renderIn", false, true);
     block->addSignal("renderOut", false, true);
     block->addVec3d(Vec3d(0, 0, 1), "up", true, true);
     block->addRgb3dRange(Rgb3d(0.78, 0.87, 0.92), 0.0, 1.0, "colorSkyUp", true, true);
     block->addRgb3dRange(Rgb3d(0.56, 0.74, 0.84), 0.0, 1.0, "colorHorizon", true, true);
     block->addRgb3dRange(Rgb3d(0.78, 0.87, 0.92), 0.0, 1.0, "colorSkyDown", true, true);
     block->addDouble(2.0, 0.0, DoubleMax, "sizeHorizon", true, true);
-    block->addInt(8, 8, IntMax, "resolution", true, true);
+    block->addInt(8, 8, IntBound, "resolution", true, true);
     for (const char* table : {"skyLores", "skyHires"}) {
         Plug* plug = PlugSky::create(block);
         if (!block->addPlug(plug, table, false, true)) delete plug;
     }
-    block->addInt(0, -IntMax, IntMax, "listLores", false, true);
-    block->addInt(0, -IntMax, IntMax, "listHires", false, true);
+    block->addInt(0, -IntBound, IntBound, "listLores", false, true);
+    block->addInt(0, -IntBound, IntBound, "listHires", false, true);
     block->addString("", "matteBg", true, true);
-    block->addInt(0, 0, IntMax, "texnameLores", false, false);
-    block->addInt(0, 0, IntMax, "texnameHires", false, false);
+    block->addInt(0, 0, IntBound, "texnameLores", false, false);
+    block->addInt(0, 0, IntBound, "texnameHires", false, false);
     block->addBool(false, "scroll", true, true);
     block->addDouble(0.5, 0.0, DoubleMax, "scalex", true, true);
     block->addDouble(0.5, 0.0, DoubleMax, "scaley", true, true);
@@ -134,7 +133,7 @@ void NSky::loadTexture(Plug* texturePlug, bool lowResolution) {
     SceneryImage::TextureOptions options;
     options.repeat = getBool("scroll");
     options.linear = !lowResolution;
-    options.side = lowResolution ? LoresSide : 0;
+    options.side = lowResolution ? SceneryImage::lowResolutionSide : 0;
     const unsigned previous = unsigned(texturePlug->rawInt());
     texturePlug->setInt(int(SceneryImage::replace(previous, getString("matteBg"), options,
                                                   reportedImage_)));

@@ -10,6 +10,9 @@
 // and are uploaded as 32-bit pixels in GL_BGRA order.
 class SceneryImage {
 public:
+    // The side of the low-resolution textures, square whatever the image.
+    static constexpr int lowResolutionSide = 256;
+
     struct TextureOptions {
         bool repeat = false;      // GL_REPEAT, else GL_CLAMP
         bool linear = false;      // magnification GL_LINEAR, else GL_NEAREST

@@ -1,13 +1,8 @@
 #include "smoke/NSmokeGenerator.h"
 
 #include "graph/Plug.h"
+#include "math/Angles.h"
 #include "smoke/SmokeGlyphs.h"
-
-namespace {
-
-constexpr double TwoPi = 6.283185307179586;
-
-}  // namespace
 
 const String& NSmokeGenerator::staticTypeName() {
     static const String name("SmokeGenerator");

@@ -11,14 +11,7 @@
 namespace {
 
 // A shape this close to the identity is a particle that was never deformed.
-constexpr double IdentityTolerance = 1e-12;
-
-bool nearIdentity(const Mat3d& shape) {
-    const Mat3d identity = Mat3d::identity();
-    for (int i = 0; i < 9; ++i)
-        if (std::fabs(shape.m[i] - identity.m[i]) > IdentityTolerance) return false;
-    return true;
-}
+constexpr double UndeformedTolerance = 1e-12;
 
 // An orthonormal frame whose first axis is along e0 and whose second is the part of e1
 // orthogonal to it (any orthogonal direction when e1 has none).
@@ -62,7 +55,7 @@ double ParticleSplitting::threshold(double maxStretch, double size) {
 bool ParticleSplitting::halveLongestAxis(const SmokeParticle& particle, double threshold, double minDensity,
                                          Mat3d& childShape, Vec3d& offset) {
     const Mat3d& shape = particle.shape;
-    if (!SmokeParticle::isFinite(shape) || nearIdentity(shape)) return false;
+    if (!SmokeParticle::isFinite(shape) || shape.nearIdentity(UndeformedTolerance)) return false;
     if (particle.density() <= minDensity) return false;
     // No eigenvalue exceeds the largest absolute row sum: most particles need no decomposition.
     double rowBound = 0.0;

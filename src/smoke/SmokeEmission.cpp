@@ -1,18 +1,13 @@
 #include "smoke/SmokeEmission.h"
 
 #include "graph/Plug.h"
+#include "math/Angles.h"
 #include "math/DeterministicMath.h"
 #include "math/Random.h"
 #include "smoke/ParticleMotion.h"
 #include "smoke/SmokeLimits.h"
 
 #include <cmath>
-
-namespace {
-
-constexpr double TwoPi = 6.283185307179586;
-
-}  // namespace
 
 SmokeEmission::SmokeEmission(const Target& target, const Settings& settings)
     : target_(target), settings_(settings), room_(0) {

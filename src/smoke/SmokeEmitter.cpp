@@ -24,8 +24,6 @@
 
 namespace {
 
-double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
-
 // Unselected, selected first, selected later; the second keeps its blue component of 5.
 Rgb3d glyphColour(int sel) {
     if (sel == 0) return Rgb3d(0.0, 0.5, 1.0);

@@ -1,31 +1,32 @@
 #include "smoke/SmokeGlyphs.h"
 
+#include "math/Angles.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 constexpr double Rho = 0.8944271909999159;   // 2 / sqrt(5)
 constexpr double Zeta = 0.4472135954999579;  // 1 / sqrt(5)
 
 // Vertex names: 0 the north pole, 1 the south pole, 2 + m the upper ring at angle (2m + 1) pi / 5,
 // 7 + m the lower ring at angle 2m pi / 5.
-enum : int { N = 0, S = 1 };
+enum : int { North = 0, South = 1 };
 constexpr int U(int k) { return 2 + (k - 1) / 2; }  // k = 1, 3, 5, 7, 9
 constexpr int L(int k) { return 7 + k / 2; }        // k = 0, 2, 4, 6, 8
 
 const int Triangles[20][3] = {
-    {U(3), N, U(1)},    {U(5), N, U(3)},    {U(7), N, U(5)},    {U(9), N, U(7)},    {U(1), N, U(9)},
-    {L(0), S, L(2)},    {L(2), S, L(4)},    {L(4), S, L(6)},    {L(6), S, L(8)},    {L(8), S, L(0)},
-    {L(2), U(1), L(0)}, {L(4), U(3), L(2)}, {L(6), U(5), L(4)}, {L(8), U(7), L(6)}, {L(0), U(9), L(8)},
-    {U(1), U(9), L(0)}, {U(3), U(1), L(2)}, {U(5), U(3), L(4)}, {U(7), U(5), L(6)}, {U(9), U(7), L(8)},
+    {U(3), North, U(1)}, {U(5), North, U(3)}, {U(7), North, U(5)}, {U(9), North, U(7)}, {U(1), North, U(9)},
+    {L(0), South, L(2)}, {L(2), South, L(4)}, {L(4), South, L(6)}, {L(6), South, L(8)}, {L(8), South, L(0)},
+    {L(2), U(1), L(0)},  {L(4), U(3), L(2)},  {L(6), U(5), L(4)},  {L(8), U(7), L(6)},  {L(0), U(9), L(8)},
+    {U(1), U(9), L(0)},  {U(3), U(1), L(2)},  {U(5), U(3), L(4)},  {U(7), U(5), L(6)},  {U(9), U(7), L(8)},
 };
 
 Pnt3d vertex(int name) {
-    if (name == N) return Pnt3d(0.0, 0.0, 1.0);
-    if (name == S) return Pnt3d(0.0, 0.0, -1.0);
+    if (name == North) return Pnt3d(0.0, 0.0, 1.0);
+    if (name == South) return Pnt3d(0.0, 0.0, -1.0);
     const bool upper = name < 7;
     const int k = upper ? 2 * (name - 2) + 1 : 2 * (name - 7);
     const double angle = k * Pi / 5.0;

@@ -1,10 +1,11 @@
 #include "smoke/SmokeParticle.h"
 
+#include "math/Angles.h"
+
 #include <cmath>
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
 // Below this volume a particle counts as flat: it has no density.
 constexpr double SmallestVolume = 1e-8;
 

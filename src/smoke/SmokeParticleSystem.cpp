@@ -88,8 +88,6 @@ struct ObstacleMesh {
     }
 };
 
-double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
-
 }  // namespace
 
 void SmokeParticleSystem::init() {

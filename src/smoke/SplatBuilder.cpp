@@ -6,18 +6,12 @@
 
 namespace {
 
-constexpr double IdentityTolerance = 1e-6;
+// A shape this close to the identity is drawn as a round splat.
+constexpr double RoundTolerance = 1e-6;
 constexpr double DiscriminantTolerance = 1e-8;
 constexpr double ShortestAxis = 1e-6;
 constexpr double LongestAxis = 2.0;
 constexpr double SmallestDirection = 1e-6;
-
-bool nearIdentity(const Mat3d& shape) {
-    const Mat3d identity = Mat3d::identity();
-    for (int i = 0; i < 9; ++i)
-        if (!(std::fabs(shape.m[i] - identity.m[i]) <= IdentityTolerance)) return false;
-    return true;
-}
 
 // The two axes of the view plane: u across the most perpendicular coordinate axis, v = u x n.
 void viewPlane(const Vec3d& n, Vec3d& u, Vec3d& v) {
@@ -110,7 +104,7 @@ void SplatBuilder::build(const SmokeParticle& particle, const Settings& settings
     const double density = particle.density();
     Vec3d major, minor;
     double opacity;
-    if (nearIdentity(s)) {
+    if (s.nearIdentity(RoundTolerance)) {
         diagnostics.identityShape = true;
         major = v;
         minor = u;

@@ -40,9 +40,6 @@ const char* const CopiedDoubles[][2] = {{"strength", "strength"}, {"buoyancy", "
 // Plugs linked into each ring, so that edits of the emitter reach the rings in flight.
 const char* const LinkedPlugs[] = {"twist", "displayTexture", "split", "minStrangle"};
 
-bool isFinite(const Vec3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool isFinite(const Pnt3d& p) { return isFinite(p.toVec3d()); }
-
 // Everything a ring takes from its emitter at birth, read before the ring is made so that a
 // ring that would start out broken is not made at all.
 struct Birth {
@@ -63,10 +60,10 @@ struct Birth {
         for (std::size_t i = 0; i < std::size(CopiedDoubles); ++i)
             if (!std::isfinite(copied[i])) fault(CopiedDoubles[i][0]) << " is " << copied[i];
         if (!std::isfinite(radius)) fault("radius") << " is " << radius;
-        if (!isFinite(centre)) fault("src placed by matParent is not a finite point");
-        if (!isFinite(frame.ex) || !isFinite(frame.ey) || !isFinite(frame.ez))
+        if (!centre.isFinite()) fault("src placed by matParent is not a finite point");
+        if (!frame.ex.isFinite() || !frame.ey.isFinite() || !frame.ez.isFinite())
             fault("the direction from src to dst is not finite");
-        else if (!isFinite(paddle))
+        else if (!paddle.isFinite())
             fault("paddleAngle is not finite");
         return out.str();
     }

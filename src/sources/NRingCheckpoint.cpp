@@ -27,8 +27,6 @@ double clampUnit(double x) {
     return x;
 }
 
-Vec3d column(const Mat4d& m, int c) { return Vec3d(m(0, c), m(1, c), m(2, c)); }
-
 struct Turn {
     Vec3d axis;
     double angle = 0.0;
@@ -111,7 +109,7 @@ void NRingCheckpoint::compute(Plug* plug) {
         getMat4d("matParent").apply(c);
         setPnt3d("center", c);
     } else if (name == "dir") {
-        setVec3d("dir", unit(column(getMat4d("matParent"), 2)));
+        setVec3d("dir", unit(getMat4d("matParent").column(2)));
     }
 }
 
@@ -132,7 +130,7 @@ void NRingCheckpoint::step() {
     m.apply(centre);
     const Vec3d gateDir = getVec3d("dir");
     // Only the first column's length scales the gate: a sphere stays a sphere.
-    const double scale = column(m, 0).length();
+    const double scale = m.column(0).length();
     const double inner = getDouble("inner") * scale;
     const double outer = getDouble("outer") * scale;
     const double strength = getDouble("strength");

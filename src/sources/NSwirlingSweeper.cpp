@@ -2,6 +2,7 @@
 
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "math/Angles.h"
 #include "math/EmitterFrame.h"
 #include "math/Mat4d.h"
 #include "math/Rgb3d.h"
@@ -19,7 +20,6 @@
 namespace {
 
 const int PathPoints = 16;
-const double TwoPi = 6.283185307179586;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "sources/SwirlingSweeper.h"
 
+#include "math/Angles.h"
 #include "math/DeterministicMath.h"
 
 #include <cmath>
@@ -7,7 +8,6 @@
 namespace {
 
 const unsigned RingSamples = 8;
-const double TwoPi = 6.283185307179586;
 
 }  // namespace
 

@@ -16,13 +16,11 @@ bool insideOpenUnitCube(const Pnt3d& q) {
     return true;
 }
 
-Vec3d column(const Mat4d& m, int c) { return Vec3d(m(0, c), m(1, c), m(2, c)); }
-
 // A tile-space twist carried into the world through m (tile space -> world), exact when m is
 // a rotation, a uniform scale and a translation: the world velocity at m y is the linear part
 // of m times the tile-space velocity at y.
 TwistLog toWorld(const TwistLog& tile, const Mat4d& m) {
-    const Vec3d c0 = column(m, 0), c1 = column(m, 1), c2 = column(m, 2), t = column(m, 3);
+    const Vec3d c0 = m.column(0), c1 = m.column(1), c2 = m.column(2), t = m.column(3);
     if (!(std::fabs(c0.dot(c1.cross(c2))) >= SingularDeterminant)) return TwistLog::zero();
     const double s2 = c0.length2();
     const Vec3d w = tile.w(), v = tile.v();

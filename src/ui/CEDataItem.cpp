@@ -33,7 +33,7 @@ void CEDataItem::mousePressEvent(QMouseEvent*) {
     selected_ = !selected_;
     if (selected_) {
         node_->setInt("sel", 1);
-        emit curveChanged(this);
+        Q_EMIT curveChanged(this);
     }
     update();
 }

@@ -164,10 +164,10 @@ void ClockEditor::cmdStop() {
     playing_ = false;
     slider_->repaint();
     stopPlaybackTimer();
-    emit repaintglwidget();
+    Q_EMIT repaintglwidget();
 }
 
-void ClockEditor::passrepaintglwidget() { emit repaintglwidget(); }
+void ClockEditor::passrepaintglwidget() { Q_EMIT repaintglwidget(); }
 
 void ClockEditor::setValueStartFrame(int v) {
     if (DagNode* clockNode = clock()) clockNode->setInt("sf", v);
@@ -214,7 +214,7 @@ void ClockEditor::playbackTick() {
     // in the window and presents the window once, before the lap below.
     update();
     slider_->update();
-    emit repaintglwidget();
+    Q_EMIT repaintglwidget();
 
     const double efps = playbackRate().record(stopwatch->lap());
     if (DagNode* clockNode = clock()) clockNode->setDouble("efps", efps);

@@ -28,7 +28,7 @@ void CommandEditor::runLine() {
     history_.append(line);
     cursor_ = static_cast<int>(history_.size());
     Command::execute(String(line.toLocal8Bit().constData()));
-    emit repaintglwidget();
+    Q_EMIT repaintglwidget();
     clear();
 }
 

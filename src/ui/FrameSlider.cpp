@@ -74,7 +74,7 @@ void FrameSlider::jumpToFrameUnder(int x) {
     const std::optional<int> frame = scale().frameAt(x);
     if (!frame) return;
     editor_->setFrame(*frame);
-    emit repaintglwidget();
+    Q_EMIT repaintglwidget();
     setFocus();
     update();
 }

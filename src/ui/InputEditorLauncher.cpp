@@ -63,5 +63,5 @@ void InputEditorLauncher::chooseColour() {
     QPointer<InputEditorLauncher> alive(this);
     const QColor chosen = QColorDialog::getColor(chooserColour(current), nullptr);
     if (alive.isNull() || !chosen.isValid()) return;
-    emit valueChanged(Rgb3d(chosen.red() / 255.0, chosen.green() / 255.0, chosen.blue() / 255.0));
+    Q_EMIT valueChanged(Rgb3d(chosen.red() / 255.0, chosen.green() / 255.0, chosen.blue() / 255.0));
 }

@@ -9,6 +9,7 @@
 #include "ui/ClockEditor.h"
 #include "ui/CommandEditor.h"
 #include "ui/MainWindowUserInterface.h"
+#include "ui/MenuEntry.h"
 #include "ui/RenderEditor.h"
 #include "ui/RenderWidget.h"
 #include "ui/SceneGLWidget.h"
@@ -61,16 +62,6 @@ MainWindow::~MainWindow() {
 }
 
 namespace {
-
-template <class Receiver, class Slot>
-QAction* addEntry(QMenu* menu, const char* label, const QKeySequence& shortcut, Receiver* receiver,
-                  Slot slot, bool separatorBefore = false) {
-    if (separatorBefore) menu->addSeparator();
-    QAction* action = menu->addAction(QString::fromLatin1(label));
-    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-    QObject::connect(action, &QAction::triggered, receiver, slot);
-    return action;
-}
 
 const QKeySequence none;
 

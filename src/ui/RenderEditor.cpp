@@ -1,5 +1,6 @@
 #include "ui/RenderEditor.h"
 
+#include "ui/MenuEntry.h"
 #include "ui/RenderWidget.h"
 
 #include <QAction>
@@ -19,17 +20,6 @@ RenderEditor::RenderEditor(QWidget* parent) : QMainWindow(parent) {
 }
 
 RenderEditor::~RenderEditor() = default;
-
-namespace {
-
-template <class Receiver, class Slot>
-void addEntry(QMenu* menu, const char* label, const QKeySequence& shortcut, Receiver* receiver, Slot slot) {
-    QAction* action = menu->addAction(QString::fromLatin1(label));
-    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
-    QObject::connect(action, &QAction::triggered, receiver, slot);
-}
-
-}  // namespace
 
 void RenderEditor::buildMenus() {
     QMenuBar* bar = menuBar();

@@ -7,12 +7,10 @@
 namespace {
 
 const GLenum framebufferTarget = 0x8D40;    // GL_FRAMEBUFFER_EXT
-const GLenum colorAttachment0 = 0x8CE0;     // GL_COLOR_ATTACHMENT0_EXT
 const GLenum depthAttachment = 0x8D00;      // GL_DEPTH_ATTACHMENT_EXT
 const GLenum renderbufferTarget = 0x8D41;   // GL_RENDERBUFFER_EXT
 const GLenum depthComponent24 = 0x81A6;     // GL_DEPTH_COMPONENT24
 const GLenum framebufferComplete = 0x8CD5;  // GL_FRAMEBUFFER_COMPLETE_EXT
-const GLenum rectangleTexture = 0x84F5;     // GL_TEXTURE_RECTANGLE (ARB / NV)
 const GLenum packedPixels = 0x8367;         // GL_UNSIGNED_INT_8_8_8_8_REV
 const GLenum clampToEdge = 0x812F;          // GL_CLAMP_TO_EDGE
 const GLenum textureUnit0 = 0x84C0;         // GL_TEXTURE0_ARB
@@ -74,8 +72,8 @@ bool RenderFramebuffer::setUp(int w, int h, GLuint windowFramebuffer) {
         return false;
     }
     makeTexture(w, h);
-    if (hadTexture) framebufferTexture2D_(framebufferTarget, colorAttachment0, rectangleTexture, 0, 0);
-    framebufferTexture2D_(framebufferTarget, colorAttachment0, rectangleTexture, texture_, 0);
+    if (hadTexture) framebufferTexture2D_(framebufferTarget, colourAttachment, textureTarget, 0, 0);
+    framebufferTexture2D_(framebufferTarget, colourAttachment, textureTarget, texture_, 0);
     // A picture without depth would show whatever was drawn last in front.
     genRenderbuffers_(1, &depth_);
     bindRenderbuffer_(renderbufferTarget, depth_);
@@ -84,7 +82,7 @@ bool RenderFramebuffer::setUp(int w, int h, GLuint windowFramebuffer) {
     framebufferRenderbuffer_(framebufferTarget, depthAttachment, renderbufferTarget, depth_);
     const bool complete = checkStatus_(framebufferTarget) == framebufferComplete;
 
-    glBindTexture(rectangleTexture, 0);
+    glBindTexture(textureTarget, 0);
     activeTexture_(textureUnit0);
     bindFramebuffer_(framebufferTarget, windowFramebuffer);
     if (!complete) {
@@ -97,19 +95,19 @@ bool RenderFramebuffer::setUp(int w, int h, GLuint windowFramebuffer) {
 
 void RenderFramebuffer::makeTexture(int w, int h) {
     glGenTextures(1, &texture_);
-    glBindTexture(rectangleTexture, texture_);
-    glTexImage2D(rectangleTexture, 0, GL_RGBA, w, h, 0, GL_RGBA, packedPixels, nullptr);
-    glTexParameteri(rectangleTexture, GL_TEXTURE_WRAP_S, clampToEdge);
-    glTexParameteri(rectangleTexture, GL_TEXTURE_WRAP_T, clampToEdge);
-    glTexParameteri(rectangleTexture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(rectangleTexture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(textureTarget, texture_);
+    glTexImage2D(textureTarget, 0, GL_RGBA, w, h, 0, GL_RGBA, packedPixels, nullptr);
+    glTexParameteri(textureTarget, GL_TEXTURE_WRAP_S, clampToEdge);
+    glTexParameteri(textureTarget, GL_TEXTURE_WRAP_T, clampToEdge);
+    glTexParameteri(textureTarget, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(textureTarget, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
 void RenderFramebuffer::bindAsTarget() {
-    glBindTexture(rectangleTexture, 0);
+    glBindTexture(textureTarget, 0);
     bindFramebuffer_(framebufferTarget, framebuffer_);
-    glDrawBuffer(colorAttachment0);
-    glReadBuffer(colorAttachment0);
+    glDrawBuffer(colourAttachment);
+    glReadBuffer(colourAttachment);
 }
 
 void RenderFramebuffer::bindWindow(GLuint windowFramebuffer) {

@@ -10,6 +10,11 @@ class QOpenGLContext;
 // every call expects the render widget's context to be current.
 class RenderFramebuffer {
 public:
+    // What the colour texture is bound as and drawn into (GL_TEXTURE_RECTANGLE,
+    // GL_COLOR_ATTACHMENT0_EXT), for those who draw it or read from it.
+    static constexpr GLenum textureTarget = 0x84F5;
+    static constexpr GLenum colourAttachment = 0x8CE0;
+
     // Sets up or reuses the framebuffer for w x h; true when framebuffer objects are available.
     // windowFramebuffer is the framebuffer the widget itself draws into, bound again at the end.
     bool setUp(int w, int h, GLuint windowFramebuffer);

@@ -57,8 +57,6 @@ struct RenderWidget::SceneNodes {
 
 namespace {
 
-const GLenum rectangleTexture = 0x84F5;  // GL_TEXTURE_RECTANGLE
-const GLenum colorAttachment0 = 0x8CE0;  // GL_COLOR_ATTACHMENT0_EXT
 const int initialWidth = 320;
 const int initialHeight = 240;
 // A camera asking for more than this would make the window and its picture unreasonably large.
@@ -267,7 +265,7 @@ void RenderWidget::writeCamera(DagNode* camera, int w, int h) {
 
 void RenderWidget::readBack(bool fbo, bool opaque) {
     if (heldImage_.isNull()) return;
-    glReadBuffer(fbo ? colorAttachment0 : static_cast<GLenum>(windowDrawBuffer_));
+    glReadBuffer(fbo ? RenderFramebuffer::colourAttachment : static_cast<GLenum>(windowDrawBuffer_));
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, heldImage_.width(), heldImage_.height(), GL_BGRA, GL_UNSIGNED_BYTE, heldImage_.bits());
     if (!opaque) return;
@@ -297,8 +295,8 @@ void RenderWidget::showHeldImage(bool fbo) {
     glPushMatrix();
     glLoadIdentity();
     if (fbo) {
-        glEnable(rectangleTexture);
-        glBindTexture(rectangleTexture, framebuffer_.texture());
+        glEnable(RenderFramebuffer::textureTarget);
+        glBindTexture(RenderFramebuffer::textureTarget, framebuffer_.texture());
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
         glBegin(GL_QUADS);
         glTexCoord2d(0.0, 0.0);
@@ -310,8 +308,8 @@ void RenderWidget::showHeldImage(bool fbo) {
         glTexCoord2d(0.0, h);
         glVertex2d(-1.0, 1.0);
         glEnd();
-        glDisable(rectangleTexture);
-        glBindTexture(rectangleTexture, 0);
+        glDisable(RenderFramebuffer::textureTarget);
+        glBindTexture(RenderFramebuffer::textureTarget, 0);
     } else if (!heldImage_.isNull()) {
         // From the lower left corner, whatever matrices the last render left.
         glRasterPos2d(-1.0, -1.0);
@@ -467,7 +465,7 @@ void RenderWidget::renderAnimation() {
         }
         const bool saved = saveImageTo(name);
         setFocus();
-        emit animationFrameDone(i);
+        Q_EMIT animationFrameDone(i);
         if (!saved) {
             std::cerr << "Error: the animation stops at frame " << i << ", whose image "
                       << name.toLocal8Bit().constData() << " could not be written." << std::endl;

@@ -349,7 +349,7 @@ void SceneGLWidget::click(const PointerState& e)
     } else {
         Command::execute("deselect");
     }
-    emit repaintframeslider();
+    Q_EMIT repaintframeslider();
     update();
 }
 
@@ -444,7 +444,7 @@ void SceneGLWidget::keyPressEvent(QKeyEvent* e)
         update();
         break;
     case Qt::Key_Escape:
-        emit pauseRequested();
+        Q_EMIT pauseRequested();
         break;
     default:
         QOpenGLWidget::keyPressEvent(e);

@@ -9,7 +9,7 @@ void SpinBoxPnt3d::setValue(const Pnt3d& value) { setComponents(value.x, value.y
 void SpinBoxPnt3d::slotValueChanged(const Pnt3d& value) {
     std::cout << "in SpinBoxPnt3d::slotValueChanged = " << value.x << " " << value.y << " " << value.z
               << std::endl;
-    emit valueChanged(value);
+    Q_EMIT valueChanged(value);
 }
 
-void SpinBoxPnt3d::emitTriple(double a, double b, double c) { emit valueChanged(Pnt3d(a, b, c)); }
+void SpinBoxPnt3d::emitTriple(double a, double b, double c) { Q_EMIT valueChanged(Pnt3d(a, b, c)); }

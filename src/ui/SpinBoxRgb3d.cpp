@@ -5,6 +5,6 @@ SpinBoxRgb3d::SpinBoxRgb3d(double min, double max, QWidget* parent) : SpinBoxTri
 
 void SpinBoxRgb3d::setValue(const Rgb3d& value) { setComponents(value.r, value.g, value.b); }
 
-void SpinBoxRgb3d::slotValueChanged(const Rgb3d& value) { emit valueChanged(value); }
+void SpinBoxRgb3d::slotValueChanged(const Rgb3d& value) { Q_EMIT valueChanged(value); }
 
-void SpinBoxRgb3d::emitTriple(double a, double b, double c) { emit valueChanged(Rgb3d(a, b, c)); }
+void SpinBoxRgb3d::emitTriple(double a, double b, double c) { Q_EMIT valueChanged(Rgb3d(a, b, c)); }

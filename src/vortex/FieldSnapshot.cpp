@@ -9,9 +9,6 @@
 
 namespace {
 
-// The most kernel points a segment is split into: the ring's own bound.
-constexpr double MaxSubdivision = 1.0e6;
-
 void zero(FieldSnapshot::Twists& t, int lanes) {
     for (double* component : t.c)
         for (int l = 0; l < lanes; ++l) component[l] = 0.0;
@@ -35,7 +32,7 @@ void segmentOf(const Pnt3d& A, const Pnt3d& B, double R2, const FieldSnapshot::R
     const Vec3d d = B - A;
     const double d2 = d.length2();
     const double reach = std::sqrt(d2 / R2);  // not a number for a broken sample: k = 1
-    const int k = reach >= 1.0 ? int(std::min(reach, MaxSubdivision)) : 1;
+    const int k = reach >= 1.0 ? int(std::min(reach, SegmentKernel::MaxSubdivision)) : 1;
     const Vec3d c = A.cross(B);
     const bool projects = d2 >= SegmentKernel::ShortSegment2 && d2 <= std::numeric_limits<double>::max();
     r.ax = A.x;

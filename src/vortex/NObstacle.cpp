@@ -49,8 +49,6 @@ constexpr double StillFlow = 1e-8;
 constexpr double StrokeThreshold2 = 0.0001;
 constexpr double StrokeLength = 0.1;
 
-const Pnt3d Origin(0.0, 0.0, 0.0);
-
 bool finite(const Pnt3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 bool finite(const Vec3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -110,11 +108,11 @@ void NObstacle::init() {
     block->addString("./obstacle1.0_4x6.mat", "matrixfile", true, true);
     block->addBool(false, "displayData", true, true);
     block->addBool(true, "isFlatShaded", true, true);
-    block->addPnt3d(Origin, "p", false, true);
+    block->addPnt3d(Pnt3d::zero(), "p", false, true);
     block->addTwistLog(TwistLog::zero(), "rlog", false, true);
-    block->addPnt3d(Origin, "pobstacle", false, true);
+    block->addPnt3d(Pnt3d::zero(), "pobstacle", false, true);
     block->addTwistLog(TwistLog::zero(), "rlogObstacle", false, true);
-    block->addPnt3d(Origin, "povortices", false, true);
+    block->addPnt3d(Pnt3d::zero(), "povortices", false, true);
     block->addTwistLog(TwistLog::zero(), "rlogOvortices", false, true);
     for (const char* matrix : {"v2vComputed", "v2vLoaded", "v2vTreated"}) {
         Plug* plug = PlugMatMNd::create(block);
@@ -136,11 +134,11 @@ void NObstacle::init() {
     block->addDouble(0.01, 0.0, DoubleBound, "safeZone", true, true);
     block->addDouble(0.01, 0.0, DoubleBound, "smoothZone", true, true);
     block->addVec3dArray(0, Vec3d(), "cnormals", false, true);
-    block->addPnt3dArray(0, Origin, "ssamples", false, true);
-    block->addPnt3dArray(0, Origin, "ccenters", false, true);
+    block->addPnt3dArray(0, Pnt3d::zero(), "ssamples", false, true);
+    block->addPnt3dArray(0, Pnt3d::zero(), "ccenters", false, true);
     block->addVec3dArray(0, Vec3d(), "cnormalsWorld", false, true);
-    block->addPnt3dArray(0, Origin, "ssamplesWorld", false, true);
-    block->addPnt3dArray(0, Origin, "ccentersWorld", false, false);
+    block->addPnt3dArray(0, Pnt3d::zero(), "ssamplesWorld", false, true);
+    block->addPnt3dArray(0, Pnt3d::zero(), "ccentersWorld", false, false);
     block->addVec3dArray(0, Vec3d(), "svorticesWorld", false, false);
     block->addTwistLogArray(0, TwistLog::zero(), "slogWorld", false, false);
     block->addDouble(20000.0, 0.0, DoubleBound, "detachAbove", true, true);

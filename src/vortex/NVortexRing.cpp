@@ -4,6 +4,7 @@
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "graph/PlugBBox3d.h"
+#include "math/Angles.h"
 #include "math/BBox3d.h"
 #include "math/DeterministicMath.h"
 #include "math/EmitterFrame.h"
@@ -25,12 +26,8 @@
 
 namespace {
 
-constexpr double TwoPi = 6.283185307179586;
 constexpr double TypeDefaultMin = -3.4028234663852886e38;
 constexpr double TypeDefaultMax = 3.4028234663852886e38;
-// A segment longer than this many kernel radii is still sampled at this many points: a bound
-// that keeps a hand-set tiny thickness from turning one query into an endless loop.
-constexpr double MaxSubdivision = 1.0e6;
 // The step of the finite differences that measure how the flow turns a cross-section.
 constexpr double JacobianStep = 1e-8;
 constexpr double StrengthCeiling = 20.0;
@@ -464,7 +461,7 @@ void NVortexRing::computeRlog() {
         if (!(delta.length2() < R2)) continue;
         // A twist and a paddle together add up: the paddled chord and its swirls.
         const double reach = std::sqrt(d2 / R2);  // not a number for a broken sample: k = 1
-        const int k = reach >= 1.0 ? int(std::min(reach, MaxSubdivision)) : 1;
+        const int k = reach >= 1.0 ? int(std::min(reach, SegmentKernel::MaxSubdivision)) : 1;
         const int m = 2 * k;
         const double paddleFactor = paddleAmount != 0.0 ? 1.0 + paddleAmount * paddle.dot(d) : 1.0;
         double acc = 0.0;
@@ -588,7 +585,6 @@ void NVortexRing::setStepPnt3dArray(StepPlug w, const std::vector<Pnt3d>& v) {
 void NVortexRing::setStepSignal(StepPlug w) {
     if (Plug* p = reportedStepPlug(w)) p->setSignal();
 }
-
 
 void NVortexRing::step() {
     if (!beginStep()) return;

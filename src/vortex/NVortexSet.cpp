@@ -36,8 +36,6 @@
 
 namespace {
 
-const Pnt3d Origin(0.0, 0.0, 0.0);
-
 // Rings a worker moves at a time: some thirty field queries each, enough to outweigh taking
 // a chunk, few enough to share a thousand rings evenly among the threads.
 constexpr int RingsPerChunk = 8;
@@ -94,7 +92,7 @@ void NVortexSet::init() {
     AnimationStep::addPreviousFrame(block);
     block->addSignal("update", false, true);
     for (const char* point : {"p", "poctree", "ptotal", "pnoisy"})
-        block->addPnt3d(Origin, point, false, true);
+        block->addPnt3d(Pnt3d::zero(), point, false, true);
     for (const char* twist : {"rlog", "rlogOctree", "rlogTotal", "rlogNoisy"})
         block->addTwistLog(TwistLog::zero(), twist, false, true);
     for (const char* jacobian : {"jac", "jacOctree", "jacTotal", "jacNoisy"})

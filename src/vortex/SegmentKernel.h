@@ -18,6 +18,9 @@ public:
     static constexpr double ShortSegment2 = 1e-12;
     // Up to this many kernel points, a segment's points within reach of a point are all of them.
     static constexpr int WholeSegment = 4;
+    // A segment longer than this many kernel radii is still sampled at this many points: a bound
+    // that keeps a hand-set tiny thickness from turning one query into an endless loop.
+    static constexpr double MaxSubdivision = 1.0e6;
 
     // What the test of a segment against the points reads, in one cache line: its start A, and
     // the direction d = B - A, |d|^2 and 1 / |d|^2 of the projection onto it, zero for a

@@ -34,16 +34,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using filefaults::readFile;
 using filefaults::runInChild;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using filefaults::writeFile;
 
 // Writes text to path as a save leaves its temporary when it is killed: marked as one.
 void writeTemporary(const std::string& path, const std::string& text) {

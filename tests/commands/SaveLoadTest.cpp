@@ -15,16 +15,8 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using filefaults::readFile;
+using filefaults::writeFile;
 
 std::string linkOf(const Plug* plug) {
     const Plug* input = plug->input();

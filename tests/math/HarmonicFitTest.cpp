@@ -1,3 +1,4 @@
+#include "math/Angles.h"
 #include "math/HarmonicFit.h"
 #include "math/Vec3d.h"
 
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double TwoPi = 6.283185307179586;
 
 // A closed curve of harmonics 1 .. H about a mean, in the fit's own form.
 struct Curve {

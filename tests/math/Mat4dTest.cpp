@@ -27,8 +27,6 @@ Mat4d rigidMotion() {
     return r;
 }
 
-double uniform(double lo, double hi) { return lo + (hi - lo) * Random::uniform(); }
-
 Mat4d randomAffine() {
     Mat4d m = Mat4d::identity();
     for (int r = 0; r < 3; ++r)

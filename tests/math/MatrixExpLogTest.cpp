@@ -11,8 +11,6 @@
 
 namespace {
 
-double uniform(double lo, double hi) { return lo + (hi - lo) * Random::uniform(); }
-
 Mat4d randomRigidMotion(double maxAngle, double maxShift) {
     const Vec3d axis = Vec3d(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)).normalized();
     const TwistLog twist(axis * uniform(0, maxAngle),

@@ -2,6 +2,7 @@
 
 #include "math/Mat4d.h"
 #include "math/Pnt3d.h"
+#include "math/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@ inline ::testing::AssertionResult pointsNear(const Pnt3d& a, const Pnt3d& b, dou
     return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs ("
                                          << b.x << ", " << b.y << ", " << b.z << ")";
 }
+
+// A number drawn evenly from [lo, hi] by the process-wide generator.
+inline double uniform(double lo, double hi) { return lo + (hi - lo) * Random::uniform(); }
 
 inline Pnt3d appliedBy(const Transformation& t, Pnt3d p) {
     t.apply(p);

@@ -17,8 +17,6 @@
 
 namespace {
 
-double uniform(double lo, double hi) { return lo + (hi - lo) * Random::uniform(); }
-
 Pnt3d randomPoint() { return Pnt3d(uniform(-3, 3), uniform(-3, 3), uniform(-3, 3)); }
 
 Quaternion unitQuaternion(double angle, Vec3d axis) {

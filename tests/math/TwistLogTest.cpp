@@ -9,8 +9,6 @@
 
 namespace {
 
-double uniform(double lo, double hi) { return lo + (hi - lo) * Random::uniform(); }
-
 Pnt3d twisted(const TwistLog& t, Pnt3d p) {
     t.apply(p);
     return p;

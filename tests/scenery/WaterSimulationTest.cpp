@@ -13,7 +13,7 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStderr;
 using testing::internal::GetCapturedStdout;
 
-const Vec3d Down(0.0, 0.0, -9.8);
+const Vec3d Gravity(0.0, 0.0, -9.8);
 
 // Level water without the hollows: nothing to drive it under vertical gravity.
 void flatten(Water& w) {
@@ -92,7 +92,7 @@ TEST(WaterSimulation, GridSizeAndRadiusAreKeptWithinWhatTheGridCanHold) {
         EXPECT_EQ(w.size(), c.size) << c.n;
         // No offset reaches beyond the grid, however large the radius.
         EXPECT_LE(w.stencilCount(), (2 * c.size - 1) * (2 * c.size - 1));
-        w.setGravity(Down);
+        w.setGravity(Gravity);
         CaptureStderr();
         for (int k = 0; k < (c.size > 32 ? 1 : 3); ++k) w.step(true, true);
         GetCapturedStderr();
@@ -121,7 +121,7 @@ TEST(WaterSimulation, KernelSumWeighsOwnTwistOneAndNothingAtTheRadius) {
 TEST(WaterSimulation, LevelWaterUnderVerticalGravityStaysLevel) {
     Water w(16, 0.2);
     flatten(w);
-    w.setGravity(Down);
+    w.setGravity(Gravity);
     CaptureStdout();
     for (int k = 0; k < 20; ++k) w.step(true, true);
     EXPECT_EQ(GetCapturedStdout(), "");
@@ -148,7 +148,7 @@ TEST(WaterSimulation, WithBothPhasesOffAStepChangesNothing) {
 // The first step turns tilted surface into vorticity: none on level ground.
 TEST(WaterSimulation, GravityMakesVorticityOnlyWhereTheSurfaceIsTilted) {
     Water w;
-    w.setGravity(Down);
+    w.setGravity(Gravity);
     w.step(true, false);
     EXPECT_EQ(w.cell(25, 5).vorticity, Vec3d());   // level, far from both hollows
     EXPECT_GT(w.cell(9, 6).vorticity.length(), 0.0);  // on the slope of the first hollow
@@ -163,7 +163,7 @@ TEST(WaterSimulation, ARoundDisturbanceSpreadsSymmetrically) {
     for (bool relax : {false, true}) {
         Water w(n, 0.2);
         pressCentre(w, 0.1);
-        w.setGravity(Down);
+        w.setGravity(Gravity);
         const WaterCell& ring = w.cell(3, 10);  // 0.35 from the centre: outside the hollow
         ASSERT_EQ(ring.position.z, 0.0);
         CaptureStdout();
@@ -208,7 +208,7 @@ TEST(WaterSimulation, APointBesideAQuadLevelWithItsCornersIsOutside) {
 TEST(WaterSimulation, VorticityWithoutSourceDecaysByTheDampingFactor) {
     Water w(16, 0.2);
     flatten(w);
-    w.setGravity(Down);
+    w.setGravity(Gravity);
     w.cell(0, 7).vorticity = Vec3d(1, -2, 3);
     for (int k = 1; k <= 10; ++k) {
         w.step(true, false);
@@ -251,7 +251,7 @@ TEST(WaterSimulation, TheBorderIsPinnedToThePoolWallsAfterEverySurfaceStep) {
 
 TEST(WaterSimulation, RelaxationKeepsCornerParametersAndBorderParametersOnTheirSides) {
     Water w;
-    w.setGravity(Down);
+    w.setGravity(Gravity);
     CaptureStdout();
     for (int k = 0; k < 40; ++k) w.step(true, true);
     GetCapturedStdout();
@@ -336,7 +336,7 @@ TEST(WaterSimulation, RootChoiceForTheBilinearCoordinate) {
 
 TEST(WaterSimulation, AssignCopiesTheGridAndNothingElse) {
     Water a, b;
-    a.setGravity(Down);
+    a.setGravity(Gravity);
     a.step(true, true);
     b.setGravity(Vec3d(1, 2, 3));
     b.assign(a);
@@ -371,8 +371,8 @@ TEST(WaterSimulation, LongRunsStayFiniteAndInsideThePoolRegion) {
         Vec3d g;
         bool relax;
         int steps;
-    } runs[] = {{Down, false, 300},
-                {Down, true, 300},
+    } runs[] = {{Gravity, false, 300},
+                {Gravity, true, 300},
                 {Vec3d(0, 0.51, -9.8), true, 100},
                 {Vec3d(0, 0, -500), true, 60}};
     for (const auto& run : runs) {
@@ -395,7 +395,7 @@ TEST(WaterSimulation, LongRunsStayFiniteAndInsideThePoolRegion) {
 // With relaxation the default pool settles: its vorticity after many steps is below its peak.
 TEST(WaterSimulation, TheDefaultPoolWithRelaxationStaysBoundedWithoutRestarting) {
     Water w;
-    w.setGravity(Down);
+    w.setGravity(Gravity);
     CaptureStderr();
     CaptureStdout();
     double peak = 0.0, last = 0.0;
@@ -415,7 +415,7 @@ TEST(WaterSimulation, TheDefaultPoolWithRelaxationStaysBoundedWithoutRestarting)
 TEST(WaterSimulation, AnUnsoundStateStartsAgainFromTheStartingState) {
     Water w;
     const Water fresh;
-    w.setGravity(Down);
+    w.setGravity(Gravity);
     w.step(true, false);
     w.cell(4, 4).vorticity.x = 1e300 * 1e300;  // infinite
     CaptureStderr();

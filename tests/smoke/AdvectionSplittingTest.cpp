@@ -1,10 +1,12 @@
 #include "SmokeSceneFixture.h"
 
+#include "math/Angles.h"
 #include "math/Mat3d.h"
 #include "math/TwistLog.h"
 #include "smoke/ParticleMotion.h"
 #include "smoke/ParticleSplitting.h"
 #include "smoke/SmokeLimits.h"
+#include "support/NonFinite.h"
 #include "vortex/PlugOctree.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +17,6 @@
 #include <string>
 
 namespace {
-
-constexpr double Pi = 3.141592653589793;
-const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 SmokeParticle ellipsoid(const Mat3d& shape, double mass = 0.001) {
     SmokeParticle p;

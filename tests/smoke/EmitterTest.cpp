@@ -3,11 +3,13 @@
 #include "graph/DataBlock.h"
 #include "graph/PlugPnt3d.h"
 #include "graph/PlugTwistLog.h"
+#include "math/Angles.h"
 #include "math/Random.h"
 #include "smoke/NSmokeGenerator.h"
 #include "smoke/SmokeEmission.h"
 #include "smoke/SmokeLimits.h"
 #include "support/GLTestContext.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +24,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double Pi = 3.141592653589793;
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double Inf = std::numeric_limits<double>::infinity();
 
 class Emitter : public SmokeSceneTest {
 protected:

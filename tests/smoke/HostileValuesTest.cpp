@@ -11,6 +11,7 @@
 #include "graph/SceneFile.h"
 #include "smoke/SmokeLimits.h"
 #include "support/GLTestContext.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,6 @@
 #include <vector>
 
 namespace {
-
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double Inf = std::numeric_limits<double>::infinity();
 
 // Writes one hostile value into every plug of the node that holds a plain number or a triple.
 void setEverywhere(DagNode* node, double value, int integer) {

@@ -9,6 +9,7 @@
 #include "smoke/PlugSmokeGPUParticles.h"
 #include "smoke/PlugSmokeParticles.h"
 #include "smoke/SmokeEmission.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,6 @@
 #include <string>
 
 namespace {
-
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double Inf = std::numeric_limits<double>::infinity();
 
 TEST(SmokeParticleRecord, VolumeAndDensityFollowTheShapesDeterminant) {
     const SmokeParticle round = particle(Pnt3d(0, 0, 0), 0.1);

@@ -190,11 +190,13 @@ const std::set<std::string>& libraryFunctions() {
     return names;
 }
 
-// Files of the core that only draw: what they compute reaches the screen and nothing else.
+// The objects of the core's files that only draw: what they compute reaches the screen and
+// nothing else. The build names them (CORE_DRAWING_SOURCES) and compiles each on its own; in a
+// unity build, another object of a core library is a batch of sources, which the build's
+// Unity/unity_N_cxx.cxx of that library lists.
 bool onlyDraws(const std::string& object) {
-    for (const char* name :
-         {"GlyphDrawing.", "NGizmo.", "GroundSlice.", "SmokeGlyphs.", "SplatImages.", "NSwirlingSweeper."})
-        if (object.find(name) == 0) return true;
+    for (const char* name : {CORE_DRAWING_OBJECTS})
+        if (object == name) return true;
     return false;
 }
 
@@ -217,7 +219,7 @@ TEST(SameBitsEverywhere, TheCoreCallsNoElementaryFunctionOfTheCLibraryButToDraw)
             std::string symbol = text.substr(symbolStart);
             symbol.erase(symbol.find_last_not_of("\n") + 1);
             if (libraryFunctions().count(symbol.substr(0, symbol.find('@'))) && !onlyDraws(object))
-                callers.push_back(object + " calls " + symbol);
+                callers.push_back(text.substr(0, objectEnd) + " calls " + symbol);  // library:object
         }
         EXPECT_EQ(pclose(nm), 0) << library;
     }

@@ -1,4 +1,5 @@
 #include "smoke/SelfShadowing.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,6 @@
 #include <vector>
 
 namespace {
-
-const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 SmokeParticle at(const Pnt3d& p, double mass = 0.001, double age = 1.0) {
     SmokeParticle q;

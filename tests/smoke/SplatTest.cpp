@@ -1,6 +1,7 @@
 #include "smoke/SplatBatch.h"
 #include "smoke/SplatBuilder.h"
 #include "smoke/SplatImages.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace {
-
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double Inf = std::numeric_limits<double>::infinity();
 
 struct Splat {
     double vertices[12];

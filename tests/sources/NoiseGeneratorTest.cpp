@@ -1,6 +1,7 @@
 #include "SourcesTestRoot.h"
 #include "support/GLFeedback.h"
 #include "support/GLTestContext.h"
+#include "support/TwistExpect.h"
 
 #include "commands/Command.h"
 #include "graph/DataBlock.h"
@@ -22,10 +23,6 @@
 #include <vector>
 
 namespace {
-
-void expectTwistNear(const TwistLog& actual, const TwistLog& expected, double tolerance) {
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
-}
 
 // A root with ":Clock0", ":VortexSet0" and a noise node under its own transform.
 class NoiseGeneratorTest : public ::testing::Test {

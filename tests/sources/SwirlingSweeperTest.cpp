@@ -3,14 +3,13 @@
 #include "WindSceneFixture.h"
 
 #include "graph/Plug.h"
+#include "math/Angles.h"
 #include "sources/SwirlingSweeper.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-const double Pi = 3.141592653589793;
 
 void expectPointNear(const Pnt3d& actual, const Pnt3d& expected, double tolerance, const std::string& what) {
     EXPECT_NEAR(actual.x, expected.x, tolerance) << what;

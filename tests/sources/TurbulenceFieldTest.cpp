@@ -1,3 +1,5 @@
+#include "support/TwistExpect.h"
+
 #include "graph/Plug.h"
 #include "math/Random.h"
 #include "math/SmoothKernel.h"
@@ -15,10 +17,6 @@
 #include <vector>
 
 namespace {
-
-void expectTwistNear(const TwistLog& actual, const TwistLog& expected, double tolerance = 1e-12) {
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
-}
 
 // One eddy's spin about centre c: the kernel-weighted (axis, c x axis).
 TwistLog spin(const Pnt3d& c, const Vec3d& axis, double weight) {

@@ -1,6 +1,7 @@
 #include "SourcesTestRoot.h"
 #include "support/GLFeedback.h"
 #include "support/GLTestContext.h"
+#include "support/TwistExpect.h"
 
 #include "commands/Command.h"
 #include "graph/DataBlock.h"
@@ -21,10 +22,6 @@
 #include <vector>
 
 namespace {
-
-void expectTwistNear(const TwistLog& actual, const TwistLog& expected, double tolerance = 1e-12) {
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
-}
 
 void expectSameEddies(const TurbulenceField& actual, const TurbulenceField& expected) {
     ASSERT_EQ(actual.eddies.size(), expected.eddies.size());

@@ -1,6 +1,7 @@
 #include "support/GLFeedback.h"
 #include "support/GLTestContext.h"
 #include "RingSceneFixture.h"
+#include "support/TwistExpect.h"
 #include "WindSceneFixture.h"
 
 #include "graph/Plug.h"
@@ -28,10 +29,6 @@ protected:
     DagNode* wind = nullptr;
 };
 
-void expectTwistNear(const TwistLog& actual, const TwistLog& expected, const char* what) {
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-12) << what << " component " << i;
-}
-
 TEST_F(WindTest, IsPlacedUnderANewTransformWithoutClockLinks) {
     DagNode* transform = wind->parent();
     ASSERT_NE(transform, nullptr);
@@ -43,40 +40,40 @@ TEST_F(WindTest, IsPlacedUnderANewTransformWithoutClockLinks) {
 
 // The same pure translation dst - src at every point; only src and dst dirty it.
 TEST_F(WindTest, FieldIsTheUniformTranslationFromSrcToDst) {
-    expectTwistNear(wind->getTwistLog("rlog"), TwistLog(0, 0, 0, 0, 0, 1), "defaults");
+    expectTwistNear(wind->getTwistLog("rlog"), TwistLog(0, 0, 0, 0, 0, 1), 1e-12, "defaults");
     wind->setPnt3d("p", Pnt3d(5, -3, 2));
     EXPECT_FALSE(wind->plug("rlog")->isDirty());
     wind->setPnt3d("src", Pnt3d(1, 1, 1));
     EXPECT_TRUE(wind->plug("rlog")->isDirty());
     wind->setPnt3d("dst", Pnt3d(3, 0, 1));
-    expectTwistNear(wind->getTwistLog("rlog"), TwistLog(0, 0, 0, 2, -1, 0), "moved");
+    expectTwistNear(wind->getTwistLog("rlog"), TwistLog(0, 0, 0, 2, -1, 0), 1e-12, "moved");
     wind->setPnt3d("dst", Pnt3d(1, 1, 1));
-    expectTwistNear(wind->getTwistLog("rlog"), TwistLog::zero(), "src = dst");
+    expectTwistNear(wind->getTwistLog("rlog"), TwistLog::zero(), 1e-12, "src = dst");
 }
 
 TEST_F(WindTest, RotatedParentTurnsTheArrowButNotTheBlowing) {
     wind->parent()->setDouble("rz", 90.0);
-    expectTwistNear(wind->getTwistLog("rlog"), TwistLog(0, 0, 0, 0, 0, 1), "after rz");
+    expectTwistNear(wind->getTwistLog("rlog"), TwistLog(0, 0, 0, 0, 0, 1), 1e-12, "after rz");
     wind->parent()->setDouble("rx", 90.0);
     EXPECT_NE(wind->getMat4d("matParent")[10], 1.0);
-    expectTwistNear(wind->getTwistLog("rlog"), TwistLog(0, 0, 0, 0, 0, 1), "after rx");
+    expectTwistNear(wind->getTwistLog("rlog"), TwistLog(0, 0, 0, 0, 0, 1), 1e-12, "after rx");
 }
 
 // Winds anywhere in the tree, not only below the set, are summed by the set's direct query.
 TEST_F(WindTest, VortexSetSumsEveryWindOfTheScene) {
     DagNode* set = node(":VortexSet0");
     set->setPnt3d("p", Pnt3d(0.5, 0.5, 0.5));
-    expectTwistNear(set->getTwistLog("rlog"), TwistLog(0, 0, 0, 0, 0, 1), "one wind");
+    expectTwistNear(set->getTwistLog("rlog"), TwistLog(0, 0, 0, 0, 0, 1), 1e-12, "one wind");
 
     DagNode* nested = run("new -type Wind -path " + std::string(wind->parent()->path().c_str()));
     ASSERT_NE(nested, nullptr);
     nested->setPnt3d("dst", Pnt3d(2, 0, 0));
     set->setPnt3d("p", Pnt3d(-4, 1, 9));
-    expectTwistNear(set->getTwistLog("rlog"), TwistLog(0, 0, 0, 2, 0, 1), "two winds");
+    expectTwistNear(set->getTwistLog("rlog"), TwistLog(0, 0, 0, 2, 0, 1), 1e-12, "two winds");
 
     run("delete -path " + std::string(wind->parent()->path().c_str()));
     set->setPnt3d("p", Pnt3d(0, 0, 0));
-    expectTwistNear(set->getTwistLog("rlog"), TwistLog::zero(), "none left");
+    expectTwistNear(set->getTwistLog("rlog"), TwistLog::zero(), 1e-12, "none left");
 }
 
 // A wind whose "src" or "dst" has a component that is not finite ("set" stores it as given) has
@@ -161,7 +158,7 @@ TEST_F(WindTest, WindAndAimControlComeBackFromASceneFileWithTheirLinks) {
     EXPECT_EQ(w->plug("matParent")->inputNode(), w->parent());
     DagNode* set = node(":VortexSet0");
     set->setPnt3d("p", Pnt3d(7, 7, 7));
-    expectTwistNear(set->getTwistLog("rlog"), TwistLog(0, 0, 0, 0, 2, 0), "loaded wind");
+    expectTwistNear(set->getTwistLog("rlog"), TwistLog(0, 0, 0, 0, 2, 0), 1e-12, "loaded wind");
     DagNode* c = controls.front();
     EXPECT_DOUBLE_EQ(c->getDouble("flatness"), 0.25);
     // The file keeps the clock step to the digits it writes: the loaded one drives the aim.

@@ -569,8 +569,8 @@ TEST_F(MainWindowTest, TheEndFrameBoxShowsTheClocksEndFrame) {
 
 // Counts what the viewport does during one playback tick: its paints, which take 100 ms of
 // the stopwatch's clock each, and the presentations of the window.
-long long fakeMilliseconds = 0;
-long long readFakeMilliseconds() { return fakeMilliseconds; }
+long long paintTime = 0;
+long long readPaintTime() { return paintTime; }
 
 class PaintClock : public QObject {
 public:
@@ -580,7 +580,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             ++paints;
-            fakeMilliseconds += 100;
+            paintTime += 100;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -596,8 +596,8 @@ TEST_F(MainWindowTest, APlaybackTickDrawsThePictureAndPresentsTheWindowOnceAndTi
     QCoreApplication::processEvents();
 
     ClockEditor::restartPlaybackStatistics();
-    fakeMilliseconds = 0;
-    Stopwatch::setRealTimeSource(&readFakeMilliseconds);
+    paintTime = 0;
+    Stopwatch::setRealTimeSource(&readPaintTime);
     PaintClock paintClock;
     viewport->installEventFilter(&paintClock);
     int swaps = 0;

@@ -5,6 +5,7 @@
 
 #include "commands/Command.h"
 #include "graph/DagNode.h"
+#include "math/Angles.h"
 #include "math/Pnt2d.h"
 #include "math/Rgb3d.h"
 #include "math/Vec3d.h"
@@ -39,8 +40,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double Pi = 3.141592653589793;
 
 class SmokeScenario : public ::testing::Test {
 protected:

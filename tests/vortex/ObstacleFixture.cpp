@@ -19,9 +19,9 @@
 
 namespace {
 
-class TestRoot : public NShape {
+class ObstacleTestRoot : public NShape {
 public:
-    static DagNode* create() { return new TestRoot(); }
+    static DagNode* create() { return new ObstacleTestRoot(); }
     int typeId() const override { return 9401; }
     const String& typeName() const override {
         static const String name("ObstacleTestRoot");
@@ -56,12 +56,12 @@ public:
     }
 };
 
-void registerOnce() {
+void registerObstacleTypes() {
     static const bool done = [] {
         CommandRegistration::registerAll();
         if (DagNode::typeIdOf("Clock") == 0) SceneRegistration::registerAll();
         if (DagNode::typeIdOf("VortexSet") == 0) VortexRegistration::registerAll();
-        DagNode::registerNode(9401, "ObstacleTestRoot", TestRoot::create);
+        DagNode::registerNode(9401, "ObstacleTestRoot", ObstacleTestRoot::create);
         // Plug types of the graph that the start-up registers, needed to read scenes back.
         if (!Plug::creatorFor("PlugBBox3d")) Plug::registerType(PlugBBox3d::staticTypeName(), PlugBBox3d::create);
         if (!Plug::creatorFor("NodeList")) Plug::registerType(PlugNodeList::staticTypeName(), PlugNodeList::create);
@@ -73,7 +73,7 @@ void registerOnce() {
 }  // namespace
 
 void ObstacleTest::SetUp() {
-    registerOnce();
+    registerObstacleTypes();
     // The wind of the sources subsystem is not part of this program: a stand-in takes its name
     // while a test runs.
     if (DagNode::typeIdOf("Wind") == 0) {
@@ -89,7 +89,7 @@ void ObstacleTest::SetUp() {
     previousInterface_ = UserInterface::current();
     UserInterface::install(&ui);
     DagNode::counterRegistry().clear();
-    root = TestRoot::create();
+    root = ObstacleTestRoot::create();
     root->init();
     DagNode::root() = root;
     DagNode::assignDefaultName(root);

@@ -14,9 +14,9 @@
 
 namespace {
 
-class TestRoot : public NShape {
+class RingTestRoot : public NShape {
 public:
-    static DagNode* create() { return new TestRoot(); }
+    static DagNode* create() { return new RingTestRoot(); }
     int typeId() const override { return 9201; }
     const String& typeName() const override {
         static const String name("RingTestRoot");
@@ -75,12 +75,12 @@ private:
     }
 };
 
-void registerOnce() {
+void registerRingTypes() {
     static const bool done = [] {
         CommandRegistration::registerAll();
         SceneRegistration::registerAll();
         VortexRegistration::registerAll();
-        DagNode::registerNode(9201, "RingTestRoot", TestRoot::create);
+        DagNode::registerNode(9201, "RingTestRoot", RingTestRoot::create);
         DagNode::registerNode(9202, "RingTestField", FieldStub::create);
         return true;
     }();
@@ -92,10 +92,10 @@ void registerOnce() {
 int& RingTest::fieldQueries() { return FieldStub::RingTestQueries(); }
 
 void RingTest::SetUp() {
-    registerOnce();
+    registerRingTypes();
     DagNode::counterRegistry().clear();
     fieldQueries() = 0;
-    root = new TestRoot();
+    root = new RingTestRoot();
     root->init();
     DagNode::root() = root;
     DagNode::assignDefaultName(root);
@@ -138,10 +138,6 @@ int RingTest::ringCount(DagNode* parent) {
     std::list<DagNode*> rings;
     parent->findChildrenByType("VortexRing", rings);
     return int(rings.size());
-}
-
-void expectTwistNear(const TwistLog& actual, const TwistLog& expected, double tolerance) {
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
 }
 
 void expectPointNear(const Pnt3d& actual, const Pnt3d& expected, double tolerance) {

@@ -4,6 +4,7 @@
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
 #include "math/Vec3d.h"
+#include "support/TwistExpect.h"
 #include "vortex/NVortexRing.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,4 @@ protected:
     std::string lastErrors;
 };
 
-// Twists compared component by component.
-void expectTwistNear(const TwistLog& actual, const TwistLog& expected, double tolerance);
 void expectPointNear(const Pnt3d& actual, const Pnt3d& expected, double tolerance);

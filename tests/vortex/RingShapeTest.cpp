@@ -2,14 +2,13 @@
 
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "math/Angles.h"
 #include "math/BBox3d.h"
 #include "math/Pnt2d.h"
 
 #include <cmath>
 
 namespace {
-
-const double Pi = 3.141592653589793;
 
 using RingShapeTest = RingTest;
 

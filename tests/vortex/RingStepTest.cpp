@@ -367,8 +367,6 @@ TEST_F(RingStepTest, ARingWhoseRefitSumsOverflowKeepsItsShape) {
     }
 }
 
-}  // namespace
-
 // A circle that nothing moves, but for a wobble far below what the eye sees, stays that circle
 // through a ring's life at every pair of counts: the fit gives back the shape it was resampled
 // from, and harmonics beyond what the samples carry are not fitted (one warning says so).
@@ -424,8 +422,6 @@ TEST_F(RingStepTest, AStillRingAtTheDefaultCountsKeepsItsCircleThroughAHundredTh
     expectOnCircle(ring, Pnt3d(0, 0, 0), 1.0, 1e-9);
 }
 
-namespace {
-
 // The furthest of a ring's motion samples from the origin; not a number if one is not.
 double reach(NVortexRing* ring) {
     double farthest = 0.0;
@@ -458,8 +454,6 @@ std::vector<Pnt3d> crumpledAndBunched(int samples) {
     }
     return X;
 }
-
-}  // namespace
 
 // Samples bunched as a ring the flow crumples leaves them, and refitted again and again: the fit
 // takes no more harmonics than the gaps between the samples carry, so the curve never loops out
@@ -495,3 +489,5 @@ TEST_F(RingStepTest, ARingWhoseSamplesBunchUpStaysWithinTheirReachAtEveryCount) 
     EXPECT_LE(reach(ring), 1.0 + 1e-12);
     for (const Pnt3d& p : ring->getPnt3dArray("motionSamples")) EXPECT_NEAR(Vec3d(p.y, p.z, 0).length(), 0.0, 1e-12);
 }
+
+}  // namespace

@@ -13,8 +13,6 @@
 
 namespace {
 
-const Vec3d Zero(0, 0, 0);
-
 class VortexSetCacheTest : public VortexSetTest {
 protected:
     const TwistOctree& octree() { return *static_cast<const TwistOctree*>(set->data("octree")); }

@@ -42,9 +42,9 @@ public:
     }
 };
 
-class TestRoot : public DagNode {
+class VortexSetTestRoot : public DagNode {
 public:
-    static DagNode* create() { return new TestRoot; }
+    static DagNode* create() { return new VortexSetTestRoot; }
     int typeId() const override { return 9310; }
     const String& typeName() const override {
         static const String name("VortexSetTestRoot");
@@ -144,11 +144,11 @@ const TypeEntry testTypes[] = {
     {62, "Noise", TestSource<62>::create},              {84, "Turbulence", TestSource<84>::create},
     {63, "Obstacle", TestSource<63>::create},           {64, "CurrentControl", TestSource<64>::create},
     {85, "RingCheckpoint", TestSource<85>::create},     {59, "CurrentGenerator", TestSource<59>::create},
-    {9310, "VortexSetTestRoot", TestRoot::create},
+    {9310, "VortexSetTestRoot", VortexSetTestRoot::create},
     {9311, "VortexSetTestParticles", TestParticles::create},
 };
 
-void registerOnce() {
+void registerVortexSetTypes() {
     static bool done = false;
     if (done) return;
     done = true;
@@ -170,7 +170,7 @@ std::vector<std::string> VortexSetTest::logged(const std::string& prefix) const 
 }
 
 void VortexSetTest::SetUp() {
-    registerOnce();
+    registerVortexSetTypes();
     for (const TypeEntry& t : testTypes) {
         auto& creators = DagNode::creatorRegistry();
         auto& names = DagNode::typeNameRegistry();
@@ -258,6 +258,3 @@ TwistLog VortexSetTest::affine(const Vec3d& w, const Vec3d& v, const Mat3d& grad
     return TwistLog(w, Vec3d(v.x + gx.x, v.y + gx.y, v.z + gx.z));
 }
 
-void expectTwistNear(const TwistLog& actual, const TwistLog& expected, double tolerance, const char* what) {
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << what << " component " << i;
-}

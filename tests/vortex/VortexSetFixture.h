@@ -5,6 +5,7 @@
 #include "math/Pnt3d.h"
 #include "math/TwistLog.h"
 #include "math/Vec3d.h"
+#include "support/TwistExpect.h"
 #include "vortex/NVortexSet.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+// The stand-ins' zero spin and velocity.
+const Vec3d Zero(0, 0, 0);
 
 // A scene for the vortex set alone: a bare root, ":Clock0" and ":VortexSet0", with stand-ins
 // for the field sources of other subsystems under their real type names ("VortexRing", "Wind",
@@ -55,6 +59,3 @@ private:
     bool hadParticlePlug_ = false;
     void* savedParticlePlug_ = nullptr;
 };
-
-void expectTwistNear(const TwistLog& actual, const TwistLog& expected, double tolerance,
-                     const char* what = "");

@@ -13,8 +13,6 @@
 
 namespace {
 
-const Vec3d Zero(0, 0, 0);
-
 std::vector<std::string> plugNames(DagNode* n) {
     std::vector<std::string> names;
     for (Plug* plug : n->dataBlock()->plugs()) names.push_back(plug->name().c_str());

@@ -5,8 +5,6 @@
 
 namespace {
 
-const Vec3d Zero(0, 0, 0);
-
 std::vector<std::string> childNames(DagNode* n) {
     std::vector<std::string> names;
     for (DagNode* child : n->children()) names.push_back(child->name().c_str());
