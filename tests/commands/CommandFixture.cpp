@@ -3,10 +3,12 @@
 #include "commands/CmdSelect.h"
 #include "commands/CommandRegistration.h"
 #include "graph/SceneFile.h"
+#include "support/ScratchPath.h"
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 
@@ -65,10 +67,14 @@ const char* CommandFixture::useDecimalCommaLocale() {
     for (const char* name : installed) {
         if (std::setlocale(LC_NUMERIC, name) != nullptr) return name;
     }
-    static const std::string dir = testing::TempDir() + "crv-locales";
+    // setlocale reads the locale whole, so the folder it was built in goes once it is set.
+    const std::string dir = scratch::path("crv-locales");
     const std::string build = "mkdir -p " + dir + " && localedef -i de_DE -f UTF-8 " + dir +
                               "/de_DE.UTF-8 >/dev/null 2>&1";
-    if (std::system(build.c_str()) != 0) return nullptr;
+    const bool built = std::system(build.c_str()) == 0;
     setenv("LOCPATH", dir.c_str(), 1);
-    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr ? "de_DE.UTF-8" : nullptr;
+    const bool set = built && std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    unsetenv("LOCPATH");
+    std::filesystem::remove_all(dir);
+    return set ? "de_DE.UTF-8" : nullptr;
 }

@@ -1,4 +1,5 @@
 #include "commands/RegularFileReader.h"
+#include "support/ScratchPath.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using Status = RegularFileReader::Status;
 // A file is read whole up to its bound, the largest bound of all meaning none; one byte beyond
 // the bound is too large.
 TEST(RegularFileReaderTest, AFileIsReadWithinItsBound) {
-    const std::string path = ::testing::TempDir() + "regular-file-reader.txt";
+    const std::string path = scratch::path("regular-file-reader.txt");
     std::ofstream(path, std::ios::binary) << "12345";
     const struct {
         std::size_t bound;

@@ -6,6 +6,7 @@
 #include "graph/SceneTokens.h"
 #include "graph/TPlug.h"
 #include "support/SceneText.h"
+#include "support/ScratchPath.h"
 
 #include <gtest/gtest.h>
 
@@ -285,7 +286,7 @@ TEST_F(SceneFileTest, ReadsFromAFileLongerThanItsBuffer)
     buildScene();
     shape1->setString("label", String(std::string(20000, 'w').c_str()));
     const std::string text = save(root);
-    const std::string path = testing::TempDir() + "scene_file_test.crv";
+    const std::string path = scratch::path("scene_file_test.crv");
     {
         std::ofstream out(path);
         SceneFile::write(out, root);

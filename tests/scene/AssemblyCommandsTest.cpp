@@ -4,6 +4,7 @@
 #include "graph/Plug.h"
 #include "scene/MeshData.h"
 #include "scene/NCoonsPatch.h"
+#include "support/ScratchPath.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,7 @@ TEST_F(AssemblyCommands, NewCameraLeavesNoHalfBuiltRig) {
 }
 
 TEST_F(AssemblyCommands, NewMeshReadsTheNamedFile) {
-    const std::string file = ::testing::TempDir() + "h19_newmesh_triangle.obs";
+    const std::string file = scratch::path("h19_newmesh_triangle.obs");
     std::ofstream(file) << "OBS one triangle\nvertex count\n3\n0 0 0\n1 0 0\n0 1 0\n"
                            "vertex normal count\n3\n0 0 1\n0 0 1\n0 0 1\ntriangle index count\n3\n0 1 2\n";
     DagNode* mesh = run("newmesh -file " + file);

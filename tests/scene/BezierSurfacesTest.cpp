@@ -4,6 +4,7 @@
 
 #include "graph/Plug.h"
 #include "scene/NCoonsPatch.h"
+#include "support/ScratchPath.h"
 
 #include <gtest/gtest.h>
 
@@ -286,7 +287,7 @@ TEST_F(ExtrudedShape, SceneFileKeepsCurvesPatchAndConstraint) {
     DagNode::connect(edges[2], "signal", constraint, "curve1");
 
     const std::string shapePath = shape->path().c_str();
-    const std::string file = ::testing::TempDir() + "bezier_surfaces.crv";
+    const std::string file = scratch::path("bezier_surfaces.crv");
     run("save -file " + file);
     ASSERT_EQ(lastErrors, "");
     run("newscene");
@@ -396,7 +397,7 @@ TEST_F(CoonsPatchDrawing, NodesReadWithoutPlugsTheyUseDrawAndStepWithoutThem) {
     DagNode* constraint = run("new -type CurveConstraint -path :");
     DagNode::connect(loop[0], "signal", constraint, "curve0");
     DagNode::connect(loop[1], "signal", constraint, "curve1");
-    const std::string file = ::testing::TempDir() + "bezier_without_plugs.crv";
+    const std::string file = scratch::path("bezier_without_plugs.crv");
     run("save -file " + file);
     std::string saved;
     {

@@ -6,6 +6,7 @@
 #include "graph/Plug.h"
 #include "scene/NCamera.h"
 #include "scene/PlugFrustum.h"
+#include "support/ScratchPath.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST_F(CameraNode, SceneFileKeepsTheFrustumAndThePlacement) {
         for (int c = 0; c < 4; ++c) f.planes[s][c] = -s - 0.25 * c;
     camera->setData("frustum", &f);
     camera->parent()->setDouble("tz", 7);
-    const std::string file = ::testing::TempDir() + "camera_frustum.crv";
+    const std::string file = scratch::path("camera_frustum.crv");
     run("save -file " + file);
     ASSERT_EQ(lastErrors, "");
     run("newscene");

@@ -3,6 +3,7 @@
 #include "scene/MeshData.h"
 #include "scene/MeshFile.h"
 #include "scene/PlugMesh.h"
+#include "support/ScratchPath.h"
 
 #include <gtest/gtest.h>
 
@@ -219,7 +220,7 @@ TEST(MeshFile, MissingFileIsReportedByName) {
 // A mesh file is named by a scene or a command line: what is not a regular file is refused at
 // once, neither waited on (a FIFO without a writer) nor read without end (a device).
 TEST(MeshFile, OnlyRegularFilesAreRead) {
-    const std::string fifo = testing::TempDir() + "mesh-file-test.fifo";
+    const std::string fifo = scratch::path("mesh-file-test.fifo");
     unlink(fifo.c_str());
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, std::string("/dev/zero"), testing::TempDir()}) {

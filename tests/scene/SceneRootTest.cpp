@@ -3,6 +3,7 @@
 #include "support/GLTestContext.h"
 
 #include "graph/Plug.h"
+#include "support/ScratchPath.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST_F(SceneRoot, TheDeepestNestingDrawsPicksSavesAndLoads) {
     DagNode* recorder = run("new -type Recorder -path :");
     run("parent -child " + std::string(recorder->path().c_str()) + " -parent " + at);
     ASSERT_EQ(recorder->depth(), 511);
-    const std::string file = ::testing::TempDir() + "deepest_nesting.crv";
+    const std::string file = scratch::path("deepest_nesting.crv");
     ASSERT_EQ(run("save -file " + file), nullptr);
     ASSERT_EQ(lastErrors, "");
     run("load -file " + file);

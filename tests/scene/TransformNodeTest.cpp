@@ -5,6 +5,7 @@
 #include "graph/Plug.h"
 #include "scene/EulerRotation.h"
 #include "support/SceneText.h"
+#include "support/ScratchPath.h"
 #include "support/SmallStack.h"
 #include "support/TransformChain.h"
 
@@ -63,7 +64,7 @@ protected:
 
     // Loads text as a scene file with the "load" command; lastErrors holds what it wrote.
     void loadText(const std::string& text) {
-        const std::string file = ::testing::TempDir() + "transform_test.crv";
+        const std::string file = scratch::path("transform_test.crv");
         {
             std::ofstream out(file, std::ios::trunc);
             out << text;
@@ -75,7 +76,7 @@ protected:
     // Saves the scene with the "save" command (which must write nothing to the error stream),
     // lets edit change the file's text and loads that.
     void saveEditAndLoad(const std::function<void(std::string&)>& edit) {
-        const std::string file = ::testing::TempDir() + "transform_test.crv";
+        const std::string file = scratch::path("transform_test.crv");
         run("save -file " + file);
         EXPECT_EQ(lastErrors, "");
         std::string text;

@@ -5,6 +5,7 @@
 #include "scene/Frustum.h"
 #include "scenery/PlugSky.h"
 #include "scenery/SkyGrid.h"
+#include "support/ScratchPath.h"
 
 #include <gtest/gtest.h>
 
@@ -365,7 +366,7 @@ TEST_F(SkyNode, SceneFileKeepsGridSettingsAndCameraButNotTextures) {
     grid(2, 1) = SkyRecord{{0, 0, 0}, Vec3d(1, 1, -0.9999), Rgb3d(0.25, 0.5, 0.75)};
     sky->setString("matteBg", "sky picture.jpg");
     sky->setInt("resolution", 12);
-    const std::string file = ::testing::TempDir() + "h22_sky.crv";
+    const std::string file = scratch::path("h22_sky.crv");
     run("save -file " + file);
     ASSERT_EQ(lastErrors, "");
     run("newscene");

@@ -6,6 +6,7 @@
 #include "graph/Plug.h"
 #include "scenery/PlugWater.h"
 #include "scenery/Water.h"
+#include "support/ScratchPath.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,7 @@ TEST_F(WaterNode, AnUnstableSurfaceIsToldOnceForEachGravity) {
 TEST_F(WaterNode, ALoadedSceneStartsItsWaterAfresh) {
     clock->setInt("f", 1);
     pull();
-    const std::string file = testing::TempDir() + "h23water.scene";
+    const std::string file = scratch::path("h23water.scene");
     run("save -file " + file);
     run("load -file " + file);
     std::remove(file.c_str());

@@ -10,6 +10,7 @@
 #include "smoke/PlugSmokeParticles.h"
 #include "smoke/SmokeEmission.h"
 #include "support/NonFinite.h"
+#include "support/ScratchPath.h"
 
 #include <gtest/gtest.h>
 
@@ -420,7 +421,7 @@ TEST_F(SavedSmoke, RecordedVelocitiesLoadOnlyWhenEveryOneHasAFiniteLength) {
                  {"too long", Vec3d(1e308, 1e308, 1e308), false, false},
                  {"not a number", Vec3d(0.0, nan, 0.0), false, false},
                  {"one fewer than the particles", usual, true, false}};
-    const std::string file = testing::TempDir() + "recorded-velocities.crv";
+    const std::string file = scratch::path("recorded-velocities.crv");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (SmokeParticle& p : list()) p.velocity = usual;

@@ -11,6 +11,7 @@
 #include "math/Pnt2d.h"
 #include "math/Vec3d.h"
 #include "scene/NScene.h"
+#include "support/ScratchPath.h"
 
 #include <gtest/gtest.h>
 
@@ -148,8 +149,8 @@ std::vector<Pnt3d> centresOf(const std::vector<DagNode*>& rings) {
 // removes it, as it removes every free ring (from a file saved there too).
 TEST_F(RingScenarioTest, ARingPlacedByHandPlaysFromFrameZeroUntilARewindRemovesIt) {
     const int lastFrame = 14;
-    const std::string saved = ::testing::TempDir() + "placed-ring-at-frame-0.crv";
-    const std::string savedLater = ::testing::TempDir() + "placed-ring-at-frame-14.crv";
+    const std::string saved = scratch::path("placed-ring-at-frame-0.crv");
+    const std::string savedLater = scratch::path("placed-ring-at-frame-14.crv");
     std::vector<Pnt3d> byHand, fromFile;
     for (bool loaded : {false, true}) {
         SCOPED_TRACE(loaded ? "loaded" : "placed");
