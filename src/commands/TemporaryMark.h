@@ -16,10 +16,11 @@ public:
         Unsupported,  // the file system holds no user attributes
     };
 
-    // Marks the file open as fd. A file that cannot be marked is written all the same: on a file
-    // system that holds no mark nothing is lost, and elsewhere a cleaner leaves it rather than
-    // remove a file it cannot tell.
-    static void set(int fd);
+    // Marks the file open as fd, which this process made: Marked; Unsupported where the file
+    // system holds no user attributes, so that the name alone tells; else Unmarked, errno set. The
+    // system asks for write access to set the mark, so owner bits that give the maker none (those
+    // of a file whose owner may only read it) are widened for the moment and narrowed again.
+    static State set(int fd);
 
     // Takes the mark off the file open as fd.
     static void clear(int fd);
