@@ -118,6 +118,11 @@ std::string inPlaceWarning(const std::string& target, const std::string& why) {
 // that a filter picks them.
 long markNameArgument() { return static_cast<long>(reinterpret_cast<std::uintptr_t>(TemporaryMark::Name)); }
 
+// Makes this process (a child) unable to make files without a name, as a file system without them.
+bool refuseUnnamedFiles() {
+    return filefaults::failSystemCallWithFlags(SYS_openat, 2, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP);
+}
+
 // Whether a child process may have system calls fail (failSystemCall): a machine may forbid it.
 bool systemCallsCanBeFailed() {
     return runInChild([] { return filefaults::failSystemCall(SYS_getppid, EPERM) ? "" : "no filter"; }).exitStatus == 0;
@@ -990,8 +995,7 @@ TEST_F(SafeFileWriterTest, WhereNoUnnamedFileCanBeMadeTheTemporaryIsNamedFromThe
         const char* refusal;
         std::function<bool()> refuse;
     } cases[] = {
-        {"no unnamed files",
-         [] { return filefaults::failSystemCallWithFlags(SYS_openat, 2, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP); }},
+        {"no unnamed files", refuseUnnamedFiles},
         {"no naming them", [] { return filefaults::failSystemCall(SYS_linkat, ENOENT); }},
     };
     const std::string target = file("scene.crv");
@@ -1069,18 +1073,17 @@ TEST_F(SafeFileWriterTest, ATemporaryIsNamedOnlyOnceItIsMarked) {
         EXPECT_EQ(attributeOf(folder + "/" + *left.begin(), TemporaryMark::Name), "1");
         EXPECT_EQ(readFile(target), "old");
 
-        for (const auto& next : {std::make_pair(otherMember, false), std::make_pair(maker, c.makerRemovesIt),
-                                 std::make_pair(root, true)}) {
-            SCOPED_TRACE("saved by " + std::to_string(next.first.uid));
-            const filefaults::ChildOutcome outcome = save(next.first, target, "by " + std::to_string(next.first.uid));
+        // Another member may not test it, its maker may where the owner bits let it read it, root may.
+        const std::vector<std::pair<Saver, bool>> laterSaves = {
+            {otherMember, false}, {maker, c.makerRemovesIt}, {root, true}};
+        for (const auto& [saver, removesIt] : laterSaves) {
+            if (temporariesIn(folder).empty()) break;
+            const std::string content = "by " + std::to_string(saver.uid);
+            SCOPED_TRACE(content);
+            const filefaults::ChildOutcome outcome = save(saver, target, content);
             EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
-            EXPECT_EQ(readFile(target), "by " + std::to_string(next.first.uid));
-            if (next.second) {
-                EXPECT_EQ(temporariesIn(folder), std::set<std::string>{});
-            } else {
-                EXPECT_EQ(temporariesIn(folder), left);
-            }
-            if (next.second) break;
+            EXPECT_EQ(readFile(target), content);
+            EXPECT_EQ(temporariesIn(folder), removesIt ? std::set<std::string>{} : left);
         }
         EXPECT_EQ(namesIn(folder), std::set<std::string>{"scene.crv"});
     }
@@ -1098,8 +1101,7 @@ TEST_F(SafeFileWriterTest, WhereNoTemporaryCanBeMarkedTheSaveGoesAsWhereNoneCanB
         std::function<bool()> makeSo;
     } cases[] = {
         {"unnamed", [] { return true; }},
-        {"named from the start",
-         [] { return filefaults::failSystemCallWithFlags(SYS_openat, 2, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP); }},
+        {"named from the start", refuseUnnamedFiles},
     };
     const std::string existing = file("scene.crv");
     const std::string fresh = file("new.crv");
