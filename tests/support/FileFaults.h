@@ -214,7 +214,7 @@ inline bool ownMountNamespace() {
     return own;
 }
 
-// An ext2 (or ext4) file system of a few hundred kilobytes on a loop device, mounted at a
+// An ext2 (or ext4) file system of a few megabytes at most on a loop device, mounted at a
 // directory of its own under /tmp: a disk that fills up, where space cannot be reserved ahead of
 // writing (fallocate) as on ext3, NFS before 4.2 and many FUSE systems, or, on ext4, where it can.
 // Its image, made by mke2fs (e2fsprogs) with blocks of 1 KB and nothing held back for root, lies
