@@ -123,7 +123,7 @@ bool finish(int fd, bool ok, std::string& error) {
 // Why a file is written in place, as its warning says.
 constexpr char BecauseFolderClosed[] = "its folder takes no new file";
 constexpr char BecauseOwnerNotKept[] = "a new file would not keep its owner and group";
-constexpr char BecauseUnmarkable[] = "no temporary file beside it could be marked as one";
+constexpr char BecauseUnmarked[] = "no temporary file beside it could be marked as one";
 
 // "its attribute "a"", or "its attributes "a", "b"".
 std::string itsAttributes(const std::vector<std::string>& names) {
@@ -186,12 +186,12 @@ Replacement replace(int folder, const Plan& plan, const std::string& content, st
     const bool replacing = old.read(plan.file);
     std::string temporary;
     const mode_t mode = replacing ? old.privateMode() : 0666;
-    bool unmarkable = false;
-    FileDescriptor fd(TemporaryFile::create(folder, plan.temporaryStem, mode, temporary, unmarkable));
+    bool unmarked = false;
+    FileDescriptor fd(TemporaryFile::create(folder, plan.temporaryStem, mode, temporary, unmarked));
     // A temporary that a killed save would leave unmarked is never named: the file goes as where
     // none can be made, in place, and a new one not at all.
-    if (fd.get() < 0 && unmarkable && replacing) {
-        why = BecauseUnmarkable;
+    if (fd.get() < 0 && unmarked && replacing) {
+        why = BecauseUnmarked;
         return Replacement::InPlace;
     }
     if (fd.get() < 0) return failed(error);

@@ -16,9 +16,6 @@ std::string nameAt(const std::string& stem, int attempt) {
     return TemporaryName::make(stem, static_cast<long>(getpid()), attempt);
 }
 
-// Where the file system holds no mark, the name alone tells a temporary.
-bool markedOrUnmarkable(TemporaryMark::State mark) { return mark != TemporaryMark::State::Unmarked; }
-
 bool lockedOrUnlockable(TemporaryLock::Outcome lock) {
     // Where the file system takes no locks, the process number in the name protects the file.
     return lock == TemporaryLock::Outcome::Taken || lock == TemporaryLock::Outcome::Unsupported;
@@ -38,14 +35,14 @@ bool giveName(int fd, int folder, const std::string& name) {
 enum class Unnamed {
     Made,         // the file is open, marked, locked and named
     Failed,       // the save stops: errno says why
-    Unmarkable,   // the file could not be marked: it is gone, unnamed; errno says why
+    Unmarked,     // the file could not be marked: it is gone, unnamed; errno says why
     Unavailable,  // the file system or the kernel makes or names no unnamed file
 };
 
 Unnamed createUnnamed(int folder, const std::string& stem, mode_t mode, std::string& name, int& made) {
     FileDescriptor fd(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (fd.get() < 0) return Unnamed::Unavailable;
-    if (!markedOrUnmarkable(TemporaryMark::set(fd.get()))) return Unnamed::Unmarkable;
+    if (!TemporaryMark::markedWherePossible(TemporaryMark::set(fd.get()))) return Unnamed::Unmarked;
     if (!lockedOrUnlockable(TemporaryLock::take(fd.get()))) return Unnamed::Failed;
     for (int attempt = 0; attempt < TemporaryName::Attempts; ++attempt) {
         name = nameAt(stem, attempt);
@@ -71,7 +68,7 @@ int giveUp(int folder, const std::string& name, int fd) {
 // Named at once, then marked and locked, and then checked: a save elsewhere may have taken the
 // fresh file for a dead one in the moment before the lock, and removed it, in which case another
 // name is tried. One that cannot be marked goes at once.
-int createNamed(int folder, const std::string& stem, mode_t mode, std::string& name, bool& unmarkable) {
+int createNamed(int folder, const std::string& stem, mode_t mode, std::string& name, bool& unmarked) {
     for (int attempt = 0; attempt < TemporaryName::Attempts; ++attempt) {
         name = nameAt(stem, attempt);
         FileDescriptor fd(openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
@@ -79,8 +76,8 @@ int createNamed(int folder, const std::string& stem, mode_t mode, std::string& n
             if (errno == EEXIST) continue;
             return -1;
         }
-        unmarkable = !markedOrUnmarkable(TemporaryMark::set(fd.get()));
-        if (unmarkable) return giveUp(folder, name, fd.get());
+        unmarked = !TemporaryMark::markedWherePossible(TemporaryMark::set(fd.get()));
+        if (unmarked) return giveUp(folder, name, fd.get());
         const TemporaryLock::Outcome lock = TemporaryLock::take(fd.get());
         if (lock == TemporaryLock::Outcome::Held) continue;
         if (lock == TemporaryLock::Outcome::Failed) return giveUp(folder, name, fd.get());
@@ -92,14 +89,14 @@ int createNamed(int folder, const std::string& stem, mode_t mode, std::string& n
 
 }  // namespace
 
-int TemporaryFile::create(int folder, const std::string& stem, mode_t mode, std::string& name, bool& unmarkable) {
+int TemporaryFile::create(int folder, const std::string& stem, mode_t mode, std::string& name, bool& unmarked) {
     int made = -1;
-    unmarkable = false;
+    unmarked = false;
     switch (createUnnamed(folder, stem, mode, name, made)) {
     case Unnamed::Made: return made;
     case Unnamed::Failed: return -1;
-    case Unnamed::Unmarkable: unmarkable = true; return -1;
+    case Unnamed::Unmarked: unmarked = true; return -1;
     case Unnamed::Unavailable: break;
     }
-    return createNamed(folder, stem, mode, name, unmarkable);
+    return createNamed(folder, stem, mode, name, unmarked);
 }

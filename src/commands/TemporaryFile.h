@@ -19,6 +19,6 @@ public:
     // as folder, with mode (less the umask), and sets name to its name. Its descriptor, open for
     // writing, or -1 with errno set. A mark or a lock that fails for a reason other than a file
     // system that takes none fails it too, as such a temporary could not be told from a dead one
-    // or from a file of the user's; unmarkable then says that the mark failed.
-    static int create(int folder, const std::string& stem, mode_t mode, std::string& name, bool& unmarkable);
+    // or from a file of the user's; unmarked then says that the mark failed.
+    static int create(int folder, const std::string& stem, mode_t mode, std::string& name, bool& unmarked);
 };

@@ -27,4 +27,8 @@ public:
 
     // Whether the file open as fd bears the mark.
     static State of(int fd);
+
+    // Whether a file in state bears the mark as far as its file system can: marked, or on a file
+    // system that holds none, where the name alone tells a temporary.
+    static bool markedWherePossible(State state) { return state != State::Unmarked; }
 };
