@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev
   xvfb xauth fonts-dejavu-core xdotool libxcb1-dev
-  e2fsprogs  # mke2fs: the file writer's tests mount an ext2 disk image
+  e2fsprogs  # mke2fs: the file writer's tests mount ext2 and ext4 disk images
 )
 missing=()
 for p in "${packages[@]}"; do

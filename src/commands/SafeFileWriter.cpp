@@ -16,6 +16,7 @@
 #include <iostream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -122,6 +123,7 @@ bool finish(int fd, bool ok, std::string& error) {
 // Why a file is written in place, as its warning says.
 constexpr char BecauseFolderClosed[] = "its folder takes no new file";
 constexpr char BecauseOwnerNotKept[] = "a new file would not keep its owner and group";
+constexpr char BecauseUnmarked[] = "no temporary file beside it could be marked as one";
 
 // "its attribute "a"", or "its attributes "a", "b"".
 std::string itsAttributes(const std::vector<std::string>& names) {
@@ -184,7 +186,14 @@ Replacement replace(int folder, const Plan& plan, const std::string& content, st
     const bool replacing = old.read(plan.file);
     std::string temporary;
     const mode_t mode = replacing ? old.privateMode() : 0666;
-    FileDescriptor fd(TemporaryFile::create(folder, plan.temporaryStem, mode, temporary));
+    bool unmarked = false;
+    FileDescriptor fd(TemporaryFile::create(folder, plan.temporaryStem, mode, temporary, unmarked));
+    // A temporary that a killed save would leave unmarked is never named: the file goes as where
+    // none can be made, in place, and a new one not at all.
+    if (fd.get() < 0 && unmarked && replacing) {
+        why = BecauseUnmarked;
+        return Replacement::InPlace;
+    }
     if (fd.get() < 0) return failed(error);
     const auto goInPlace = [&](const std::string& reason) {
         unlinkat(folder, temporary.c_str(), 0);
@@ -219,47 +228,108 @@ Replacement replace(int folder, const Plan& plan, const std::string& content, st
 
 // ---- in place ---------------------------------------------------------------------------------
 
-// Writes the holes in the first end bytes of the file open as fd with the zeros they read as,
-// which changes no byte but takes the blocks a write there would need. The bytes written, or -1.
-off_t fillHoles(int fd, off_t end) {
-    static const char zeros[4096] = {};
-    off_t filled = 0;
+// A stretch of a file that reads as zeros and holds no blocks, as the file system tells it.
+struct Hole {
+    off_t start;
+    off_t end;
+};
+
+// The holes of the file open as fd, size bytes long, that begin before end, each as far as it
+// goes. None where the file system tells no holes.
+std::vector<Hole> holesBefore(int fd, off_t end, off_t size) {
+    std::vector<Hole> holes;
     for (off_t at = 0; at < end;) {
         // A file system that tells no holes answers the file's end.
         const off_t hole = lseek(fd, at, SEEK_HOLE);
         if (hole < 0 || hole >= end) break;
         const off_t data = lseek(fd, hole, SEEK_DATA);
-        const off_t stop = data < 0 || data > end ? end : data;  // no data after it: a hole to the end
-        for (off_t from = hole; from < stop; from += static_cast<off_t>(sizeof zeros))
-            if (!writeAll(fd, zeros, static_cast<std::size_t>(std::min<off_t>(sizeof zeros, stop - from)), from))
-                return -1;
-        filled += stop - hole;
+        const off_t stop = data < 0 ? size : data;  // no data after it: a hole to the end
+        if (stop <= hole) break;
+        holes.push_back({hole, stop});
         at = stop;
     }
-    return filled;
+    return holes;
+}
+
+// The bytes of holes below end.
+off_t holeBytesBelow(const std::vector<Hole>& holes, off_t end) {
+    off_t bytes = 0;
+    for (const Hole& hole : holes) bytes += std::min(hole.end, end) - hole.start;
+    return bytes;
+}
+
+// Writes the holes below end of the file open as fd with the zeros they read as, which changes
+// no byte but takes the blocks a write there would need.
+bool fillHoles(int fd, const std::vector<Hole>& holes, off_t end) {
+    static const char zeros[4096] = {};
+    for (const Hole& hole : holes) {
+        const off_t stop = std::min(hole.end, end);
+        for (off_t from = hole.start; from < stop; from += static_cast<off_t>(sizeof zeros))
+            if (!writeAll(fd, zeros, static_cast<std::size_t>(std::min<off_t>(sizeof zeros, stop - from)), from))
+                return false;
+    }
+    return true;
+}
+
+// Gives back the blocks that a reservation or zeros took in a hole of the file open as fd, size
+// bytes long: it reads as zeros before and after. A hole that runs to the file's end is punched
+// to the end of the block that holds it, past the end, so that no block of it is kept.
+bool punchHole(int fd, const Hole& hole, off_t size) {
+    struct stat st {};
+    const off_t block = fstat(fd, &st) == 0 && st.st_blksize > 0 ? st.st_blksize : 1;
+    const off_t end = hole.end < size ? hole.end : (size + block - 1) / block * block;
+    return fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, hole.start, end - hole.start) == 0;
+}
+
+// Whether the disk of the file open as fd has room for bytes more of it, as its count of free
+// blocks tells, with the index blocks that a file system mapping a file block by block (ext2,
+// ext3) takes for them: one for every block's worth of 4-byte block numbers, and two above those.
+bool hasRoomFor(int fd, off_t bytes, std::string& error) {
+    struct statvfs disk {};
+    if (fstatvfs(fd, &disk) != 0) return failWithErrno(error);
+    const unsigned long long block = disk.f_frsize > 0 ? disk.f_frsize : 1;
+    const unsigned long long blocks = (static_cast<unsigned long long>(bytes) + block - 1) / block;
+    const unsigned long long index = blocks / std::max(block / 4, 1ULL) + 2;
+    return disk.f_bavail >= blocks + index || fail(error, std::strerror(ENOSPC));
+}
+
+// Takes the blocks the new content needs, and writes its end past the old end, which changes no
+// old byte. The blocks are reserved where the file system can; where it cannot (ext2, ext3, NFS
+// before 4.2, many FUSE systems) the zeros of the old content's holes are written too, and a sync
+// then makes a file system that finds the disk full only as the data goes out, as a network one
+// does, say so now.
+bool takeRoom(int fd, off_t oldSize, const std::vector<Hole>& holes, const std::string& content, std::string& error) {
+    const off_t newSize = static_cast<off_t>(content.size());
+    const bool reserved = newSize == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, newSize) == 0;
+    if (!reserved && errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return failWithErrno(error);
+    bool ok = newSize <= oldSize ||
+              writeAll(fd, content.data() + oldSize, static_cast<std::size_t>(newSize - oldSize), oldSize);
+    if (reserved) return ok || failWithErrno(error);
+    ok = ok && fillHoles(fd, holes, std::min(oldSize, newSize));
+    const bool written = !holes.empty() || newSize > oldSize;
+    ok = ok && (!written || fdatasync(fd) == 0);
+    return ok || failWithErrno(error);
 }
 
 // Nothing of the old content is given up before the whole new content is known to fit: within
-// the file size limit, and on the disk. The space is reserved where the file system can. Where
-// it cannot (ext2, ext3, NFS before 4.2, many FUSE systems) the blocks are taken by writing what
-// changes no old byte: the zeros of the old content's holes, and the new content's end past the
-// old end, which goes again when it does not all fit; a sync then makes a file system that finds
-// the disk full only as the data goes out, as a network one does, say so now.
+// the file size limit, and on the disk. A save that does not fit leaves the file and the disk's
+// free room as they were: what was taken past the old end goes with the cut back to the old
+// length, what was taken in holes is punched out again. Where the file system cannot punch
+// holes, the holes are filled only when the free blocks are seen to hold them and the new end
+// (and a disk that fills up meanwhile keeps the zeros: no old byte is changed).
 bool makeRoom(int fd, off_t oldSize, const std::string& content, std::string& error) {
     const off_t newSize = static_cast<off_t>(content.size());
     struct rlimit limit;
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && content.size() > limit.rlim_cur)
         return fail(error, std::strerror(EFBIG));
-    bool reserved = newSize == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, newSize) == 0;
-    if (!reserved && errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return failWithErrno(error);
-    const off_t filled = reserved ? 0 : fillHoles(fd, std::min(oldSize, newSize));
-    bool ok = filled >= 0;
-    ok = ok && (newSize <= oldSize ||
-                writeAll(fd, content.data() + oldSize, static_cast<std::size_t>(newSize - oldSize), oldSize));
-    const bool written = filled > 0 || newSize > oldSize;
-    ok = ok && (reserved || !written || fdatasync(fd) == 0);
-    if (ok) return true;
-    failWithErrno(error);
+    const off_t overOld = std::min(oldSize, newSize);
+    const std::vector<Hole> holes = holesBefore(fd, overOld, oldSize);
+    // Punching a hole that is still one changes nothing: it tells whether the holes can be given back.
+    const bool givenBack = holes.empty() || punchHole(fd, holes.front(), oldSize);
+    const off_t growth = std::max<off_t>(newSize - oldSize, 0);
+    if (!givenBack && !hasRoomFor(fd, holeBytesBelow(holes, overOld) + growth, error)) return false;
+    if (takeRoom(fd, oldSize, holes, content, error)) return true;
+    for (const Hole& hole : holes) punchHole(fd, hole, oldSize);
     const int shrunk = ftruncate(fd, oldSize);
     (void)shrunk;  // nothing more can be done for the file: the reason is the first failure's
     return false;

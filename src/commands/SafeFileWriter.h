@@ -24,16 +24,18 @@
 // lock that fails for a reason other than a file system that takes none stops the save.
 //
 // The file is written in place, with a "Warning: " line that says why, where only the file itself
-// is writable, where a new file could not have the old one's owner and group (a saver other than
-// root, or than the owner in the file's group), and where it could not take an extended attribute
-// of the old one (a "security." one, for anyone but root): there a new file would take from
-// others the access the old one gave them, and everyone keeps theirs only if the file stays the
-// same. File capabilities are the exception: the system takes them off a file written in place
-// too, so a new file goes without them, with a warning. An in-place save gives up nothing of the
-// old content before the file size limit and the disk are known to take the whole new content:
-// where the file system cannot reserve the space, the new content's end is written past the old
-// end first (and taken off again when it does not fit). A save so interrupted can leave the file
-// damaged, and every hard link to the file sees the new content.
+// is writable, where no temporary beside it can be marked as one, where a new file could not have
+// the old one's owner and group (a saver other than root, or than the owner in the file's group),
+// and where it could not take an extended attribute of the old one (a "security." one, for anyone
+// but root): there a new file would take from others the access the old one gave them, and
+// everyone keeps theirs only if the file stays the same. File capabilities are the exception: the
+// system takes them off a file written in place too, so a new file goes without them, with a
+// warning. An in-place save gives up nothing of the old content before the file size limit and
+// the disk are known to take the whole new content: where the file system cannot reserve the
+// space, the new content's end is written past the old end first, and zeros into the old
+// content's holes. One that does not fit gives back what it took, and leaves the file and the
+// disk's free room as they were. A save so interrupted can leave the file damaged, and every hard
+// link to the file sees the new content.
 //
 // A write that meets the file size limit fails like one on a full disk, in a program that
 // ignores the signal such a write sends (FileSizeLimitSignal). The writer itself leaves the

@@ -30,7 +30,7 @@ bool processIsAlive(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || 
 
 // A file of the user may bear a temporary's name: only one that bears the mark too is taken for
 // one, or, on a file system that holds no mark, any.
-bool isMarked(int fd) { return TemporaryMark::of(fd) != TemporaryMark::State::Unmarked; }
+bool isMarked(int fd) { return TemporaryMark::markedWherePossible(TemporaryMark::of(fd)); }
 
 void removeIfDead(int folder, const char* name, long owner) {
     const FileDescriptor file(openToTest(folder, name));

@@ -35,13 +35,14 @@ bool giveName(int fd, int folder, const std::string& name) {
 enum class Unnamed {
     Made,         // the file is open, marked, locked and named
     Failed,       // the save stops: errno says why
+    Unmarked,     // the file could not be marked: it is gone, unnamed; errno says why
     Unavailable,  // the file system or the kernel makes or names no unnamed file
 };
 
 Unnamed createUnnamed(int folder, const std::string& stem, mode_t mode, std::string& name, int& made) {
     FileDescriptor fd(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (fd.get() < 0) return Unnamed::Unavailable;
-    TemporaryMark::set(fd.get());
+    if (!TemporaryMark::markedWherePossible(TemporaryMark::set(fd.get()))) return Unnamed::Unmarked;
     if (!lockedOrUnlockable(TemporaryLock::take(fd.get()))) return Unnamed::Failed;
     for (int attempt = 0; attempt < TemporaryName::Attempts; ++attempt) {
         name = nameAt(stem, attempt);
@@ -55,8 +56,8 @@ Unnamed createUnnamed(int folder, const std::string& stem, mode_t mode, std::str
     return Unnamed::Failed;
 }
 
-// Where the lock fails for a reason other than a file system that takes none, the temporary
-// could not be told from a dead one: it goes, and the save stops with that reason.
+// Where the mark or the lock fails for a reason other than a file system that takes none, the
+// temporary could not be told from a dead one: it goes, with that reason.
 int giveUp(int folder, const std::string& name, int fd) {
     const int reason = errno;
     if (TemporaryLock::leadsTo(folder, name.c_str(), fd)) unlinkat(folder, name.c_str(), 0);
@@ -66,8 +67,8 @@ int giveUp(int folder, const std::string& name, int fd) {
 
 // Named at once, then marked and locked, and then checked: a save elsewhere may have taken the
 // fresh file for a dead one in the moment before the lock, and removed it, in which case another
-// name is tried.
-int createNamed(int folder, const std::string& stem, mode_t mode, std::string& name) {
+// name is tried. One that cannot be marked goes at once.
+int createNamed(int folder, const std::string& stem, mode_t mode, std::string& name, bool& unmarked) {
     for (int attempt = 0; attempt < TemporaryName::Attempts; ++attempt) {
         name = nameAt(stem, attempt);
         FileDescriptor fd(openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
@@ -75,7 +76,8 @@ int createNamed(int folder, const std::string& stem, mode_t mode, std::string& n
             if (errno == EEXIST) continue;
             return -1;
         }
-        TemporaryMark::set(fd.get());
+        unmarked = !TemporaryMark::markedWherePossible(TemporaryMark::set(fd.get()));
+        if (unmarked) return giveUp(folder, name, fd.get());
         const TemporaryLock::Outcome lock = TemporaryLock::take(fd.get());
         if (lock == TemporaryLock::Outcome::Held) continue;
         if (lock == TemporaryLock::Outcome::Failed) return giveUp(folder, name, fd.get());
@@ -87,12 +89,14 @@ int createNamed(int folder, const std::string& stem, mode_t mode, std::string& n
 
 }  // namespace
 
-int TemporaryFile::create(int folder, const std::string& stem, mode_t mode, std::string& name) {
+int TemporaryFile::create(int folder, const std::string& stem, mode_t mode, std::string& name, bool& unmarked) {
     int made = -1;
+    unmarked = false;
     switch (createUnnamed(folder, stem, mode, name, made)) {
     case Unnamed::Made: return made;
     case Unnamed::Failed: return -1;
+    case Unnamed::Unmarked: unmarked = true; return -1;
     case Unnamed::Unavailable: break;
     }
-    return createNamed(folder, stem, mode, name);
+    return createNamed(folder, stem, mode, name, unmarked);
 }

@@ -16,14 +16,19 @@ public:
         Unsupported,  // the file system holds no user attributes
     };
 
-    // Marks the file open as fd. A file that cannot be marked is written all the same: on a file
-    // system that holds no mark nothing is lost, and elsewhere a cleaner leaves it rather than
-    // remove a file it cannot tell.
-    static void set(int fd);
+    // Marks the file open as fd, which this process made: Marked; Unsupported where the file
+    // system holds no user attributes, so that the name alone tells; else Unmarked, errno set. The
+    // system asks for write access to set the mark, so owner bits that give the maker none (those
+    // of a file whose owner may only read it) are widened for the moment and narrowed again.
+    static State set(int fd);
 
     // Takes the mark off the file open as fd.
     static void clear(int fd);
 
     // Whether the file open as fd bears the mark.
     static State of(int fd);
+
+    // Whether a file in state bears the mark as far as its file system can: marked, or on a file
+    // system that holds none, where the name alone tells a temporary.
+    static bool markedWherePossible(State state) { return state != State::Unmarked; }
 };

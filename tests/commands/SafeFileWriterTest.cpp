@@ -114,6 +114,15 @@ std::string inPlaceWarning(const std::string& target, const std::string& why) {
     return "Warning: " + target + " is written in place, as " + why + ": a save that is interrupted can damage it.\n";
 }
 
+// The mark's name as the calls that set and take off the mark pass it (their second argument), so
+// that a filter picks them.
+long markNameArgument() { return static_cast<long>(reinterpret_cast<std::uintptr_t>(TemporaryMark::Name)); }
+
+// Makes this process (a child) unable to make files without a name, as a file system without them.
+bool refuseUnnamedFiles() {
+    return filefaults::failSystemCallWithFlags(SYS_openat, 2, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP);
+}
+
 // Whether a child process may have system calls fail (failSystemCall): a machine may forbid it.
 bool systemCallsCanBeFailed() {
     return runInChild([] { return filefaults::failSystemCall(SYS_getppid, EPERM) ? "" : "no filter"; }).exitStatus == 0;
@@ -504,8 +513,7 @@ TEST_F(SafeFileWriterTest, AKilledSavesTemporaryNamesItsTargetAndGoesBeforeTheNe
 TEST_F(SafeFileWriterTest, ASaveKilledAtAnyStepLeavesNothingTheNextSaveKeeps) {
     if (!systemCallsCanBeFailed()) GTEST_SKIP() << "this machine lets no process filter its system calls";
     if (!holdsMarks(dir)) GTEST_SKIP() << "this file system holds no user attributes: the name alone tells there";
-    // The mark's name, which setting the mark and taking it off both pass as their second argument.
-    const long markName = static_cast<long>(reinterpret_cast<std::uintptr_t>(TemporaryMark::Name));
+    const long markName = markNameArgument();
     const struct {
         const char* moment;
         std::vector<std::pair<int, long>> calls;  // the system call killed at, with its second argument
@@ -868,7 +876,8 @@ TEST_F(SafeFileWriterTest, AnAccessListThatCannotBeKeptSendsTheSaveInPlace) {
     if (!writeListed(listed)) GTEST_SKIP() << "this file system holds no access lists: " << std::strerror(errno);
     const ino_t inodeBefore = inodeOf(listed);
     const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
-        if (!filefaults::failSystemCall(SYS_fsetxattr, EPERM)) return "no filter";
+        // Every attribute but the temporary's mark.
+        if (!filefaults::failSystemCallOtherThan(SYS_fsetxattr, EPERM, markNameArgument())) return "no filter";
         std::string error;
         return SafeFileWriter::write(listed, "new", error) ? "" : "not saved: " + error;
     });
@@ -986,8 +995,7 @@ TEST_F(SafeFileWriterTest, WhereNoUnnamedFileCanBeMadeTheTemporaryIsNamedFromThe
         const char* refusal;
         std::function<bool()> refuse;
     } cases[] = {
-        {"no unnamed files",
-         [] { return filefaults::failSystemCallWithFlags(SYS_openat, 2, O_TMPFILE & ~O_DIRECTORY, EOPNOTSUPP); }},
+        {"no unnamed files", refuseUnnamedFiles},
         {"no naming them", [] { return filefaults::failSystemCall(SYS_linkat, ENOENT); }},
     };
     const std::string target = file("scene.crv");
@@ -1010,6 +1018,109 @@ TEST_F(SafeFileWriterTest, WhereNoUnnamedFileCanBeMadeTheTemporaryIsNamedFromThe
         EXPECT_TRUE(SafeFileWriter::write(target, "next", error)) << error;
         EXPECT_EQ(namesIn(dir), std::set<std::string>{"scene.crv"});
         EXPECT_EQ(readFile(target), "next");
+    }
+}
+
+// A temporary bears a name only once it bears its mark. A member of a file's group who saves it
+// in a folder that takes new files makes a temporary with the file's owner bits, which may give
+// its maker no write, or nothing at all (an owner who may only read the file, or not even that):
+// it is marked all the same before it is named, the save then goes in place, as the member cannot
+// give a new file the old owner, and one killed before its temporary goes leaves one that a later
+// save removes: its maker's, where the maker may read it, or root's. Anyone else may not test it,
+// and leaves it.
+TEST_F(SafeFileWriterTest, ATemporaryIsNamedOnlyOnceItIsMarked) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+    if (!systemCallsCanBeFailed()) GTEST_SKIP() << "this machine lets no process filter its system calls";
+    const filefaults::SharedDirectory shared;
+    ASSERT_FALSE(shared.path().empty());
+    if (!holdsMarks(shared.path())) GTEST_SKIP() << "this file system holds no user attributes: the name alone tells there";
+    const Saver maker{1002, 1002, {4321}};
+    const Saver otherMember{1003, 1003, {4321}};
+    const Saver root{0, 0, {}};
+    const auto save = [](const Saver& saver, const std::string& target, const std::string& content) {
+        return runInChild([&]() -> std::string {
+            const std::string failure = become(saver);
+            std::string error;
+            if (!failure.empty() || SafeFileWriter::write(target, content, error)) return failure;
+            return "not saved: " + error;
+        });
+    };
+    const struct {
+        mode_t mode;
+        bool makerRemovesIt;  // the temporary's owner bits let its maker read it
+    } cases[] = {{0464, true}, {0060, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(octal(c.mode));
+        const std::string folder = shared.file(octal(c.mode));
+        ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        const std::string target = folder + "/scene.crv";
+        writeFile(target, "old");
+        ASSERT_EQ(chown(target.c_str(), 1001, 4321), 0);
+        ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+        const filefaults::ChildOutcome killed = runInChild([&]() -> std::string {
+            const std::string failure = become(maker);
+            if (!failure.empty()) return failure;
+            // As the temporary goes, the save having learnt that it must go in place.
+            if (!filefaults::killAtSystemCall(SYS_unlinkat)) return "no filter";
+            std::string error;
+            SafeFileWriter::write(target, "killed", error);
+            return "the save was not killed: " + error;
+        });
+        EXPECT_EQ(killed.signal, SIGSYS) << killed.output;
+        const std::set<std::string> left = temporariesIn(folder);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(attributeOf(folder + "/" + *left.begin(), TemporaryMark::Name), "1");
+        EXPECT_EQ(readFile(target), "old");
+
+        // Another member may not test it, its maker may where the owner bits let it read it, root may.
+        const std::vector<std::pair<Saver, bool>> laterSaves = {
+            {otherMember, false}, {maker, c.makerRemovesIt}, {root, true}};
+        for (const auto& [saver, removesIt] : laterSaves) {
+            if (temporariesIn(folder).empty()) break;
+            const std::string content = "by " + std::to_string(saver.uid);
+            SCOPED_TRACE(content);
+            const filefaults::ChildOutcome outcome = save(saver, target, content);
+            EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
+            EXPECT_EQ(readFile(target), content);
+            EXPECT_EQ(temporariesIn(folder), removesIt ? std::set<std::string>{} : left);
+        }
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{"scene.crv"});
+    }
+}
+
+// A temporary that cannot be marked (the system refuses the mark) is never named, whether it is
+// made without a name or under its name from the start: the save goes as where no temporary can
+// be made, an existing file in place with a warning that says why, a new one not at all, with the
+// reason. Nothing is left beside them.
+TEST_F(SafeFileWriterTest, WhereNoTemporaryCanBeMarkedTheSaveGoesAsWhereNoneCanBeMade) {
+    if (!systemCallsCanBeFailed()) GTEST_SKIP() << "this machine lets no process filter its system calls";
+    if (!holdsMarks(dir)) GTEST_SKIP() << "this file system holds no user attributes: the name alone tells there";
+    const struct {
+        const char* made;
+        std::function<bool()> makeSo;
+    } cases[] = {
+        {"unnamed", [] { return true; }},
+        {"named from the start", refuseUnnamedFiles},
+    };
+    const std::string existing = file("scene.crv");
+    const std::string fresh = file("new.crv");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made);
+        writeFile(existing, "old");
+        const ino_t inodeBefore = inodeOf(existing);
+        const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
+            if (!c.makeSo() || !filefaults::failSystemCall(SYS_fsetxattr, EPERM, markNameArgument())) return "no filter";
+            std::string error;
+            if (!SafeFileWriter::write(existing, "new", error)) return "the existing file was not saved: " + error;
+            if (SafeFileWriter::write(fresh, "new", error)) return "the new file was saved";
+            return error == std::strerror(EPERM) ? "" : "the reason is " + error;
+        });
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
+        EXPECT_EQ(outcome.output, inPlaceWarning(existing, "no temporary file beside it could be marked as one"));
+        EXPECT_EQ(readFile(existing), "new");
+        EXPECT_EQ(inodeOf(existing), inodeBefore);
+        EXPECT_EQ(namesIn(dir), std::set<std::string>{"scene.crv"});
     }
 }
 
@@ -1111,99 +1222,181 @@ unsigned long long freeBytes(const std::string& folder) {
     return statvfs(folder.c_str(), &disk) == 0 ? static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize : 0;
 }
 
+// The bytes a new file may still take on the file system of folder, once all that was written
+// there has gone to the disk, so that no block the file system holds for data in the page cache
+// (ext4's delayed allocation) is counted as taken or free.
+unsigned long long settledFreeBytes(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        syncfs(fd);
+        close(fd);
+    }
+    return freeBytes(folder);
+}
+
 // Fills the file system of folder with the file filler until no more than room bytes are free:
 // most of it at once, then a block at a time, as the file's own bookkeeping takes blocks too.
 void fillLeaving(const std::string& folder, unsigned long long room) {
     const int fd = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const unsigned long long free = freeBytes(folder);
+    const unsigned long long free = settledFreeBytes(folder);
     const std::string most(free > room + 64 * 1024 ? free - room - 64 * 1024 : 0, 'f');
     bool written = ::write(fd, most.data(), most.size()) == static_cast<ssize_t>(most.size());
     const std::string block(1024, 'f');
-    while (written && freeBytes(folder) > room)
+    while (written && settledFreeBytes(folder) > room)
         written = ::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
     fsync(fd);
     close(fd);
 }
 
+// The bytes a file takes on its disk.
+unsigned long long bytesOnDisk(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_blocks) * 512 : 0;
+}
+
+// A save of a file on a disk with little room left, in place (by a member of the file's group)
+// or not (by root), and whether it fits.
+struct FullDiskSave {
+    const char* name;
+    Saver saver;
+    std::size_t oldSize;
+    std::size_t holeSize;  // in the middle of the old content, whose ends are 4 KB of data
+    std::size_t newSize;
+    bool fits;
+    bool punches;  // false: the file system is made to punch no holes
+};
+
+// Writes the old content of c to target, its hole left unwritten, as the group's file; fills the
+// disk up to room; saves; and checks that a save that fits is written, and that one that does not
+// leaves the file, the blocks it takes and the disk's free room as they were (but for a block or
+// two of the file system's own index). A save in place says so once it has the room.
+void saveOnAFullDisk(const std::string& folder, unsigned long long room, const FullDiskSave& c) {
+    SCOPED_TRACE(c.name);
+    if (!c.punches && !systemCallsCanBeFailed()) {
+        std::cout << "[ NOTE ] " << c.name << ": left out, as this machine filters no system calls" << std::endl;
+        return;
+    }
+    const std::size_t KB = 1024;
+    const std::string target = folder + "/scene.crv";
+    std::string old(c.oldSize, 'o');
+    std::fill(old.begin() + static_cast<long>(4 * KB), old.begin() + static_cast<long>(4 * KB + c.holeSize), '\0');
+    {
+        const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, old.data(), 4 * KB, 0), static_cast<ssize_t>(4 * KB));
+        const std::size_t rest = c.oldSize - 4 * KB - c.holeSize;
+        ASSERT_EQ(pwrite(fd, old.data() + 4 * KB + c.holeSize, rest, static_cast<off_t>(4 * KB + c.holeSize)),
+                  static_cast<ssize_t>(rest));
+        close(fd);
+    }
+    ASSERT_EQ(chown(target.c_str(), 1001, 4321), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0664), 0);
+    fillLeaving(folder, room);
+    const unsigned long long roomBefore = settledFreeBytes(folder);
+    const unsigned long long takenBefore = bytesOnDisk(target);
+    ASSERT_LE(roomBefore, room);
+    ASSERT_GT(roomBefore, room - 2 * KB);
+    const std::string content(c.newSize, 'n');
+    const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
+        const std::string failure = become(c.saver);
+        if (!failure.empty()) return failure;
+        const int punch = FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE;
+        if (!c.punches && !filefaults::failSystemCall(SYS_fallocate, EOPNOTSUPP, punch)) return "no filter";
+        std::string error;
+        const bool saved = SafeFileWriter::write(target, content, error);
+        if (saved != c.fits) return "saved " + std::to_string(saved) + " (" + error + ")";
+        return saved || error == std::strerror(ENOSPC) ? "" : "the reason is " + error;
+    });
+    EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
+    const bool inPlace = c.saver.uid != 0;
+    const std::string warning = inPlaceWarning(target, "a new file would not keep its owner and group");
+    EXPECT_EQ(outcome.output, inPlace && c.fits ? warning : "");
+    EXPECT_TRUE(readFile(target) == (c.fits ? content : old)) << "the file is " << readFile(target).size()
+                                                               << " bytes long";
+    if (!c.fits) {
+        // But for the blocks of its own index that the file system may keep once it has made them
+        // (ext4 does not flatten a file's tree of extents again): two of 1 KB at most.
+        const unsigned long long index = 2 * KB;
+        EXPECT_LE(bytesOnDisk(target), takenBefore + index);
+        EXPECT_GE(settledFreeBytes(folder) + index, roomBefore);
+    }
+    EXPECT_EQ(temporariesIn(folder), std::set<std::string>{});
+    fs::remove(target);
+    fs::remove(folder + "/filler");
+}
+
+// The folder on disk where everyone may save, or "" where the disk could not be mounted.
+std::string sharedFolderOn(const filefaults::LoopDisk& disk) {
+    if (!disk.mounted()) return "";
+    const std::string folder = disk.path() + "/shared";
+    if (mkdir(folder.c_str(), 0777) != 0 || chmod(folder.c_str(), 0777) != 0) return "";
+    return folder;
+}
+
+// Whether the file system of folder reserves space (fallocate): a probe file, made and removed.
+bool reservesSpace(const std::string& folder) {
+    const std::string probe = folder + "/probe";
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT, 0600);
+    const bool reserves = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 4096) == 0;
+    close(fd);
+    unlink(probe.c_str());
+    return reserves;
+}
+
+const Saver groupMember{1002, 1002, {4321}};  // in the file's group: writes in place
+const Saver rootSaver{0, 0, {}};              // replaces the file
+
 // Where the file system cannot reserve space (ext2 here, as ext3, NFS before 4.2 and many FUSE
 // systems), a save in place takes the room the new content needs before it gives up any of the
-// old by writing only what changes no old byte: the new content's end past the old end, which
-// goes again when it does not all fit, and the zeros of the old content's holes. So a save that
-// does not fit fails with the old file whole and the room as it was; one that fits is written.
-// A save through a temporary on the same disk keeps the old file as ever.
+// old by writing only what changes no old byte: the new content's end past the old end, and the
+// zeros of the old content's holes. A save that does not fit then gives all that back (the end
+// with the cut back to the old length, the holes punched again), so the file, the blocks it takes
+// and the free room stay as they were; one that fits is written. Where holes cannot be punched,
+// they are filled only when the free room is seen to hold them. A save through a temporary on the
+// same disk keeps the old file as ever.
 TEST_F(SafeFileWriterTest, WhereSpaceCannotBeReservedAnInPlaceSaveKeepsTheOldFileUntilTheNewOneFits) {
     const filefaults::LoopDisk disk(1024);
-    if (!disk.mounted()) GTEST_SKIP() << disk.whyNot();
-    const std::string folder = disk.path() + "/shared";
-    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-    const std::string target = folder + "/scene.crv";
-    {
-        writeFile(target, "probe");
-        const int fd = open(target.c_str(), O_WRONLY);
-        const bool reserves = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 4096) == 0;
-        close(fd);
-        if (reserves) std::cout << "[ NOTE ] this ext2 reserves space: the faults do not show here" << std::endl;
-    }
-    const Saver member{1002, 1002, {4321}};  // in the file's group: writes in place
-    const Saver root{0, 0, {}};              // replaces the file
-    const unsigned long long room = 12 * 1024;
+    const std::string folder = sharedFolderOn(disk);
+    if (folder.empty()) GTEST_SKIP() << disk.whyNot();
+    if (reservesSpace(folder)) std::cout << "[ NOTE ] this ext2 reserves space: the faults do not show here" << std::endl;
     const std::size_t KB = 1024;
-    const struct {
-        const char* name;
-        Saver saver;
-        std::size_t oldSize;
-        std::size_t holeSize;  // in the middle of the old content, its ends 4 KB of data
-        std::size_t newSize;
-        bool fits;
-    } cases[] = {
-        {"larger than the room", member, 8 * KB, 0, 64 * KB, false},
-        {"its holes larger than the room", member, 64 * KB, 56 * KB, 64 * KB, false},
-        {"larger, within the room", member, 8 * KB, 0, 16 * KB, true},
-        {"smaller", member, 8 * KB, 0, 2 * KB, true},
-        {"by root, larger than the room", root, 8 * KB, 0, 64 * KB, false},
+    const FullDiskSave cases[] = {
+        {"larger than the room", groupMember, 8 * KB, 0, 64 * KB, false, true},
+        {"its holes larger than the room", groupMember, 64 * KB, 56 * KB, 64 * KB, false, true},
+        {"its holes larger than the room, where holes cannot be punched", groupMember, 64 * KB, 56 * KB, 64 * KB,
+         false, false},
+        {"its holes within the room, where holes cannot be punched", groupMember, 16 * KB, 6 * KB, 16 * KB, true,
+         false},
+        {"its holes and its end larger than the room, where holes cannot be punched", groupMember, 16 * KB, 6 * KB,
+         24 * KB, false, false},
+        {"larger, within the room", groupMember, 8 * KB, 0, 16 * KB, true, true},
+        {"smaller", groupMember, 8 * KB, 0, 2 * KB, true, true},
+        {"by root, larger than the room", rootSaver, 8 * KB, 0, 64 * KB, false, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string old(c.oldSize, 'o');
-        std::fill(old.begin() + static_cast<long>(4 * KB), old.begin() + static_cast<long>(4 * KB + c.holeSize), '\0');
-        {
-            const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
-            ASSERT_GE(fd, 0);
-            ASSERT_EQ(pwrite(fd, old.data(), 4 * KB, 0), static_cast<ssize_t>(4 * KB));
-            const std::size_t rest = c.oldSize - 4 * KB - c.holeSize;
-            ASSERT_EQ(pwrite(fd, old.data() + 4 * KB + c.holeSize, rest, static_cast<off_t>(4 * KB + c.holeSize)),
-                      static_cast<ssize_t>(rest));
-            close(fd);
-        }
-        ASSERT_EQ(chown(target.c_str(), 1001, 4321), 0);
-        ASSERT_EQ(chmod(target.c_str(), 0664), 0);
-        fillLeaving(folder, room);
-        const unsigned long long roomBefore = freeBytes(folder);
-        ASSERT_LE(roomBefore, room);
-        ASSERT_GT(roomBefore, room - 2 * KB);
-        const std::string content(c.newSize, 'n');
-        const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
-            const std::string failure = become(c.saver);
-            if (!failure.empty()) return failure;
-            std::string error;
-            const bool saved = SafeFileWriter::write(target, content, error);
-            if (saved != c.fits) return "saved " + std::to_string(saved) + " (" + error + ")";
-            return saved || error == std::strerror(ENOSPC) ? "" : "the reason is " + error;
-        });
-        EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
-        const bool inPlace = c.saver.uid != 0;
-        const std::string warning = inPlaceWarning(target, "a new file would not keep its owner and group");
-        EXPECT_EQ(outcome.output, inPlace && c.fits ? warning : "");
-        EXPECT_TRUE(readFile(target) == (c.fits ? content : old)) << "the file is " << readFile(target).size()
-                                                                   << " bytes long";
-        if (!c.fits && c.holeSize == 0) {
-            EXPECT_EQ(freeBytes(folder), roomBefore);
-        }
-        EXPECT_EQ(temporariesIn(folder), std::set<std::string>{});
-        fs::remove(target);
-        fs::remove(folder + "/filler");
-    }
+    for (const FullDiskSave& c : cases) saveOnAFullDisk(folder, 12 * KB, c);
+}
+
+// Where the file system reserves space (ext4), a reservation that meets a full disk has taken
+// blocks before it fails: a save in place that does not fit gives them back, past the old end
+// and in the old content's holes, so the file, the blocks it takes and the free room stay as they
+// were.
+TEST_F(SafeFileWriterTest, WhereSpaceIsReservedAnInPlaceSaveThatDoesNotFitGivesItBack) {
+    const filefaults::LoopDisk disk(4096, "ext4");
+    const std::string folder = sharedFolderOn(disk);
+    if (folder.empty()) GTEST_SKIP() << disk.whyNot();
+    if (!reservesSpace(folder)) GTEST_SKIP() << "this ext4 reserves no space";
+    const std::size_t KB = 1024;
+    const FullDiskSave cases[] = {
+        {"300 KB over 200 KB", groupMember, 200 * KB, 0, 300 * KB, false, true},
+        {"its holes and end larger than the room", groupMember, 200 * KB, 150 * KB, 300 * KB, false, true},
+        {"its holes larger than the room", groupMember, 200 * KB, 150 * KB, 200 * KB, false, true},
+        {"its holes larger than the room, where holes cannot be punched", groupMember, 200 * KB, 150 * KB,
+         200 * KB, false, false},
+        {"larger, within the room", groupMember, 200 * KB, 0, 230 * KB, true, true},
+        {"its holes within the room", groupMember, 200 * KB, 30 * KB, 200 * KB, true, true},
+        {"by root, larger than the room", rootSaver, 200 * KB, 0, 300 * KB, false, true},
+    };
+    for (const FullDiskSave& c : cases) saveOnAFullDisk(folder, 50 * KB, c);
 }
 
 }  // namespace

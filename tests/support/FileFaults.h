@@ -214,23 +214,23 @@ inline bool ownMountNamespace() {
     return own;
 }
 
-// An ext2 file system of a few hundred kilobytes on a loop device, mounted at a directory of its
-// own under /tmp: a disk that fills up and where space cannot be reserved ahead of writing
-// (fallocate), as on ext3, NFS before 4.2 and many FUSE systems. Its image, made by mke2fs
-// (e2fsprogs) with blocks of 1 KB and nothing held back for root, lies in the test's temporary
-// folder. It needs root, the tool and a free loop device: mounted() says no otherwise, and
-// whyNot() why. The mount and the loop device go with this object, and with the process even when
-// it is killed: the mount lies in the process's own namespace (ownMountNamespace) and the loop
-// device lets go of its image once nothing has it mounted or open.
+// An ext2 (or ext4) file system of a few megabytes at most on a loop device, mounted at a
+// directory of its own under /tmp: a disk that fills up, where space cannot be reserved ahead of
+// writing (fallocate) as on ext3, NFS before 4.2 and many FUSE systems, or, on ext4, where it can.
+// Its image, made by mke2fs (e2fsprogs) with blocks of 1 KB and nothing held back for root, lies
+// in the test's temporary folder. It needs root, the tool and a free loop device: mounted() says
+// no otherwise, and whyNot() why. The mount and the loop device go with this object, and with the
+// process even when it is killed: the mount lies in the process's own namespace
+// (ownMountNamespace) and the loop device lets go of its image once nothing has it mounted or open.
 class LoopDisk {
 public:
-    explicit LoopDisk(int kilobytes) {
+    explicit LoopDisk(int kilobytes, const char* type = "ext2") : type_(type) {
         if (geteuid() != 0) {
             why_ = "mounting a disk image needs root";
             return;
         }
         const char* tmp = std::getenv("TEST_TMPDIR");
-        image_ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/crv-ext2-image-XXXXXX";
+        image_ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/crv-" + type_ + "-image-XXXXXX";
         const int imageFd = mkstemp(image_.data());
         if (imageFd < 0) {
             why_ = std::string("no image file: ") + std::strerror(errno);
@@ -239,13 +239,13 @@ public:
         }
         const bool sized = ftruncate(imageFd, static_cast<off_t>(kilobytes) * 1024) == 0;
         close(imageFd);
-        const std::string make = "PATH=/usr/sbin:/sbin:$PATH mke2fs -q -F -t ext2 -b 1024 -m 0 -N 64 '" + image_ +
-                                 "' >/dev/null 2>&1";
+        const std::string make = "PATH=/usr/sbin:/sbin:$PATH mke2fs -q -F -t " + type_ + " -b 1024 -m 0 -N 64 '" +
+                                 image_ + "' >/dev/null 2>&1";
         if (!sized || std::system(make.c_str()) != 0) {
-            why_ = "mke2fs (e2fsprogs) cannot make an ext2 image here";
+            why_ = "mke2fs (e2fsprogs) cannot make an " + type_ + " image here";
             return;
         }
-        char pattern[] = "/tmp/crv-ext2-XXXXXX";
+        char pattern[] = "/tmp/crv-disk-XXXXXX";
         if (mkdtemp(pattern) == nullptr) {
             why_ = std::string("no directory to mount it at: ") + std::strerror(errno);
             return;
@@ -264,7 +264,7 @@ public:
     LoopDisk& operator=(const LoopDisk&) = delete;
 
     bool mounted() const { return mounted_; }
-    std::string whyNot() const { return "no ext2 disk image can be mounted here: " + why_; }
+    std::string whyNot() const { return "no " + type_ + " disk image can be mounted here: " + why_; }
     const std::string& path() const { return path_; }
 
 private:
@@ -298,7 +298,7 @@ private:
                     if (reason == EBUSY) continue;
                     break;
                 }
-                mounted_ = mount(device.c_str(), path_.c_str(), "ext2", 0, nullptr) == 0;
+                mounted_ = mount(device.c_str(), path_.c_str(), type_.c_str(), 0, nullptr) == 0;
                 if (!mounted_) why_ = "mount: " + std::string(std::strerror(errno));
                 // The mount holds the device from now on; unmounted, it lets go of the image.
                 close(loop);
@@ -309,6 +309,7 @@ private:
         if (imageFd >= 0) close(imageFd);
     }
 
+    std::string type_;
     std::string image_;
     std::string path_;
     std::string why_;
@@ -318,18 +319,20 @@ private:
 // Makes every later call of the system call number in this process (meant for a child
 // process, for good) end as action says: only the calls whose argument (counted from 0) passes
 // test against value (its low half) when one is given, the test a comparison of the filter
-// language (BPF_JEQ: equal, BPF_JSET: holding a bit of it). Whether the filter took; a machine
-// may not allow one.
+// language (BPF_JEQ: equal, BPF_JSET: holding a bit of it), or, passing is false, only those
+// whose argument fails it. Whether the filter took; a machine may not allow one.
 inline bool filterSystemCall(int number, unsigned action, long value = -1, unsigned argument = 1,
-                             unsigned test = BPF_JEQ) {
+                             unsigned test = BPF_JEQ, bool passing = true) {
     const unsigned allow = SECCOMP_RET_ALLOW;
-    const unsigned char otherArgument = value < 0 ? 0 : 1;  // how far a call of another one jumps
+    const unsigned char spared = value < 0 ? 0 : 1;  // how far a call that is let through jumps
+    const unsigned char ifPassing = passing ? 0 : spared;
+    const unsigned char ifFailing = passing ? spared : 0;
     const unsigned argumentAt = offsetof(struct seccomp_data, args) + argument * sizeof(std::uint64_t);
     struct sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, 3),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argumentAt),  // its low half
-        BPF_JUMP(BPF_JMP | test | BPF_K, static_cast<unsigned>(value), 0, otherArgument),
+        BPF_JUMP(BPF_JMP | test | BPF_K, static_cast<unsigned>(value), ifPassing, ifFailing),
         BPF_STMT(BPF_RET | BPF_K, action),
         BPF_STMT(BPF_RET | BPF_K, allow),
     };
@@ -342,6 +345,13 @@ inline bool filterSystemCall(int number, unsigned action, long value = -1, unsig
 // Makes the calls filterSystemCall picks fail with error, as the kernel may make them fail.
 inline bool failSystemCall(int number, int error, long secondArgument = -1) {
     return filterSystemCall(number, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA), secondArgument);
+}
+
+// Makes the calls of the system call number whose second argument is not secondArgument fail
+// with error: every call of it but one kind.
+inline bool failSystemCallOtherThan(int number, int error, long secondArgument) {
+    return filterSystemCall(number, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA),
+                            secondArgument, 1, BPF_JEQ, false);
 }
 
 // Makes the calls of the system call number whose argument (counted from 0) holds any bit of flags
