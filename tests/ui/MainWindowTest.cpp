@@ -9,6 +9,9 @@
 #include "ui/ClockEditor.h"
 #include "ui/CommandEditor.h"
 #include "ui/RenderEditor.h"
+#include "ui/RenderPreferences.h"
+#include "ui/RenderWidget.h"
+#include "scene/NScene.h"
 #include "smoke/SmokeParticleSystem.h"
 #include "ui/SceneGLWidget.h"
 #include "math/Stopwatch.h"
@@ -25,6 +28,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QOpenGLWidget>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -434,6 +438,52 @@ TEST_F(MainWindowTest, PlayingAfterAddingASmokeGPUGeneratorShowsItsSmokeInTheVie
     auto* particles = dynamic_cast<SmokeParticleSystem*>(DagNode::findNodeByPath(":SmokeGPUParticles0"));
     ASSERT_NE(particles, nullptr);
     EXPECT_FALSE(particles->particles()->empty());
+}
+
+// Whether the list is in the order a splat pass sorting from the eye leaves it: farthest first.
+bool sortedFrom(const SmokeParticleList& particles, const Pnt3d& eye) {
+    for (std::size_t i = 1; i < particles.size(); ++i)
+        if ((particles[i - 1].position - eye).length2() < (particles[i].position - eye).length2()) return false;
+    return true;
+}
+
+// The default scene links the particles' eye to the viewport's camera, and a link shares one
+// value: the render's copy of the rendering camera's position must not stay in it.
+TEST_F(MainWindowTest, ARenderThroughAnotherCameraLeavesEveryCameraWhereItWas) {
+    triggerEntry("&New", "&Smoke Generator");
+    triggerEntry("&New", "&Current Generator");
+    triggerEntry("&New", "&Camera");
+    std::list<DagNode*> cameras;
+    DagNode::root()->findDescendantsByType("Camera", cameras);
+    ASSERT_EQ(cameras.size(), 2u);
+    DagNode* viewing = cameras.front();
+    DagNode* other = cameras.back();
+    auto* particles = dynamic_cast<SmokeParticleSystem*>(DagNode::findNodeByPath(":SmokeParticles0"));
+    ASSERT_NE(particles, nullptr);
+    particles->setBool("shaded", true);
+    for (int frame = 1; frame <= 12; ++frame) NScene::stepToFrame(frame);
+    ASSERT_GE(particles->particles()->size(), 2u);
+
+    SceneGLWidget* viewport = window->viewport();
+    viewport->grabFramebuffer();
+    const Pnt3d viewportEye = viewing->getPnt3d("eye");
+    const Pnt3d renderingEye = other->getPnt3d("eye");
+    ASSERT_GT((viewportEye - renderingEye).length(), 1.0);
+
+    RenderWidget* renderer = window->renderEditor()->renderWidget();
+    renderer->editPreferences();
+    renderer->preferences()->buttons()[1]->click();
+    renderer->preferences()->hide();
+    ASSERT_EQ(RenderWidget::renderingCamera(), other);
+    renderer->renderFrame();
+    ASSERT_TRUE(renderer->lastFrameRendered());
+
+    EXPECT_EQ((viewing->getPnt3d("eye") - viewportEye).length(), 0.0) << "the viewport's camera moved";
+    EXPECT_EQ((particles->getPnt3d("eye") - viewportEye).length(), 0.0) << "the particles' eye moved";
+    EXPECT_EQ((other->getPnt3d("eye") - renderingEye).length(), 0.0) << "the rendering camera moved";
+    EXPECT_TRUE(sortedFrom(*particles->particles(), renderingEye)) << "the picture's splats, from the rendering camera";
+    viewport->grabFramebuffer();
+    EXPECT_TRUE(sortedFrom(*particles->particles(), viewportEye)) << "the viewport's splats, from its camera";
 }
 
 TEST_F(MainWindowTest, TheCameraEntryBuildsACameraRig) {
