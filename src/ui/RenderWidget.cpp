@@ -2,6 +2,7 @@
 #include "ui/FixedGLState.h"
 
 #include "commands/SafeFileWriter.h"
+#include "commands/UserInterface.h"
 #include "graph/DagNode.h"
 #include "graph/Plug.h"
 #include "math/Mat2i.h"
@@ -474,6 +475,8 @@ void RenderWidget::renderAnimation() {
     progress.close();
     if (cancel_) std::cout << "Canceled" << std::endl;
     else printStatistics(frames, physics, rendering);
+    // The frames stepped the scene on: the other windows show where it stands now.
+    UserInterface::sceneChanged();
 }
 
 void RenderWidget::printStatistics(int frames, double physics, double rendering) const {
