@@ -51,5 +51,6 @@ bool CmdLoad::loadText(const char* text, std::size_t size, const String& file) {
     if (!SceneFile::load(in, root)) return false;
     UserInterface::showTitle(String(": ") + file);
     UserInterface::refreshFromClock();
+    UserInterface::sceneChanged();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "commands/ParameterSignal.h"
 #include "commands/ParameterString.h"
 #include "commands/ParameterVec3d.h"
+#include "commands/UserInterface.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -59,20 +60,32 @@ Command::Creator registeredCreator(int id) {
     return found == creators.end() ? nullptr : found->second;
 }
 
-}  // namespace
-
-DagNode* Command::execute(const String& line) {
+DagNode* executeLine(const String& line) {
     std::string word;
     const String args(splitCommandWord(line.c_str(), word));
     const String name(word.c_str());
     const int id = registeredId(name);
-    const Creator creator = id == 0 ? nullptr : registeredCreator(id);
+    const Command::Creator creator = id == 0 ? nullptr : registeredCreator(id);
     if (creator == nullptr) {
         std::cerr << "Error: unknown command " << name << std::endl;
         return nullptr;
     }
     std::unique_ptr<Command> command(creator());
     return command->run(args);
+}
+
+// How many command lines are running, one inside another.
+int linesRunning = 0;
+
+}  // namespace
+
+// Lines run inside others (a node that "new" makes runs one for its transform): the windows hear
+// of the change once, when the outermost line is done.
+DagNode* Command::execute(const String& line) {
+    ++linesRunning;
+    DagNode* made = executeLine(line);
+    if (--linesRunning == 0) UserInterface::sceneChanged();
+    return made;
 }
 
 bool Command::parseParameters(const String& args, String& message) {

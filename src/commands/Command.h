@@ -30,7 +30,8 @@ public:
 
     // Enters (or overwrites) a command in the registry.
     static void registerCommand(int id, const String& name, Creator creator);
-    // Runs one command line; re-entrant, so commands and node initialisations may call it.
+    // Runs one command line; re-entrant, so commands and node initialisations may call it. When
+    // the outermost line is done, the windows hear that the scene changed.
     static DagNode* execute(const String& line);
 
     static std::map<String, int>& idRegistry();

@@ -54,3 +54,7 @@ bool UserInterface::stepProgress(int value) {
 void UserInterface::hideProgress() {
     if (installedInterface) installedInterface->closeProgress();
 }
+
+void UserInterface::sceneChanged() {
+    if (installedInterface) installedInterface->showScene();
+}

@@ -36,6 +36,11 @@ public:
     virtual void openProgress(const String& label, const String& cancelText, int maximum) {}
     virtual bool advanceProgress(int value) { return true; }
     virtual void closeProgress() {}
+    // The scene has changed (a command line ran, a scene file was read, an editor wrote a
+    // value): the windows show it as it now is. Called in the middle of a simulation step too
+    // (the simulation runs command lines), so an implementation only reads the scene and asks
+    // for a redraw.
+    virtual void showScene() {}
 
     // Forwarders that do nothing when no implementation is installed.
     static void showTitle(const String& text);
@@ -49,4 +54,5 @@ public:
     static void showProgress(const String& label, const String& cancelText, int maximum);
     static bool stepProgress(int value);
     static void hideProgress();
+    static void sceneChanged();
 };

@@ -1,5 +1,6 @@
 #include "ui/AttrBool.h"
 
+#include "commands/UserInterface.h"
 #include "graph/Plug.h"
 
 #include <QCheckBox>
@@ -15,4 +16,7 @@ AttrBool::AttrBool(Plug* plug, QWidget* parent) : QWidget(parent), plug_(plug) {
     connect(box_, &QCheckBox::toggled, this, &AttrBool::toggle);
 }
 
-void AttrBool::toggle(bool on) { plug_->setBool(on); }
+void AttrBool::toggle(bool on) {
+    plug_->setBool(on);
+    UserInterface::sceneChanged();
+}

@@ -1,5 +1,6 @@
 #include "ui/AttrDouble.h"
 
+#include "commands/UserInterface.h"
 #include "graph/Plug.h"
 #include "ui/PlugRange.h"
 #include "ui/SpinBoxLook.h"
@@ -24,4 +25,7 @@ AttrDouble::AttrDouble(Plug* plug, QWidget* parent) : QWidget(parent), plug_(plu
     connect(box_, &QDoubleSpinBox::valueChanged, this, &AttrDouble::setValue);
 }
 
-void AttrDouble::setValue(double value) { plug_->setDouble(value); }
+void AttrDouble::setValue(double value) {
+    plug_->setDouble(value);
+    UserInterface::sceneChanged();
+}

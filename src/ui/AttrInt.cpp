@@ -1,5 +1,6 @@
 #include "ui/AttrInt.h"
 
+#include "commands/UserInterface.h"
 #include "graph/Plug.h"
 #include "ui/PlugRange.h"
 #include "ui/SpinBoxLook.h"
@@ -22,4 +23,7 @@ AttrInt::AttrInt(Plug* plug, QWidget* parent) : QWidget(parent), plug_(plug) {
     connect(box_, &QSpinBox::valueChanged, this, &AttrInt::setValue);
 }
 
-void AttrInt::setValue(int value) { plug_->setInt(value); }
+void AttrInt::setValue(int value) {
+    plug_->setInt(value);
+    UserInterface::sceneChanged();
+}

@@ -1,5 +1,6 @@
 #include "ui/AttrPnt3d.h"
 
+#include "commands/UserInterface.h"
 #include "ui/AttrTriple.h"
 #include "ui/SpinBoxPnt3d.h"
 
@@ -8,4 +9,7 @@ AttrPnt3d::AttrPnt3d(Plug* plug, QWidget* parent) : QWidget(parent), plug_(plug)
     connect(spinBox_, &SpinBoxPnt3d::valueChanged, this, &AttrPnt3d::setValue);
 }
 
-void AttrPnt3d::setValue(const Pnt3d& value) { plug_->setPnt3d(value); }
+void AttrPnt3d::setValue(const Pnt3d& value) {
+    plug_->setPnt3d(value);
+    UserInterface::sceneChanged();
+}

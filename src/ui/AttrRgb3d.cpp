@@ -1,5 +1,6 @@
 #include "ui/AttrRgb3d.h"
 
+#include "commands/UserInterface.h"
 #include "ui/AttrTriple.h"
 #include "ui/SpinBoxRgb3d.h"
 
@@ -15,4 +16,5 @@ Rgb3d AttrRgb3d::value() const { return plug_->getRgb3d(); }
 void AttrRgb3d::setValue(const Rgb3d& value) {
     plug_->setRgb3d(value);
     spinBox_->setValue(value);
+    UserInterface::sceneChanged();
 }

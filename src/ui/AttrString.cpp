@@ -1,5 +1,6 @@
 #include "ui/AttrString.h"
 
+#include "commands/UserInterface.h"
 #include "graph/Plug.h"
 
 #include <QHBoxLayout>
@@ -17,4 +18,5 @@ AttrString::AttrString(Plug* plug, QWidget* parent) : QWidget(parent), plug_(plu
 
 void AttrString::setText(const QString& text) {
     plug_->setString(String(text.toLocal8Bit().constData()));
+    UserInterface::sceneChanged();
 }

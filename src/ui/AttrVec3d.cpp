@@ -1,5 +1,6 @@
 #include "ui/AttrVec3d.h"
 
+#include "commands/UserInterface.h"
 #include "ui/AttrTriple.h"
 #include "ui/SpinBoxVec3d.h"
 
@@ -8,4 +9,7 @@ AttrVec3d::AttrVec3d(Plug* plug, QWidget* parent) : QWidget(parent), plug_(plug)
     connect(spinBox_, &SpinBoxVec3d::valueChanged, this, &AttrVec3d::setValue);
 }
 
-void AttrVec3d::setValue(const Vec3d& value) { plug_->setVec3d(value); }
+void AttrVec3d::setValue(const Vec3d& value) {
+    plug_->setVec3d(value);
+    UserInterface::sceneChanged();
+}

@@ -1,5 +1,6 @@
 #include "ui/CECurveView.h"
 
+#include "commands/UserInterface.h"
 #include "graph/DagNode.h"
 #include "scene/CurveInterpolation.h"
 #include "scene/NCurve.h"
@@ -217,12 +218,17 @@ void CECurveView::editKeyAt(const QPoint& pointer) {
             std::abs(p.y() - pointer.y()) <= keyHitDistance) {
             const double x = key.x;
             NCurve::removeKey(curve, x);
-            update();
+            keysChanged();
             return;
         }
     }
     NCurve::setKey(curve, toWorld(pointer));
+    keysChanged();
+}
+
+void CECurveView::keysChanged() {
     update();
+    UserInterface::sceneChanged();
 }
 
 void CECurveView::scaleWindow(double ax, double ay) {

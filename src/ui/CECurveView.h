@@ -61,6 +61,8 @@ private:
     void drawCurve(QPainter& painter);
     void drawSegment(QPainter& painter, const std::list<Pnt2d>& keys, const Pnt2d& k0, const Pnt2d& k1);
     void editKeyAt(const QPoint& pointer);
+    // The plot redraws, and so do the windows that show the scene the keys animate.
+    void keysChanged();
     void scaleWindow(double ax, double ay);
 
     double xmin_ = -10.0;

@@ -18,8 +18,6 @@ CentralWidget::CentralWidget(QWidget* parent) : QWidget(parent) {
     // Direct connections: the playback tick relies on the picture being drawn before its
     // emit returns.
     connect(clockEditor_, &ClockEditor::repaintglwidget, viewport_, &SceneGLWidget::updateGL);
-    // A typed line may change the clock's range ("set", "newscene") as well as the picture.
-    connect(commandEditor_, &CommandEditor::repaintglwidget, clockEditor_, &ClockEditor::updateFromClock);
     connect(commandEditor_, &CommandEditor::repaintglwidget, viewport_, &SceneGLWidget::updateGL);
     connect(viewport_, &SceneGLWidget::repaintframeslider, clockEditor_->frameSlider(),
             qOverload<>(&QWidget::update));

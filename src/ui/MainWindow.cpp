@@ -4,6 +4,8 @@
 #include "commands/CmdSave.h"
 #include "commands/Command.h"
 #include "graph/DagNode.h"
+#include "graph/Plug.h"
+#include "graph/PlugBool.h"
 #include "scene/NScene.h"
 #include "ui/CentralWidget.h"
 #include "ui/ClockEditor.h"
@@ -51,10 +53,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 MainWindow::~MainWindow() {
     // The widgets go before the scene they show; the scene goes before the core forgets it.
     renderEditor_.reset();
-    delete takeCentralWidget();
+    QWidget* central = takeCentralWidget();
     viewport_ = nullptr;
     clockEditor_ = nullptr;
     commandEditor_ = nullptr;
+    delete central;
     if (UserInterface::current() == userInterface_.get()) UserInterface::install(nullptr);
     if (DagNode::root() == root_) DagNode::root() = nullptr;
     delete root_;
@@ -104,7 +107,7 @@ void MainWindow::buildMenus() {
     addEntry(editMenu_, "&Sway CurrentGenerator", none, this, &MainWindow::newControlGenerator);
     easyGizmoAction_ = addEntry(editMenu_, "&Easy Gizmo", ctrl(Qt::Key_E), this, &MainWindow::slotEasyGizmo);
     easyGizmoAction_->setCheckable(true);
-    easyGizmoAction_->setChecked(false);
+    showEasyGizmo();
     addEntry(editMenu_, "&Edit SmokeParticles", none, this, &MainWindow::editSmokeParticles, true);
     addEntry(editMenu_, "&Edit SmokeGPUParticles", none, this, &MainWindow::editSmokeGPUParticles);
     addEntry(editMenu_, "&Edit VortexSet", none, this, &MainWindow::editVortexSet);
@@ -121,10 +124,20 @@ void MainWindow::buildMenus() {
     addEntry(obstacle, "&Bake", none, this, &MainWindow::bakeObstacle);
 }
 
-void MainWindow::run(const char* line) {
-    Command::execute(String(line));
-    // "newscene" makes a new clock with the default range.
-    if (instance_ != nullptr && instance_->clockEditor_ != nullptr) instance_->clockEditor_->updateFromClock();
+void MainWindow::run(const char* line) { Command::execute(String(line)); }
+
+void MainWindow::showScene() {
+    if (clockEditor_ != nullptr) clockEditor_->updateFromClock();
+    showEasyGizmo();
+    if (viewport_ != nullptr) viewport_->update();
+}
+
+// Only the mark changes: the entry's action, which writes the manipulator, is not triggered.
+void MainWindow::showEasyGizmo() {
+    if (easyGizmoAction_ == nullptr || DagNode::root() == nullptr) return;
+    DagNode* gizmo = DagNode::findNodeByPath(":Gizmo0");
+    Plug* easy = gizmo != nullptr ? gizmo->plug("isEasy") : nullptr;
+    if (easy != nullptr && easy->typeId() == PlugBool::id) easyGizmoAction_->setChecked(easy->getBool());
 }
 
 bool MainWindow::askYesOrCancel(const QString& title, const QString& text) {
@@ -190,7 +203,10 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         e->ignore();
 }
 
-void MainWindow::fixScene() { SceneRepair::repair(DagNode::root()); }
+void MainWindow::fixScene() {
+    SceneRepair::repair(DagNode::root());
+    showScene();
+}
 
 void MainWindow::render() {
     renderEditor_->show();

@@ -41,6 +41,12 @@ public:
     void openScenePath(QString path);
     void saveScenePath(QString path);
 
+    // The window shows the scene as it now is: the playback bar its frame range, the Easy Gizmo
+    // entry the manipulator's state, and the viewport, at the next turn of the event loop, its
+    // picture. Whatever changes the scene comes here (command lines, files read, the editors):
+    // nothing else would redraw the viewport, not even a dialog over it that closes.
+    void showScene();
+
 public slots:
     void newScene();
     void openScene();
@@ -84,6 +90,7 @@ protected:
 
 private:
     void buildMenus();
+    void showEasyGizmo();
     bool askYesOrCancel(const QString& title, const QString& text);
     void endProgram();
     static void run(const char* line);

@@ -33,6 +33,10 @@ String MainWindowUserInterface::askSaveFileName(const String& caption, const Str
     return String(file.toLocal8Bit().constData());
 }
 
+void MainWindowUserInterface::showScene() {
+    if (window_ != nullptr) window_->showScene();
+}
+
 void MainWindowUserInterface::freeze() { window_->freeze(); }
 
 void MainWindowUserInterface::warmup() { window_->warmup(); }

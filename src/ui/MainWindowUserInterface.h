@@ -26,6 +26,7 @@ public:
     void openProgress(const String& label, const String& cancelText, int maximum) override;
     bool advanceProgress(int value) override;
     void closeProgress() override;
+    void showScene() override;
 
 private:
     MainWindow* window_;

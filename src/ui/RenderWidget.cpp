@@ -2,6 +2,7 @@
 #include "ui/FixedGLState.h"
 
 #include "commands/SafeFileWriter.h"
+#include "commands/UserInterface.h"
 #include "graph/DagNode.h"
 #include "graph/Plug.h"
 #include "math/Mat2i.h"
@@ -11,6 +12,7 @@
 #include "scene/Frustum.h"
 #include "scene/NScene.h"
 #include "ui/RenderPreferences.h"
+#include "ui/RenderingEye.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -79,12 +81,6 @@ void rewireCameraInput(DagNode* node, DagNode* camera) {
     if (input->input() != nullptr && input->inputNode() != nullptr)
         DagNode::disconnect(input->inputNode(), input->input()->name(), node, "camera");
     DagNode::connect(camera, "signal", node, "camera");
-}
-
-void copyEye(DagNode* camera, DagNode* particles) {
-    if (particles == nullptr || particles->plug("eye") == nullptr) return;
-    const Pnt3d eye = camera->getPnt3d("eye");
-    particles->setPnt3d("eye", eye);
 }
 
 // Grown where the window manager placed it, a window may reach past the screen's edges: it moves
@@ -234,8 +230,9 @@ void RenderWidget::renderScene(bool fbo) {
     writeCamera(camera, w, h);
     if (nodes.sky != nullptr) rewireCameraInput(nodes.sky, camera);
     if (nodes.imageLayer != nullptr) rewireCameraInput(nodes.imageLayer, camera);
-    copyEye(camera, nodes.particles);
-    copyEye(camera, nodes.gpuParticles);
+    // The splats are sorted from the rendering camera for this picture only.
+    const RenderingEye particlesEye(nodes.particles, camera);
+    const RenderingEye gpuParticlesEye(nodes.gpuParticles, camera);
 
     nodes.root->setInt("renderIn", renderAll ? 0 : 2);
     nodes.root->setSignal("renderIn");
@@ -478,6 +475,8 @@ void RenderWidget::renderAnimation() {
     progress.close();
     if (cancel_) std::cout << "Canceled" << std::endl;
     else printStatistics(frames, physics, rendering);
+    // The frames stepped the scene on: the other windows show where it stands now.
+    UserInterface::sceneChanged();
 }
 
 void RenderWidget::printStatistics(int frames, double physics, double rendering) const {

@@ -6,9 +6,16 @@
 #include "commands/UserInterface.h"
 #include "graph/DagNode.h"
 #include "graph/Plug.h"
+#include "ui/AttrDouble.h"
+#include "ui/AttributeCentral.h"
+#include "ui/AttributeEditor.h"
+#include "ui/AttributeName.h"
 #include "ui/ClockEditor.h"
 #include "ui/CommandEditor.h"
 #include "ui/RenderEditor.h"
+#include "ui/RenderPreferences.h"
+#include "ui/RenderWidget.h"
+#include "scene/NScene.h"
 #include "smoke/SmokeParticleSystem.h"
 #include "ui/SceneGLWidget.h"
 #include "math/Stopwatch.h"
@@ -20,11 +27,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QImage>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QOpenGLWidget>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +42,9 @@
 #include <QTimerEvent>
 #include <QWindow>
 
+#include <GL/gl.h>
+
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <list>
@@ -158,7 +171,6 @@ TEST_F(MainWindowTest, EveryEntryHasItsLabelSeparatorAndShortcut) {
                            "&Edit VortexSet", "--", "&Edit Sky", "&Edit FrontLayer", "&Edit BackLayer"}));
     EXPECT_EQ(entriesWithShortcuts("&Shading"), (QStringList{"&Smooth|Ctrl+G", "&Wires|Ctrl+W"}));
     EXPECT_TRUE(window->easyGizmoAction()->isCheckable());
-    EXPECT_FALSE(window->easyGizmoAction()->isChecked());
 }
 
 TEST_F(MainWindowTest, SaveAsWritesExactlyThePathChosenBlanksIncluded) {
@@ -309,10 +321,35 @@ TEST_F(MainWindowTest, TheTitleBarCloseButtonAsksAsExitDoesAndEndsTheWholeProgra
 TEST_F(MainWindowTest, EasyGizmoWritesTheCheckMarkIntoTheManipulator) {
     DagNode* gizmo = DagNode::findNodeByPath(":Gizmo0");
     ASSERT_NE(gizmo, nullptr);
-    window->easyGizmoAction()->trigger();
-    EXPECT_TRUE(gizmo->getBool("isEasy"));
+    ASSERT_TRUE(gizmo->getBool("isEasy"));
     window->easyGizmoAction()->trigger();
     EXPECT_FALSE(gizmo->getBool("isEasy"));
+    window->easyGizmoAction()->trigger();
+    EXPECT_TRUE(gizmo->getBool("isEasy"));
+}
+
+// The check mark shows the manipulator's state, whatever set it: the new manipulator's at start
+// and after File > New, a file's after File > Open.
+TEST_F(MainWindowTest, TheEasyGizmoCheckMarkShowsTheManipulatorsState) {
+    QAction* easy = window->easyGizmoAction();
+    const auto gizmoIsEasy = [] { return DagNode::findNodeByPath(":Gizmo0")->getBool("isEasy"); };
+    ASSERT_TRUE(gizmoIsEasy());
+    EXPECT_TRUE(easy->isChecked()) << "at start";
+
+    DagNode::findNodeByPath(":Gizmo0")->setBool("isEasy", false);
+    const QString path = dir.filePath("every-handle.crv");
+    window->saveScenePath(path);
+    answerNextQuestion("&Yes");
+    window->newScene();
+    ASSERT_TRUE(gizmoIsEasy());
+    EXPECT_TRUE(easy->isChecked()) << "after File > New";
+    window->openScenePath(path);
+    ASSERT_FALSE(gizmoIsEasy());
+    EXPECT_FALSE(easy->isChecked()) << "after File > Open";
+
+    easy->trigger();
+    EXPECT_TRUE(gizmoIsEasy());
+    EXPECT_TRUE(easy->isChecked());
 }
 
 TEST_F(MainWindowTest, MenuEntriesForMissingNodesOrCommandsChangeNothing) {
@@ -434,6 +471,52 @@ TEST_F(MainWindowTest, PlayingAfterAddingASmokeGPUGeneratorShowsItsSmokeInTheVie
     auto* particles = dynamic_cast<SmokeParticleSystem*>(DagNode::findNodeByPath(":SmokeGPUParticles0"));
     ASSERT_NE(particles, nullptr);
     EXPECT_FALSE(particles->particles()->empty());
+}
+
+// Whether the list is in the order a splat pass sorting from the eye leaves it: farthest first.
+bool sortedFrom(const SmokeParticleList& particles, const Pnt3d& eye) {
+    for (std::size_t i = 1; i < particles.size(); ++i)
+        if ((particles[i - 1].position - eye).length2() < (particles[i].position - eye).length2()) return false;
+    return true;
+}
+
+// The default scene links the particles' eye to the viewport's camera, and a link shares one
+// value: the render's copy of the rendering camera's position must not stay in it.
+TEST_F(MainWindowTest, ARenderThroughAnotherCameraLeavesEveryCameraWhereItWas) {
+    triggerEntry("&New", "&Smoke Generator");
+    triggerEntry("&New", "&Current Generator");
+    triggerEntry("&New", "&Camera");
+    std::list<DagNode*> cameras;
+    DagNode::root()->findDescendantsByType("Camera", cameras);
+    ASSERT_EQ(cameras.size(), 2u);
+    DagNode* viewing = cameras.front();
+    DagNode* other = cameras.back();
+    auto* particles = dynamic_cast<SmokeParticleSystem*>(DagNode::findNodeByPath(":SmokeParticles0"));
+    ASSERT_NE(particles, nullptr);
+    particles->setBool("shaded", true);
+    for (int frame = 1; frame <= 12; ++frame) NScene::stepToFrame(frame);
+    ASSERT_GE(particles->particles()->size(), 2u);
+
+    SceneGLWidget* viewport = window->viewport();
+    viewport->grabFramebuffer();
+    const Pnt3d viewportEye = viewing->getPnt3d("eye");
+    const Pnt3d renderingEye = other->getPnt3d("eye");
+    ASSERT_GT((viewportEye - renderingEye).length(), 1.0);
+
+    RenderWidget* renderer = window->renderEditor()->renderWidget();
+    renderer->editPreferences();
+    renderer->preferences()->buttons()[1]->click();
+    renderer->preferences()->hide();
+    ASSERT_EQ(RenderWidget::renderingCamera(), other);
+    renderer->renderFrame();
+    ASSERT_TRUE(renderer->lastFrameRendered());
+
+    EXPECT_EQ((viewing->getPnt3d("eye") - viewportEye).length(), 0.0) << "the viewport's camera moved";
+    EXPECT_EQ((particles->getPnt3d("eye") - viewportEye).length(), 0.0) << "the particles' eye moved";
+    EXPECT_EQ((other->getPnt3d("eye") - renderingEye).length(), 0.0) << "the rendering camera moved";
+    EXPECT_TRUE(sortedFrom(*particles->particles(), renderingEye)) << "the picture's splats, from the rendering camera";
+    viewport->grabFramebuffer();
+    EXPECT_TRUE(sortedFrom(*particles->particles(), viewportEye)) << "the viewport's splats, from its camera";
 }
 
 TEST_F(MainWindowTest, TheCameraEntryBuildsACameraRig) {
@@ -621,6 +704,80 @@ TEST_F(MainWindowTest, APlaybackTickDrawsThePictureAndPresentsTheWindowOnceAndTi
     viewport->removeEventFilter(&paintClock);
     Stopwatch::setRealTimeSource(nullptr);
     bar->cmdStop();
+}
+
+// The picture the viewport shows: the one it drew last, read back without drawing anew.
+QImage shownPicture(SceneGLWidget* viewport) {
+    viewport->makeCurrent();
+    const double ratio = viewport->devicePixelRatioF();
+    QImage picture(static_cast<int>(std::lround(viewport->width() * ratio)),
+                   static_cast<int>(std::lround(viewport->height() * ratio)), QImage::Format_RGBA8888);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, picture.width(), picture.height(), GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
+    viewport->doneCurrent();
+    return picture;
+}
+
+int differingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+// Each action starts from a shown window whose viewport shows what the scene holds, a wind made
+// first unless the scene was made anew since, and is followed by what the event loop does next. A compositing desktop sends no repaint when a dialog over the window
+// closes: the action itself must have the viewport redrawn.
+TEST_F(MainWindowTest, EveryActionThatChangesTheSceneRedrawsTheViewport) {
+    const QString emptyScene = dir.filePath("empty.crv");
+    window->saveScenePath(emptyScene);
+    const std::function<void()> nothing = [] {};
+    const std::function<void()> newScene = [this] {
+        answerNextQuestion("&Yes");
+        triggerEntry("&File", "&New");
+    };
+    const struct {
+        const char* action;
+        std::function<void()> before;
+        std::function<void()> act;
+    } cases[] = {
+        {"File > New", nothing, newScene},
+        {"File > Open", nothing, [this, &emptyScene] { window->openScenePath(emptyScene); }},
+        {"New > Wind after File > New", newScene, [this] { triggerEntry("&New", "&Wind"); }},
+        {"the attribute editor's radius", nothing,
+         [] {
+             AttributeEditor* editor = AttributeEditor::open(firstOfType("Wind"));
+             QGridLayout* grid = editor->central()->grid();
+             for (int row = 1; row < grid->rowCount(); ++row) {
+                 QLayoutItem* name = grid->itemAtPosition(row, 1);
+                 auto* label = name != nullptr ? qobject_cast<AttributeName*>(name->widget()) : nullptr;
+                 if (label == nullptr || label->text() != String("radius")) continue;
+                 qobject_cast<AttrDouble*>(grid->itemAtPosition(row, 2)->widget())->spinBox()->setValue(0.5);
+             }
+             editor->hide();
+         }},
+    };
+    window->setGeometry(0, 0, 640, 550);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    SceneGLWidget* viewport = window->viewport();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        Command::execute("newscene");
+        Command::execute("new -type Wind -path :");
+        c.before();
+        viewport->grabFramebuffer();
+        const QImage before = shownPicture(viewport);
+
+        c.act();
+        QCoreApplication::processEvents();
+        const QImage shown = shownPicture(viewport);
+        viewport->grabFramebuffer();
+        const QImage now = shownPicture(viewport);
+        EXPECT_GT(differingPixels(before, now), 20) << "the action changes the picture";
+        EXPECT_EQ(differingPixels(shown, now), 0) << "the viewport shows the scene as it is";
+    }
 }
 
 TEST_F(MainWindowTest, TheWindowGoesAwayCleanly) {
