@@ -132,8 +132,11 @@ long long SmokeEmitter::eventCount(double accum, double dt, double freq) {
 
 // The emission clock stands in step with the scene's when accum + asynchtime is the scene's time
 // f dt as a step begins: the offsets of the step's particles then lie within one event period
-// (and one frame) of their emission. Steps frame by frame keep it there; a fresh start at any
-// frame and a jump put it there again. A jump keeps the phase of the events within their period.
+// (and one frame) of their emission. A fresh start at any frame puts it there with nothing
+// accumulated; every other step puts it there keeping the phase of the events within their
+// period. Steps frame by frame at one dt keep it there by themselves, up to rounding; it is
+// set all the same, since a jump, a change of dt, a pause or an emitter made after the clock's
+// frame was stepped each leave it elsewhere.
 void SmokeEmitter::resetOnRewind() {
     const Plugs& p = *plugs();
     const int f = p.f->getInt();
@@ -142,7 +145,7 @@ void SmokeEmitter::resetOnRewind() {
         p.accum->setDouble(0.0);
         p.asynchtime->setDouble(sceneTime());
         restartPattern();
-    } else if (!AnimationStep::goesOnToTheNextFrame(f, previous)) {
+    } else {
         p.asynchtime->setDouble(finiteOr(sceneTime() - finiteOr(p.accum->getDouble(), 0.0), 0.0));
     }
     p.fPrev->setInt(f);

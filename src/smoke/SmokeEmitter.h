@@ -15,8 +15,10 @@
 // The emission clock ("accum", "asynchtime", "fPrev") is its whole state. It goes on in step with
 // the scene's time f dt: a step that starts the animation afresh (AnimationStep) sets it to that
 // time with nothing accumulated, and the particle nodes reseed the random generator in the same
-// step, so every run from the start of a shot repeats the same smoke; a step that jumps sets it
-// to that time too, so the smoke goes on leaving the emitter as if the animation had not jumped.
+// step, so every run from the start of a shot repeats the same smoke; every other step sets it
+// to that time too, keeping the phase of its events, so the smoke goes on leaving the emitter as
+// if the animation had run frame by frame at the time step it has now: after a jump, a change of
+// the clock's "dt", a pause, and from the first step of an emitter made during a shot.
 class SmokeEmitter : public DagNode {
 public:
     void init() override;
@@ -28,7 +30,7 @@ public:
     void connectDefaults();
     // One emission step.
     void update();
-    // Puts the emission clock in step with the scene's where this step starts afresh or jumps.
+    // Puts the emission clock in step with the scene's as the step begins.
     void resetOnRewind();
     // The lattice pattern: spaceRes^3 jittered points over the cube of "radius" per event.
     void emitGrid(long long events, long long spaceRes);
