@@ -743,15 +743,21 @@ void NVortexRing::finishStep() {
 
 // An age past the largest number stays the largest (far beyond any "ttd"); an age that is not
 // a number has run out, so that the owner of the ring retires it. A ring's age starts at 0: one
-// set far below would keep an invisible ring alive for ever.
+// set far below would keep an invisible ring alive for ever. A time step below 0 would take
+// every ring's age below 0 alike: said once of the setting (the clock's), not of each ring.
 double NVortexRing::nextAge(double dt) {
-    const double age = stepDouble(Age) + dt;
+    const double before = stepDouble(Age);
+    const double age = before + dt;
     if (std::isnan(age)) {
         PlugLimits::warnOnce(this, "t", ".t is not a number; the ring's time is up.");
         return DoubleBound;
     }
     if (age < 0.0) {
-        PlugLimits::warnOnce(this, "t", ".t is below 0; the ring's age starts at 0.");
+        const Plug* timeStep = stepPlug(Dt);
+        if (before >= 0.0 && timeStep)
+            PlugLimits::warnOfSetting(timeStep, dt, "the ages of the vortex rings that take it stop at 0.");
+        else
+            PlugLimits::warnOnce(this, "t", ".t is below 0; the ring's age starts at 0.");
         return 0.0;
     }
     return std::min(age, DoubleBound);

@@ -576,7 +576,8 @@ void NVortexSet::reportLeftOutRings() {
         DagNode* emitter = NVortexRing::emitterOf(left.ring);
         Plug* radius = emitter != nullptr ? typedPlug(emitter, "radius", PlugDouble::id) : nullptr;
         const double r = radius != nullptr ? radius->getDouble() : 0.0;
-        if (r > widest / 2.0) {
+        // A radius below 0 makes rings as wide as its size does.
+        if (std::fabs(r) > widest / 2.0) {
             PlugLimits::warnOnce(emitter, "fieldCache",
                                  ".radius is " + PlugLimits::number(r) +
                                      ": its rings span more than the field cache's widest lattice; the cache leaves "
