@@ -22,6 +22,8 @@
 class SmokeEmitter : public DagNode {
 public:
     void init() override;
+    // Itself and the Transform it places above itself.
+    int levelsMade() const override { return 2; }
     void compute(Plug* plug) override;
     using DagNode::update;
 
