@@ -40,6 +40,11 @@ bool AnimationStep::sceneStartsAfresh() {
     return scene != nullptr && scene->kind_ != Kind::Ordinary;
 }
 
+bool AnimationStep::goesOnToTheNextFrame(int frame, int previousFrame) {
+    const bool next = static_cast<long long>(frame) == static_cast<long long>(previousFrame) + 1;
+    return next && of(frame, previousFrame) == Kind::Ordinary;
+}
+
 void AnimationStep::addPreviousFrame(DataBlock* block) {
     block->addInt(clockFrame(), -IntBound, IntBound, "fPrev", false, true);
 }

@@ -45,6 +45,13 @@ public:
     // Whether the root's step in progress starts afresh (false outside one): for a node that
     // keeps no frame of its own.
     static bool sceneStartsAfresh();
+    // Whether the step to frame goes on to the frame after previousFrame: an Ordinary step of
+    // one frame forward. Only after such steps (at an unchanged time step) does a clock that a
+    // node keeps of its own (the smoke emitters' emission clock) stand where it would had the
+    // animation run frame by frame from its start; after any other step (a fresh start, a jump
+    // either way) the node sets it to the scene's time again, so that the animation goes on as
+    // if it had never jumped.
+    static bool goesOnToTheNextFrame(int frame, int previousFrame);
 
     // Declares a node's "fPrev", the frame of its last step. A node made now counts the frame
     // the clock stands at as its last step, so that its next step is the one the nodes already
