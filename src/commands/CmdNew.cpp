@@ -40,6 +40,15 @@ CmdNew::CmdNew() {
     addStringParameter("type", 0);
 }
 
+int CmdNew::levelsMadeBy(const String& typeName) {
+    const DagNode::Creator creator = creatorOf(typeName);
+    if (creator == nullptr) return 0;
+    DagNode* node = creator();
+    const int levels = node->levelsMade();
+    delete node;
+    return levels;
+}
+
 DagNode* CmdNew::run(const String& args) {
     if (!parseOrReport(args)) return nullptr;
     const DagNode::Creator creator = creatorOf(stringParameter("type"));
@@ -54,15 +63,17 @@ DagNode* CmdNew::run(const String& args) {
         std::cerr << "Error: invalid path" << std::endl;
         return nullptr;
     }
-    // Checked before anything is made: the node's initialisation may nest further nodes.
-    if (!DagNode::roomBelow(parent, DagNode::NewNodeLevels, "a new node under " + parent->commandPath()))
-        return nullptr;
     const String typeName = stringParameter("type");
     if (!DagNode::hasInstanceNumberLeft(DagNode::typeIdOf(typeName))) {
         std::cerr << "Error: no instance number left for type " << typeName << std::endl;
         return nullptr;
     }
+    // Checked before the node is placed: its initialisation may nest further nodes.
     DagNode* node = creator();
+    if (!DagNode::roomBelow(parent, node->levelsMade(), "a new node under " + parent->commandPath())) {
+        delete node;
+        return nullptr;
+    }
     parent->adopt(node);
     DagNode::assignDefaultName(node);
     node->init();

@@ -16,4 +16,8 @@ public:
     int typeId() const override;
     const String& typeName() const override;
     DagNode* run(const String& args) override;
+
+    // The levels a node of that type brings below its parent (DagNode::levelsMade); 0 for a
+    // type "new" does not make.
+    static int levelsMadeBy(const String& typeName);
 };

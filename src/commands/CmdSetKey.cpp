@@ -1,5 +1,6 @@
 #include "commands/CmdSetKey.h"
 
+#include "commands/CmdNew.h"
 #include "commands/CurveKeys.h"
 #include "commands/KeyTargets.h"
 #include "graph/DagNode.h"
@@ -10,10 +11,12 @@
 
 namespace {
 
+const char* const curveType = "Curve";
+
 // A new curve between the clock's time and plug, made under the plug's node (canKey has
 // checked that it can be made and linked).
 DagNode* newCurveFor(Plug* plug, DagNode* clock) {
-    DagNode* curve = Command::execute(String("new -type Curve -path ") + plug->node()->path());
+    DagNode* curve = Command::execute(String("new -type ") + curveType + " -path " + plug->node()->path());
     if (curve == nullptr) return nullptr;
     DagNode::connect(clock, "fd", curve, "x");
     Plug::connect(curve->plug("y"), plug);
@@ -60,7 +63,7 @@ bool CmdSetKey::canKey(Plug* plug) {
         std::cerr << "Error: " << plug->describe() << " cannot be keyed." << std::endl;
         return false;
     }
-    return DagNode::roomBelow(owner, DagNode::NewNodeLevels, "a new curve under " + owner->commandPath());
+    return DagNode::roomBelow(owner, CmdNew::levelsMadeBy(curveType), "a new curve under " + owner->commandPath());
 }
 
 bool CmdSetKey::setKey(Plug* plug) {

@@ -101,9 +101,10 @@ public:
     // so every scene the editor builds saves, loads and draws; the walks of the tree, drawing
     // among them, go a stack frame or more a level.
     static constexpr int MaxDepth = 511;
-    // The levels a new node may bring below its parent: itself, the Transform many node types
-    // place above themselves and the children some make (a ring path's curve).
-    static constexpr int NewNodeLevels = 3;
+    // The levels a new node of this type brings below its parent: itself, and the Transform
+    // many node types place above themselves and the children some make (a ring path's curve)
+    // where its type has them. "new" asks a node it has made but not yet placed.
+    virtual int levelsMade() const { return 1; }
     // Levels below the root: 0 for the root, and for a node without parent.
     int depth() const;
     // Levels of the subtree below the node: 0 for a node without children.

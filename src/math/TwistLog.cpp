@@ -2,6 +2,9 @@
 
 #include "math/DeterministicMath.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Below this squared angle the rotation is indistinguishable from none and the closed form's
@@ -43,6 +46,39 @@ RodriguesCoefficients coefficients(double theta2) {
     return {sc.cos, a, (1.0 - sc.cos) / theta2, (1.0 - a) / theta2};
 }
 
+// The motion of a twist whose angle is too large to square (about 1.3e154 radians and more),
+// a rotation by theta about the unit axis n and a slide along it, worked out from n rather than
+// from w: R q = q cos(theta) + sin(theta) n x q + (1 - cos(theta)) (n . q) n, and the point
+// moves by R p + (I - R)(n x v) / theta + (n . v) n. The closed forms below divide by theta^2,
+// which overflows there, and would make every such motion not a number.
+struct WideAngleMotion {
+    Vec3d n;
+    double theta;
+    double cosTheta;
+    double sinTheta;
+    Vec3d shift;  // (I - R)(n x v) / theta + (n . v) n
+
+    WideAngleMotion(const Vec3d& w, const Vec3d& v) {
+        const double scale = std::max(std::fabs(w.x), std::max(std::fabs(w.y), std::fabs(w.z)));
+        const Vec3d u = w / scale;
+        theta = scale * std::sqrt(u.dot(u));
+        n = u / std::sqrt(u.dot(u));
+        const DeterministicMath::SineCosine sc = DeterministicMath::sinCos(theta);
+        cosTheta = sc.cos;
+        sinTheta = sc.sin;
+        const Vec3d across = n.cross(v) / theta;
+        shift = across - rotated(across) + n * n.dot(v);
+    }
+    Vec3d rotated(const Vec3d& q) const {
+        return q * cosTheta + n.cross(q) * sinTheta + n * ((1.0 - cosTheta) * n.dot(q));
+    }
+};
+
+// Whether the squared angle overflowed where the angle itself is a number.
+bool angleTooWideToSquare(double theta2, double wx, double wy, double wz) {
+    return std::isinf(theta2) && std::isfinite(wx) && std::isfinite(wy) && std::isfinite(wz);
+}
+
 }  // namespace
 
 Mat4d TwistLog::toMat4d() const {
@@ -51,6 +87,11 @@ Mat4d TwistLog::toMat4d() const {
     const double theta2 = wx * wx + wy * wy + wz * wz;
     if (theta2 < PureTranslation)
         return Mat4d(1, 0, 0, vx, 0, 1, 0, vy, 0, 0, 1, vz, 0, 0, 0, 1);
+    if (angleTooWideToSquare(theta2, wx, wy, wz)) {
+        const WideAngleMotion m(Vec3d(wx, wy, wz), Vec3d(vx, vy, vz));
+        const Vec3d ex = m.rotated(Vec3d(1, 0, 0)), ey = m.rotated(Vec3d(0, 1, 0)), ez = m.rotated(Vec3d(0, 0, 1));
+        return Mat4d(ex.x, ey.x, ez.x, m.shift.x, ex.y, ey.y, ez.y, m.shift.y, ex.z, ey.z, ez.z, m.shift.z, 0, 0, 0, 1);
+    }
 
     const RodriguesCoefficients k = coefficients(theta2);
     const Vec3d w(wx, wy, wz);
@@ -70,6 +111,11 @@ void TwistLog::apply(Pnt3d& p) const {
         p.x += vx;
         p.y += vy;
         p.z += vz;
+        return;
+    }
+    if (angleTooWideToSquare(theta2, wx, wy, wz)) {
+        const WideAngleMotion m(Vec3d(wx, wy, wz), Vec3d(vx, vy, vz));
+        p = Pnt3d(m.rotated(p.toVec3d()) + m.shift);
         return;
     }
     const RodriguesCoefficients k = coefficients(theta2);

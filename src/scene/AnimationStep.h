@@ -46,10 +46,11 @@ public:
     // keeps no frame of its own.
     static bool sceneStartsAfresh();
     // Whether the step to frame goes on to the frame after previousFrame: an Ordinary step of
-    // one frame forward. Only after such steps does a clock that a node keeps of its own (the
-    // smoke emitters' emission clock) stand where it would had the animation run frame by frame
-    // from its start; after any other step (a fresh start, a jump either way) the node sets it
-    // to the scene's time again, so that the animation goes on as if it had never jumped.
+    // one frame forward. Only after such steps (at an unchanged time step) does a clock that a
+    // node keeps of its own (the smoke emitters' emission clock) stand where it would had the
+    // animation run frame by frame from its start; after any other step (a fresh start, a jump
+    // either way) the node sets it to the scene's time again, so that the animation goes on as
+    // if it had never jumped.
     static bool goesOnToTheNextFrame(int frame, int previousFrame);
 
     // Declares a node's "fPrev", the frame of its last step. A node made now counts the frame

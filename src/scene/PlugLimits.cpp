@@ -96,10 +96,14 @@ bool PlugLimits::finite(const DagNode* node, const char* plug, double value, con
 
 bool PlugLimits::finite(const Plug* plug, double value, const char* consequence) {
     if (std::isfinite(value)) return true;
+    warnOfSetting(plug, value, consequence);
+    return false;
+}
+
+void PlugLimits::warnOfSetting(const Plug* plug, double value, const char* consequence) {
     const Plug* holder = holderOf(plug);
     const std::string name = nameOf(holder);
     // Each consequence is said once: those of different kinds of node do not take turns.
     const std::string key = name + " " + consequence;
     warnOnce(holder->node(), key.c_str(), "." + name + " is " + text(value) + "; " + consequence);
-    return false;
 }

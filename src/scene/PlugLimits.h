@@ -23,6 +23,10 @@ public:
     // connections take it from (":Clock0.dt" for a ring's "dt"), so that the many nodes that
     // share one setting say its fault once between them, and again only when it changes.
     static bool finite(const Plug* plug, double value, const char* consequence);
+    // "Warning: <path>.<plug> is <value>; " + consequence, told of the plug that holds the
+    // setting as `finite` tells it: for a legal setting that each of many nodes would otherwise
+    // report as a fault of its own.
+    static void warnOfSetting(const Plug* plug, double value, const char* consequence);
     // "Warning: <path>" + text, once for this node, key and text.
     static void warnOnce(const DagNode* node, const char* key, const std::string& text);
     // "Error: <path>" + text, the same way: for a fault that stops what the node does.

@@ -132,20 +132,27 @@ long long SmokeEmitter::eventCount(double accum, double dt, double freq) {
 
 // The emission clock stands in step with the scene's when accum + asynchtime is the scene's time
 // f dt as a step begins: the offsets of the step's particles then lie within one event period
-// (and one frame) of their emission. Steps frame by frame keep it there; a fresh start at any
-// frame and a jump put it there again. A jump keeps the phase of the events within their period.
+// (and one frame) of their emission. A fresh start at any frame puts it there with nothing
+// accumulated; any other step puts it there keeping the phase of the events within their
+// period, unless the step before it left it there: a step that went on to the next frame, at the
+// time step of this one, with a positive frequency. Those keep it in step by themselves, and
+// their numbers are left as they are, so that a shot played frame by frame repeats them bit for
+// bit; after a jump, a change of dt, a pause, or on the first step of an emitter made or read
+// since, the clock is not known to be in step, and is put there.
 void SmokeEmitter::resetOnRewind() {
     const Plugs& p = *plugs();
     const int f = p.f->getInt();
     const int previous = p.fPrev->getInt();
+    const double dt = readClock().dt;
     if (AnimationStep::startsAfresh(f, previous)) {
         p.accum->setDouble(0.0);
         p.asynchtime->setDouble(sceneTime());
         restartPattern();
-    } else if (!AnimationStep::goesOnToTheNextFrame(f, previous)) {
+    } else if (!(AnimationStep::goesOnToTheNextFrame(f, previous) && dt == stepOfInStepClock_)) {
         p.asynchtime->setDouble(finiteOr(sceneTime() - finiteOr(p.accum->getDouble(), 0.0), 0.0));
     }
     p.fPrev->setInt(f);
+    stepOfInStepClock_ = p.freq->getDouble() > 0.0 ? dt : std::numeric_limits<double>::quiet_NaN();
 }
 
 double SmokeEmitter::sceneTime() {

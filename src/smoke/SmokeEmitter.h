@@ -4,6 +4,8 @@
 #include "smoke/SmokeEmission.h"
 #include "smoke/SmokeLook.h"
 
+#include <limits>
+
 // What every smoke emitter does: on every frame step it emits the events that its frequency and
 // the clock's time step give, each a pattern of new particles in its own frame (the jittered
 // cubic lattice of emitGrid, or what the class adds), moved forward through the field by their
@@ -15,11 +17,16 @@
 // The emission clock ("accum", "asynchtime", "fPrev") is its whole state. It goes on in step with
 // the scene's time f dt: a step that starts the animation afresh (AnimationStep) sets it to that
 // time with nothing accumulated, and the particle nodes reseed the random generator in the same
-// step, so every run from the start of a shot repeats the same smoke; a step that jumps sets it
-// to that time too, so the smoke goes on leaving the emitter as if the animation had not jumped.
+// step, so every run from the start of a shot repeats the same smoke; a step that does not go on
+// from a step known to have left it in step sets it to that time too, keeping the phase of its
+// events, so the smoke goes on leaving the emitter as if the animation had run frame by frame at
+// the time step it has now: after a jump, a change of the clock's "dt", a pause, and from the
+// first step of an emitter made during a shot.
 class SmokeEmitter : public DagNode {
 public:
     void init() override;
+    // Itself and the Transform it places above itself.
+    int levelsMade() const override { return 2; }
     void compute(Plug* plug) override;
     using DagNode::update;
 
@@ -28,7 +35,7 @@ public:
     void connectDefaults();
     // One emission step.
     void update();
-    // Puts the emission clock in step with the scene's where this step starts afresh or jumps.
+    // Puts the emission clock in step with the scene's as the step begins.
     void resetOnRewind();
     // The lattice pattern: spaceRes^3 jittered points over the cube of "radius" per event.
     void emitGrid(long long events, long long spaceRes);
@@ -106,4 +113,7 @@ private:
     Plugs plugs_;
     bool plugsLooked_ = false;
     bool plugsUsable_ = false;
+    // The clock's time step of the last step, where that step left the emission clock in step
+    // with the scene's (a positive frequency); not a number where it did not, or before any.
+    double stepOfInStepClock_ = std::numeric_limits<double>::quiet_NaN();
 };

@@ -22,6 +22,8 @@ public:
     static DagNode* create();
 
     void init() override;
+    // Itself, the Transform it places above itself and its path curve below it.
+    int levelsMade() const override { return 3; }
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
     void compute(Plug* plug) override;

@@ -17,6 +17,8 @@ public:
     static DagNode* create();
 
     void init() override;
+    // Itself and the Transform it places above itself.
+    int levelsMade() const override { return 2; }
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
     void compute(Plug* plug) override;

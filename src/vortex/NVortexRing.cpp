@@ -416,6 +416,8 @@ FieldSnapshot::RingField NVortexRing::fieldParameters(const BBox3d& box) {
     field.samples = f.textureSamples ? &f.textureSamples->getPnt3dArray() : &getPnt3dArray("textureSamples");
     field.strength = f.strength ? f.strength->getDouble() : getDouble("strength");
     field.twist = f.twist ? f.twist->getDouble() : getDouble("twist");
+    // A swirl that is not a number swirls nothing; the rest of the field stands (said in the step).
+    if (!std::isfinite(field.twist)) field.twist = 0.0;
     field.paddleAmount = f.paddleAmount ? f.paddleAmount->getDouble() : getDouble("paddleAmount");
     field.paddle = f.paddle ? f.paddle->getVec3d() : getVec3d("paddle");
     field.thickness = f.thickness ? f.thickness->getDouble() : getDouble("thickness");
@@ -605,6 +607,7 @@ bool NVortexRing::beginStep() {
         setStepSignal(Update);
         return false;
     }
+    tellUnusableField();
     const double tNew = nextAge(dt);
     if (stepBool(Split)) {
         if (NVortexRing* born = dynamic_cast<NVortexRing*>(splitIfStrangled())) {
@@ -629,7 +632,9 @@ bool NVortexRing::beginStep() {
     stride_.thickness = stepDouble(Thickness);
     moved_ = stepPnt3dArray(MotionSamples);
     stride_.harmonics = harmonicsUsed(stepInt(Harmonics), int(moved_.size()));
-    setStepDouble(OldLength, length());
+    // Samples flung some 1e308 apart make a polyline longer than the doubles hold: it is as long
+    // as the largest, as an age past it is.
+    setStepDouble(OldLength, std::min(length(), DoubleBound));
     return true;
 }
 
@@ -741,17 +746,34 @@ void NVortexRing::finishStep() {
     setStepSignal(Update);
 }
 
+// A circulation or a swirl that is not a number induces nothing (the field leaves the swirl
+// out, and the whole ring where the circulation is not finite): said once of the setting, the
+// emitter's for the swirl of the rings it feeds.
+void NVortexRing::tellUnusableField() {
+    const FieldPlugs& f = fieldPlugs();
+    if (f.strength) PlugLimits::finite(this, "strength", f.strength->getDouble(), "the ring induces no field.");
+    if (f.twist)
+        PlugLimits::finite(f.twist, f.twist->getDouble(),
+                           "the vortex rings that take it swirl nothing, and the rest of their field stands.");
+}
+
 // An age past the largest number stays the largest (far beyond any "ttd"); an age that is not
 // a number has run out, so that the owner of the ring retires it. A ring's age starts at 0: one
-// set far below would keep an invisible ring alive for ever.
+// set far below would keep an invisible ring alive for ever. A time step below 0 would take
+// every ring's age below 0 alike: said once of the setting (the clock's), not of each ring.
 double NVortexRing::nextAge(double dt) {
-    const double age = stepDouble(Age) + dt;
+    const double before = stepDouble(Age);
+    const double age = before + dt;
     if (std::isnan(age)) {
         PlugLimits::warnOnce(this, "t", ".t is not a number; the ring's time is up.");
         return DoubleBound;
     }
     if (age < 0.0) {
-        PlugLimits::warnOnce(this, "t", ".t is below 0; the ring's age starts at 0.");
+        const Plug* timeStep = stepPlug(Dt);
+        if (before >= 0.0 && timeStep)
+            PlugLimits::warnOfSetting(timeStep, dt, "the ages of the vortex rings that take it stop at 0.");
+        else
+            PlugLimits::warnOnce(this, "t", ".t is below 0; the ring's age starts at 0.");
         return 0.0;
     }
     return std::min(age, DoubleBound);
@@ -764,7 +786,37 @@ void NVortexRing::refit() {
     storeFit(oldCenter);
 }
 
+// The fit sums products of coordinates (the covariance, the normals, the weighted harmonics),
+// which overflow for a ring some 1e154 wide or far: a strong field may fling a ring that far.
+// Such a ring is fitted at a scale where they do not, a power of 2 so that scaling loses no
+// digit, and its fit scaled back: the fit of scaled samples is the scaled fit.
 void NVortexRing::fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted) {
+    fitShapeAsItStands(X, harmonicsWanted);
+    if (fit_.kind != FitKind::Broken) return;
+    double reach = 0.0;
+    for (const Pnt3d& x : X) reach = std::max({reach, std::fabs(x.x), std::fabs(x.y), std::fabs(x.z)});
+    if (!std::isfinite(reach) || !(reach > 1.0)) return;
+    int exponent = 0;
+    std::frexp(reach, &exponent);
+    scaledSamples_.resize(X.size());
+    for (std::size_t i = 0; i < X.size(); ++i)
+        scaledSamples_[i] = Pnt3d(std::ldexp(X[i].x, -exponent), std::ldexp(X[i].y, -exponent),
+                                  std::ldexp(X[i].z, -exponent));
+    fitShapeAsItStands(scaledSamples_, harmonicsWanted);
+    // A ring whose length the doubles do not hold stays as it is, as before.
+    const double length = arcs_.empty() ? 0.0 : std::ldexp(arcs_.back() + lengths_.back(), exponent);
+    if (fit_.kind != FitKind::Shape || !std::isfinite(length)) {
+        fit_.kind = FitKind::Broken;
+        return;
+    }
+    const Pnt3d c = fit_.center;
+    fit_.center = Pnt3d(std::ldexp(c.x, exponent), std::ldexp(c.y, exponent), std::ldexp(c.z, exponent));
+    for (std::vector<Pnt2d>& axis : harmonics_)
+        for (Pnt2d& h : axis) h.y = std::ldexp(h.y, exponent);
+    if (!fit_.center.isFinite() || !harmonicsAreFinite(harmonics_)) fit_.kind = FitKind::Broken;
+}
+
+void NVortexRing::fitShapeAsItStands(const std::vector<Pnt3d>& X, int harmonicsWanted) {
     Fit& fit = fit_;
     const int n = int(X.size());
     fit.hasSamples = n > 0;
@@ -1065,7 +1117,7 @@ DagNode* NVortexRing::splitIfStrangled() {
     born->setPnt3dArray("motionSamples", bornMotion);
     born->setPnt3dArray("textureSamples", bornTexture);
     copyInto(born);
-    born->setDouble("oldLength", born->length());
+    born->setDouble("oldLength", std::min(born->length(), DoubleBound));
     return born;
 }
 

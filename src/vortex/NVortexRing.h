@@ -150,6 +150,7 @@ private:
     void computeRlog();
     int sampleCount(const char* plug);
     double nextAge(double dt);
+    void tellUnusableField();
     void computeMotionSamples();
     void computeTextureSamples();
     void computeBBox();
@@ -159,6 +160,8 @@ private:
     void turnPaddle(const Vec3d& oldDir);
     // The fit of refit() to samples X, into fit_ and harmonics_; and its result stored.
     void fitShape(const std::vector<Pnt3d>& X, int harmonicsWanted);
+    // The same fit, of the samples as they stand.
+    void fitShapeAsItStands(const std::vector<Pnt3d>& X, int harmonicsWanted);
     // The harmonics the fit uses, said once when fewer than wanted.
     int harmonicsUsed(int wanted, int samples);
     void fitHarmonicsBySums(const std::vector<Pnt3d>& X, const Pnt3d& c, double L, int H);
@@ -231,7 +234,7 @@ private:
     BBox3d fittedBox_;
     // Working space of the sampling, the advection and the refit, kept from step to step.
     std::vector<Pnt3d> samples_;
-    std::vector<Pnt3d> moved_;
+    std::vector<Pnt3d> moved_, scaledSamples_;
     std::vector<double> lengths_, arcs_;
     std::vector<Pnt2d> harmonics_[3];
     std::vector<DeterministicMath::SineCosine> phases_[3];

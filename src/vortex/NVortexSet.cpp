@@ -353,7 +353,7 @@ void NVortexSet::computeRlog() {
 
 TwistLog NVortexSet::interpolate(const Pnt3d& x) {
     const TwistOctree* octree = static_cast<const TwistOctree*>(octree_->data());
-    if (cacheMissing_) return directSum(x);
+    if (cacheMissing_ || cacheUnlaid_) return directSum(x);
     if (!octree) return TwistLog::zero();
     if (cachePartial_ && !octree->covers(x)) return directSum(x);
     TwistOctree::Leaf* leaves[8];
@@ -473,8 +473,9 @@ const FrozenSetField* NVortexSet::freezeField() {
     const auto* cache = static_cast<const TwistOctree*>(octree_->data());
     const FieldSources& found = sources();
     // Without a lattice every point lies off it.
-    frozen_.reset(cacheMissing_ ? nullptr : cache, dt_->getDouble());
-    if ((cachePartial_ || cacheMissing_) && cache) {
+    const bool noLattice = cacheMissing_ || cacheUnlaid_;
+    frozen_.reset(noLattice ? nullptr : cache, dt_->getDouble());
+    if ((cachePartial_ || noLattice) && cache) {
         copyDirectSources(beyondCache_, beyondAsked_);
         if (!beyondAsked_.empty()) return nullptr;
         frozen_.setBeyondCache(&beyondCache_);
@@ -576,7 +577,8 @@ void NVortexSet::reportLeftOutRings() {
         DagNode* emitter = NVortexRing::emitterOf(left.ring);
         Plug* radius = emitter != nullptr ? typedPlug(emitter, "radius", PlugDouble::id) : nullptr;
         const double r = radius != nullptr ? radius->getDouble() : 0.0;
-        if (r > widest / 2.0) {
+        // A radius below 0 makes rings as wide as its size does.
+        if (std::fabs(r) > widest / 2.0) {
             PlugLimits::warnOnce(emitter, "fieldCache",
                                  ".radius is " + PlugLimits::number(r) +
                                      ": its rings span more than the field cache's widest lattice; the cache leaves "
@@ -823,7 +825,11 @@ void NVortexSet::buildOctree() {
         placeNewLeaves(*octree);
         fillNewLeaves(*octree);
     }
-    // Without a lattice there is nothing to lie off: every cached query answers the zero twist.
+    // A lattice too wide for the scene, laid about sites too far out for its cell indices, is
+    // not laid at all: every cached query takes the direct sum, as without a cell size. Short of
+    // that, without a lattice there is nothing to lie off: every cached query answers the zero
+    // twist.
+    cacheUnlaid_ = cacheTooWide_ && !cacheMissing_ && !laid;
     cachePartial_ = cachePartial_ && laid;
     octree_->setSignal();
 }

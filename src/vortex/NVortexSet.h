@@ -210,6 +210,7 @@ private:
     bool cachePartial_ = false;
     bool cacheTooWide_ = false;
     bool cacheMissing_ = false;
+    bool cacheUnlaid_ = false;
     // The serial numbers of the sources left out since the last step, and of those named before;
     // which kinds of source were summed meanwhile (a source is sound again only if its kind was).
     std::vector<unsigned long long> leftOutNow_;

@@ -129,42 +129,34 @@ TEST_F(SaveLoadTest, SaveLoadSaveRoundTrip) {
 // Nodes nest at most 511 levels below the root, whichever way they are nested, and the reader
 // takes that depth: every scene the editor builds saves and loads.
 TEST_F(SaveLoadTest, TheDeepestNestingSavesAndLoadsAndNoLineNestsDeeper) {
-    // "new" nests down to level 509 (keeping room for what a new node's initialisation nests),
-    // "parent" two levels more; the deepest transform moves by 2 along x.
+    // "new" nests a Transform, which brings no level but its own, down to level 510, "parent"
+    // one level more; the deepest transform moves by 2 along x.
     std::vector<std::string> at{":"};
-    for (int level = 1; level <= 509; ++level) {
+    for (int level = 1; level <= 510; ++level) {
         DagNode* t = run("new -type Transform -path " + at.back());
         ASSERT_NE(t, nullptr) << level;
         at.push_back(t->path().c_str());
     }
-    for (int level = 510; level <= 511; ++level) {
-        DagNode* t = run("new -type Transform");
-        EXPECT_EQ(errorsOf("parent -child " + std::string(t->path().c_str()) + " -parent " + at.back()), "");
-        at.push_back(t->path().c_str());
-    }
+    DagNode* t = run("new -type Transform");
+    EXPECT_EQ(errorsOf("parent -child " + std::string(t->path().c_str()) + " -parent " + at.back()), "");
+    at.push_back(t->path().c_str());
     ASSERT_EQ(node(at[511].c_str())->depth(), 511);
     run("set -path " + at[511] + ".tx -value 2");
     run("new -type Transform");                    // :Transform511, at the root
     run("new -type Transform -path :Transform511");  // below it, :Transform511:Transform512
-    // Selected for "setkey", which keys the Transforms above: one below the root's Transform511,
-    // one on level 510 below the Transform on level 509, under which no curve fits.
-    run("new -type Thing -path :Transform511");
-    run("new -type Thing");
-    run("parent -child :Thing1 -parent " + at[509]);
-    run("select -path :Transform511:Thing0");
-    run("select -multiple -path " + at[509] + ":Thing1");
-    // The element plugs the search of the selection makes on its way are made beforehand.
-    for (const std::string& thing : {std::string(":Transform511:Thing0"), at[509] + ":Thing1"})
-        for (const char* item : {"pts.0", "pts.1"}) ASSERT_NE(node(thing.c_str())->plug(item), nullptr);
     const std::string deeper = " would nest nodes more than 511 levels below the root.\n";
     expectRefused({
         {"parent -child :Transform511:Transform512 -parent " + at[511],
          "Error: putting :Transform511:Transform512 under " + at[511] + deeper},
         {"parent -child :Transform511 -parent " + at[510], "Error: putting :Transform511 under " + at[510] + deeper},
-        {"new -type Transform -path " + at[509], "Error: a new node under " + at[509] + deeper},
+        {"new -type Transform -path " + at[511], "Error: a new node under " + at[511] + deeper},
         {"deformer -shape " + at[511], "Error: a deformer above " + at[511] + deeper},
-        {"setkey", "Error: a new curve under " + at[509] + deeper},
+        {"setkey -path " + at[511] + ".tx", "Error: a new curve under " + at[511] + deeper},
     });
+    // One level up, a curve fits.
+    EXPECT_EQ(errorsOf("setkey -path " + at[510] + ".tx"), "");
+    ASSERT_EQ(node(at[510].c_str())->children().size(), 2u);
+    run("delete -path " + std::string(node(at[510].c_str())->children().back()->path().c_str()));
 
     const std::string file = dir + "/deep.crv";
     const std::string saved = structure();

@@ -127,3 +127,36 @@ TEST(TwistLog, MatrixIsRodriguesAtEveryAngle) {
         }
     }
 }
+
+// A turn too wide to square (a field of 1e200 moves by such turns) is still a rigid motion,
+// finite, about its axis and sliding along it by the twist's linear part there, and moves a point
+// as its matrix does. (At such angles a rounding of the angle turns the point anywhere about the
+// axis: no reference could tell the angle itself apart.)
+TEST(TwistLog, ATurnTooWideToSquareIsARigidMotionAboutItsAxis) {
+    Random::srand(4321);
+    for (int trial = 0; trial < 200; ++trial) {
+        const double turn = std::pow(10.0, uniform(155, 308));
+        const double slide = trial % 2 ? 1.0 : turn;
+        const Vec3d axis = Vec3d(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)).normalized();
+        const Vec3d v(uniform(-5, 5) * slide, uniform(-5, 5) * slide, uniform(-5, 5) * slide);
+        const TwistLog t(axis * turn, v);
+        const Pnt3d p(uniform(-10, 10), uniform(-10, 10), uniform(-10, 10));
+        const Pnt3d moved = twisted(t, p);
+        ASSERT_TRUE(moved.isFinite()) << trial;
+        const Mat4d m = t.toMat4d();
+        const Pnt3d expected = appliedBy(m, p);
+        const double size = std::max(1.0, (expected - Pnt3d(0, 0, 0)).length());
+        EXPECT_LE((moved - expected).length(), 1e-12 * size) << trial;
+        Mat4d rotation = m;
+        rotation(0, 3) = rotation(1, 3) = rotation(2, 3) = 0;
+        Mat4d transposed = Mat4d::identity();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) transposed(r, c) = m(c, r);
+        EXPECT_TRUE(matricesNear(transposed * rotation, Mat4d::identity(), 1e-14)) << trial;
+        EXPECT_NEAR(m.determinant(), 1.0, 1e-12) << trial;
+        const Pnt3d onAxis = appliedBy(rotation, Pnt3d(axis.x, axis.y, axis.z));
+        EXPECT_LE((onAxis - Pnt3d(axis.x, axis.y, axis.z)).length(), 1e-14) << trial;
+        // Along the axis a point slides by the linear part's share along it.
+        EXPECT_NEAR((moved - p).dot(axis), v.dot(axis), 1e-12 * std::max(1.0, v.length())) << trial;
+    }
+}

@@ -60,11 +60,11 @@ TEST_F(Emitter, ANewEmitterSitsUnderItsOwnTransformAndIsWiredToTheScene) {
 }
 
 TEST_F(Emitter, EventsFollowTheFrequencyAndEachPutsAJitteredLatticeOfParticles) {
-    for (int f = 1; f <= 3; ++f) {
+    for (int f = 0; f <= 2; ++f) {
         emitAt(f);
         EXPECT_TRUE(list().empty()) << f;
     }
-    emitAt(4);
+    emitAt(3);
     ASSERT_EQ(list().size(), 8u);
     EXPECT_NEAR(emitter->getDouble("asynchtime"), 1.0 / 7.0, 1e-15);
     EXPECT_NEAR(emitter->getDouble("accum"), 4.0 / 24.0 - 1.0 / 7.0, 1e-15);
@@ -96,9 +96,11 @@ TEST_F(Emitter, OnePointPerEventAtTheOriginDrawsNoRandomNumbers) {
     set->setPnt3d("p", Pnt3d(1, 2, 3));
     const TwistLog field = set->getTwistLog("rlog");
     ASSERT_GT(field.v().length(), 0.1);
+    // In step with the scene, the clock stands at 1 dt as the step to frame 1 begins: the
+    // offsets are the events' own, i / freq.
     for (int i = 0; i < 2; ++i) {
         Pnt3d expected(1, 2, 3);
-        (field * (i / 48.0 + 1 * dt)).apply(expected);
+        (field * (i / 48.0)).apply(expected);
         EXPECT_NEAR((list()[i].position - expected).length(), 0.0, 1e-12) << i;
         EXPECT_EQ(list()[i].age, 0.0);
     }
@@ -174,40 +176,51 @@ TEST_F(Emitter, APausedEmitterFollowsTheClockAndFrameZeroZeroesItsClockUnlessAPr
 
 // Both emitters' clocks stand at the scene's time f dt as a step begins (so accum + asynchtime is
 // (f + 1) dt after the step to f), however the frame was reached: frame by frame, straight to a
-// frame either way, from a fresh start at any frame, or by an emitter made at a later frame. So
-// each step's particles are moved by no more than one event period and one frame of the field.
-TEST_F(Emitter, BothEmittersGoOnInStepWithTheSceneAfterAFreshStartOrAJump) {
+// frame either way, from a fresh start at any frame, across a change of the clock's "dt", by an
+// emitter made at a later frame or paused there. So each step's particles are moved by no more
+// than one event period and one frame of the field.
+TEST_F(Emitter, BothEmittersGoOnInStepWithTheSceneAfterAFreshStartAJumpOrAChangeOfTimeStep) {
     const struct Road {
         const char* name;
         int start;
         std::vector<int> steps;
         bool madeThen;
-    } roads[] = {{"played frame by frame from frame 0", 0, {1, 2, 3}, false},
-                 {"stepped straight to frame 117", 0, {117}, false},
-                 {"stepped straight to frame 30", 0, {30}, false},
-                 {"stepped back to frame 40 from frame 117", 0, {117, 118, 40}, false},
-                 {"a pre-roll started afresh at frame -24", -24, {}, false},
-                 {"a pre-roll started afresh at frame -120", -120, {-119, -118}, false},
-                 {"made at frame 117", 0, {117}, true}};
+        double dtThen;  // 0: the clock's dt stays
+        bool pausedThen;
+    } roads[] = {{"played frame by frame from frame 0", 0, {1, 2, 3}, false, 0.0, false},
+                 {"stepped straight to frame 117", 0, {117}, false, 0.0, false},
+                 {"stepped straight to frame 30", 0, {30}, false, 0.0, false},
+                 {"stepped back to frame 40 from frame 117", 0, {117, 118, 40}, false, 0.0, false},
+                 {"a pre-roll started afresh at frame -24", -24, {}, false, 0.0, false},
+                 {"a pre-roll started afresh at frame -120", -120, {-119, -118}, false, 0.0, false},
+                 {"made at frame 117", 0, {117}, true, 0.0, false},
+                 {"dt 1/12 from frame 101 on", 0, {1, 2, 100}, false, 0.0833333, false},
+                 {"dt 1/48 from frame 101 on", 0, {1, 2, 100}, false, 1.0 / 48.0, false},
+                 {"paused at frame 100 and resumed", 0, {1, 2, 99}, false, 0.0, true}};
     std::vector<DagNode*> emitters = {emitter, run("new -type SmokeGPUGenerator -path :")};
     ASSERT_NE(emitters.back(), nullptr) << lastErrors;
     for (const Road& road : roads) {
+        clock->setDouble("dt", dt);
         NScene::startAfreshAt(road.start);
         int f = road.start;
         for (int step : road.steps) NScene::stepToFrame(f = step);
-        // A new emitter has not stepped at the frame it was made at: its clock stands a frame
-        // behind, as that of an emitter made at frame 0 and first stepped to frame 1.
-        const std::size_t made = emitters.size();
         if (road.madeThen) {
             emitters.push_back(run("new -type SmokeGenerator -path :"));
             emitters.push_back(run("new -type SmokeGPUGenerator -path :"));
         }
+        if (road.pausedThen) {
+            for (DagNode* e : emitters) e->setDouble("freq", 0.0);
+            NScene::stepToFrame(++f);
+            for (DagNode* e : emitters) e->setDouble("freq", 7.0);
+        }
+        const double stepNow = road.dtThen > 0.0 ? road.dtThen : dt;
+        clock->setDouble("dt", stepNow);
         double off = 0.0;
         for (int next = f + 1; next <= f + 30; ++next) {
             NScene::stepToFrame(next);
-            for (std::size_t k = 0; k < emitters.size(); ++k) {
-                const double clock = emitters[k]->getDouble("accum") + emitters[k]->getDouble("asynchtime");
-                off = std::max(off, std::fabs(clock - (next + (k < made ? 1 : 0)) * dt));
+            for (DagNode* e : emitters) {
+                const double time = e->getDouble("accum") + e->getDouble("asynchtime");
+                off = std::max(off, std::fabs(time - (next + 1) * stepNow));
             }
         }
         EXPECT_LT(off, 1e-9) << road.name;

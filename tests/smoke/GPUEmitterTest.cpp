@@ -66,7 +66,7 @@ TEST_F(GPUEmitter, ItFeedsTheFirstSecondSystemWithKeyZeroAndAsksOnlyTheVortexSet
     emitter->plug("vortexSet")->disconnectLinks();
     emitAt(2);
     EXPECT_EQ(gpuList().size(), 8u);
-    EXPECT_NEAR(emitter->getDouble("asynchtime"), 2.0 / 24.0, 1e-15);
+    EXPECT_NEAR(emitter->getDouble("asynchtime"), 3.0 / 24.0, 1e-15);
 
     // Linked to another vortex set, that set's field moves the new particles.
     DagNode* other = run("new -type VortexSet -path :");
@@ -74,21 +74,23 @@ TEST_F(GPUEmitter, ItFeedsTheFirstSecondSystemWithKeyZeroAndAsksOnlyTheVortexSet
     ring(Pnt3d(0, 0, 0.1), 0.5, Vec3d(0, 0, 1), std::string(other->path().c_str()));
     DagNode::connect(other, "signal", emitter, "vortexSet");
     emitter->setInt("spaceRes", 1);
+    emitter->setDouble("freq", 48.0);
     gpuList().clear();
     emitAt(3);
-    ASSERT_EQ(gpuList().size(), 1u);
+    ASSERT_EQ(gpuList().size(), 2u);
     other->setPnt3d("p", Pnt3d(0, 0, 0));
     const TwistLog field = other->getTwistLog("rlog");
     ASSERT_GT(field.v().length(), 0.1);
+    // the second event's particle, half a frame after the first
     Pnt3d expected(0, 0, 0);
-    (field * (3 * dt - 2.0 / 24.0)).apply(expected);
-    EXPECT_LT((gpuList()[0].position - expected).length(), 1e-12);
+    (field * (1.0 / 48.0)).apply(expected);
+    EXPECT_LT((gpuList()[1].position - expected).length(), 1e-12);
 
     // Without any second system nothing is emitted, and the clock runs as for an emission.
     run("delete -path :SmokeGPUParticles0");
     run("delete -path :SmokeGPUParticles1");
     emitAt(4);
-    EXPECT_NEAR(emitter->getDouble("asynchtime"), 4.0 / 24.0, 1e-15);
+    EXPECT_NEAR(emitter->getDouble("asynchtime"), 5.0 / 24.0, 1e-15);
     EXPECT_NEAR(emitter->getDouble("accum"), 0.0, 1e-15);
     EXPECT_TRUE(list().empty());
 }

@@ -3,6 +3,7 @@
 
 #include "commands/Command.h"
 #include "math/BBox3d.h"
+#include "math/Pnt2d.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,86 @@ TEST_F(VortexSetParticles, AWindThatIsNotFiniteOrACellSizeThatLaysNoCacheLeavesT
         EXPECT_NEAR(directRise, rise, 0.05 * rise);
         EXPECT_NEAR(reached, farthest, 0.02 * farthest);
     }
+}
+
+// A source far stronger than any other (a field of 1e200 and more, up to the largest double)
+// flings what lies in its reach as far as its field carries it, but stops nothing: the turns
+// of its motions, too wide to square, the fit of rings flung some 1e200 away and a field cache
+// that cannot be laid about such far points each made every ring and all the smoke stand.
+TEST_F(VortexSetParticles, AFarStrongerSourceFlingsWhatItReachesAndStopsNothing) {
+    const char* const changes[] = {"hand ring strength 1e200", "hand ring strength 1e300", "hand ring strength 1e308",
+                                   "hand ring twist 1e200",    "noise strength 1e200",     "emitter strength 1e300"};
+    for (const char* change : changes) {
+        SCOPED_TRACE(change);
+        const std::string what = change;
+        const std::string value = what.substr(what.rfind(' ') + 1);
+        std::string said;
+        double farthest = 0.0;
+        const std::vector<Pnt3d> positions = playSmokeAndRings(
+            [&] {
+                auto line = [](const std::string& text) { return Command::execute(String(text.c_str())); };
+                if (what.rfind("hand ring", 0) == 0) {
+                    // a circle of radius 1 about (3, 0, 0), across z
+                    DagNode* hand = line("new -type VortexRing -path :VortexSet0");
+                    hand->setPnt3d("center", Pnt3d(3, 0, 0));
+                    hand->setVec3d("ex", Vec3d(1, 0, 0));
+                    hand->setVec3d("ey", Vec3d(0, 1, 0));
+                    hand->setVec3d("ez", Vec3d(0, 0, 1));
+                    hand->setPnt2dArray("cx", {Pnt2d(0.0, 0.5), Pnt2d(0.0, 0.0)});
+                    hand->setPnt2dArray("cy", {Pnt2d(1.5707963267948966, 0.5), Pnt2d(0.0, 0.0)});
+                    hand->setPnt2dArray("cz", {Pnt2d(0.0, 0.0), Pnt2d(0.0, 0.0)});
+                    hand->setDouble("t", 1.0);
+                    const std::string plug = what.find("twist") != std::string::npos ? "twist" : "strength";
+                    line("set -path " + std::string(hand->path().c_str()) + "." + plug + " -value " + value);
+                } else if (what.rfind("noise", 0) == 0) {
+                    const std::string noise = line("new -type Noise -path :")->path().c_str();
+                    line("set -path " + noise + ".mod -value 1");
+                    line("set -path " + noise + ".strength -value " + value);
+                } else {
+                    line("set -path :Transform2:CurrentGenerator0.strength -value " + value);
+                }
+            },
+            said, &farthest);
+        EXPECT_EQ(linesStartingWith(said, "Error: "), 0) << said;
+        // Each ring moved from where the emitter made it, below the smoke emitter, but the
+        // newest, whose first step it took unseen (at presence 0) and alone.
+        std::list<DagNode*> rings;
+        set->findDescendantsByType("VortexRing", rings);
+        ASSERT_GE(rings.size(), 4u);
+        for (DagNode* r : rings) {
+            const Pnt3d c = r->getPnt3d("center");
+            EXPECT_TRUE(c.isFinite()) << r->path().c_str();
+            if (r->getDouble("t") > 0.1) EXPECT_GT((c - Pnt3d(0, 0, -1)).length(), 1e-3) << r->path().c_str();
+        }
+        // And so did the smoke.
+        ASSERT_FALSE(positions.empty());
+        std::size_t nearBirth = 0;
+        for (const Pnt3d& p : positions) {
+            EXPECT_TRUE(p.isFinite());
+            if ((p - Pnt3d(0, 0, 0)).length() < 0.2) ++nearBirth;
+        }
+        EXPECT_LT(nearBirth, positions.size() / 2);
+    }
+}
+
+// A ring emitter's swirl that is not a number swirls nothing, said once of the emitter's
+// setting: its rings carry the smoke as without a swirl, bit for bit. A ring's circulation that
+// is not a number is said once of that ring.
+TEST_F(VortexSetParticles, ASwirlThatIsNotANumberIsLeftOutOfTheRingsAndToldOnce) {
+    std::string said;
+    const std::vector<Pnt3d> without = playSmokeAndRings([] {}, said);
+    ASSERT_FALSE(without.empty());
+    for (const char* value : {"nan", "inf", "-inf"}) {
+        SCOPED_TRACE(value);
+        const std::vector<Pnt3d> swirled =
+            playSmokeAndRings(std::string("set -path :Transform2:CurrentGenerator0.twist -value ") + value, said);
+        EXPECT_EQ(said, "Warning: :Transform2:CurrentGenerator0.twist is " + std::string(value) +
+                            "; the vortex rings that take it swirl nothing, and the rest of their field stands.\n");
+        EXPECT_TRUE(swirled == without);
+    }
+    // A ring's own circulation that is not a number: that ring induces nothing, said once.
+    playSmokeAndRings("set -path :VortexSet0:VortexRing0.strength -value nan", said);
+    EXPECT_EQ(said, "Warning: :VortexSet0:VortexRing0.strength is nan; the ring induces no field.\n");
 }
 
 }  // namespace

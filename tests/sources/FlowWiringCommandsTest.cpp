@@ -210,14 +210,19 @@ TEST_F(FlowWiringCommandsTest, DeformerPutsEachSelectedNodeUnderADeformerOfOneNe
     const std::pair<DagNode*, DagNode*> formerParents[] = {{wind, windFrame}, {plot, plot->parent()}, {box, root}};
     select(wind, plot);
     run("select -multiple -path " + pathOf(box));
-    // None of them takes the Deformer's "shape": each is told so with a warning, and the line
-    // writes no error (an error would leave the scene as it was).
+    // None of them takes the Deformer's "shape": each is told so with a warning, after the
+    // warning that its render input now comes from its Deformer where it had one from its
+    // parent (the root hands none down), and the line writes no error (an error would leave the
+    // scene as it was).
     ::testing::internal::CaptureStderr();
     run("deformer");
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said.find("Error"), std::string::npos) << said;
-    for (DagNode* shape : {wind, plot, box})
-        EXPECT_NE(said.find("Warning: " + pathOf(shape) + " takes no deformer input"), std::string::npos) << said;
+    std::string expected;
+    for (DagNode* shape : {wind, plot, box}) {
+        if (shape != box) expected += "Warning: input of " + pathOf(shape) + ".renderIn was replaced.\n";
+        expected += "Warning: " + pathOf(shape) + " takes no deformer input: its Deformer is wired but moves nothing.\n";
+    }
+    EXPECT_EQ(said, expected);
     EXPECT_EQ(count(root, "SwirlingSweeper"), 1);
     EXPECT_EQ(count(root, "Deformer"), 3);
     DagNode* sweeper = sweepers().back();

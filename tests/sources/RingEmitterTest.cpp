@@ -299,7 +299,12 @@ TEST_F(RingEmitterTest, ASettingThatSpoilsEveryRingIsToldOnceByTheNodeThatHoldsI
                      "their field is summed directly."},
                     {nullptr, "nbMotionSamples", {"4096", "2048"}, {"4096", "2048"}, "; 1024 is used."},
                     {nullptr, "nbTextureSamples", {"1025", "5000"}, {"1025", "5000"}, "; 1024 is used."},
-                    {":Clock0", "dt", {"nan", "inf"}, {"nan", "inf"}, "; the vortex rings that take it stand still."}};
+                    {nullptr, "radius", {"-1.7976931e308", "-1e307"}, {"-1.79769e+308", "-1e+307"},
+                     ": its rings span more than the field cache's widest lattice; the cache leaves them out, and "
+                     "their field is summed directly."},
+                    {":Clock0", "dt", {"nan", "inf"}, {"nan", "inf"}, "; the vortex rings that take it stand still."},
+                    {":Clock0", "dt", {"-1", "-1.7976931e308"}, {"-1", "-1.79769e+308"},
+                     "; the ages of the vortex rings that take it stop at 0."}};
     for (const Setting& setting : settings) {
         SCOPED_TRACE(setting.plug);
         TearDown();

@@ -59,6 +59,39 @@ TEST_F(RingPathControlTest, MakesItsPathAsAChildAndATransformAboveWithTheirLinks
     EXPECT_EQ(errors.find("Error"), std::string::npos) << errors;
 }
 
+// "new" leaves room for what a node brings and no more: a control, its Transform and its path
+// fit under a node 508 levels deep, the path on the deepest level 511; a ring, which brings
+// itself alone, fits under that control. One level deeper the control is refused whole.
+TEST_F(RingPathControlTest, AControlMadeAsDeepAsItsPathFitsGetsItsPath) {
+    std::string deepest = ":";
+    for (int level = 1; level <= 509; ++level) {
+        DagNode* t = run("new -type Transform -path " + deepest);
+        ASSERT_NE(t, nullptr) << level;
+        deepest = t->path().c_str();
+    }
+    const std::string at508 = node(deepest.c_str())->parent()->path().c_str();
+    ::testing::internal::CaptureStderr();
+    DagNode* deep = run("new -type CurrentControl -path " + at508);
+    std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(errors.find("Error"), std::string::npos) << errors;
+    EXPECT_EQ(deep->depth(), 510);
+    DagNode* path = curveOf(deep);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->depth(), 511);
+    EXPECT_EQ(deep->plug("path")->inputNode(), path);
+    DagNode* ring = run("new -type VortexRing -path " + std::string(deep->path().c_str()));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->depth(), 511);
+
+    const std::size_t children = node(deepest.c_str())->children().size();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run("new -type CurrentControl -path " + deepest), nullptr);
+    errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "Error: a new node under " + deepest + " would nest nodes more than 511 levels below the root.\n");
+    EXPECT_EQ(node(deepest.c_str())->children().size(), children);
+}
+
 // Along a straight path the arc length grows by the step; past the end the ring leaves with
 // the excess, to the vortex set when no control follows.
 TEST_F(RingPathControlTest, ARingAdvancesByItsStepAndLeavesAtTheEndWithTheExcess) {

@@ -326,7 +326,7 @@ TEST_P(RingAtAnExtremeStep, StaysFiniteAndMovesAgainAtANormalStep) {
 INSTANTIATE_TEST_SUITE_P(TinyZeroAndHugeSteps, RingAtAnExtremeStep,
                          ::testing::Values(ExtremeStep{1e-300, true}, ExtremeStep{4.9e-324, true},
                                            ExtremeStep{1e-160, true}, ExtremeStep{0.0, true},
-                                           ExtremeStep{1e300, true}, ExtremeStep{1.7976931e308, true},
+                                           ExtremeStep{1e300, false}, ExtremeStep{1.7976931e308, true},
                                            ExtremeStep{1e150, false}, ExtremeStep{1e30, false}));
 
 // A ring tilted by far less than the doubles resolve at its size (a step of 1e-160 leaves such a
