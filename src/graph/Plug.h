@@ -317,6 +317,8 @@ private:
     // affect it, and the same for its element plugs, transitively. Iterative: a pull nested
     // deep inside other pulls walks from there instead of recursing further.
     void bringUpstreamUpToDate();
+    // A plug being deleted leaves every walk of bringUpstreamUpToDate under way.
+    void leaveWalks();
     // Calls visit with each plug whose value this plug's pull reads directly (see above).
     template <class Visit>
     void visitUpstream(Visit&& visit) const;
