@@ -21,6 +21,7 @@ public:
     using Base::Base;
 
     bool isArray() const override { return true; }
+    bool countFollowsValue() const override { return true; }
     int numElements() const override { return elementCount_; }
 
     void* elementData(int i) override {

@@ -32,27 +32,39 @@ void Plug::setDirty()
     // Iterative, so that long chains cannot exhaust the stack; the work list keeps its capacity,
     // so the writes of a simulation step allocate nothing. A plug already dirty is not visited
     // again, which also ends propagation around a cycle of dependencies.
-    static std::vector<Plug*> work;
+    //
+    // An element's value lies inside its compound's. A changed element changes its compound:
+    // the compound's dependents are dirtied, not the compound itself. A changed compound changes
+    // every element: what the elements feed is dirtied, not the elements themselves (an element
+    // is read from its compound, which pulls when it is out of date). A step goes up from an
+    // element or down from a compound, never back the way it came.
+    struct Step {
+        Plug* plug;
+        bool up;
+        bool down;
+    };
+    static std::vector<Step> work = [] {
+        std::vector<Step> steps;
+        steps.reserve(256);  // past a few element plugs without growing at the first writes
+        return steps;
+    }();
     const std::size_t base = work.size();
-    work.push_back(this);
+    auto dirty = [](Plug* p) {
+        if (p->isDirty()) return;
+        p->markDirty();
+        work.push_back(Step{p, true, true});
+    };
+    work.push_back(Step{this, true, true});
     while (work.size() > base) {
-        Plug* q = work.back();
+        const Step step = work.back();
         work.pop_back();
-        for (Plug* p : q->affected_) {
-            if (!p->isDirty()) {
-                p->markDirty();
-                work.push_back(p);
-            }
-        }
-        for (Plug* p : q->outputs_) {
-            if (!p->isDirty()) {
-                p->markDirty();
-                work.push_back(p);
-            }
-        }
-        // A changed element changes its compound: the compound's dependents are dirtied, not
-        // the compound itself.
-        if (q->parent_ != nullptr) work.push_back(q->parent_);
+        Plug* q = step.plug;
+        for (Plug* p : q->affected_) dirty(p);
+        for (Plug* p : q->outputs_) dirty(p);
+        if (step.up && q->parent_ != nullptr) work.push_back(Step{q->parent_, true, false});
+        if (step.down && q->isCompound())
+            for (const auto& entry : static_cast<const TPlug*>(q)->elements())
+                if (entry.second != nullptr) work.push_back(Step{entry.second, false, true});
     }
 }
 
@@ -99,15 +111,43 @@ struct NestedPull {
     NestedPull& operator=(const NestedPull&) = delete;
 };
 
-// Whether reading the plug would do any work: it is dirty and not being computed, or one of
-// its element plugs is (a compound's read also reads its elements).
-bool needsPull(const Plug* p)
+// The outermost compound around an element plug that is out of date (dirty and not being
+// computed), or null.
+Plug* staleCompoundAround(const Plug* p)
+{
+    Plug* stale = nullptr;
+    for (Plug* q = p->parent(); q != nullptr; q = q->parent())
+        if ((q->flags() & (Plug::Computing | Plug::Dirty)) == Plug::Dirty) stale = q;
+    return stale;
+}
+
+// Whether the plug or one of its element plugs is dirty and not being computed.
+bool dirtyWithin(const Plug* p)
 {
     if ((p->flags() & (Plug::Computing | Plug::Dirty)) == Plug::Dirty) return true;
     if (!p->isCompound()) return false;
     for (const auto& entry : static_cast<const TPlug*>(p)->elements())
-        if (entry.second != nullptr && needsPull(entry.second)) return true;
+        if (entry.second != nullptr && dirtyWithin(entry.second)) return true;
     return false;
+}
+
+// Whether reading the plug would do any work: it is dirty, or one of its element plugs is (a
+// compound's read also reads its elements), or it is an element of a compound that is.
+bool needsPull(const Plug* p)
+{
+    return dirtyWithin(p) || (p->parent() != nullptr && staleCompoundAround(p) != nullptr);
+}
+
+// Calls visit with the input of every element plug of p, at every depth.
+template <class Visit>
+void visitElementInputs(const Plug* p, Visit& visit)
+{
+    if (!p->isCompound()) return;
+    for (const auto& entry : static_cast<const TPlug*>(p)->elements()) {
+        if (entry.second == nullptr) continue;
+        if (entry.second->input() != nullptr) visit(entry.second->input());
+        visitElementInputs(entry.second, visit);
+    }
 }
 
 }  // namespace
@@ -118,7 +158,8 @@ void Plug::visitUpstream(Visit&& visit) const
     // A plug with an input reads the input; one without is computed by its node from the plugs
     // the node declares to affect it (a compute may read others too: those pull as they are
     // read). Dependencies are declared between a node's own plugs, so its block holds them all.
-    // A compound's read also brings its element plugs up to date.
+    // An element is read from its compound, and a compound's read also brings its element
+    // plugs up to date.
     if (input_ != nullptr) {
         visit(input_);
     } else if (parent_ == nullptr && block_ != nullptr && !linksPending_) {
@@ -126,9 +167,8 @@ void Plug::visitUpstream(Visit&& visit) const
             if (std::find(q->affected_.begin(), q->affected_.end(), this) != q->affected_.end())
                 visit(q);
     }
-    if (!isCompound()) return;
-    for (const auto& entry : static_cast<const TPlug*>(this)->elements())
-        if (entry.second != nullptr) entry.second->visitUpstream(visit);
+    if (parent_ != nullptr) visit(parent_);
+    visitElementInputs(this, visit);
 }
 
 void Plug::bringUpstreamUpToDate()
@@ -174,8 +214,13 @@ bool Plug::pullDirty()
         // A compute met on the way may have read this plug already.
         if ((flags_ & (Computing | Dirty)) != Dirty) return false;
     }
+    if (input_ != nullptr && input_->parent_ != nullptr) {
+        pullInputsCompound();
+        if ((flags_ & (Computing | Dirty)) != Dirty) return false;
+    }
     if (input_ == nullptr) {
-        computeNow();
+        // An element's value is its compound's, brought up to date already.
+        if (parent_ == nullptr) computeNow();
     } else if (isDriven()) {
         input_->evaluate();
     } else {
@@ -185,18 +230,42 @@ bool Plug::pullDirty()
     return false;
 }
 
+void Plug::pullCompound()
+{
+    for (Plug* p = parent_; p != nullptr; p = p->parent_)
+        if (static_cast<TPlug*>(p)->countFollowsValue()) return;
+    if (Plug* stale = staleCompoundAround(this)) stale->evaluate();
+}
+
+void Plug::pullInputsCompound()
+{
+    // One compound at a time, outermost first: a compound's pull may drop the element plugs
+    // below it, the input among them, so what is left is looked at afresh after each. A pull
+    // leaves its compound clean, so this ends after as many rounds as there are levels.
+    for (int level = 0; level < 8 && input_ != nullptr; ++level) {
+        Plug* stale = staleCompoundAround(input_);
+        if (stale == nullptr) return;
+        stale->evaluate();
+    }
+}
+
 void Plug::update()
 {
     noteRead();
+    if (parent_ != nullptr) pullCompound();
     if ((flags_ & (Computing | Dirty)) != Dirty) return;
     NestedPull nested;
     if (nestedPulls > DeepPulls && !std::exchange(upstreamUpToDate, false)) {
         bringUpstreamUpToDate();
         if ((flags_ & (Computing | Dirty)) != Dirty) return;
     }
+    if (input_ != nullptr && input_->parent_ != nullptr) {
+        pullInputsCompound();
+        if ((flags_ & (Computing | Dirty)) != Dirty) return;
+    }
     if (input_ != nullptr)
         input_->update();
-    else
+    else if (parent_ == nullptr)
         computeNow();
     clearDirty();
 }
@@ -204,13 +273,16 @@ void Plug::update()
 void* Plug::data()
 {
     noteRead();
+    if (parent_ != nullptr) pullCompound();
     if ((flags_ & (Computing | Dirty)) == Dirty) {
         NestedPull nested;
         if (nestedPulls > DeepPulls && !std::exchange(upstreamUpToDate, false)) bringUpstreamUpToDate();
+        if (input_ != nullptr && input_->parent_ != nullptr && (flags_ & (Computing | Dirty)) == Dirty)
+            pullInputsCompound();
         if ((flags_ & (Computing | Dirty)) == Dirty) {
             if (input_ != nullptr)
                 input_->data();
-            else
+            else if (parent_ == nullptr)
                 computeNow();
             clearDirty();
         }

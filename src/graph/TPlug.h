@@ -41,6 +41,9 @@ public:
 
     virtual const String& elementTypeName() const = 0;
     virtual bool isEmpty() const { return numElements() == 0; }
+    // Whether the element count follows the value (arrays and the key list), so that a write
+    // of the value may drop element plugs.
+    virtual bool countFollowsValue() const { return false; }
     // The address of component i inside the current value; null when i lies outside it.
     virtual void* elementData(int i) = 0;
 
