@@ -68,3 +68,47 @@ TEST_F(RingFileTest, HarmonicsAndPinchOfBadSizesFromAFileAreHandledSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+// One array linked into another of the same ring: the destination shows what its source holds,
+// as the ring plays, and a save and a load keep what played.
+TEST_F(RingFileTest, AnArrayLinkedIntoAnotherShowsItsSourceAndASaveKeepsWhatPlays) {
+    NVortexRing* ring = newRing();
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    ring->setInt("nbTextureSamples", 24);
+    run("connect -src :VortexSet0:VortexRing0.textureSamples -dst :VortexSet0:VortexRing0.motionSamples");
+    EXPECT_EQ(lastErrors, "");
+    auto expectSourceShown = [](DagNode* r, const char* when) {
+        const std::vector<Pnt3d> source = r->getPnt3dArray("textureSamples");
+        EXPECT_EQ(source.size(), 24u) << when;
+        EXPECT_EQ(r->getPnt3dArray("motionSamples"), source) << when;
+        EXPECT_EQ(r->plug("motionSamples")->numElements(), int(source.size())) << when;
+        ASSERT_NE(r->plug("motionSamples.23"), nullptr) << when;
+        EXPECT_EQ(r->getPnt3dArrayAt("motionSamples", 23), source[23]) << when;
+    };
+    expectSourceShown(ring, "linked");
+    for (int f = 1; f <= 3; ++f) {
+        clock->setInt("f", f);
+        ring->update("update");
+    }
+    expectSourceShown(ring, "played");
+    const std::vector<Pnt3d> played = ring->getPnt3dArray("motionSamples");
+
+    std::ostringstream out;
+    SceneFile::write(out, root);
+    std::istringstream in(out.str());
+    ::testing::internal::CaptureStderr();
+    const bool loaded = SceneFile::load(in, root);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded) << errors;
+    DagNode* read = node(":VortexSet0:VortexRing0");
+    ASSERT_NE(read, nullptr);
+    // The file keeps 6 significant digits.
+    const std::vector<Pnt3d> reloaded = read->getPnt3dArray("motionSamples");
+    ASSERT_EQ(reloaded.size(), played.size());
+    for (std::size_t i = 0; i < played.size(); ++i) expectPointNear(reloaded[i], played[i], 1e-5);
+    expectSourceShown(read, "loaded");
+}
+
+}  // namespace
