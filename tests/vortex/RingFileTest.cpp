@@ -29,23 +29,32 @@ protected:
         const std::size_t close = text.find('}', open);
         text.replace(open, close - open + 1, elements);
     }
+    // The scene as text, and that text loaded over it (true when it loaded; errors holds what the
+    // load wrote).
+    std::string sceneText() const {
+        std::ostringstream out;
+        SceneFile::write(out, root);
+        return out.str();
+    }
+    bool load(const std::string& text, std::string& errors) {
+        std::istringstream in(text);
+        ::testing::internal::CaptureStderr();
+        const bool loaded = SceneFile::load(in, root);
+        errors = ::testing::internal::GetCapturedStderr();
+        return loaded;
+    }
 };
 
 TEST_F(RingFileTest, HarmonicsAndPinchOfBadSizesFromAFileAreHandledSafely) {
     NVortexRing* ring = newRing();
     makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
     ring->getIntArray("strangling");
-    std::ostringstream out;
-    SceneFile::write(out, root);
-    std::string text = out.str();
+    std::string text = sceneText();
     replaceArray(text, "cx", "0", "{}");
     replaceArray(text, "cy", "3 1.5707963267948966 0.5 0 0 0 0", "{0,\n0,\n0}");
     replaceArray(text, "strangling", "2 0 77", "{0,\n0}");
-    std::istringstream in(text);
-    ::testing::internal::CaptureStderr();
-    const bool loaded = SceneFile::load(in, root);
-    const std::string errors = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(loaded) << errors;
+    std::string errors;
+    ASSERT_TRUE(load(text, errors)) << errors;
 
     NVortexRing* read = dynamic_cast<NVortexRing*>(node(":VortexSet0:VortexRing0"));
     ASSERT_NE(read, nullptr);
@@ -66,10 +75,6 @@ TEST_F(RingFileTest, HarmonicsAndPinchOfBadSizesFromAFileAreHandledSafely) {
     for (const Pnt3d& s : read->getPnt3dArray("motionSamples"))
         EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z));
 }
-
-}  // namespace
-
-namespace {
 
 // One array linked into another of the same ring: the destination shows what its source holds,
 // as the ring plays, and a save and a load keep what played.
@@ -95,13 +100,8 @@ TEST_F(RingFileTest, AnArrayLinkedIntoAnotherShowsItsSourceAndASaveKeepsWhatPlay
     expectSourceShown(ring, "played");
     const std::vector<Pnt3d> played = ring->getPnt3dArray("motionSamples");
 
-    std::ostringstream out;
-    SceneFile::write(out, root);
-    std::istringstream in(out.str());
-    ::testing::internal::CaptureStderr();
-    const bool loaded = SceneFile::load(in, root);
-    const std::string errors = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(loaded) << errors;
+    std::string errors;
+    ASSERT_TRUE(load(sceneText(), errors)) << errors;
     DagNode* read = node(":VortexSet0:VortexRing0");
     ASSERT_NE(read, nullptr);
     // The file keeps 6 significant digits.
