@@ -112,3 +112,22 @@ TEST_F(RingFileTest, AnArrayLinkedIntoAnotherShowsItsSourceAndASaveKeepsWhatPlay
 }
 
 }  // namespace
+
+namespace {
+
+// Refused links through a ring's element plugs: the saved scene is as it was to the byte.
+TEST_F(RingFileTest, ARefusedElementLinkOfARingLeavesTheSavedSceneAsItWas) {
+    NVortexRing* ring = newRing();
+    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
+    ring->getPnt3dArray("motionSamples");
+    const std::string before = sceneText();
+    for (const char* line : {"connect -src :VortexSet0:VortexRing0.motionSamples.3 -dst :VortexSet0:VortexRing0.center",
+                             "connect -src :VortexSet0:VortexRing0.motionSamples.3.x -dst :VortexSet0:VortexRing0.center.y",
+                             "connect -src :VortexSet0:VortexRing0.motionSamples.2 -dst :VortexSet0:VortexRing0.motionSamples.5.z"}) {
+        run(line);
+        EXPECT_EQ(lastErrors.rfind("Error: ", 0), 0u) << line << ": " << lastErrors;
+        EXPECT_EQ(sceneText(), before) << line;
+    }
+}
+
+}  // namespace
