@@ -11,8 +11,9 @@
 // The array plugs: a growable sequence of items and an element count. A connected destination
 // shares its source's sequence and shows its source's count: one sequence, one count, kept by the
 // array at the start of the chain of links, whichever plug of the chain writes or resizes it.
-// Item i is element plug i. Whenever the items may have moved (a whole write, a resize, an assignment), every plug
-// sharing the sequence re-derives its element plugs, so none designates a freed or missing item.
+// Item i is element plug i. Whenever the items may have moved (a whole write, a resize, an
+// assignment), every plug sharing the sequence re-derives its element plugs, so none designates
+// a freed or missing item.
 // An item has N components in the value text (one for int and double items).
 template <class T, int N = 1>
 class ArrayPlug : public ValuePlug<std::vector<T>, TPlug> {
@@ -163,7 +164,9 @@ protected:
             p = p->input();
         return static_cast<const ArrayPlug*>(p);
     }
-    ArrayPlug* countKeeper() { return const_cast<ArrayPlug*>(static_cast<const ArrayPlug*>(this)->countKeeper()); }
+    ArrayPlug* countKeeper() {
+        return const_cast<ArrayPlug*>(static_cast<const ArrayPlug*>(this)->countKeeper());
+    }
 
     int elementCount_ = 0;
 };
