@@ -437,13 +437,7 @@ TEST_F(TransformNode, AnElementDrivingATranslationIsReadAsComputedThisFrame) {
 // A long chain through elements, read from a file: the tail is evaluated on a small stack.
 TEST_F(TransformNode, ALongChainThroughElementsLoadsAndEvaluatesOnASmallStack) {
     const int n = 2000;
-    std::vector<DagNode*> chain;
-    for (int i = 0; i < n; ++i) {
-        chain.push_back(makeTransform());
-        chain.back()->setDouble("tx", 1.0);
-        if (i > 0) DagNode::connect(chain[i - 1], String("matChild.12"), chain[i], String("matParent.12"));
-    }
-    saveEditAndLoad([](std::string&) {});
+    loadText(transformchain::savedThroughElements(root, n));
     EXPECT_EQ(lastErrors, "");
     DagNode* tail = node((":Transform" + std::to_string(n)).c_str());
     ASSERT_NE(tail, nullptr);
