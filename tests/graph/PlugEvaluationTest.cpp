@@ -520,3 +520,38 @@ TEST(ElementLinkTest, TheEndOfALongChainThroughElementsReadsOnASmallStack)
     EXPECT_EQ(read, length + 10.0);
     EXPECT_EQ(chain.computed(), 2 * length);
 }
+
+TEST(ElementLinkTest, AnArrayItemFeedingAPlugIsReadAfterItsArraysComputeEvenWhenThatDropsIt)
+{
+    // "items" holds "count" items i + "bias"; its item 3 feeds another node's "x" and, through an
+    // element of its own, that node's "p".y. The compute of "items" runs before either is read,
+    // and when it shrinks the array past item 3 the links go with the item.
+    TestNode source("Source");
+    DataBlock& s = source.block();
+    s.addInt(5, 0, 100, "count", true, true);
+    s.addDouble(0.0, -1e9, 1e9, "bias", true, true);
+    s.addDoubleArray(0, 0.0, "items", false, true);
+    s.affects("count", "items");
+    s.affects("bias", "items");
+    source.onCompute = [&source](Plug* plug) {
+        if (plug->name() != "items") return;
+        std::vector<double> items(static_cast<std::size_t>(source.getInt("count")));
+        for (std::size_t i = 0; i < items.size(); ++i) items[i] = double(i) + source.getDouble("bias");
+        plug->setDoubleArray(items);
+    };
+    TestNode reader("Reader");
+    reader.block().addDouble(0.0, -1e9, 1e9, "x", true, true);
+    reader.block().addPnt3d(Pnt3d(0, 0, 0), "p", true, true);
+    source.getDoubleArray("items");
+    ASSERT_TRUE(Plug::connect(s.plug("items[3]"), reader.block().plug("x")));
+    ASSERT_TRUE(Plug::connect(s.plug("items[3]"), reader.block().plug("p.y")));
+    source.setDouble("bias", 10.0);
+    EXPECT_EQ(reader.getDouble("x"), 13.0);
+    EXPECT_EQ(reader.getPnt3d("p").y, 13.0);
+    source.setInt("count", 2);
+    reader.getDouble("x");
+    reader.getPnt3d("p");
+    EXPECT_EQ(reader.block().plug("x")->input(), nullptr);
+    EXPECT_EQ(reader.block().plug("p.y")->input(), nullptr);
+    EXPECT_EQ(source.getDoubleArray("items").size(), 2u);
+}
