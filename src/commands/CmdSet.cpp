@@ -3,6 +3,7 @@
 #include "commands/AttributePath.h"
 #include "commands/CommandNumber.h"
 #include "graph/DagNode.h"
+#include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "graph/PlugDouble.h"
 #include "graph/PlugInt.h"
@@ -35,8 +36,11 @@ DagNode* CmdSet::run(const String& args) {
         std::cerr << "Error: node " << path.nodePart() << " does not exists" << std::endl;
         return nullptr;
     }
-    Plug* plug = node->plug(path.attributePart());
+    // A refused line takes back the element plugs its lookup made: it changes nothing.
+    Plug* made = nullptr;
+    Plug* plug = node->dataBlock()->plug(std::string_view(path.attributePart().c_str()), made);
     if (plug == nullptr) {
+        DataBlock::withdrawMade(made);
         std::cerr << "Error: " << path.attributePart() << " unknown data attribute" << std::endl;
         return nullptr;
     }
@@ -44,6 +48,7 @@ DagNode* CmdSet::run(const String& args) {
     if (plug->typeId() == PlugInt::id) {
         int number = 0;
         if (!CommandNumber::leadingInt(value.c_str(), number)) {
+            DataBlock::withdrawMade(made);
             std::cerr << "Error: " << value << " does not fit an Int." << std::endl;
             return nullptr;
         }
@@ -51,6 +56,7 @@ DagNode* CmdSet::run(const String& args) {
     } else if (plug->typeId() == PlugDouble::id) {
         plug->setDouble(CommandNumber::toDouble(value.c_str()));
     } else {
+        DataBlock::withdrawMade(made);
         std::cerr << "Error: data type cannot be set." << std::endl;
     }
     return nullptr;

@@ -8,10 +8,12 @@
 #include <iostream>
 #include <vector>
 
-// The array plugs: a growable sequence of items and an element count of their own (a connected
-// destination shares its source's sequence and keeps count 0 until written). Item i is element
-// plug i. Whenever the items may have moved (a whole write, a resize, an assignment), every plug
-// sharing the sequence re-derives its element plugs, so none designates a freed or missing item.
+// The array plugs: a growable sequence of items and an element count. A connected destination
+// shares its source's sequence and shows its source's count: one sequence, one count, kept by the
+// array at the start of the chain of links, whichever plug of the chain writes or resizes it.
+// Item i is element plug i. Whenever the items may have moved (a whole write, a resize, an
+// assignment), every plug sharing the sequence re-derives its element plugs, so none designates
+// a freed or missing item.
 // An item has N components in the value text (one for int and double items).
 template <class T, int N = 1>
 class ArrayPlug : public ValuePlug<std::vector<T>, TPlug> {
@@ -21,7 +23,8 @@ public:
     using Base::Base;
 
     bool isArray() const override { return true; }
-    int numElements() const override { return elementCount_; }
+    bool countFollowsValue() const override { return true; }
+    int numElements() const override { return countKeeper()->elementCount_; }
 
     void* elementData(int i) override {
         if (!this->hasStorage() || i < 0 || i >= static_cast<int>(this->value().size()))
@@ -52,7 +55,7 @@ public:
         }
         std::vector<T>& items = this->value();
         items.resize(static_cast<std::size_t>(count), T{});
-        elementCount_ = count;
+        countKeeper()->elementCount_ = count;
         if (fill != nullptr) std::fill(items.begin(), items.end(), *static_cast<const T*>(fill));
         itemsChanged();
     }
@@ -75,19 +78,20 @@ public:
 
     bool readValue(std::istream& in) override {
         this->value().clear();
-        elementCount_ = 0;
+        countKeeper()->elementCount_ = 0;
         const bool ok = ItemText<T, N>::readAll(in, this->value());
-        elementCount_ = static_cast<int>(this->value().size());
+        countKeeper()->elementCount_ = static_cast<int>(this->value().size());
         return ok;
     }
 
 protected:
     bool elementInRange(int i) const override {
-        return i >= 0 && i < elementCount_ && this->hasStorage()
+        return i >= 0 && i < numElements() && this->hasStorage()
             && i < static_cast<int>(this->value().size());
     }
 
     void clampCount() override {
+        if (countKeeper() != this) return;  // a destination shows its source's count
         const int size = this->hasStorage() ? static_cast<int>(this->value().size()) : 0;
         if (elementCount_ > size) elementCount_ = size;
     }
@@ -109,9 +113,9 @@ protected:
     void store(const std::vector<T>& items) {
         std::vector<T>& stored = this->value();
         const T* const before = stored.data();
-        const bool sameCount = elementCount_ == static_cast<int>(items.size()) && stored.size() == items.size();
+        const bool sameCount = numElements() == static_cast<int>(items.size()) && stored.size() == items.size();
         stored = items;
-        elementCount_ = static_cast<int>(items.size());
+        countKeeper()->elementCount_ = static_cast<int>(items.size());
         if (!sameCount || stored.data() != before) itemsChanged();
         this->setDirty();
     }
@@ -148,7 +152,20 @@ protected:
     // The count that the value text carries: the items the element count covers.
     int writtenCount() const {
         const int size = this->hasStorage() ? static_cast<int>(this->value().size()) : 0;
-        return std::min(elementCount_, size);
+        return std::min(numElements(), size);
+    }
+
+    // The array whose count this one shows: itself, or for a destination the array at the start
+    // of the chain of links it reads through (arrays are linked whole, to arrays of their type).
+    const ArrayPlug* countKeeper() const {
+        const Plug* p = this;
+        while (p->parent() == nullptr && p->input() != nullptr && !p->linksPending()
+               && p->input()->typeId() == p->typeId())
+            p = p->input();
+        return static_cast<const ArrayPlug*>(p);
+    }
+    ArrayPlug* countKeeper() {
+        return const_cast<ArrayPlug*>(static_cast<const ArrayPlug*>(this)->countKeeper());
     }
 
     int elementCount_ = 0;

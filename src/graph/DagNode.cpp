@@ -474,24 +474,36 @@ bool DagNode::hasInstanceNumberLeft(int typeId)
 
 // ---- connections -------------------------------------------------------------------------
 
-static Plug* plugOrReport(DagNode* node, const String& plugName)
+// The plug a name or element path names, or null after the "not a data attribute" line; made
+// receives the outermost element plug that the lookup made on its way.
+static Plug* plugOrReport(DagNode* node, const String& plugName, Plug*& made)
 {
-    Plug* p = node->plug(plugName);
+    Plug* p = node->dataBlock()->plug(std::string_view(plugName.c_str()), made);
     if (!p)
         std::cerr << "Error: " << plugName << " is not a data attribute of node "
                   << node->typeName() << std::endl;
     return p;
 }
 
+static Plug* plugOrReport(DagNode* node, const String& plugName)
+{
+    Plug* made = nullptr;
+    return plugOrReport(node, plugName, made);
+}
+
 bool DagNode::connect(DagNode* src, const String& srcPlug, DagNode* dst, const String& dstPlug)
 {
-    Plug* from = plugOrReport(src, srcPlug);
-    if (!from)
-        return false;
-    Plug* to = plugOrReport(dst, dstPlug);
-    if (!to)
-        return false;
-    return connectPlugs(from, to);
+    // Looking an element path up makes the element plugs it names. A link that is refused
+    // takes them back, in the order opposite to their making, so that a refusal leaves the
+    // scene and the file it saves as they were.
+    Plug* madeFrom = nullptr;
+    Plug* madeTo = nullptr;
+    Plug* from = plugOrReport(src, srcPlug, madeFrom);
+    Plug* to = from != nullptr ? plugOrReport(dst, dstPlug, madeTo) : nullptr;
+    if (to != nullptr && connectPlugs(from, to)) return true;
+    DataBlock::withdrawMade(madeTo);
+    DataBlock::withdrawMade(madeFrom);
+    return false;
 }
 
 bool DagNode::connectPlugs(Plug* src, Plug* dst)

@@ -419,10 +419,23 @@ Plug* DataBlock::plug(std::string_view path)
     // A plain name is found at once; only a miss is read as an element path.
     if (Plug* p = plugsByName_.find(path)) return p;
     if (path.find_first_of(".[") == std::string_view::npos) return nullptr;
-    return resolveElementPath(path);
+    return resolveElementPath(path, nullptr);
 }
 
-Plug* DataBlock::resolveElementPath(std::string_view path)
+Plug* DataBlock::plug(std::string_view path, Plug*& made)
+{
+    made = nullptr;
+    if (Plug* p = plugsByName_.find(path)) return p;
+    if (path.find_first_of(".[") == std::string_view::npos) return nullptr;
+    return resolveElementPath(path, &made);
+}
+
+void DataBlock::withdrawMade(Plug* made)
+{
+    if (made != nullptr) static_cast<TPlug*>(made->parent())->withdrawElement(made);
+}
+
+Plug* DataBlock::resolveElementPath(std::string_view path, Plug** made)
 {
     const std::size_t split = path.find_first_of(".[");
     Plug* current = plugsByName_.find(path.substr(0, split));
@@ -448,9 +461,11 @@ Plug* DataBlock::resolveElementPath(std::string_view path)
         if (!current->isCompound()) return nullptr;
         TPlug* compound = static_cast<TPlug*>(current);
         if (static_cast<unsigned>(index) < static_cast<unsigned>(compound->numElements())) {
+            const bool existed = compound->element(index) != nullptr;
             compound->createElement(index);
             Plug* e = compound->element(index);
             if (e == nullptr) return nullptr;
+            if (!existed && made != nullptr && *made == nullptr) *made = e;
             current = e;
         } else {
             // The path names nothing: answering the compound instead would let a command act on

@@ -117,6 +117,13 @@ public:
     Plug* plug(std::string_view path);
     Plug* plug(const char* path) { return plug(std::string_view(path ? path : "")); }
     Plug* plug(const String& path) { return plug(std::string_view(path.c_str())); }
+    // As plug(path); made receives the outermost element plug that the lookup made on its way
+    // (null when it made none), for a caller whose operation may then be refused.
+    Plug* plug(std::string_view path, Plug*& made);
+    // Takes back what such a lookup made (nothing for null), the element plugs below it and,
+    // when they were the last ones given out, their plug indexes: a refused operation leaves
+    // the block as it was.
+    static void withdrawMade(Plug* made);
     // The top-level plug of exactly that name, read as a name and never as an element path.
     Plug* namedPlug(const String& name) const;
     Plug* plugByIndex(int index) const;
@@ -199,7 +206,7 @@ public:
 private:
     bool enterPlug(Plug* plug);
     bool nameTaken(const char* name) const;
-    Plug* resolveElementPath(std::string_view path);
+    Plug* resolveElementPath(std::string_view path, Plug** made);
     template <class P>
     P* declare(const char* name, bool editable, bool stored);
 

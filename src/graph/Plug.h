@@ -279,13 +279,16 @@ protected:
         if (readObserver_ != nullptr) [[unlikely]]
             readObserver_->plugRead(this);
     }
-    // Evaluation step shared by every typed read: brings a dirty plug up to date. Returns true
+    // Evaluation step shared by every typed read: brings a dirty plug up to date (an element
+    // plug first brings its compound up to date, whose value it lies in). Returns true
     // when the plug is an element with an input of its own inside an undriven compound, in
     // which case the caller copies its input's value into place (after reading it). A clean
     // plug costs the flag test alone.
     bool pullInput()
     {
         noteRead();
+        if (parent_ != nullptr) [[unlikely]]
+            pullCompound();
         return (flags_ & (Computing | Dirty)) == Dirty && pullDirty();
     }
     // Runs the owner's compute for this plug, flagged Computing meanwhile.
@@ -312,11 +315,21 @@ protected:
 
 private:
     bool pullDirty();
+    // An element plug's value lies in its compound's: a compound that is out of date is brought
+    // up to date before the element is read. Not for elements of arrays and key lists, whose
+    // compute may drop the very element being read: those are pulled by the plugs they feed
+    // (pullInputsCompound) and by the iterative walk.
+    void pullCompound();
+    // Before this plug reads its input: when the input is an element, its compound is brought up
+    // to date first, whatever its kind. The input may be gone afterwards (dropped with its item).
+    void pullInputsCompound();
     // Brings up to date, in an order where each finds what it reads up to date already, every
     // plug that this plug's pull would read: its input, or the plugs its node declares to
     // affect it, and the same for its element plugs, transitively. Iterative: a pull nested
     // deep inside other pulls walks from there instead of recursing further.
     void bringUpstreamUpToDate();
+    // A plug being deleted leaves every walk of bringUpstreamUpToDate under way.
+    void leaveWalks();
     // Calls visit with each plug whose value this plug's pull reads directly (see above).
     template <class Visit>
     void visitUpstream(Visit&& visit) const;

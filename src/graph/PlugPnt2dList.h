@@ -24,6 +24,7 @@ public:
     void setPnt2dList(const std::list<Pnt2d>& value) override;
     void evaluate() override { getPnt2dList(); }
     int numElements() const override { return elementCount_; }
+    bool countFollowsValue() const override { return true; }
     // Sets the element count only (no key is added or removed); a negative count is refused.
     void resize(int count, const void* fill) override;
     int typeId() const override { return id; }

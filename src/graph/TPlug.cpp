@@ -1,5 +1,6 @@
 #include "graph/TPlug.h"
 
+#include "graph/DataBlock.h"
 #include "graph/PlugBool.h"
 #include "graph/PlugDouble.h"
 #include "graph/PlugInt.h"
@@ -11,8 +12,10 @@
 #include "graph/PointerMap.h"
 #include "graph/SceneTokens.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -36,6 +39,36 @@ Plug* TPlug::element(int i) const
     if (i < 0) return nullptr;
     const auto it = elements_.find(static_cast<std::uint32_t>(i));
     return it == elements_.end() ? nullptr : it->second;
+}
+
+namespace {
+
+// The plug indexes of p and of its element plugs, at every depth.
+void collectIndexes(const Plug* p, std::vector<int>& indexes)
+{
+    indexes.push_back(p->index());
+    if (!p->isCompound()) return;
+    for (const auto& entry : static_cast<const TPlug*>(p)->elements())
+        if (entry.second) collectIndexes(entry.second, indexes);
+}
+
+}  // namespace
+
+void TPlug::withdrawElement(Plug* e)
+{
+    auto it = elements_.begin();
+    while (it != elements_.end() && it->second != e) ++it;
+    if (it == elements_.end()) return;
+    std::vector<int> indexes;
+    collectIndexes(e, indexes);
+    const auto [lowest, highest] = std::minmax_element(indexes.begin(), indexes.end());
+    const int first = *lowest;
+    // The indexes go back only when they are the last ones the block gave out.
+    const bool last = *highest - first + 1 == static_cast<int>(indexes.size())
+                   && block() != nullptr && block()->plugCounter() == *highest + 1;
+    elements_.erase(it);
+    delete e;
+    if (last) block()->setPlugCounter(first);
 }
 
 bool TPlug::elementInRange(int i) const

@@ -41,6 +41,9 @@ public:
 
     virtual const String& elementTypeName() const = 0;
     virtual bool isEmpty() const { return numElements() == 0; }
+    // Whether the element count follows the value (arrays and the key list), so that a write
+    // of the value may drop element plugs.
+    virtual bool countFollowsValue() const { return false; }
     // The address of component i inside the current value; null when i lies outside it.
     virtual void* elementData(int i) = 0;
 
@@ -48,6 +51,10 @@ public:
     void createElement(int i);
     // Element plug i, or null; never enters anything in the map.
     Plug* element(int i) const;
+    // Deletes an element plug of this compound that a lookup made for an operation that was
+    // then refused (nothing links it yet), with the element plugs below it, and gives the block
+    // back the plug indexes they took when no plug was made after them.
+    void withdrawElement(Plug* element);
     const ElementMap& elements() const { return elements_; }
 
     ElementIterator iteratorBegin();

@@ -154,9 +154,37 @@ TEST_F(NodeCommandsTest, AnIndexPastTheEndNamesNothingAndTheLineChangesNothing) 
         {"set -path :Thing0.pos.9.y -value 3", pastTheEnd + "Error: pos.9.y unknown data attribute\n"},
         {"set -path :Thing0.pts.2.x -value 3", pastTheEnd + "Error: pts.2.x unknown data attribute\n"},
     };
-    // The element plugs a lookup makes on its way are made beforehand: they are no change.
-    ASSERT_NE(node(":Thing0")->plug("pts.1"), nullptr);
     expectRefused(cases);
+}
+
+// Looking an element path up makes the element plugs it names, which a stored compound saves: a
+// refused line takes back the ones its lookups made, with the plug indexes they took, and the
+// saved scene stays as it was to the byte. None of these element plugs exist beforehand.
+TEST_F(NodeCommandsTest, ARefusedLineLeavesTheSavedSceneAsItWas) {
+    run("new -type Transform");
+    run("new -type Thing");
+    const std::string cycle = ": the connection would close a cycle.\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"connect -src :Transform0.matChild.12 -dst :Transform0.matParent.12",
+         "Error: cannot connect :Transform0.matChild.12 to :Transform0.matParent.12" + cycle},
+        {"connect -src :Transform0.matChild.13 -dst :Transform0.matParent.12",
+         "Error: cannot connect :Transform0.matChild.13 to :Transform0.matParent.12" + cycle},
+        {"connect -src :Thing0.pts.1 -dst :Thing0.pos.x",
+         "Error: cannot connect :Thing0.pts.1 (Pnt3d) to :Thing0.pos.0 (Double): the plug types differ.\n"},
+        {"connect -src :Thing0.pts[1].z -dst :Thing0.pts.1.2", "Error: cannot connect :Thing0.pts.1.2 to itself.\n"},
+        {"connect -src :Thing0.pts.0.x -dst :Thing0.pts.1.y",
+         "Error: cannot connect :Thing0.pts.0.0 to :Thing0.pts.1.1: the connection would close a cycle.\n"},
+        {"connect -src :Thing0.pts.0.x -dst :Thing0.nope", "Error: nope is not a data attribute of node Thing\n"},
+        {"connect -src :Thing0.pos.x -dst :Thing0.pts.1.7",
+         "Error: index over-estimates array capacity \nError: pts.1.7 is not a data attribute of node Thing\n"},
+        {"set -path :Thing0.pts.1 -value 3", "Error: data type cannot be set.\n"},
+        {"set -path :Thing0.pts.0.9 -value 3",
+         "Error: index over-estimates array capacity \nError: pts.0.9 unknown data attribute\n"},
+    };
+    expectRefused(cases);
+    // Nothing is left of them: the next element plug made takes the index the first one took.
+    const int counter = node(":Thing0")->dataBlock()->plugCounter();
+    EXPECT_EQ(node(":Thing0")->plug("pts.1.2")->parent()->index(), counter);
 }
 
 TEST_F(NodeCommandsTest, LinkMessagesNameElementsByTheirWholePath) {

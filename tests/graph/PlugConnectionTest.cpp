@@ -106,11 +106,12 @@ TEST_F(ConnectionTest, ArrayWrittenThroughADestinationKeepsElementPlugsInside)
     Plug* a3 = a->block().plug("ia[3]");
     ASSERT_NE(a3, nullptr);
     ASSERT_TRUE(Plug::connect(at(a, "ia"), at(b, "ia")));
-    EXPECT_EQ(at(b, "ia")->numElements(), 0);
+    EXPECT_EQ(at(b, "ia")->numElements(), 4);
     EXPECT_EQ(b->getIntArray("ia").size(), 4u);
     // Writing one item through B shrinks the shared sequence under A's element plug 3.
     b->setIntArray("ia", {7});
     EXPECT_EQ(at(a, "ia")->numElements(), 1);
+    EXPECT_EQ(at(b, "ia")->numElements(), 1);
     EXPECT_EQ(a->block().plug("ia[0]")->getInt(), 7);
     a->setIntArray("ia", std::vector<int>(100, 5));  // reallocates the items
     EXPECT_EQ(a->block().plug("ia[50]")->getInt(), 5);
@@ -375,14 +376,44 @@ TEST_F(ConnectionTest, ConnectingCompoundsSharesElementByElement)
     ASSERT_NE(pa->element(2), nullptr);
     ASSERT_NE(pb->element(1), nullptr);
     EXPECT_EQ(*pb->element(1)->dataRef(), *pa->element(1)->dataRef());
-    // An array destination gives up its element plugs and keeps count 0.
+    // An array destination gives up its element plugs and shows its source's items.
     a->block().setIntArray("ia", {1, 2, 3});
     b->block().setIntArray("ia", {4, 5});
     ASSERT_NE(b->block().plug("ia[1]"), nullptr);
     Plug::connect(at(a, "ia"), at(b, "ia"));
-    EXPECT_TRUE(static_cast<TPlug*>(at(b, "ia"))->isEmpty());
+    EXPECT_EQ(at(b, "ia")->numElements(), 3);
     EXPECT_TRUE(static_cast<TPlug*>(at(b, "ia"))->elements().empty());
     EXPECT_EQ(b->getIntArray("ia"), (std::vector<int>{1, 2, 3}));
+}
+
+// An array linked into another is one sequence with one count, seen from both: the destination
+// shows its source's items and count as they change, through element paths too, down a chain
+// of links, and gets a count of its own again when the link goes.
+TEST_F(ConnectionTest, ALinkedArrayShowsItsSourcesItemsAndCount)
+{
+    a->block().setIntArray("ia", {1, 2, 3});
+    ASSERT_TRUE(Plug::connect(at(a, "ia"), at(b, "ia")));
+    ASSERT_TRUE(Plug::connect(at(b, "ia"), at(c, "ia")));
+    for (TestNode* n : {b, c}) {
+        EXPECT_EQ(at(n, "ia")->numElements(), 3);
+        EXPECT_EQ(n->getIntArray("ia"), (std::vector<int>{1, 2, 3}));
+        ASSERT_NE(n->block().plug("ia[2]"), nullptr);
+        EXPECT_EQ(n->block().plug("ia[2]")->getInt(), 3);
+    }
+    a->block().setIntArray("ia", {4, 5, 6, 7, 8});
+    for (TestNode* n : {b, c}) {
+        EXPECT_EQ(at(n, "ia")->numElements(), 5);
+        EXPECT_EQ(n->block().plug("ia[4]")->getInt(), 8);
+    }
+    at(c, "ia")->resize(2, nullptr);  // through the end of the chain: one count for all
+    for (TestNode* n : {a, b, c}) {
+        EXPECT_EQ(at(n, "ia")->numElements(), 2);
+        EXPECT_EQ(n->getIntArray("ia"), (std::vector<int>{4, 5}));
+    }
+    EXPECT_EQ(c->block().plug("ia[4]"), nullptr);
+    Plug::disconnect(at(b, "ia"), at(c, "ia"));
+    EXPECT_EQ(at(c, "ia")->numElements(), 0);
+    EXPECT_EQ(at(b, "ia")->numElements(), 2);
 }
 
 }  // namespace

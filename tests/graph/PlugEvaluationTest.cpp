@@ -411,3 +411,147 @@ TEST(LongChainEvaluationTest, DeepPullsSurviveCyclesAndComputesThatDeleteNodes)
     delete q;
     delete r;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Links through elements: an element's value lies inside its compound's, so a link from or
+// into an element is followed as a link of the whole plug is, whichever plug is read first.
+
+namespace {
+
+// Nodes shaped like transforms: "world" = "parent" + ("tx", 0, 0), computed from both, and
+// linked head to tail from the x element of one's "world" into the x element of the next one's
+// "parent". Every "tx" starts at 1.
+class ElementChain {
+public:
+    explicit ElementChain(int length)
+    {
+        nodes.reserve(length);
+        for (int i = 0; i < length; ++i) {
+            nodes.push_back(std::make_unique<TestNode>(("E" + std::to_string(i)).c_str()));
+            TestNode* n = nodes.back().get();
+            DataBlock& b = n->block();
+            b.addDouble(1.0, -1e9, 1e9, "tx", true, true);
+            b.addPnt3d(Pnt3d(0, 0, 0), "parent", true, true);
+            b.addPnt3d(Pnt3d(0, 0, 0), "world", false, true);
+            b.affects("tx", "world");
+            b.affects("parent", "world");
+            Plug* tx = b.plug("tx");
+            Plug* parent = b.plug("parent");
+            n->onCompute = [tx, parent](Plug* plug) {
+                if (plug->name() == "world") plug->setPnt3d(parent->getPnt3d() + Vec3d(tx->getDouble(), 0, 0));
+            };
+            if (i > 0) {
+                EXPECT_TRUE(Plug::connect(nodes[i - 1]->block().plug("world.x"), b.plug("parent.x")));
+            }
+        }
+    }
+
+    TestNode& node(int i) { return *nodes[static_cast<std::size_t>(i)]; }
+    TestNode& tail() { return *nodes.back(); }
+    int computed() const
+    {
+        int total = 0;
+        for (const auto& n : nodes) total += n->computeCount("world");
+        return total;
+    }
+
+    std::vector<std::unique_ptr<TestNode>> nodes;
+};
+
+}  // namespace
+
+TEST(ElementLinkTest, AChainThroughElementsIsFollowedWhateverIsReadFirst)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ElementChain&)> readFirst;
+    };
+    const Case cases[] = {
+        {"nothing", [](ElementChain&) {}},
+        {"the head's compound", [](ElementChain& c) { c.node(0).getPnt3d("world"); }},
+        {"the head's element", [](ElementChain& c) { c.node(0).getDouble("world.x"); }},
+        {"an inner destination", [](ElementChain& c) { c.node(2).getDouble("parent.x"); }},
+        {"an inner compound", [](ElementChain& c) { c.node(3).getPnt3d("parent"); }},
+    };
+    for (const Case& k : cases) {
+        ElementChain chain(5);
+        k.readFirst(chain);
+        EXPECT_EQ(chain.tail().getPnt3d("world").x, 5.0) << k.name;
+        chain.node(0).setDouble("tx", 2.0);
+        k.readFirst(chain);
+        EXPECT_EQ(chain.tail().getPnt3d("world").x, 6.0) << k.name;
+        // An element read by itself brings its compound up to date.
+        chain.node(2).setDouble("tx", 3.0);
+        k.readFirst(chain);
+        EXPECT_EQ(chain.tail().getDouble("world.x"), 8.0) << k.name;
+        EXPECT_EQ(chain.node(2).getDouble("world.x"), 6.0) << k.name;
+        EXPECT_EQ(chain.computed(), 5 + 5 + 3) << k.name;  // each node once a change
+    }
+}
+
+TEST(ElementLinkTest, AnElementFeedingAWholePlugIsReadAsItIsComputedNow)
+{
+    // The x element of one node's "world" into another's "tx", read each frame as a viewport
+    // would: the destination alone, never the source first.
+    ElementChain source(1);
+    ElementChain reader(1);
+    ASSERT_TRUE(Plug::connect(source.node(0).block().plug("world.x"), reader.node(0).block().plug("tx")));
+    for (int frame = 0; frame <= 100; frame += 25) {
+        source.node(0).setDouble("tx", frame);
+        EXPECT_EQ(reader.node(0).getPnt3d("world").x, frame) << frame;
+        EXPECT_EQ(reader.node(0).getDouble("tx"), frame) << frame;
+    }
+    // A change of the whole compound reaches what its element feeds.
+    source.node(0).setPnt3d("parent", Pnt3d(7, 0, 0));
+    EXPECT_TRUE(reader.node(0).block().plug("world")->isDirty());
+    EXPECT_EQ(reader.node(0).getPnt3d("world").x, 107.0);
+}
+
+TEST(ElementLinkTest, TheEndOfALongChainThroughElementsReadsOnASmallStack)
+{
+    const int length = 20000;
+    ElementChain chain(length);
+    double read = 0.0;
+    ASSERT_TRUE(smallstack::run([&] { read = chain.tail().getPnt3d("world").x; }));
+    EXPECT_EQ(read, length);
+    EXPECT_EQ(chain.computed(), length);
+    chain.node(0).setDouble("tx", 11.0);
+    ASSERT_TRUE(smallstack::run([&] { read = chain.tail().getDouble("world.x"); }));
+    EXPECT_EQ(read, length + 10.0);
+    EXPECT_EQ(chain.computed(), 2 * length);
+}
+
+TEST(ElementLinkTest, AnArrayItemFeedingAPlugIsReadAfterItsArraysComputeEvenWhenThatDropsIt)
+{
+    // "items" holds "count" items i + "bias"; its item 3 feeds another node's "x" and, through an
+    // element of its own, that node's "p".y. The compute of "items" runs before either is read,
+    // and when it shrinks the array past item 3 the links go with the item.
+    TestNode source("Source");
+    DataBlock& s = source.block();
+    s.addInt(5, 0, 100, "count", true, true);
+    s.addDouble(0.0, -1e9, 1e9, "bias", true, true);
+    s.addDoubleArray(0, 0.0, "items", false, true);
+    s.affects("count", "items");
+    s.affects("bias", "items");
+    source.onCompute = [&source](Plug* plug) {
+        if (plug->name() != "items") return;
+        std::vector<double> items(static_cast<std::size_t>(source.getInt("count")));
+        for (std::size_t i = 0; i < items.size(); ++i) items[i] = double(i) + source.getDouble("bias");
+        plug->setDoubleArray(items);
+    };
+    TestNode reader("Reader");
+    reader.block().addDouble(0.0, -1e9, 1e9, "x", true, true);
+    reader.block().addPnt3d(Pnt3d(0, 0, 0), "p", true, true);
+    source.getDoubleArray("items");
+    ASSERT_TRUE(Plug::connect(s.plug("items[3]"), reader.block().plug("x")));
+    ASSERT_TRUE(Plug::connect(s.plug("items[3]"), reader.block().plug("p.y")));
+    source.setDouble("bias", 10.0);
+    EXPECT_EQ(reader.getDouble("x"), 13.0);
+    EXPECT_EQ(reader.getPnt3d("p").y, 13.0);
+    source.setInt("count", 2);
+    reader.getDouble("x");
+    reader.getPnt3d("p");
+    EXPECT_EQ(reader.block().plug("x")->input(), nullptr);
+    EXPECT_EQ(reader.block().plug("p.y")->input(), nullptr);
+    EXPECT_EQ(source.getDoubleArray("items").size(), 2u);
+}

@@ -378,6 +378,77 @@ TEST_F(TransformNode, AChainWithALinkBackToItsHeadLoadsWithoutThatLink) {
     EXPECT_EQ(loaded[n - 1]->getMat4d("matChild")[12], 0.5 * n);
 }
 
+// Sibling transforms linked head to tail through one element, the x of each child matrix into
+// the x of the next one's parent matrix: the link is followed as a link of the whole matrix is,
+// whichever transform is read first, live and after a save and a load.
+TEST_F(TransformNode, AChainThroughMatrixElementsIsFollowedLiveAndAfterALoad) {
+    const int n = 5;
+    for (int i = 1; i <= n; ++i) {
+        makeTransform();
+        run("set -path :Transform" + std::to_string(i) + ".tx -value 1");
+        if (i > 1) {
+            run("connect -src :Transform" + std::to_string(i - 1) + ".matChild.12 -dst :Transform" + std::to_string(i)
+                + ".matParent.12");
+            EXPECT_EQ(lastErrors, "") << i;
+        }
+    }
+    auto tailX = [&] { return node(":Transform5")->getMat4d("matChild")[12]; };
+    EXPECT_EQ(tailX(), 5.0);
+    run("set -path :Transform1.tx -value 2");
+    EXPECT_EQ(node(":Transform3")->getDouble("matChild.12"), 4.0);  // an element read alone
+    EXPECT_EQ(tailX(), 6.0);
+    run("set -path :Transform1.tx -value 3");
+    saveEditAndLoad([](std::string&) {});
+    EXPECT_EQ(lastErrors, "");
+    EXPECT_EQ(tailX(), 7.0);
+    run("set -path :Transform2.tx -value 4");
+    EXPECT_EQ(tailX(), 10.0);
+}
+
+// An element of one transform's child matrix drives another's "tx", keyed the way an animation
+// is: the driven transform, read alone each frame as the viewport reads it, stands where its
+// source is computed to be that frame, not where it was when last read.
+TEST_F(TransformNode, AnElementDrivingATranslationIsReadAsComputedThisFrame) {
+    for (int i = 0; i < 3; ++i) makeTransform();
+    run("connect -src :Transform1.matChild.12 -dst :Transform3.tx");
+    run("connect -src :Transform1.matChild.12 -dst :Transform2.matParent.12");
+    EXPECT_EQ(lastErrors, "");
+    DagNode* clock = node(":Clock0");
+    ::testing::internal::CaptureStdout();  // the key lines
+    clock->setInt("f", 0);
+    run("setkey -path :Transform1.tx");
+    clock->setInt("f", 100);
+    node(":Transform1")->setDouble("tx", 100);
+    run("setkey -path :Transform1.tx");
+    ::testing::internal::GetCapturedStdout();
+    double before = -1.0;
+    for (int frame : {50, 51, 75, 100, 20}) {
+        clock->setInt("f", frame);
+        const double third = node(":Transform3")->getMat4d("matChild")[12];
+        const double second = node(":Transform2")->getMat4d("matChild")[12];
+        const double source = node(":Transform1")->getDouble("tx");  // read last
+        EXPECT_NE(source, before) << frame;
+        EXPECT_EQ(third, source) << frame;
+        EXPECT_EQ(second, source) << frame;
+        before = source;
+    }
+}
+
+// A long chain through elements, read from a file: the tail is evaluated on a small stack.
+TEST_F(TransformNode, ALongChainThroughElementsLoadsAndEvaluatesOnASmallStack) {
+    const int n = 2000;
+    loadText(transformchain::savedThroughElements(root, n));
+    EXPECT_EQ(lastErrors, "");
+    DagNode* tail = node((":Transform" + std::to_string(n)).c_str());
+    ASSERT_NE(tail, nullptr);
+    double x = 0.0;
+    ASSERT_TRUE(smallstack::run([&] { x = tail->getMat4d("matChild")[12]; }));
+    EXPECT_EQ(x, n);
+    run("set -path :Transform1.tx -value 2");
+    ASSERT_TRUE(smallstack::run([&] { x = tail->getMat4d("matChild")[12]; }));
+    EXPECT_EQ(x, n + 1.0);
+}
+
 TEST_F(TransformNode, WithoutClockTheOtherLinksAreStillMade) {
     run("delete -path :Clock0");
     DagNode* camera = run("new -type Camera -path :");

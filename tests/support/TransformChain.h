@@ -1,7 +1,7 @@
 #pragma once
 
-// A chain of sibling transforms, each child matrix feeding the next one's parent matrix, saved
-// as a scene file, for the tests and benchmarks of loading.
+// A chain of sibling transforms, each child matrix feeding the next one's parent matrix (whole,
+// or through one element), saved as a scene file, for the tests and benchmarks of loading.
 
 #include "SceneText.h"
 
@@ -38,6 +38,23 @@ inline std::string saved(DagNode* root, int n, bool linkBack)
                           "[0][0][" + scenetext::id(chain[2]->plug("matParent")) + "," + scenetext::id(head) + "]");
     }
     return text;
+}
+
+// Makes n transforms under root by command, each with "tx" 1, links the x of each one's child
+// matrix ("matChild" element 12) into the x of the next one's parent matrix and returns the
+// scene's text: the last transform's child matrix stands at x n.
+inline std::string savedThroughElements(DagNode* root, int n)
+{
+    DagNode* previous = nullptr;
+    for (int i = 0; i < n; ++i) {
+        DagNode* t = Command::execute("new -type Transform -path :");
+        t->setDouble("tx", 1.0);
+        if (previous != nullptr) DagNode::connect(previous, String("matChild.12"), t, String("matParent.12"));
+        previous = t;
+    }
+    std::ostringstream out;
+    SceneFile::write(out, root);
+    return out.str();
 }
 
 }  // namespace transformchain

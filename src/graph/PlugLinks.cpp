@@ -1,0 +1,281 @@
+#include "graph/Plug.h"
+
+#include "graph/DagNode.h"
+#include "graph/TPlug.h"
+
+#include <algorithm>
+#include <iostream>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+// How plugs are linked: what a link may be, what it shares, and the cycles it must not close.
+
+template <class Visit>
+void Plug::visitDependents(const Link* alongWith, Visit&& visit) const
+{
+    // An output counts only while it names this plug as its input (a loaded file's outputs are
+    // checked later); a destination of alongWith counts with that link's source as its input.
+    auto inputOf = [alongWith](const Plug* p) {
+        return alongWith != nullptr && p == alongWith->destination ? alongWith->source : p->input_;
+    };
+    for (Plug* q : affected_) visit(q);
+    for (Plug* q : quietlyAffected_) visit(q);
+    for (Plug* q : outputs_)
+        if (inputOf(q) == this) visit(q);
+    if (alongWith != nullptr && this == alongWith->source) visit(alongWith->destination);
+}
+
+template <class Visit>
+void Plug::visitWholeDependents(const Link* alongWith, Visit&& visit) const
+{
+    // An element's value lies inside its compound's: what depends on an element depends on the
+    // whole plug, and a change of the element is a change of the whole plug.
+    visitDependents(alongWith, [&visit](Plug* q) { visit(q->topPlug()); });
+    if (!isCompound()) return;
+    for (const auto& entry : static_cast<const TPlug*>(this)->elements())
+        if (entry.second != nullptr) entry.second->visitWholeDependents(alongWith, visit);
+}
+
+bool Plug::wouldCycle(Plug* source, Plug* destination, const Link* alongWith)
+{
+    // Links are judged between whole plugs, so that a link between single components closes a
+    // cycle exactly when the link between their plugs would: two parts of one plug count as the
+    // plug to itself.
+    Plug* const sourcePlug = source->topPlug();
+    Plug* const destinationPlug = destination->topPlug();
+    if (sourcePlug == destinationPlug) return true;
+    // The link closes a cycle when the source already depends on the destination, that is when
+    // a change of the destination reaches the source along what dirtying follows: declared
+    // dependencies and output connections, of the plugs and of their elements. Each plug is
+    // visited once.
+    std::vector<Plug*> todo{destinationPlug};
+    std::unordered_set<Plug*> seen{destinationPlug};
+    while (!todo.empty()) {
+        Plug* p = todo.back();
+        todo.pop_back();
+        if (p == sourcePlug) return true;
+        p->visitWholeDependents(alongWith, [&](Plug* next) {
+            if (seen.insert(next).second) todo.push_back(next);
+        });
+    }
+    return false;
+}
+
+template <class Visit>
+void Plug::visitWholeDeclaredDependents(Visit&& visit) const
+{
+    for (Plug* q : affected_) visit(q->topPlug());
+    for (Plug* q : quietlyAffected_) visit(q->topPlug());
+    if (!isCompound()) return;
+    for (const auto& entry : static_cast<const TPlug*>(this)->elements())
+        if (entry.second != nullptr) entry.second->visitWholeDeclaredDependents(visit);
+}
+
+std::vector<Plug*> Plug::cycleClosingInputs(const std::vector<Plug*>& plugs)
+{
+    // A node's declared dependencies never close a cycle on their own, so every cycle passes
+    // through a link, and the search runs over the plugs that are the sources of links: from a
+    // source, along each of its links, to every source that the link's destination reaches
+    // through the dependencies of its node (the destination itself included). A link that leads
+    // back to a source still being searched closes a cycle: it is dropped and not followed
+    // further. Every source is searched once, so each link and each dependency is followed a
+    // bounded number of times. A link kept leads only to sources whose search had ended before,
+    // in an order that no kept link runs against: no cycle is left.
+    std::unordered_map<const Plug*, int> sourceIndex;
+    std::vector<Plug*> sources;
+    std::vector<std::vector<Plug*>> linksOf;  // destinations fed by each source or its elements
+    std::unordered_set<const Plug*> inSet(plugs.begin(), plugs.end());
+    std::vector<Plug*> parts;
+    std::vector<Plug*> links;
+    for (Plug* p : plugs) {
+        parts.assign(1, p);
+        links.clear();
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            Plug* part = parts[k];
+            for (Plug* q : part->outputs_)
+                if (q->input_ == part && inSet.count(q->topPlug()) != 0) links.push_back(q);
+            if (part->isCompound())
+                for (const auto& entry : static_cast<const TPlug*>(part)->elements())
+                    if (entry.second != nullptr) parts.push_back(entry.second);
+        }
+        if (links.empty()) continue;
+        sourceIndex.emplace(p, static_cast<int>(sources.size()));
+        sources.push_back(p);
+        linksOf.push_back(links);
+    }
+
+    // The sources a destination's plug reaches through its node's dependencies, found once each.
+    std::unordered_map<const Plug*, std::vector<int>> reached;
+    std::unordered_map<const Plug*, const Plug*> searchedFrom;
+    auto sourcesReachedFrom = [&](const Plug* start) -> const std::vector<int>& {
+        const auto known = reached.find(start);
+        if (known != reached.end()) return known->second;
+        std::vector<int>& found = reached[start];
+        std::vector<const Plug*> todo{start};
+        searchedFrom[start] = start;
+        while (!todo.empty()) {
+            const Plug* q = todo.back();
+            todo.pop_back();
+            const auto source = sourceIndex.find(q);
+            if (source != sourceIndex.end()) found.push_back(source->second);
+            q->visitWholeDeclaredDependents([&](Plug* next) {
+                const auto mark = searchedFrom.find(next);
+                if (mark != searchedFrom.end() && mark->second == start) return;
+                searchedFrom[next] = start;
+                todo.push_back(next);
+            });
+        }
+        return found;
+    };
+
+    enum State : unsigned char { Unseen, Open, Closed };
+    std::vector<State> state(sources.size(), Unseen);
+    struct Frame {
+        int source;
+        std::size_t link;
+        std::size_t target;
+    };
+    std::vector<Frame> stack;
+    std::vector<Plug*> dropped;
+    for (std::size_t first = 0; first < sources.size(); ++first) {
+        if (state[first] != Unseen) continue;
+        state[first] = Open;
+        stack.push_back(Frame{static_cast<int>(first), 0, 0});
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            const std::vector<Plug*>& links = linksOf[frame.source];
+            if (frame.link == links.size()) {
+                state[frame.source] = Closed;
+                stack.pop_back();
+                continue;
+            }
+            Plug* destination = links[frame.link];
+            const std::vector<int>& targets = sourcesReachedFrom(destination->topPlug());
+            if (frame.target == targets.size()) {
+                ++frame.link;
+                frame.target = 0;
+                continue;
+            }
+            const int next = targets[frame.target++];
+            if (state[next] == Open) {
+                dropped.push_back(destination);
+                ++frame.link;
+                frame.target = 0;
+            } else if (state[next] == Unseen) {
+                state[next] = Open;
+                stack.push_back(Frame{next, 0, 0});
+            }
+        }
+    }
+    return dropped;
+}
+
+bool Plug::refuses(const Link& link, const Link* alongWith)
+{
+    Plug* source = link.source;
+    Plug* destination = link.destination;
+    if (source == nullptr || destination == nullptr) return true;
+    if (source == destination) {
+        std::cerr << "Error: cannot connect " << source->describe() << " to itself." << std::endl;
+        return true;
+    }
+    if (source->typeId() != destination->typeId()) {
+        std::cerr << "Error: cannot connect " << source->describe() << " ("
+                  << source->typeName() << ") to " << destination->describe() << " ("
+                  << destination->typeName() << "): the plug types differ." << std::endl;
+        return true;
+    }
+    if (source->linksPending_ || destination->linksPending_) {
+        std::cerr << "Error: cannot connect " << source->describe() << " to "
+                  << destination->describe() << " while its links are being loaded." << std::endl;
+        return true;
+    }
+    if (wouldCycle(source, destination, alongWith)) {
+        std::cerr << "Error: cannot connect " << source->describe() << " to "
+                  << destination->describe() << ": the connection would close a cycle."
+                  << std::endl;
+        return true;
+    }
+    return false;
+}
+
+bool Plug::connect(Plug* source, Plug* destination)
+{
+    if (refuses(Link{source, destination})) return false;
+    if (destination->input_ != nullptr) {
+        std::cerr << "Warning: input of " << destination->describe() << " was replaced." << std::endl;
+        disconnect(destination->input_, destination);
+    }
+    const bool topLevel = destination->parent_ == nullptr;
+    if (topLevel) {
+        destination->freeData();
+        destination->shareData(source);
+    }
+    source->outputs_.push_back(destination);
+    if (DagNode* fed = source->node()) fed->noteFedAPlug();
+    destination->markDirty();
+    destination->input_ = source;
+    // Whatever already shared the destination's old storage follows it to the source's.
+    if (topLevel) destination->storageMoved();
+    destination->setDirty();
+    return true;
+}
+
+void Plug::removeOutput(Plug* destination)
+{
+    outputs_.erase(std::remove(outputs_.begin(), outputs_.end(), destination), outputs_.end());
+}
+
+void Plug::disconnect(Plug* source, Plug* destination)
+{
+    if (source == nullptr || destination == nullptr || destination->input_ != source) return;
+    source->removeOutput(destination);
+    destination->input_ = nullptr;
+    if (destination->parent_ == nullptr) {
+        *destination->dataRef() = nullptr;
+        destination->allocData();
+        // Plugs downstream shared the source's storage through the destination: they follow.
+        destination->storageMoved();
+    }
+}
+
+void Plug::disconnectLinks()
+{
+    if (linksPending_) return;
+    if (input_ != nullptr) disconnect(input_, this);
+    while (!outputs_.empty()) disconnect(this, outputs_.front());
+}
+
+void Plug::disconnectAll()
+{
+    disconnectLinks();
+}
+
+void Plug::detachForDestruction()
+{
+    if (linksPending_) {
+        // Placeholders of a load that never finished: nothing to follow, storage still owned.
+        input_ = nullptr;
+        clearAffected();
+        outputs_.clear();
+        linksPending_ = false;
+        return;
+    }
+    if (input_ != nullptr) {
+        input_->removeOutput(this);
+        input_ = nullptr;
+        if (parent_ == nullptr) *dataRef() = nullptr;  // the storage was the source's
+    }
+    while (!outputs_.empty()) disconnect(this, outputs_.front());
+}
+
+void Plug::storageMoved()
+{
+    for (std::size_t k = 0; k < outputs_.size(); ++k) {
+        Plug* out = outputs_[k];
+        if (out->parent_ != nullptr) continue;  // an element keeps its place in its compound
+        *out->dataRef() = *dataRef();
+        out->storageMoved();
+    }
+}
