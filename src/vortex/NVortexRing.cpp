@@ -215,7 +215,7 @@ void NVortexRing::init() {
                                  "fakeHarmonic", "fakeStrength", "g", "l", "m", "minStrangle",
                                  "motionSamples", "nbMotionHarmonics", "nbMotionSamples", "nbTextureSamples",
                                  "paddle", "paddleAmount", "spin", "split", "strangling", "strength", "t",
-                                 "temperature", "thickness", "ttb", "ttd", "ttl"},
+                                 "temperature", "thickness", "ttb", "ttd", "ttl", "twist"},
                                 "update");
     connectDefaults();
 }
