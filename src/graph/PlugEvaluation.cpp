@@ -32,6 +32,7 @@ void Plug::setDirty()
     // Iterative, so that long chains cannot exhaust the stack; the work list keeps its capacity,
     // so the writes of a simulation step allocate nothing. A plug already dirty is not visited
     // again, which also ends propagation around a cycle of dependencies.
+    noteWrite();
     static std::vector<Plug*> work;
     const std::size_t base = work.size();
     work.push_back(this);
@@ -227,6 +228,7 @@ bool Plug::isDriven() const
 
 void Plug::setData(const void* value)
 {
+    noteWrite();
     assign(value);
     setDirty();
 }

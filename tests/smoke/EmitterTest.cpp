@@ -3,6 +3,7 @@
 #include "graph/DataBlock.h"
 #include "graph/PlugPnt3d.h"
 #include "graph/PlugTwistLog.h"
+#include "graph/SceneFile.h"
 #include "math/Angles.h"
 #include "math/Random.h"
 #include "smoke/NSmokeGenerator.h"
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <limits>
 #include <list>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -455,6 +457,49 @@ TEST_F(Emitter, TheGlyphIsDrawnOnlyOutsideFinalRenders) {
             EXPECT_EQ(mine.size(), drawn ? 1u : 0u) << "mode " << mode << " renderIn " << renderIn;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What a step writes is state it carries from frame to frame: a link that has a written plug
+// feed what the step reads, or has the step write (through the storage a link shares) what it
+// reads, is refused with one "Error: " line, and the scene saves as it did before the line.
+// Both emitters and the obstacle, whose steps keep the frame they stepped.
+TEST_F(SmokeSceneTest, ALinkThatLoopsThroughWhatAStepWritesIsRefused) {
+    run("new -type SmokeGenerator -path :");
+    run("new -type SmokeGPUGenerator -path :");
+    ASSERT_TRUE(run("new -type Obstacle -path :"));
+    const std::string cpu = ":Transform1:SmokeGenerator0.";
+    const std::string gpu = ":Transform2:SmokeGPUGenerator0.";
+    const std::string obstacle = ":Transform3:Obstacle0.";
+    const std::pair<std::string, std::string> links[] = {
+        {cpu + "accum", cpu + "asynchtime"},
+        {cpu + "asynchtime", cpu + "accum"},
+        {cpu + "fPrev", cpu + "f"},
+        {gpu + "accum", gpu + "asynchtime"},
+        {":Clock0.f", gpu + "fPrev"},
+        {obstacle + "centerResolution", obstacle + "fPrev"},
+        {obstacle + "fPrev", obstacle + "centerResolution"},
+    };
+    auto saved = [this] {
+        std::ostringstream out;
+        SceneFile::write(out, root);
+        return out.str();
+    };
+    const std::string before = saved();
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.first + " -> " + link.second);
+        run("connect -src " + link.first + " -dst " + link.second);
+        EXPECT_EQ(lastErrors, "Error: cannot connect " + link.first + " to " + link.second +
+                                  ": the connection would close a cycle.\n");
+        EXPECT_EQ(saved(), before);
+    }
+    // The emission clock goes on as without the lines.
+    for (int f = 1; f <= 20; ++f) stepTo(f);
+    EXPECT_GT(node(":Transform1:SmokeGenerator0")->getDouble("accum"), 0.0);
+    EXPECT_EQ(node(":Transform3:Obstacle0")->getInt("centerResolution"), 4);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatAComponentIsComputedFromIsRefuse
 // harmonic count and the ripple, its box from "thickness", its field from its strength, twist,
 // paddle and envelope; only some of them make what they feed out of date. A link from what is
 // computed back into any of them is refused all the same, while links between two rings, which
-// close no cycle, are made.
+// close no cycle, are made, until one closes a loop through what their steps write.
 TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatARingReadsWithoutBeingDirtiedIsRefused) {
     const std::string ring = run("new -type VortexRing -path :VortexSet0")->path().c_str();
     const std::string other = run("new -type VortexRing -path :VortexSet0")->path().c_str();
@@ -98,7 +98,9 @@ TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatARingReadsWithoutBeingDirtiedIsR
         {ring + ".rlog[0]", ring + ".thickness", true},
         {ring + ".rlog[3]", ring + ".strength", true},
         {other + ".presence", ring + ".ttd", false},
-        {ring + ".textureSamples[0].x", other + ".fakeStrength", false},
+        // Each ring's step writes its age and its samples: with the link above, a link from the
+        // one's samples into what the other's step reads closes a loop through both steps.
+        {ring + ".textureSamples[0].x", other + ".fakeStrength", true},
     };
     for (const LinkCase& k : cases) connectAndCheck(k);
     // The envelope still waits for the next age: a changed "ttl" alone leaves it as it was.
