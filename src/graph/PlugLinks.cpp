@@ -81,17 +81,15 @@ bool Plug::wouldCycle(Plug* source, Plug* destination, const Link* alongWith)
         return true;
     // A compute that writes the destination, or a plug downstream that will share its storage,
     // writes the source too (and every plug up its chain of inputs): the link also closes a
-    // cycle when that compute depends on that storage otherwise than by reading a plug it
-    // writes itself, its state.
+    // cycle when that compute depends on that storage, were it only by reading what it writes.
     std::vector<const Plug*> writers;
     collectWritersOfSharedStorage(destinationPlug, writers);
     if (writers.empty()) return false;
     Plug* start = source;
     while (start->parent_ == nullptr && start->input_ != nullptr) start = start->input_;
     const Link made{source, destination};
-    return reaches(start->topPlug(), &made, [&writers](const Plug* from, const Plug* next) {
-        return std::find(writers.begin(), writers.end(), next) != writers.end() &&
-               std::find(next->written_.begin(), next->written_.end(), from) == next->written_.end();
+    return reaches(start->topPlug(), &made, [&writers](const Plug*, const Plug* next) {
+        return std::find(writers.begin(), writers.end(), next) != writers.end();
     });
 }
 

@@ -258,12 +258,18 @@ TEST_F(ConnectionTest, WritesOfAComputeAreFollowedByTheCycleTest)
             Plug::disconnect(k.link.source, k.link.destination);
         }
     }
-    // Up a chain of links: a.k feeds b.w, and b.w into a written plug would have the step write a.k.
-    ASSERT_TRUE(Plug::connect(at(a, "k"), at(b, "w")));
+    // Up a chain of links: a.k feeds b.d, and b.d into a written plug would have the step write
+    // a.k, which it reads.
+    ASSERT_TRUE(Plug::connect(at(a, "k"), at(b, "d")));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(Plug::connect(at(b, "w"), at(a, "v")));
+    EXPECT_FALSE(Plug::connect(at(b, "d"), at(a, "v")));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("would close a cycle"), std::string::npos);
     EXPECT_EQ(at(a, "v")->input(), nullptr);
+    // A plug the step reads and writes, its state, takes no link: the step would write the
+    // source's value from what it read of it.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Plug::connect(at(b, "k"), at(a, "w")));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("would close a cycle"), std::string::npos);
 }
 
 // The test hook on reads: each compute is told as it begins and ends, and each plug read in
@@ -310,7 +316,6 @@ TEST_F(ConnectionTest, ComponentLinksCloseACycleExactlyWhenTheirWholePlugsWould)
         {"a circle of three nodes", {{"A.q.y", "B.p.y"}, {"B.q", "C.p"}}, {"C.q.z", "A.p.z"}, true},
         {"downstream", {{"A.q.x", "B.p.x"}}, {"B.q.x", "C.p.y"}, false},
         {"between inputs", {}, {"A.p.x", "B.p.y"}, false},
-        {"into the computed plug", {}, {"A.p.x", "A.q.y"}, false},
     };
     auto find = [this](const char* path) -> Plug* {
         TestNode* n = path[0] == 'A' ? a : path[0] == 'B' ? b : c;
@@ -340,6 +345,12 @@ TEST_F(ConnectionTest, ComponentLinksCloseACycleExactlyWhenTheirWholePlugsWould)
             EXPECT_EQ(destination->input(), source);
         }
     }
+    // A component of the computed plug takes no link: the compute would overwrite it.
+    for (TestNode* n : {a, b, c}) n->block().disconnectAll();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Plug::connect(find("A.p.x"), find("A.q.y")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: cannot connect .p.0 to .q.1: .q is computed by its node.\n");  // a node without parent has an empty path
 }
 
 // Two links made together (as "parent" makes them) are tested as one change.

@@ -11,6 +11,7 @@
 #include "smoke/SmokeLimits.h"
 #include "support/GLTestContext.h"
 #include "support/NonFinite.h"
+#include "support/SceneText.h"
 
 #include <gtest/gtest.h>
 
@@ -500,6 +501,24 @@ TEST_F(SmokeSceneTest, ALinkThatLoopsThroughWhatAStepWritesIsRefused) {
     for (int f = 1; f <= 20; ++f) stepTo(f);
     EXPECT_GT(node(":Transform1:SmokeGenerator0")->getDouble("accum"), 0.0);
     EXPECT_EQ(node(":Transform3:Obstacle0")->getInt("centerResolution"), 4);
+
+    // The same links in a scene file are dropped as it loads, each with the loader's line.
+    std::string text = saved();
+    for (const auto& link : {links[0], links[5]}) {
+        const std::string from = link.first, to = link.second;
+        Plug* source = node(from.substr(0, from.rfind('.')).c_str())->plug(from.substr(from.rfind('.') + 1).c_str());
+        Plug* destination = node(to.substr(0, to.rfind('.')).c_str())->plug(to.substr(to.rfind('.') + 1).c_str());
+        ASSERT_TRUE(scenetext::relink(text, destination, "[" + scenetext::id(source) + "][0][0]"));
+        ASSERT_TRUE(scenetext::relink(text, source, "[0][0][" + scenetext::id(destination) + "]"));
+    }
+    std::istringstream in(text);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(SceneFile::load(in, root));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: input of " + links[0].second + " dropped: its input would close a cycle.\n"
+              "Error: input of " + links[5].second + " dropped: its input would close a cycle.\n");
+    EXPECT_EQ(node(":Transform1:SmokeGenerator0")->plug("asynchtime")->input(), nullptr);
+    EXPECT_EQ(node(":Transform3:Obstacle0")->plug("fPrev")->input(), nullptr);
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ protected:
         std::string source;
         std::string destination;
         bool refused;
+        // Why a refused link is refused.
+        const char* why = "would close a cycle";
     };
     // Connects as the case says: a refused link writes one "Error: " line that says why and
     // changes nothing, a link made writes nothing.
@@ -50,7 +52,7 @@ protected:
         const std::string err = connect(k.source, k.destination);
         if (k.refused) {
             EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
-            EXPECT_NE(err.find("would close a cycle"), std::string::npos) << err;
+            EXPECT_NE(err.find(k.why), std::string::npos) << err;
             EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
             EXPECT_EQ(destination->input(), inputBefore);
             EXPECT_EQ(plugAt(k.source)->outputs(), outputsBefore);
@@ -73,7 +75,8 @@ TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatAComponentIsComputedFromIsRefuse
         {ring + ".motionSamples.0", ring + ".center", true},
         {aim + ".x.x", aim + ".up.x", true},
         {deformer + ".y.x", deformer + ".x.x", true},
-        {bezier + ".pu.x", bezier + ".front.z", true},
+        // A handle is computed from the points too, as well as moving them.
+        {bezier + ".pu.x", bezier + ".front.z", true, "is computed by its node"},
         {curve + ".y", aim + ".up.x", true},  // the circle through the curve
         {curve + ".y", otherAim + ".up.x", false},
         {aim + ".y.z", otherAim + ".pos.y", false},
