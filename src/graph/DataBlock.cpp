@@ -861,6 +861,8 @@ bool DataBlock::finishLoad(const std::vector<DataBlock*>& blocks,
     for (Plug* p : all)
         if (p->linksPending_) p->dropInputIntoProducedPlug();
     for (Plug* p : Plug::cycleClosingInputs(kept)) p->dropCycleClosingInput();
+    for (Plug* p : kept)
+        if (p->linksPending_ && p->writtenBackByWhatReadsIt()) p->dropCycleClosingInput();
     for (Plug* p : all)
         if (p->linksPending_ && !p->dropForeignOutputs()) sound = false;
     for (Plug* p : all) p->linksPending_ = false;

@@ -367,6 +367,10 @@ private:
     // which found answers true lies on the way from the top-level plug from.
     template <class Found>
     static bool reaches(Plug* from, const Link* alongWith, Found&& found);
+    // Whether a compute writing this top-level destination (or what shares its storage) depends
+    // on its input's value, which it would write: the loader's test of what wouldCycle refuses
+    // beyond the loops its one pass over the links finds.
+    bool writtenBackByWhatReadsIt();
     // The plugs whose computes write top or a top-level plug downstream that shares its storage.
     static void collectWritersOfSharedStorage(const Plug* top, std::vector<const Plug*>& writers);
 

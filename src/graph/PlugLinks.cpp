@@ -122,6 +122,24 @@ bool Plug::reaches(Plug* from, const Link* alongWith, Found&& found)
     return hit;
 }
 
+bool Plug::writtenBackByWhatReadsIt()
+{
+    if (parent_ != nullptr || input_ == nullptr || block_ == nullptr) return false;
+    // Most nodes' computes write nothing but what they compute; a plug downstream that a compute
+    // writes is asked about itself.
+    const std::vector<Plug*>& neighbours = block_->plugs();
+    if (std::none_of(neighbours.begin(), neighbours.end(), [](const Plug* p) { return !p->written_.empty(); }))
+        return false;
+    std::vector<const Plug*> writers;
+    collectWritersOfSharedStorage(this, writers);
+    if (writers.empty()) return false;
+    Plug* start = input_;
+    while (start->parent_ == nullptr && start->input_ != nullptr) start = start->input_;
+    return reaches(start->topPlug(), nullptr, [&writers](const Plug*, const Plug* next) {
+        return std::find(writers.begin(), writers.end(), next) != writers.end();
+    });
+}
+
 void Plug::collectWritersOfSharedStorage(const Plug* top, std::vector<const Plug*>& writers)
 {
     // The plug and the top-level plugs downstream that share its storage through their inputs.
@@ -149,8 +167,9 @@ void Plug::visitWholeDeclaredDependents(Visit&& visit) const
 
 std::vector<Plug*> Plug::cycleClosingInputs(const std::vector<Plug*>& plugs)
 {
-    // A node's declared dependencies never close a cycle on their own, so every cycle passes
-    // through a link, and the search runs over the plugs that are the sources of links: from a
+    // A node's declared dependencies close no cycle that a link could open (a step that reads
+    // what it writes closes one within its node), so every cycle that matters passes through a
+    // link, and the search runs over the plugs that are the sources of links: from a
     // source, along each of its links, to every source that the link's destination reaches
     // through the dependencies of its node (the destination itself included). A link that leads
     // back to a source still being searched closes a cycle: it is dropped and not followed

@@ -467,11 +467,13 @@ namespace {
 // What a step writes is state it carries from frame to frame: a link that has a written plug
 // feed what the step reads, or has the step write (through the storage a link shares) what it
 // reads, is refused with one "Error: " line, and the scene saves as it did before the line.
-// Both emitters and the obstacle, whose steps keep the frame they stepped.
+// Both emitters and the obstacle, whose steps keep the frame they stepped, and a ring.
 TEST_F(SmokeSceneTest, ALinkThatLoopsThroughWhatAStepWritesIsRefused) {
     run("new -type SmokeGenerator -path :");
     run("new -type SmokeGPUGenerator -path :");
     ASSERT_TRUE(run("new -type Obstacle -path :"));
+    ASSERT_TRUE(run("new -type VortexRing -path :VortexSet0"));
+    const std::string ring = ":VortexSet0:VortexRing0.";
     const std::string cpu = ":Transform1:SmokeGenerator0.";
     const std::string gpu = ":Transform2:SmokeGPUGenerator0.";
     const std::string obstacle = ":Transform3:Obstacle0.";
@@ -483,6 +485,8 @@ TEST_F(SmokeSceneTest, ALinkThatLoopsThroughWhatAStepWritesIsRefused) {
         {":Clock0.f", gpu + "fPrev"},
         {obstacle + "centerResolution", obstacle + "fPrev"},
         {obstacle + "fPrev", obstacle + "centerResolution"},
+        // The ring's step writes "oldLength", which nothing reads, and reads "l".
+        {ring + "l", ring + "oldLength"},
     };
     auto saved = [this] {
         std::ostringstream out;
@@ -504,7 +508,7 @@ TEST_F(SmokeSceneTest, ALinkThatLoopsThroughWhatAStepWritesIsRefused) {
 
     // The same links in a scene file are dropped as it loads, each with the loader's line.
     std::string text = saved();
-    for (const auto& link : {links[0], links[5]}) {
+    for (const auto& link : {links[0], links[5], links[7]}) {
         const std::string from = link.first, to = link.second;
         Plug* source = node(from.substr(0, from.rfind('.')).c_str())->plug(from.substr(from.rfind('.') + 1).c_str());
         Plug* destination = node(to.substr(0, to.rfind('.')).c_str())->plug(to.substr(to.rfind('.') + 1).c_str());
@@ -516,9 +520,11 @@ TEST_F(SmokeSceneTest, ALinkThatLoopsThroughWhatAStepWritesIsRefused) {
     ASSERT_TRUE(SceneFile::load(in, root));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Error: input of " + links[0].second + " dropped: its input would close a cycle.\n"
-              "Error: input of " + links[5].second + " dropped: its input would close a cycle.\n");
+              "Error: input of " + links[5].second + " dropped: its input would close a cycle.\n"
+              "Error: input of " + links[7].second + " dropped: its input would close a cycle.\n");
     EXPECT_EQ(node(":Transform1:SmokeGenerator0")->plug("asynchtime")->input(), nullptr);
     EXPECT_EQ(node(":Transform3:Obstacle0")->plug("fPrev")->input(), nullptr);
+    EXPECT_EQ(node(":VortexSet0:VortexRing0")->plug("oldLength")->input(), nullptr);
 }
 
 }  // namespace
