@@ -371,6 +371,9 @@ private:
     // on its input's value, which it would write: the loader's test of what wouldCycle refuses
     // beyond the loops its one pass over the links finds.
     bool writtenBackByWhatReadsIt();
+    // Whether a compute that writes destinationTop's storage (collectWritersOfSharedStorage)
+    // depends on the storage of source's chain of inputs, with made counted as made.
+    static bool writesBackWhatItReads(const Plug* destinationTop, Plug* source, const Link* made);
     // The plugs whose computes write top or a top-level plug downstream that shares its storage.
     static void collectWritersOfSharedStorage(const Plug* top, std::vector<const Plug*>& writers);
 

@@ -82,13 +82,18 @@ bool Plug::wouldCycle(Plug* source, Plug* destination, const Link* alongWith)
     // A compute that writes the destination, or a plug downstream that will share its storage,
     // writes the source too (and every plug up its chain of inputs): the link also closes a
     // cycle when that compute depends on that storage, were it only by reading what it writes.
+    const Link made{source, destination};
+    return writesBackWhatItReads(destinationPlug, source, &made);
+}
+
+bool Plug::writesBackWhatItReads(const Plug* destinationTop, Plug* source, const Link* made)
+{
     std::vector<const Plug*> writers;
-    collectWritersOfSharedStorage(destinationPlug, writers);
+    collectWritersOfSharedStorage(destinationTop, writers);
     if (writers.empty()) return false;
     Plug* start = source;
     while (start->parent_ == nullptr && start->input_ != nullptr) start = start->input_;
-    const Link made{source, destination};
-    return reaches(start->topPlug(), &made, [&writers](const Plug*, const Plug* next) {
+    return reaches(start->topPlug(), made, [&writers](const Plug*, const Plug* next) {
         return std::find(writers.begin(), writers.end(), next) != writers.end();
     });
 }
@@ -130,14 +135,7 @@ bool Plug::writtenBackByWhatReadsIt()
     const std::vector<Plug*>& neighbours = block_->plugs();
     if (std::none_of(neighbours.begin(), neighbours.end(), [](const Plug* p) { return !p->written_.empty(); }))
         return false;
-    std::vector<const Plug*> writers;
-    collectWritersOfSharedStorage(this, writers);
-    if (writers.empty()) return false;
-    Plug* start = input_;
-    while (start->parent_ == nullptr && start->input_ != nullptr) start = start->input_;
-    return reaches(start->topPlug(), nullptr, [&writers](const Plug*, const Plug* next) {
-        return std::find(writers.begin(), writers.end(), next) != writers.end();
-    });
+    return writesBackWhatItReads(this, input_, nullptr);
 }
 
 void Plug::collectWritersOfSharedStorage(const Plug* top, std::vector<const Plug*>& writers)
