@@ -61,6 +61,7 @@ public:
     }
 
     void assign(const void* value) override {
+        this->noteWrite();
         if (value == nullptr || !this->hasStorage()) return;
         this->value() = *static_cast<const std::vector<T>*>(value);
         itemsChanged();
@@ -111,6 +112,7 @@ protected:
     // the plug counts, copied over the old ones where they lie, leaves every element plug
     // designating its item: only a write that moves or recounts the items re-derives them.
     void store(const std::vector<T>& items) {
+        this->noteWrite();
         std::vector<T>& stored = this->value();
         const T* const before = stored.data();
         const bool sameCount = numElements() == static_cast<int>(items.size()) && stored.size() == items.size();
@@ -140,6 +142,7 @@ protected:
     }
 
     void setItemAt(int i, const T& v, void (Plug::*write)(const T&)) {
+        this->noteWrite();
         if (!elementInRange(i)) {
             std::cerr << "Error: index over-estimates array capacity " << std::endl;
             return;

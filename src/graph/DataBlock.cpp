@@ -187,6 +187,17 @@ void DataBlock::readsWithoutDirtying(std::initializer_list<const char*> inputs, 
     for (const char* input : inputs) readsWithoutDirtying(input, output);
 }
 
+void DataBlock::computeWrites(const char* output, std::initializer_list<const char*> written)
+{
+    for (const char* name : written) {
+        Plug* writer = nullptr;
+        Plug* target = nullptr;
+        if (!dependencyPlugs(plugsByName_, output, name, writer, target)) continue;
+        const std::vector<Plug*>& list = writer->written();
+        if (std::find(list.begin(), list.end(), target) == list.end()) writer->appendWritten(target);
+    }
+}
+
 void DataBlock::addAffected(Plug* input, Plug* output)
 {
     const std::vector<Plug*>& list = input->affected();
@@ -388,6 +399,7 @@ void DataBlock::releasePlug(Plug* plug)
             p->quietlyAffected_.erase(
                 std::remove(p->quietlyAffected_.begin(), p->quietlyAffected_.end(), gone),
                 p->quietlyAffected_.end());
+            p->written_.erase(std::remove(p->written_.begin(), p->written_.end(), gone), p->written_.end());
         }
     const std::string_view name(plug->name().c_str());
     if (plugsByName_.find(name) == plug) {
@@ -861,7 +873,11 @@ bool DataBlock::finishLoad(const std::vector<DataBlock*>& blocks,
     std::vector<Plug*> kept;
     for (Plug* p : tops)
         if (!staying || staying(p)) kept.push_back(p);
+    for (Plug* p : all)
+        if (p->linksPending_) p->dropInputIntoProducedPlug();
     for (Plug* p : Plug::cycleClosingInputs(kept)) p->dropCycleClosingInput();
+    for (Plug* p : kept)
+        if (p->linksPending_ && p->writtenBackByWhatReadsIt()) p->dropCycleClosingInput();
     for (Plug* p : all)
         if (p->linksPending_ && !p->dropForeignOutputs()) sound = false;
     for (Plug* p : all) p->linksPending_ = false;

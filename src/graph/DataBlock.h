@@ -68,6 +68,10 @@ public:
     // up and reported as affects does; a pair declared twice is entered once.
     void readsWithoutDirtying(const char* input, const char* output);
     void readsWithoutDirtying(std::initializer_list<const char*> inputs, const char* output);
+    // Declares that the output's compute also writes these plugs of the node (the state a frame
+    // step carries on): the cycle test follows the writes (Plug::written), dirtying does not.
+    // Names are looked up and reported as affects does; a pair declared twice is entered once.
+    void computeWrites(const char* output, std::initializer_list<const char*> written);
 
     // Takes plug (a top-level plug of this block) out of the block; the caller owns it then. Its
     // links and those of its element plugs go, and no plug of the block keeps it among its

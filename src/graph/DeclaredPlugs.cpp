@@ -122,17 +122,20 @@ std::vector<Plug*> DeclaredPlugs::restore(DagNode* node, const std::vector<const
 
     // The fresh plugs come from a twin of their own, which gives them up.
     const std::unique_ptr<DagNode> donor = makeTwin(node->typeId());
+    enum class Kind { Affects, Quiet, Writes };
     struct Dependency {
         String input;
         String output;
-        bool quiet;
+        Kind kind;
     };
     std::vector<Dependency> dependencies;
     for (const Plug* plug : donor->dataBlock()->plugs()) {
         for (const Plug* affected : plug->affected())
-            dependencies.push_back({plug->name(), affected->name(), false});
+            dependencies.push_back({plug->name(), affected->name(), Kind::Affects});
         for (const Plug* affected : plug->quietlyAffected())
-            dependencies.push_back({plug->name(), affected->name(), true});
+            dependencies.push_back({plug->name(), affected->name(), Kind::Quiet});
+        for (const Plug* written : plug->written())
+            dependencies.push_back({plug->name(), written->name(), Kind::Writes});
     }
     std::vector<Plug*> restored;
     for (const Plug* wanted : declared) {
@@ -147,10 +150,14 @@ std::vector<Plug*> DeclaredPlugs::restore(DagNode* node, const std::vector<const
         Plug* input = block->namedPlug(dependency.input);
         Plug* output = block->namedPlug(dependency.output);
         if (input == nullptr || output == nullptr) continue;
-        const std::vector<Plug*>& known = dependency.quiet ? input->quietlyAffected() : input->affected();
+        const std::vector<Plug*>& known = dependency.kind == Kind::Quiet    ? input->quietlyAffected()
+                                          : dependency.kind == Kind::Writes ? input->written()
+                                                                            : input->affected();
         if (std::find(known.begin(), known.end(), output) != known.end()) continue;
-        if (dependency.quiet)
+        if (dependency.kind == Kind::Quiet)
             input->appendQuietlyAffected(output);
+        else if (dependency.kind == Kind::Writes)
+            input->appendWritten(output);
         else
             input->appendAffected(output);
     }
@@ -170,6 +177,8 @@ void DeclaredPlugs::imposeDependencies(DagNode* node)
             if (Plug* output = block->namedPlug(affected->name())) input->appendAffected(output);
         for (const Plug* affected : declared->quietlyAffected())
             if (Plug* output = block->namedPlug(affected->name())) input->appendQuietlyAffected(output);
+        for (const Plug* written : declared->written())
+            if (Plug* target = block->namedPlug(written->name())) input->appendWritten(target);
     }
 }
 

@@ -27,7 +27,8 @@ public:
     bool lacksAny(DagNode* node);
 
     // Gives every plug of node the dependencies its type declares between plugs of those names,
-    // of both kinds (DataBlock::affects, DataBlock::readsWithoutDirtying), and no others,
+    // of both kinds (DataBlock::affects, DataBlock::readsWithoutDirtying), and the writes it
+    // declares (DataBlock::computeWrites), and no others,
     // whatever the file it was read from listed: what a node computes from is known from its
     // type, and a file that emptied a list could otherwise let in a link that feeds a plug back
     // into what it is computed from. For a node just read, before its links are checked. A node

@@ -66,6 +66,7 @@ protected:
 
     // The typed write: stores and notifies only on a change.
     void store(const T& v) {
+        this->noteWrite();
         if (sameComponents(this->value(), v)) return;
         this->value() = v;
         this->setDirty();

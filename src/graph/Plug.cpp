@@ -649,6 +649,17 @@ bool Plug::checkLoadedInput()
     return false;
 }
 
+void Plug::dropInputIntoProducedPlug()
+{
+    if (input_ == nullptr || parent_ == nullptr) return;
+    Plug* top = topPlug();
+    if (!top->isProducedByItsNode()) return;
+    std::cerr << "Error: input of " << describe() << " dropped: " << top->describe() << " is computed by its node."
+              << std::endl;
+    input_->removeOutput(this);
+    input_ = nullptr;
+}
+
 void Plug::dropCycleClosingInput()
 {
     // Refused as connect refuses it, and the rest of the file stands: the file is consistent,

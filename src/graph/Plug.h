@@ -78,15 +78,22 @@ public:
     // Plugs of the same node whose compute reads this plug without being made out of date by
     // it (DataBlock::readsWithoutDirtying): dirtying does not follow them, the cycle test does.
     const std::vector<Plug*>& quietlyAffected() const { return quietlyAffected_; }
+    // Plugs of the same node that this plug's compute writes besides this plug (the state a
+    // frame step carries on, DataBlock::computeWrites): what they hold then follows from what
+    // the compute reads. The cycle test follows them, and through a written plug that shares
+    // its input's storage on to that input, which the write reaches; dirtying does not.
+    const std::vector<Plug*>& written() const { return written_; }
     const std::vector<Plug*>& outputs() const { return outputs_; }
     // Append to the lists without any test (DataBlock::addAffected does the tests).
     void appendAffected(Plug* plug) { affected_.push_back(plug); }
     void appendQuietlyAffected(Plug* plug) { quietlyAffected_.push_back(plug); }
-    // Empties both lists of dependents.
+    void appendWritten(Plug* plug) { written_.push_back(plug); }
+    // Empties the lists of dependents and of written plugs.
     void clearAffected()
     {
         affected_.clear();
         quietlyAffected_.clear();
+        written_.clear();
     }
 
     // --- owner and utilities ------------------------------------------------------------
@@ -216,7 +223,9 @@ public:
     };
 
     // Refuses (with an "Error: " line, changing nothing) a plug to itself, plugs of different
-    // types and a connection that would close a cycle; returns whether the link was made.
+    // types, a link into an element of a plug that its node computes or writes (the compute
+    // would overwrite what the link brings), and a connection that would close a cycle; returns
+    // whether the link was made.
     static bool connect(Plug* source, Plug* destination);
     // Whether connect would refuse the link; writes the "Error: " line it would write. A link
     // made together with this one (alongWith) counts as made already.
@@ -237,6 +246,9 @@ public:
     // depth-first pass over the links and dependencies: linear in their number, whatever it
     // finds.
     static std::vector<Plug*> cycleClosingInputs(const std::vector<Plug*>& plugs);
+    // Whether a compute of its node computes this top-level plug (a declared dependency of
+    // either kind leads to it) or writes it (DataBlock::computeWrites).
+    bool isProducedByItsNode() const;
     // Input and outputs of this plug only (not those of element plugs).
     void disconnectLinks();
 
@@ -245,15 +257,18 @@ public:
     virtual void storageMoved();
 
     // --- observing evaluation ------------------------------------------------------------
-    // Told of each compute as it begins and ends, and of each plug read in between (a typed
-    // read, update, data or a raw read), so that a test can record what every compute reads.
-    // The program installs none: a read then costs one test of a null pointer.
+    // Told of each compute as it begins and ends, and of each plug read or written in between
+    // (a typed read, update, data or a raw read; a typed write, whether or not it changes the
+    // value, an assignment, or a notification of the plug's dependents), so that a test can
+    // record what every compute reads and writes. The program installs none: a read or a write
+    // then costs one test of a null pointer.
     class ReadObserver {
     public:
         virtual ~ReadObserver() = default;
         virtual void computeBegins(const Plug* plug) = 0;
         virtual void computeEnds(const Plug* plug) = 0;
         virtual void plugRead(const Plug* plug) = 0;
+        virtual void plugWritten(const Plug*) {}
     };
     static void observeReads(ReadObserver* observer) { readObserver_ = observer; }
 
@@ -278,6 +293,12 @@ protected:
     {
         if (readObserver_ != nullptr) [[unlikely]]
             readObserver_->plugRead(this);
+    }
+    // Every write of the plug's value passes here.
+    void noteWrite() const
+    {
+        if (readObserver_ != nullptr) [[unlikely]]
+            readObserver_->plugWritten(this);
     }
     // Evaluation step shared by every typed read: brings a dirty plug up to date (an element
     // plug first brings its compound up to date, whose value it lies in). Returns true
@@ -305,6 +326,8 @@ protected:
     bool checkLoadedInput();
     // An input that would close a cycle (cycleClosingInputs) is dropped without counting as damage.
     void dropCycleClosingInput();
+    // An element's input into a plug its node computes or writes is dropped, as connect refuses it.
+    void dropInputIntoProducedPlug();
     bool dropForeignOutputs();
     void resolveLoadedStorage();
 
@@ -342,9 +365,28 @@ private:
     // top-level plug.
     template <class Visit>
     void visitWholeDependents(const Link* alongWith, Visit&& visit) const;
-    // The same along declared dependencies only (of both kinds), without the links.
+    // The same along declared dependencies only (of both kinds) and declared writes, without
+    // the links.
     template <class Visit>
     void visitWholeDeclaredDependents(Visit&& visit) const;
+    // Calls visit with each plug that this plug's compute writes (written_), and with every
+    // top-level plug whose storage such a plug shares upstream (its input, that input's, ...),
+    // inputOf giving each plug's input.
+    template <class InputOf, class Visit>
+    void visitWritten(InputOf&& inputOf, Visit&& visit) const;
+    // Whether a step from one plug to a plug that depends on it (visitWholeDependents) for
+    // which found answers true lies on the way from the top-level plug from.
+    template <class Found>
+    static bool reaches(Plug* from, const Link* alongWith, Found&& found);
+    // Whether a compute writing this top-level destination (or what shares its storage) depends
+    // on its input's value, which it would write: the loader's test of what wouldCycle refuses
+    // beyond the loops its one pass over the links finds.
+    bool writtenBackByWhatReadsIt();
+    // Whether a compute that writes destinationTop's storage (collectWritersOfSharedStorage)
+    // depends on the storage of source's chain of inputs, with made counted as made.
+    static bool writesBackWhatItReads(const Plug* destinationTop, Plug* source, const Link* made);
+    // The plugs whose computes write top or a top-level plug downstream that shares its storage.
+    static void collectWritersOfSharedStorage(const Plug* top, std::vector<const Plug*>& writers);
 
     DataBlock* block_;
     Plug* parent_;
@@ -355,6 +397,7 @@ private:
     Plug* input_;
     std::vector<Plug*> affected_;
     std::vector<Plug*> quietlyAffected_;
+    std::vector<Plug*> written_;
     std::vector<Plug*> outputs_;
     bool linksPending_ = false;
     // Expanded by bringUpstreamUpToDate and not yet brought up to date: a dependency cycle

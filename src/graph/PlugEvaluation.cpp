@@ -38,6 +38,7 @@ void Plug::setDirty()
     // every element: what the elements feed is dirtied, not the elements themselves (an element
     // is read from its compound, which pulls when it is out of date). A step goes up from an
     // element or down from a compound, never back the way it came.
+    noteWrite();
     struct Step {
         Plug* plug;
         bool up;
@@ -299,6 +300,7 @@ bool Plug::isDriven() const
 
 void Plug::setData(const void* value)
 {
+    noteWrite();
     assign(value);
     setDirty();
 }

@@ -1,6 +1,7 @@
 #include "graph/Plug.h"
 
 #include "graph/DagNode.h"
+#include "graph/DataBlock.h"
 #include "graph/TPlug.h"
 
 #include <algorithm>
@@ -21,9 +22,36 @@ void Plug::visitDependents(const Link* alongWith, Visit&& visit) const
     };
     for (Plug* q : affected_) visit(q);
     for (Plug* q : quietlyAffected_) visit(q);
+    visitWritten(inputOf, visit);
     for (Plug* q : outputs_)
         if (inputOf(q) == this) visit(q);
     if (alongWith != nullptr && this == alongWith->source) visit(alongWith->destination);
+}
+
+template <class InputOf, class Visit>
+void Plug::visitWritten(InputOf&& inputOf, Visit&& visit) const
+{
+    // A write into a destination writes the storage it shares with its input, and so the value
+    // of every plug up the chain of top-level links it lies on. A chain that a damaged file
+    // closes into a loop ends once around it (Brent's test: a mark left at doubling distances).
+    for (Plug* w : written_) {
+        visit(w);
+        const Plug* p = w;
+        const Plug* mark = w;
+        std::size_t steps = 0;
+        std::size_t lap = 1;
+        while (p->parent_ == nullptr) {
+            Plug* up = inputOf(p);
+            if (up == nullptr || up == mark) break;
+            visit(up);
+            p = up;
+            if (++steps == lap) {
+                mark = p;
+                lap *= 2;
+                steps = 0;
+            }
+        }
+    }
 }
 
 template <class Visit>
@@ -49,17 +77,79 @@ bool Plug::wouldCycle(Plug* source, Plug* destination, const Link* alongWith)
     // a change of the destination reaches the source along what dirtying follows: declared
     // dependencies and output connections, of the plugs and of their elements. Each plug is
     // visited once.
-    std::vector<Plug*> todo{destinationPlug};
-    std::unordered_set<Plug*> seen{destinationPlug};
-    while (!todo.empty()) {
+    if (reaches(destinationPlug, alongWith, [sourcePlug](const Plug*, const Plug* next) { return next == sourcePlug; }))
+        return true;
+    // A compute that writes the destination, or a plug downstream that will share its storage,
+    // writes the source too (and every plug up its chain of inputs): the link also closes a
+    // cycle when that compute depends on that storage, were it only by reading what it writes.
+    const Link made{source, destination};
+    return writesBackWhatItReads(destinationPlug, source, &made);
+}
+
+bool Plug::writesBackWhatItReads(const Plug* destinationTop, Plug* source, const Link* made)
+{
+    std::vector<const Plug*> writers;
+    collectWritersOfSharedStorage(destinationTop, writers);
+    if (writers.empty()) return false;
+    Plug* start = source;
+    while (start->parent_ == nullptr && start->input_ != nullptr) start = start->input_;
+    return reaches(start->topPlug(), made, [&writers](const Plug*, const Plug* next) {
+        return std::find(writers.begin(), writers.end(), next) != writers.end();
+    });
+}
+
+bool Plug::isProducedByItsNode() const
+{
+    if (block_ == nullptr) return false;
+    for (const Plug* p : block_->plugs())
+        for (const std::vector<Plug*>* list : {&p->affected_, &p->quietlyAffected_, &p->written_})
+            if (std::find(list->begin(), list->end(), this) != list->end()) return true;
+    return false;
+}
+
+template <class Found>
+bool Plug::reaches(Plug* from, const Link* alongWith, Found&& found)
+{
+    // Along what dirtying follows, the declared writes and the links, each plug visited once;
+    // found is asked of every step from a plug to one that depends on it.
+    std::vector<Plug*> todo{from};
+    std::unordered_set<Plug*> seen{from};
+    bool hit = false;
+    while (!todo.empty() && !hit) {
         Plug* p = todo.back();
         todo.pop_back();
-        if (p == sourcePlug) return true;
         p->visitWholeDependents(alongWith, [&](Plug* next) {
-            if (seen.insert(next).second) todo.push_back(next);
+            if (hit) return;
+            if (found(p, next)) hit = true;
+            else if (seen.insert(next).second) todo.push_back(next);
         });
     }
-    return false;
+    return hit;
+}
+
+bool Plug::writtenBackByWhatReadsIt()
+{
+    if (parent_ != nullptr || input_ == nullptr || block_ == nullptr) return false;
+    // Most nodes' computes write nothing but what they compute; a plug downstream that a compute
+    // writes is asked about itself.
+    const std::vector<Plug*>& neighbours = block_->plugs();
+    if (std::none_of(neighbours.begin(), neighbours.end(), [](const Plug* p) { return !p->written_.empty(); }))
+        return false;
+    return writesBackWhatItReads(this, input_, nullptr);
+}
+
+void Plug::collectWritersOfSharedStorage(const Plug* top, std::vector<const Plug*>& writers)
+{
+    // The plug and the top-level plugs downstream that share its storage through their inputs.
+    std::vector<const Plug*> sharing{top};
+    for (std::size_t k = 0; k < sharing.size(); ++k)
+        for (const Plug* out : sharing[k]->outputs_)
+            if (out->parent_ == nullptr && out->input_ == sharing[k]) sharing.push_back(out);
+    for (const Plug* member : sharing) {
+        if (member->block_ == nullptr) continue;
+        for (const Plug* p : member->block_->plugs())
+            if (std::find(p->written_.begin(), p->written_.end(), member) != p->written_.end()) writers.push_back(p);
+    }
 }
 
 template <class Visit>
@@ -67,6 +157,7 @@ void Plug::visitWholeDeclaredDependents(Visit&& visit) const
 {
     for (Plug* q : affected_) visit(q->topPlug());
     for (Plug* q : quietlyAffected_) visit(q->topPlug());
+    visitWritten([](const Plug* p) { return p->input_; }, [&visit](Plug* q) { visit(q->topPlug()); });
     if (!isCompound()) return;
     for (const auto& entry : static_cast<const TPlug*>(this)->elements())
         if (entry.second != nullptr) entry.second->visitWholeDeclaredDependents(visit);
@@ -74,8 +165,9 @@ void Plug::visitWholeDeclaredDependents(Visit&& visit) const
 
 std::vector<Plug*> Plug::cycleClosingInputs(const std::vector<Plug*>& plugs)
 {
-    // A node's declared dependencies never close a cycle on their own, so every cycle passes
-    // through a link, and the search runs over the plugs that are the sources of links: from a
+    // A node's declared dependencies close no cycle that a link could open (a step that reads
+    // what it writes closes one within its node), so every cycle that matters passes through a
+    // link, and the search runs over the plugs that are the sources of links: from a
     // source, along each of its links, to every source that the link's destination reaches
     // through the dependencies of its node (the destination itself included). A link that leads
     // back to a source still being searched closes a cycle: it is dropped and not followed
@@ -189,6 +281,11 @@ bool Plug::refuses(const Link& link, const Link* alongWith)
     if (source->linksPending_ || destination->linksPending_) {
         std::cerr << "Error: cannot connect " << source->describe() << " to "
                   << destination->describe() << " while its links are being loaded." << std::endl;
+        return true;
+    }
+    if (destination->parent_ != nullptr && destination->topPlug()->isProducedByItsNode()) {
+        std::cerr << "Error: cannot connect " << source->describe() << " to " << destination->describe() << ": "
+                  << destination->topPlug()->describe() << " is computed by its node." << std::endl;
         return true;
     }
     if (wouldCycle(source, destination, alongWith)) {

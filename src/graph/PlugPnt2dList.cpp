@@ -37,6 +37,7 @@ const std::list<Pnt2d>& PlugPnt2dList::getPnt2dList()
 
 void PlugPnt2dList::setPnt2dList(const std::list<Pnt2d>& keys)
 {
+    noteWrite();
     value() = keys;
     elementCount_ = static_cast<int>(keys.size());
     keysChanged();

@@ -29,6 +29,7 @@ const String& PlugString::getString()
 
 void PlugString::setString(const String& v)
 {
+    noteWrite();
     if (std::strcmp(value().c_str(), v.c_str()) == 0) return;
     value() = String(v.c_str());
     setDirty();
@@ -36,6 +37,7 @@ void PlugString::setString(const String& v)
 
 void PlugString::assign(const void* v)
 {
+    noteWrite();
     if (v != nullptr && hasStorage()) value() = String(static_cast<const String*>(v)->c_str());
 }
 

@@ -22,6 +22,7 @@ protected:
     // The typed write: stores and notifies only on a change. A NaN never equals anything, so
     // writing one always stores and notifies.
     void store(T v) {
+        this->noteWrite();
         if (this->value() == v) return;
         this->value() = v;
         this->setDirty();

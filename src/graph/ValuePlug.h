@@ -33,6 +33,7 @@ public:
 
     // A value that cannot be copied whole (an octree) is copied by its plug type's own assign.
     void assign(const void* value) override {
+        this->noteWrite();
         if constexpr (std::is_copy_assignable_v<T>)
             if (value != nullptr && value_ != nullptr) this->value() = *static_cast<const T*>(value);
     }

@@ -86,10 +86,9 @@ void NBezier3d::init() {
     block->readsWithoutDirtying("ci", "back");
     block->readsWithoutDirtying("ci", "following");
     block->readsWithoutDirtying("ci", "front");
-    block->readsWithoutDirtying("pu", "ltot");
     block->readsWithoutDirtying("ul", "pl");
     block->readsWithoutDirtying("ci", "preceding");
-    block->readsWithoutDirtying({"back", "ci", "following", "front", "matParent", "preceding", "pu", "sel"},
+    block->readsWithoutDirtying({"back", "ci", "following", "front", "matParent", "preceding", "sel"},
                                 "renderOut");
     block->readsWithoutDirtying("ul", "tl");
     block->readsWithoutDirtying("pu", "tu");
@@ -210,16 +209,14 @@ void NBezier3d::computeHandle(const char* handle, int fromEnd) {
     setPnt3d(handle, world);
 }
 
+// The curve is walked directly, not through the query by parameter: measuring it leaves "u"
+// and "pu" as the last query left them.
 void NBezier3d::computeLength() {
-    Plug* u = plug("u");
-    Plug* pu = plug("pu");
-    // A curve read from a damaged file may lack its query plugs: its length stays as it is.
-    if (u == nullptr || pu == nullptr) return;
+    const std::vector<Pnt3d>& points = getPnt3dArray("ci");
     double length = 0.0;
     Pnt3d previous;
     for (int k = 0; k <= LengthChords; ++k) {
-        u->setDouble(double(k) / LengthChords);
-        const Pnt3d p = pu->getPnt3d();
+        const Pnt3d p = pointAt(points, double(k) / LengthChords);
         if (k > 0) length += (p - previous).length();
         previous = p;
     }
@@ -247,21 +244,17 @@ void NBezier3d::draw() {
     ci->pushPickName();
     glColor3d(colour.r, colour.g, colour.b);
     // A selected curve offers only its points to picking, so they can be grabbed on the line.
+    // The line is drawn from the points directly, leaving the query by parameter as it was.
+    const std::vector<Pnt3d>& points = ci->getPnt3dArray();
     if (!(mode == 1 && sel != 0)) {
-        Plug* u = plug("u");
-        Plug* pu = plug("pu");
-        if (u != nullptr && pu != nullptr) {
-            glBegin(GL_LINE_STRIP);
-            for (int i = 0; i < StripVertices; ++i) {
-                u->setDouble(double(i) / (StripVertices - 1));
-                const Pnt3d& p = pu->getPnt3d();
-                glVertex3d(p.x, p.y, p.z);
-            }
-            glEnd();
+        glBegin(GL_LINE_STRIP);
+        for (int i = 0; i < StripVertices; ++i) {
+            const Pnt3d p = pointAt(points, double(i) / (StripVertices - 1));
+            glVertex3d(p.x, p.y, p.z);
         }
+        glEnd();
     }
     // The first two and last two points are drawn as the handles below.
-    const std::vector<Pnt3d>& points = ci->getPnt3dArray();
     const int count = static_cast<int>(points.size());
     for (int k = 2; k <= count - 3; ++k) {
         glPushName(static_cast<GLuint>(k));

@@ -394,11 +394,11 @@ bool NGizmo::prepareDraw(DrawState& state) {
     state.F = state.frame.matrix();
     Mat4d modelView = Mat4d::identity();
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView.data());
+    // The size belongs to this drawing alone: the "size" plug is left as it is.
     if (!handleSize(modelView, state.frame.c, state.size)) {
         Mat4d::reportSingular();
         return false;
     }
-    setDouble("size", state.size);
     screenRightUp(getMat4d("model"), state.R, state.U);
     state.axis = getInt("axis");
     state.isEasy = getBool("isEasy");

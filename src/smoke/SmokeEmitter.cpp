@@ -66,11 +66,18 @@ void SmokeEmitter::init() {
     if (d.hasMode) block->addInt(0, 0, 1, "mode", true, true);
     block->affects("renderIn", "renderOut");
     block->affects("f", "update");
-    // Read too, without making what is computed from them out of date.
-    block->readsWithoutDirtying({"matParent", "mode", "radius", "sel"}, "renderOut");
-    block->readsWithoutDirtying({"accum", "asynchtime", "fPrev", "freq", "mass", "matParent", "mode",
-                                 "radius", "size", "spaceRes"},
+    // Read too, without making what is computed from them out of date; the pattern and the
+    // glyph read the mode where the class has one.
+    block->readsWithoutDirtying({"matParent", "radius", "sel"}, "renderOut");
+    block->readsWithoutDirtying({"accum", "asynchtime", "fPrev", "freq", "mass", "matParent", "radius", "size",
+                                 "spaceRes"},
                                 "update");
+    if (d.hasMode) {
+        block->readsWithoutDirtying("mode", "renderOut");
+        block->readsWithoutDirtying("mode", "update");
+    }
+    // The step carries the emission clock on.
+    block->computeWrites("update", {"accum", "asynchtime", "fPrev"});
     connectDefaults();
     // Made at a later frame, the emitter starts in step with the scene, as one made at frame 0.
     if (const Plugs* p = plugs()) p->asynchtime->setDouble(sceneTime());

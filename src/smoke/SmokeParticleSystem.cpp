@@ -138,6 +138,7 @@ void SmokeParticleSystem::init() {
                                  "renderIn", "shaded", "size", "sp", "split", "transparency", "ttb", "ttd",
                                  "ttl"},
                                 "update");
+    block->computeWrites("update", {"fPrev"});
     connectDefaults();
 }
 

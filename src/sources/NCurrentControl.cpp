@@ -186,6 +186,8 @@ void NCurrentControl::init() {
     // Read too, without making what is computed from them out of date.
     block->readsWithoutDirtying("sel", "renderOut");
     block->readsWithoutDirtying({"fPrev", "matParent", "paddling", "presence"}, "update");
+    // The step keeps the frame it stepped, and tells the readers of its field that it moved.
+    block->computeWrites("update", {"fPrev", "p"});
     connectDefaults();
 }
 

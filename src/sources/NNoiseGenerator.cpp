@@ -116,6 +116,9 @@ void NNoiseGenerator::init() {
     block->readsWithoutDirtying({"bbox", "dt", "fPrev", "matParent", "mod", "nv", "octree",
                                  "octreeResolution", "radius", "ttd"},
                                 "update");
+    // The step carries the vortices on, keeps the frame it stepped, and tells the readers of the
+    // field that it moved.
+    block->computeWrites("update", {"fPrev", "nv", "p"});
     NTransform::insertTransformAbove(this, NTransform::ClockLinks::FrameAndStep);
 }
 

@@ -69,6 +69,8 @@ void NTurbulence::init() {
     block->readsWithoutDirtying({"dtl", "matParent", "repeat", "sel"}, "renderOut");
     block->readsWithoutDirtying({"dtl", "imatParent", "matParent", "repeat"}, "rlog");
     block->readsWithoutDirtying({"dt", "dtl", "radius", "size", "strength"}, "update");
+    // The step tells the readers of the field that it moved.
+    block->computeWrites("update", {"p"});
     NTransform::insertTransformAbove(this, NTransform::ClockLinks::FrameAndStep);
 }
 

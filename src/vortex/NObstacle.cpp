@@ -191,6 +191,8 @@ void NObstacle::init() {
                                  "dt", "fPrev", "maxStretch", "ovortex", "radius", "rlogOvortices", "scale",
                                  "ssamples", "ssamplesWorld", "stickiness", "svorticesWorld", "v2vTreated"},
                                 "update");
+    // The step keeps the frame it stepped, and tells the readers of its field that it moved.
+    block->computeWrites("update", {"fPrev", "p", "povortices"});
     block->readsWithoutDirtying({"ccenters", "ssamples"}, "v2vLoaded");
     block->readsWithoutDirtying("imatParent", "v2vTreated");
     connectDefaults();
@@ -511,8 +513,9 @@ void NObstacle::computeGrid() {
     grid_->setSignal();
 }
 
-void NObstacle::computeRlogObstacle() {
-    const Pnt3d x = pobstacle_->getPnt3d();
+void NObstacle::computeRlogObstacle() { rlogObstacle_->setTwistLog(boundaryFieldAt(pobstacle_->getPnt3d())); }
+
+TwistLog NObstacle::boundaryFieldAt(const Pnt3d& x) {
     ObstacleField field;
     field.box = boxValue();
     // The index and the strengths are only brought up to date for a point that may read them.
@@ -522,20 +525,21 @@ void NObstacle::computeRlogObstacle() {
         field.centres = &ccentersWorld_->getPnt3dArray();
         field.radius = influenceRadius();
     }
-    rlogObstacle_->setTwistLog(field.boundaryAt(x));
+    return field.boundaryAt(x);
 }
 
-void NObstacle::computeRlogOvortices() {
+void NObstacle::computeRlogOvortices() { rlogOvortices_->setTwistLog(shedFieldAt(povortices_->getPnt3d())); }
+
+TwistLog NObstacle::shedFieldAt(const Pnt3d& x) {
     ObstacleField field;
     field.shed = &shedVortices();
-    rlogOvortices_->setTwistLog(field.shedAt(povortices_->getPnt3d()));
+    return field.shedAt(x);
 }
 
+// Both parts are asked directly, not through their own query plugs, which stay as they are.
 void NObstacle::computeRlog() {
     const Pnt3d x = p_->getPnt3d();
-    pobstacle_->setPnt3d(x);
-    povortices_->setPnt3d(x);
-    rlog_->setTwistLog(ObstacleField::finiteOrZero(rlogObstacle_->getTwistLog() + rlogOvortices_->getTwistLog()));
+    rlog_->setTwistLog(ObstacleField::finiteOrZero(boundaryFieldAt(x) + shedFieldAt(x)));
 }
 
 const FrozenSourceField* NObstacle::freezeField() {

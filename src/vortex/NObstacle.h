@@ -83,6 +83,9 @@ private:
     void computeRlog();
     void computeRlogObstacle();
     void computeRlogOvortices();
+    // The field of the boundary vortices and that of the shed vortices at x.
+    TwistLog boundaryFieldAt(const Pnt3d& x);
+    TwistLog shedFieldAt(const Pnt3d& x);
 
     // The per-frame step.
     void update();

@@ -217,6 +217,10 @@ void NVortexRing::init() {
                                  "paddle", "paddleAmount", "spin", "split", "strangling", "strength", "t",
                                  "temperature", "thickness", "ttb", "ttd", "ttl", "twist"},
                                 "update");
+    // The step moves the ring: its place, frame, shape and samples, its age and its paddling.
+    block->computeWrites("update", {"bbox", "center", "centerPrev", "cx", "cy", "cz", "dir", "ex", "ey", "ez",
+                                    "motionSamples", "oldLength", "paddle", "paddleAmount", "spin", "strength", "t",
+                                    "temperature", "textureSamples"});
     connectDefaults();
 }
 

@@ -135,13 +135,17 @@ void NVortexSet::init() {
     block->affects("ptotal", "jacTotal");
     block->affects("pnoisy", "rlogNoisy");
     block->affects("pnoisy", "jacNoisy");
+    // The cache is laid anew once the field has moved: every query is out of date then, so that
+    // a query at the point asked last is answered afresh.
+    for (const char* output : {"rlog", "jac", "rlogTotal", "jacTotal", "rlogNoisy", "jacNoisy"})
+        block->affects("octree", output);
     // Read too, without making what is computed from them out of date.
     block->readsWithoutDirtying("octreeResolution", "bboxRings");
     block->readsWithoutDirtying({"dt", "nodeList", "rlog"}, "jac");
     block->readsWithoutDirtying({"dt", "nodeList", "octree", "rlogNoisy"}, "jacNoisy");
     block->readsWithoutDirtying({"dt", "rlogOctree"}, "jacOctree");
     block->readsWithoutDirtying({"dt", "nodeList", "octree", "rlogTotal"}, "jacTotal");
-    block->readsWithoutDirtying({"nodeList", "octreeResolution", "rlog"}, "octree");
+    block->readsWithoutDirtying({"nodeList", "octreeResolution"}, "octree");
     for (const auto& list : {std::pair<const char*, const char*>{"sp", "bboxSmoke"},
                              std::pair<const char*, const char*>{"spGPU", "bboxSmokeGPU"}})
         if (block->namedPlug(String(list.first)) != nullptr) {
@@ -153,6 +157,9 @@ void NVortexSet::init() {
     block->readsWithoutDirtying({"nodeList", "octree"}, "rlogNoisy");
     block->readsWithoutDirtying({"nodeList", "rlogOctree"}, "rlogTotal");
     block->readsWithoutDirtying({"dt", "fPrev", "g", "nodeList", "octree", "rlogTotal"}, "update");
+    // The step keeps the frame it stepped and the sources it found, and moves the rings through
+    // the total query.
+    block->computeWrites("update", {"fPrev", "nodeList", "ptotal"});
     connectDefaults();
     cachePlugs();
 }
@@ -231,13 +238,13 @@ void NVortexSet::compute(Plug* plug) {
     if (plug == jac_) return computeJacobian(plug, p_, rlog_, &NVortexSet::directSum);
     const String& name = plug->name();
     if (name == "jacOctree")
-        computeJacobian(plug, poctree_, rlogOctree_);
+        computeJacobian(plug, poctree_, rlogOctree_, &NVortexSet::interpolate);
     else if (name == "jacNoisy")
-        computeJacobian(plug, pnoisy_, rlogNoisy_);
+        computeJacobian(plug, pnoisy_, rlogNoisy_, &NVortexSet::noisyAt);
     else if (name == "jac")
-        computeJacobian(plug, p_, rlog_);
+        computeJacobian(plug, p_, rlog_, &NVortexSet::directSum);
     else if (name == "jacTotal")
-        computeJacobian(plug, ptotal_, rlogTotal_);
+        computeJacobian(plug, ptotal_, rlogTotal_, &NVortexSet::totalAt);
     else if (name == "renderOut")
         draw();
     else if (name == "update")
@@ -276,9 +283,10 @@ const FieldSources& NVortexSet::sources() {
     nodeList_->data();
     const FieldSources::Stamp stamp = FieldSources::stampOf(DagNode::root());
     if (sources_.current(stamp, nodeListBuilds_)) return sources_;
+    // The list is computed anew by its own compute: a query writes no plug but its own.
     if (sources_.stampDiffers(stamp)) {
-        storeNodeList();
-        nodeList_->clearDirty();
+        nodeList_->markDirty();
+        nodeList_->data();
     }
     const auto& nodes = *static_cast<const std::list<DagNode*>*>(nodeList_->data());
     sources_.rebuild(nodes, DagNode::root(), stamp, nodeListBuilds_);
@@ -372,25 +380,8 @@ double NVortexSet::obstacleWeight(const FieldSources::Obstacle& obstacle, const 
                                       obstacle.smoothZone->getDouble(), x);
 }
 
-void NVortexSet::computeRlogTotal() {
-    const Pnt3d x = ptotal_->getPnt3d();
-    const FieldSources::Obstacle& obstacle = sources().obstacle();
-    if (!obstacle.node) {
-        poctree_->setPnt3d(x);
-        rlogTotal_->setTwistLog(rlogOctree_->getTwistLog());
-        return;
-    }
-    const double e = obstacleWeight(obstacle, x);
-    if (e == 1.0) {
-        rlogTotal_->setTwistLog(TwistLog::zero());
-        return;
-    }
-    poctree_->setPnt3d(x);
-    obstacle.p->setPnt3d(x);
-    const TwistLog cached = rlogOctree_->getTwistLog();
-    const TwistLog own = obstacle.rlog->getTwistLog();
-    rlogTotal_->setTwistLog(blendObstacle(obstacle, own, cached, e));
-}
+// The cache is read directly, not through the cached query's plugs, which stay as they are.
+void NVortexSet::computeRlogTotal() { rlogTotal_->setTwistLog(totalAt(ptotal_->getPnt3d())); }
 
 TwistLog NVortexSet::blendObstacle(const FieldSources::Obstacle& obstacle, const TwistLog& own, const TwistLog& cached,
                                    double e) {
@@ -431,36 +422,19 @@ TwistLog NVortexSet::noisyAt(const Pnt3d& x) {
 
 void NVortexSet::computeRlogNoisy() { rlogNoisy_->setTwistLog(noisyAt(pnoisy_->getPnt3d())); }
 
-void NVortexSet::computeJacobian(Plug* jacobian, Plug* point, Plug* value) {
-    const double dt = dt_->getDouble();
-    const Pnt3d x = point->getPnt3d();
-    Pnt3d moved[4];
-    for (int i = 0; i < 4; ++i) {
-        moved[i] = i == 0 ? x : FrozenSetField::offset(x, i - 1);
-        point->setPnt3d(moved[i]);
-        (value->getTwistLog() * dt).apply(moved[i]);
-    }
-    storeJacobian(jacobian, moved);
-}
-
 // The value at the point is the value plug's own (worked out once for the value and its
-// Jacobian); the three offset points are asked of the field directly. The point and value plugs
-// are then left as four queries through them would leave them: at the last offset point.
+// Jacobian); the three offset points are asked of the field directly, so that the point and
+// value plugs stay as they are: reading a Jacobian changes what no other plug reads.
 void NVortexSet::computeJacobian(Plug* jacobian, Plug* point, Plug* value, TwistLog (NVortexSet::*field)(const Pnt3d&)) {
     const double dt = dt_->getDouble();
     const Pnt3d x = point->getPnt3d();
     Pnt3d moved[4];
     moved[0] = x;
     (value->getTwistLog() * dt).apply(moved[0]);
-    TwistLog last;
     for (int i = 1; i < 4; ++i) {
         moved[i] = FrozenSetField::offset(x, i - 1);
-        last = (this->*field)(moved[i]);
-        (last * dt).apply(moved[i]);
+        ((this->*field)(moved[i]) * dt).apply(moved[i]);
     }
-    point->setPnt3d(FrozenSetField::offset(x, 2));
-    value->setTwistLog(last);
-    value->clearDirty();
     storeJacobian(jacobian, moved);
 }
 
@@ -697,12 +671,10 @@ void NVortexSet::fillNewLeaves(const TwistOctree& octree) {
             if (!twist.isFinite()) leaveOut(askedThroughPlugs_[k].node);  // the sum leaves it out
         }
     fill_.fill(newLeaves_, newPositions_, octree, snapshot_, columnValues_, WorkerPool::shared());
-    // The plugs are left as a leaf-by-leaf fill through them would leave them: one direct
-    // query at the last leaf, so that every source's query point stands there and the next
-    // query at any other point asks afresh.
-    p_->setPnt3d(newPositions_.back());
-    rlog_->markDirty();
-    rlog_->update();
+    // The sources are left as a leaf-by-leaf fill through them would leave them: one direct
+    // sum at the last leaf, so that every source's query point stands there and the next query
+    // at any other point asks afresh. The set's own direct query stays as it is.
+    directSum(newPositions_.back());
     newLeaves_.clear();
     newPositions_.clear();
 }

@@ -46,7 +46,6 @@ public:
     void computeRlogOctree();
     void computeRlogTotal();
     void computeRlogNoisy();
-    void computeJacobian(Plug* jacobian, Plug* point, Plug* value);
     void computeJacobian(Plug* jacobian, Plug* point, Plug* value, TwistLog (NVortexSet::*field)(const Pnt3d&));
     // The cached, total and noisy queries as they stand now, for any thread to ask while the
     // scene holds still (the cache laid first, every source taken as it is); null when a source

@@ -214,6 +214,65 @@ TEST_F(ConnectionTest, ReadsWithoutDirtyingAreFollowedByTheCycleTestNotByDirtyin
     EXPECT_TRUE(Plug::connect(at(a, "e"), at(b, "k")));
 }
 
+// What a compute writes besides its own plug (a step's state) holds what the compute made of
+// what it read: the cycle test follows the write as a dependency, and a write into a plug that
+// shares its input's storage writes the input, so a link into a written plug from what the
+// step reads is refused too. Dirtying does not follow writes.
+TEST_F(ConnectionTest, WritesOfAComputeAreFollowedByTheCycleTest)
+{
+    for (TestNode* n : {a, b}) {
+        n->block().addSignal("step", true, true);
+        for (const char* name : {"k", "w", "v"}) n->block().addDouble(0.0, -1e9, 1e9, name, true, true);
+        n->block().affects("d", "step");
+        n->block().readsWithoutDirtying({"k", "w"}, "step");
+        n->block().computeWrites("step", {"w", "v", "w"});  // entered once
+    }
+    EXPECT_EQ(at(a, "step")->written(), (std::vector<Plug*>{at(a, "w"), at(a, "v")}));
+    a->update("step");
+    a->setDouble("w", 1.0);
+    EXPECT_FALSE(at(a, "step")->isDirty());
+    EXPECT_FALSE(at(a, "v")->isDirty());
+    struct Case {
+        const char* what;
+        Plug::Link link;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"a written plug into what the step reads", {at(a, "v"), at(a, "k")}, true},
+        {"into what drives the step", {at(a, "w"), at(a, "d")}, true},
+        {"what the step reads into a written plug", {at(a, "k"), at(a, "v")}, true},
+        {"what drives the step into a written plug", {at(a, "d"), at(a, "v")}, true},
+        {"another node's written plug into its own", {at(b, "v"), at(a, "v")}, false},
+        {"a written plug into another node's", {at(a, "v"), at(b, "k")}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Plug::connect(k.link.source, k.link.destination), !k.refused);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (k.refused) {
+            EXPECT_EQ(err, "Error: cannot connect " + std::string(k.link.source->describe().c_str()) + " to " +
+                               k.link.destination->describe().c_str() + ": the connection would close a cycle.\n");
+            EXPECT_EQ(k.link.destination->input(), nullptr);
+        } else {
+            EXPECT_EQ(err, "");
+            Plug::disconnect(k.link.source, k.link.destination);
+        }
+    }
+    // Up a chain of links: a.k feeds b.d, and b.d into a written plug would have the step write
+    // a.k, which it reads.
+    ASSERT_TRUE(Plug::connect(at(a, "k"), at(b, "d")));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Plug::connect(at(b, "d"), at(a, "v")));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("would close a cycle"), std::string::npos);
+    EXPECT_EQ(at(a, "v")->input(), nullptr);
+    // A plug the step reads and writes, its state, takes no link: the step would write the
+    // source's value from what it read of it.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Plug::connect(at(b, "k"), at(a, "w")));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("would close a cycle"), std::string::npos);
+}
+
 // The test hook on reads: each compute is told as it begins and ends, and each plug read in
 // between, raw reads included; reads outside a compute are told too.
 TEST_F(ConnectionTest, AReadObserverIsToldOfEveryComputeAndEveryReadInIt)
@@ -258,7 +317,6 @@ TEST_F(ConnectionTest, ComponentLinksCloseACycleExactlyWhenTheirWholePlugsWould)
         {"a circle of three nodes", {{"A.q.y", "B.p.y"}, {"B.q", "C.p"}}, {"C.q.z", "A.p.z"}, true},
         {"downstream", {{"A.q.x", "B.p.x"}}, {"B.q.x", "C.p.y"}, false},
         {"between inputs", {}, {"A.p.x", "B.p.y"}, false},
-        {"into the computed plug", {}, {"A.p.x", "A.q.y"}, false},
     };
     auto find = [this](const char* path) -> Plug* {
         TestNode* n = path[0] == 'A' ? a : path[0] == 'B' ? b : c;
@@ -288,6 +346,12 @@ TEST_F(ConnectionTest, ComponentLinksCloseACycleExactlyWhenTheirWholePlugsWould)
             EXPECT_EQ(destination->input(), source);
         }
     }
+    // A component of the computed plug takes no link: the compute would overwrite it.
+    for (TestNode* n : {a, b, c}) n->block().disconnectAll();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Plug::connect(find("A.p.x"), find("A.q.y")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: cannot connect .p.0 to .q.1: .q is computed by its node.\n");  // a node without parent has an empty path
 }
 
 // Two links made together (as "parent" makes them) are tested as one change.

@@ -3,9 +3,12 @@
 // road for a cycle that the test does not see (a link from the computed plug back into what it
 // reads). So a type declares every plug of its own node that its computes read, either as
 // affecting the computed plug (DataBlock::affects) or as read without dirtying it
-// (DataBlock::readsWithoutDirtying). Here a scene with nodes of every registered type, wired as
-// the commands wire them, plays and draws with each switch of each node thrown once, while every
-// read inside every compute is recorded (Plug::observeReads).
+// (DataBlock::readsWithoutDirtying). What a compute writes of its own node besides the plug it
+// computes is a road too (a link from the written plug into what the compute reads), so it is
+// declared as well (DataBlock::computeWrites); only a frame step writes so, and only the state it
+// carries on. Here a scene with nodes of every registered type, wired as the commands wire them,
+// plays and draws with each switch of each node thrown once, while every read and every write
+// inside every compute is recorded (Plug::observeReads).
 #include "DefaultSceneTest.h"
 #include "support/GLTestContext.h"
 
@@ -18,6 +21,8 @@
 #include "graph/TPlug.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <list>
 #include <map>
@@ -60,8 +65,19 @@ public:
             ownReads[typeOf(computing->node())][nameOf(computing)].insert(nameOf(read));
     }
 
+    void plugWritten(const Plug* plug) override {
+        if (computing_.empty()) return;
+        const Plug* computing = computing_.back();
+        const Plug* written = topOf(plug);
+        if (written != computing && written->node() == computing->node())
+            ownWrites[typeOf(computing->node())][nameOf(computing)].insert(nameOf(written));
+    }
+
     // By node type: each computed plug, and the plugs of its own node that its computes read.
     std::map<std::string, std::map<std::string, std::set<std::string>>> ownReads;
+    // By node type: each computed plug, and the other plugs of its own node that its computes
+    // write (a value stored, equal or not, or its dependents notified).
+    std::map<std::string, std::map<std::string, std::set<std::string>>> ownWrites;
     // By node type: the plugs computed.
     std::map<std::string, std::set<std::string>> computed;
 
@@ -270,6 +286,43 @@ TEST_F(ComputeReads, EveryPlugAComputeReadsOfItsOwnNodeIsDeclared) {
                     if (recorder.computed[type.first].count(nameOf(output)) == 0)
                         neverComputed.insert(type.first + "." + nameOf(output));
     EXPECT_EQ(neverComputed, std::set<std::string>()) << "the scene never computed these";
+
+    // What a compute writes besides the plug it computes is declared, so that the cycle test
+    // knows it as well as what it reads.
+    std::set<std::string> undeclaredWrites;
+    for (const auto& type : recorder.ownWrites) {
+        DagNode* node = sample[type.first];
+        for (const auto& computed : type.second)
+            for (const std::string& written : computed.second) {
+                const Plug* output = node->plug(computed.first.c_str());
+                const Plug* target = node->plug(written.c_str());
+                if (output == nullptr || target == nullptr ||
+                    std::find(output->written().begin(), output->written().end(), target) == output->written().end())
+                    undeclaredWrites.insert(type.first + "." + computed.first + " writes " + written);
+            }
+    }
+    EXPECT_EQ(undeclaredWrites, std::set<std::string>()) << "these computes write plugs they do not declare";
+
+    // Only a node's frame step (pulled once a frame, when the clock moves) writes anything
+    // besides its own plug: the state it carries on. Any other compute writes only what it is
+    // asked for, so reading a plug never changes what another plug reads. And the scene reaches
+    // every write a type declares.
+    std::set<std::string> writesBesidesItsOwn;
+    std::set<std::string> neverWritten;
+    for (const auto& type : sample) {
+        for (const Plug* plug : type.second->dataBlock()->plugs())
+            for (const Plug* written : plug->written()) {
+                const std::string pair = type.first + "." + nameOf(plug) + " writes " + nameOf(written);
+                if (nameOf(plug) != "update") writesBesidesItsOwn.insert(pair);
+                if (recorder.ownWrites[type.first][nameOf(plug)].count(nameOf(written)) == 0) neverWritten.insert(pair);
+            }
+    }
+    for (const auto& type : recorder.ownWrites)
+        for (const auto& computed : type.second)
+            for (const std::string& written : computed.second)
+                if (computed.first != "update") writesBesidesItsOwn.insert(type.first + "." + computed.first + " writes " + written);
+    EXPECT_EQ(writesBesidesItsOwn, std::set<std::string>()) << "these computes write more than they are asked for";
+    EXPECT_EQ(neverWritten, std::set<std::string>()) << "the scene never made these writes";
 }
 
 }  // namespace

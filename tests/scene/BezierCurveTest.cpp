@@ -38,9 +38,16 @@ TEST_F(BezierCurve, QueriesOfTheDefaultSegment) {
     expectVecNear(tangentAt(curve, 1.0), Vec3d(0, 0, 1));  // a step past the end still has the direction
     EXPECT_EQ(curve->getPnt3d("extrapolate"), Pnt3d(0, 0, 12.5));
 
+    // Measuring leaves the query by parameter where the last query left it.
     EXPECT_NEAR(curve->getDouble("ltot"), 10, 1e-12);
-    EXPECT_EQ(curve->getDouble("u"), 1.0);  // measuring walks the curve's own query
-    expectPntNear(curve->getPnt3d("pu"), Pnt3d(0, 0, 10));
+    EXPECT_EQ(curve->getDouble("u"), 1.0);
+    curve->setDouble("u", 0.3);
+    expectPntNear(curve->getPnt3d("pu"), Pnt3d(0, 0, 3));
+    curve->setPnt3d("back", Pnt3d(0, 0, 20));
+    EXPECT_NEAR(curve->getDouble("ltot"), 20, 1e-9);
+    EXPECT_EQ(curve->getDouble("u"), 0.3);
+    expectPntNear(curve->getPnt3d("pu"), pointAt(curve, 0.3));
+    curve->setPnt3d("back", Pnt3d(0, 0, 10));
 
     const struct {
         double l, ul;
@@ -233,7 +240,8 @@ TEST_F(BezierCurveDrawing, InteractivePassDrawsTheLineWhateverTheSelection) {
         EXPECT_EQ(counts.lines, 16) << sel;   // 17 samples of the curve
         EXPECT_EQ(counts.points, 6) << sel;   // two inner points and four handles
     }
-    EXPECT_EQ(curve->getDouble("u"), 1.0);
+    // Drawing reads the curve without moving its query by parameter.
+    EXPECT_EQ(curve->getDouble("u"), 0.0);
 }
 
 }  // namespace

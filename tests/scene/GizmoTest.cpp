@@ -260,7 +260,6 @@ TEST_F(GizmoDrawing, NothingWithoutTargetOrWhenHidden) {
 TEST_F(GizmoDrawing, HandlesPickedPerSwitch) {
     selectNewTarget();
     EXPECT_EQ(pickedHandles(), (Handles{4, 14, 24}));
-    EXPECT_NEAR(gizmo->getDouble("size"), 1.0, 1e-12);  // a tenth of the depth 10
     gizmo->setBool("isEasy", false);
     EXPECT_EQ(pickedHandles(), (Handles{1, 2, 3, 4, 11, 12, 13, 14, 21, 22, 23, 24}));
     gizmo->setBool("rotate", false);
@@ -270,11 +269,13 @@ TEST_F(GizmoDrawing, HandlesPickedPerSwitch) {
     EXPECT_TRUE(pickedHandles().empty());
 }
 
-TEST_F(GizmoDrawing, SizeKeepsTheHandlesConstantOnScreen) {
+// The handles are sized by the view they are drawn in (ManipulatorMath's handleSize); the
+// drawing keeps that size to itself: reading "renderOut" changes no other plug.
+TEST_F(GizmoDrawing, DrawingLeavesTheSizePlugAsItIs) {
     selectNewTarget();
     glLoadMatrixd(Mat4d::translation(Vec3d(0, 0, -40)).data());
-    pickedHandles();
-    EXPECT_NEAR(gizmo->getDouble("size"), 4.0, 1e-12);
+    EXPECT_FALSE(pickedHandles().empty());
+    EXPECT_EQ(gizmo->getDouble("size"), 0.0);
 }
 
 TEST_F(GizmoDrawing, SingularTargetOrMissingCameraStillDraws) {

@@ -249,6 +249,63 @@ TEST_F(TransformNode, LinksThatFeedTheChildMatrixBackAreRefusedAndChangeNothing)
     }
 }
 
+// An element of a plug that its node computes holds what the compute makes: a link into it
+// would be overwritten by the compute and overwrite it in turn, the value depending on which
+// ran last. Such a link is refused with one "Error: " line (a link into the whole plug holds, as
+// every read of a plug with an input reads the input), and one read from a file is dropped.
+TEST_F(TransformNode, ALinkIntoAnElementOfAComputedPlugIsRefused) {
+    makeTransform();
+    DagNode* curve = run("new -type Bezier3d -path :");
+    ASSERT_NE(curve, nullptr);
+    struct Link {
+        const char* source;
+        const char* destination;
+        const char* named;  // the element as the line names it
+        const char* whole;
+    };
+    const Link links[] = {
+        {":Transform1.tx", ":Transform1.matChild.0", ":Transform1.matChild.0", ":Transform1.matChild"},
+        {":Transform1.tx", ":Transform1.mat.12", ":Transform1.mat.12", ":Transform1.mat"},
+        {":Transform1.tx", ":Transform1.translate.12", ":Transform1.translate.12", ":Transform1.translate"},
+        {":Transform1.t", ":Bezier3d0.ci[1]", ":Bezier3d0.ci.1", ":Bezier3d0.ci"},
+        {":Transform1.tx", ":Bezier3d0.tu.x", ":Bezier3d0.tu.0", ":Bezier3d0.tu"},
+    };
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.destination);
+        const std::string from = link.source;
+        Plug* source = node(from.substr(0, from.find('.')).c_str())->plug(from.substr(from.find('.') + 1).c_str());
+        ASSERT_NE(source, nullptr);
+        run(std::string("connect -src ") + link.source + " -dst " + link.destination);
+        EXPECT_EQ(lastErrors, std::string("Error: cannot connect ") + link.source + " to " + link.named + ": " +
+                                  link.whole + " is computed by its node.\n");
+        EXPECT_TRUE(source->outputs().empty());
+    }
+    // The child matrix is the transform's own, whatever the order of changes and reads.
+    DagNode* t = node(":Transform1");
+    for (const char* line : {"set -path :Transform1.tx -value 3", "set -path :Transform1.sx -value 2",
+                             "set -path :Transform1.tx -value 4", "set -path :Transform1.sx -value 1"}) {
+        run(line);
+        t->getMat4d("matChild");
+    }
+    EXPECT_EQ(t->getMat4d("matChild")[0], 1.0);
+    EXPECT_EQ(t->getMat4d("matChild")[12], 4.0);
+
+    // The link as a file holds it.
+    Plug* source = t->plug("tx");
+    Plug* element = t->plug("matChild.0");
+    saveEditAndLoad([&](std::string& text) {
+        EXPECT_TRUE(scenetext::relink(text, element, "[" + scenetext::id(source) + "][0][0]"));
+        EXPECT_TRUE(scenetext::relink(text, source, "[0][" + scenetext::id(t->plug("translate")) + "][" +
+                                                        scenetext::id(element) + "]"));
+    });
+    EXPECT_EQ(lastErrors, "Error: input of :Transform1.matChild.0 dropped: :Transform1.matChild is computed by its node.\n");
+    DagNode* loaded = node(":Transform1");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->plug("matChild.0")->input(), nullptr);
+    EXPECT_TRUE(loaded->plug("tx")->outputs().empty());
+    EXPECT_EQ(loaded->getMat4d("matChild")[0], 1.0);
+}
+
 // The same links read from a scene file, also when the file no longer lists that "matChild" is
 // computed from "matParent": each is dropped with the loader's line, the rest of the file loads,
 // and the child matrix is the transform's own.

@@ -3,6 +3,7 @@
 #include "graph/DataBlock.h"
 #include "graph/PlugPnt3d.h"
 #include "graph/PlugTwistLog.h"
+#include "graph/SceneFile.h"
 #include "math/Angles.h"
 #include "math/Random.h"
 #include "smoke/NSmokeGenerator.h"
@@ -10,6 +11,7 @@
 #include "smoke/SmokeLimits.h"
 #include "support/GLTestContext.h"
 #include "support/NonFinite.h"
+#include "support/SceneText.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <ctime>
 #include <limits>
 #include <list>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -468,6 +471,73 @@ TEST_F(Emitter, TheGlyphIsDrawnOnlyOutsideFinalRenders) {
             EXPECT_EQ(mine.size(), drawn ? 1u : 0u) << "mode " << mode << " renderIn " << renderIn;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What a step writes is state it carries from frame to frame: a link that has a written plug
+// feed what the step reads, or has the step write (through the storage a link shares) what it
+// reads, is refused with one "Error: " line, and the scene saves as it did before the line.
+// Both emitters and the obstacle, whose steps keep the frame they stepped, and a ring.
+TEST_F(SmokeSceneTest, ALinkThatLoopsThroughWhatAStepWritesIsRefused) {
+    run("new -type SmokeGenerator -path :");
+    run("new -type SmokeGPUGenerator -path :");
+    ASSERT_TRUE(run("new -type Obstacle -path :"));
+    ASSERT_TRUE(run("new -type VortexRing -path :VortexSet0"));
+    const std::string ring = ":VortexSet0:VortexRing0.";
+    const std::string cpu = ":Transform1:SmokeGenerator0.";
+    const std::string gpu = ":Transform2:SmokeGPUGenerator0.";
+    const std::string obstacle = ":Transform3:Obstacle0.";
+    const std::pair<std::string, std::string> links[] = {
+        {cpu + "accum", cpu + "asynchtime"},
+        {cpu + "asynchtime", cpu + "accum"},
+        {cpu + "fPrev", cpu + "f"},
+        {gpu + "accum", gpu + "asynchtime"},
+        {":Clock0.f", gpu + "fPrev"},
+        {obstacle + "centerResolution", obstacle + "fPrev"},
+        {obstacle + "fPrev", obstacle + "centerResolution"},
+        // The ring's step writes "oldLength", which nothing reads, and reads "l".
+        {ring + "l", ring + "oldLength"},
+    };
+    auto saved = [this] {
+        std::ostringstream out;
+        SceneFile::write(out, root);
+        return out.str();
+    };
+    const std::string before = saved();
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.first + " -> " + link.second);
+        run("connect -src " + link.first + " -dst " + link.second);
+        EXPECT_EQ(lastErrors, "Error: cannot connect " + link.first + " to " + link.second +
+                                  ": the connection would close a cycle.\n");
+        EXPECT_EQ(saved(), before);
+    }
+    // The emission clock goes on as without the lines.
+    for (int f = 1; f <= 20; ++f) stepTo(f);
+    EXPECT_GT(node(":Transform1:SmokeGenerator0")->getDouble("accum"), 0.0);
+    EXPECT_EQ(node(":Transform3:Obstacle0")->getInt("centerResolution"), 4);
+
+    // The same links in a scene file are dropped as it loads, each with the loader's line.
+    std::string text = saved();
+    for (const auto& link : {links[0], links[5], links[7]}) {
+        const std::string from = link.first, to = link.second;
+        Plug* source = node(from.substr(0, from.rfind('.')).c_str())->plug(from.substr(from.rfind('.') + 1).c_str());
+        Plug* destination = node(to.substr(0, to.rfind('.')).c_str())->plug(to.substr(to.rfind('.') + 1).c_str());
+        ASSERT_TRUE(scenetext::relink(text, destination, "[" + scenetext::id(source) + "][0][0]"));
+        ASSERT_TRUE(scenetext::relink(text, source, "[0][0][" + scenetext::id(destination) + "]"));
+    }
+    std::istringstream in(text);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(SceneFile::load(in, root));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: input of " + links[0].second + " dropped: its input would close a cycle.\n"
+              "Error: input of " + links[5].second + " dropped: its input would close a cycle.\n"
+              "Error: input of " + links[7].second + " dropped: its input would close a cycle.\n");
+    EXPECT_EQ(node(":Transform1:SmokeGenerator0")->plug("asynchtime")->input(), nullptr);
+    EXPECT_EQ(node(":Transform3:Obstacle0")->plug("fPrev")->input(), nullptr);
+    EXPECT_EQ(node(":VortexSet0:VortexRing0")->plug("oldLength")->input(), nullptr);
 }
 
 }  // namespace

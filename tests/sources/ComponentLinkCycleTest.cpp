@@ -38,6 +38,8 @@ protected:
         std::string source;
         std::string destination;
         bool refused;
+        // Why a refused link is refused.
+        const char* why = "would close a cycle";
     };
     // Connects as the case says: a refused link writes one "Error: " line that says why and
     // changes nothing, a link made writes nothing.
@@ -50,7 +52,7 @@ protected:
         const std::string err = connect(k.source, k.destination);
         if (k.refused) {
             EXPECT_EQ(err.rfind("Error: ", 0), 0u) << err;
-            EXPECT_NE(err.find("would close a cycle"), std::string::npos) << err;
+            EXPECT_NE(err.find(k.why), std::string::npos) << err;
             EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
             EXPECT_EQ(destination->input(), inputBefore);
             EXPECT_EQ(plugAt(k.source)->outputs(), outputsBefore);
@@ -73,7 +75,8 @@ TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatAComponentIsComputedFromIsRefuse
         {ring + ".motionSamples.0", ring + ".center", true},
         {aim + ".x.x", aim + ".up.x", true},
         {deformer + ".y.x", deformer + ".x.x", true},
-        {bezier + ".pu.x", bezier + ".front.z", true},
+        // A handle is computed from the points too, as well as moving them.
+        {bezier + ".pu.x", bezier + ".front.z", true, "is computed by its node"},
         {curve + ".y", aim + ".up.x", true},  // the circle through the curve
         {curve + ".y", otherAim + ".up.x", false},
         {aim + ".y.z", otherAim + ".pos.y", false},
@@ -85,7 +88,7 @@ TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatAComponentIsComputedFromIsRefuse
 // harmonic count and the ripple, its box from "thickness", its field from its strength, twist,
 // paddle and envelope; only some of them make what they feed out of date. A link from what is
 // computed back into any of them is refused all the same, while links between two rings, which
-// close no cycle, are made.
+// close no cycle, are made, until one closes a loop through what their steps write.
 TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatARingReadsWithoutBeingDirtiedIsRefused) {
     const std::string ring = run("new -type VortexRing -path :VortexSet0")->path().c_str();
     const std::string other = run("new -type VortexRing -path :VortexSet0")->path().c_str();
@@ -98,7 +101,9 @@ TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatARingReadsWithoutBeingDirtiedIsR
         {ring + ".rlog[0]", ring + ".thickness", true},
         {ring + ".rlog[3]", ring + ".strength", true},
         {other + ".presence", ring + ".ttd", false},
-        {ring + ".textureSamples[0].x", other + ".fakeStrength", false},
+        // Each ring's step writes its age and its samples: with the link above, a link from the
+        // one's samples into what the other's step reads closes a loop through both steps.
+        {ring + ".textureSamples[0].x", other + ".fakeStrength", true},
     };
     for (const LinkCase& k : cases) connectAndCheck(k);
     // The envelope still waits for the next age: a changed "ttl" alone leaves it as it was.

@@ -18,8 +18,8 @@
 
 namespace {
 
-// For every node of the scene by path, its dependencies as "input>output", and those read
-// without dirtying as "input~output".
+// For every node of the scene by path, its dependencies as "input>output", those read without
+// dirtying as "input~output", and the writes of its computes as "output!written".
 std::map<std::string, std::set<std::string>> dependencies(DagNode* root) {
     std::list<DagNode*> nodes;
     root->collectTree(1 << 20, nodes);
@@ -31,6 +31,8 @@ std::map<std::string, std::set<std::string>> dependencies(DagNode* root) {
                 pairs.insert(std::string(plug->name().c_str()) + ">" + affected->name().c_str());
             for (const Plug* affected : plug->quietlyAffected())
                 pairs.insert(std::string(plug->name().c_str()) + "~" + affected->name().c_str());
+            for (const Plug* written : plug->written())
+                pairs.insert(std::string(plug->name().c_str()) + "!" + written->name().c_str());
         }
     }
     return found;

@@ -48,6 +48,7 @@
 #include <fstream>
 #include <functional>
 #include <list>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -786,6 +787,61 @@ TEST_F(MainWindowTest, TheWindowGoesAwayCleanly) {
     EXPECT_EQ(MainWindow::instance(), nullptr);
     EXPECT_EQ(DagNode::root(), nullptr);
     EXPECT_EQ(UserInterface::current(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The entries of the New and Obstacle menus and the type each makes; every other type is made
+// as "new -type <type> -path :" makes it.
+const struct MenuMade {
+    const char* menu;
+    const char* label;
+    const char* type;
+} menuMade[] = {{"&New", "&Smoke Generator", "SmokeGenerator"},
+                {"&New", "&SmokeGPU Generator", "SmokeGPUGenerator"},
+                {"&New", "&Current Generator", "CurrentGenerator"},
+                {"&New", "&Noise Generator", "Noise"},
+                {"&New", "&Turbulence", "Turbulence"},
+                {"&New", "&Wind", "Wind"},
+                {"&New", "&Current Control", "CurrentControl"},
+                {"&New", "&Ring Checkpoint ", "RingCheckpoint"},
+                {"&New", "&Camera", "Camera"},
+                {"&New", "&Camera", "Locator"},
+                {"&New", "&Camera", "ConstraintAim"},
+                {"&Obstacle", "&New Obstacle", "Obstacle"}};
+
+TEST_F(MainWindowTest, EveryNodeTypeMadeAsItsMenuMakesItPrintsOnlyWhatItsTypeSays) {
+    // The lines each type's making prints: the ring path's control and the extruded shape link
+    // inputs that their initialisation linked already, and say so.
+    const std::map<std::string, std::string> expected = {
+        {"CurrentControl", "Warning: input of :VortexSet0:Transform1:CurrentControl0:Bezier3d0.renderIn was replaced.\n"},
+        {"ExtrudedShape",
+         "Warning: input of :ExtrudedShape0:Bezier3d0.renderIn was replaced.\n"
+         "Warning: input of :ExtrudedShape0:Bezier3d1.renderIn was replaced.\n"
+         "Warning: input of :ExtrudedShape0:Bezier3d2.renderIn was replaced.\n"
+         "Warning: input of :ExtrudedShape0:Bezier3d3.renderIn was replaced.\n"},
+    };
+    for (const auto& entry : DagNode::typeIdRegistry()) {
+        const std::string type = entry.first.c_str();
+        if (type == "Scene") continue;
+        SCOPED_TRACE(type);
+        Command::execute(String("newscene"));
+        const MenuMade* made = nullptr;
+        for (const MenuMade& m : menuMade)
+            if (type == m.type) made = &m;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        if (made != nullptr)
+            triggerEntry(made->menu, made->label);
+        else
+            Command::execute(String(("new -type " + type + " -path :").c_str()));
+        const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_NE(firstOfType(type.c_str()), nullptr);
+        const auto lines = expected.find(type);
+        EXPECT_EQ(said, lines != expected.end() ? lines->second : "");
+    }
 }
 
 }  // namespace

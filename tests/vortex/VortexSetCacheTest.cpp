@@ -4,6 +4,7 @@
 #include "graph/DataBlock.h"
 #include "graph/PlugBBox3d.h"
 #include "scene/MeshData.h"
+#include "vortex/FrozenSetField.h"
 #include "vortex/PlugOctree.h"
 
 #include <cmath>
@@ -181,8 +182,9 @@ TEST(PlugOctreeTest, AssignmentCopiesTheTreeAndTheTextIsEmpty) {
 
 namespace {
 
-// Each Jacobian asks the field directly at its three offset points; what it stores, and where
-// it leaves its point and value plugs, are the bits that four queries through those plugs give:
+// Each Jacobian asks the field directly at its three offset points: what it stores is the bits
+// that four queries through its point and value plugs give, while it leaves those plugs as they
+// stand:
 // on a field with an obstacle and a turbulence box, at points whose offsets stay in their cell
 // and at one whose offset crosses into the next.
 TEST_F(VortexSetCacheTest, JacobiansMatchFourQueriesThroughTheirPlugsBitForBit) {
@@ -220,17 +222,23 @@ TEST_F(VortexSetCacheTest, JacobiansMatchFourQueriesThroughTheirPlugsBitForBit) 
             Plug* value = set->plug(kind[1]);
             Plug* jacobian = set->plug(kind[2]);
             point->setPnt3d(x);
-            value->getTwistLog();
-            const Mat3d direct = jacobian->getMat3d();
-            const Pnt3d directPoint = point->getPnt3d();
-            const TwistLog directValue = value->getTwistLog();
+            const TwistLog atX = value->getTwistLog();
+            jacobian->getMat3d();
+            const Mat3d direct = stored(jacobian);
+            // Reading the Jacobian leaves its point and value plugs as they were.
+            EXPECT_EQ(point->getPnt3d(), x);
+            EXPECT_EQ(value->getTwistLog(), atX);
 
-            point->setPnt3d(x);
-            value->getTwistLog();
-            set->computeJacobian(jacobian, point, value);
-            EXPECT_EQ(std::memcmp(&direct, &stored(jacobian), sizeof(Mat3d)), 0);
-            EXPECT_EQ(directPoint, point->getPnt3d());
-            EXPECT_EQ(directValue, value->getTwistLog());
+            // Four queries through the plugs, as a caller makes them.
+            const double dt = set->getDouble("dt");
+            Pnt3d moved[4];
+            for (int i = 0; i < 4; ++i) {
+                moved[i] = i == 0 ? x : FrozenSetField::offset(x, i - 1);
+                point->setPnt3d(moved[i]);
+                (value->getTwistLog() * dt).apply(moved[i]);
+            }
+            const Mat3d queried = FrozenSetField::jacobianOf(moved);
+            EXPECT_EQ(std::memcmp(&direct, &queried, sizeof(Mat3d)), 0);
             EXPECT_GT(std::fabs(direct(0, 0) - 1.0), 1e-3);  // the field's gradient shows
         }
 }

@@ -141,10 +141,9 @@ TEST_F(VortexSetTest, JacobiansMatchTheDerivativeOfTheOneStepMap) {
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(jac(k, axis), (ya[k] - yb[k]) / (2 * h), 2e-6) << "axis " << axis << " row " << k;
         }
-        // The point is left at its last offset, and the value is the twist there.
-        EXPECT_EQ(set->getPnt3d("p"), Pnt3d(x.x, x.y, x.z + 1e-8));
-        expectTwistNear(set->getTwistLog("rlog"),
-                        affine(c.w, Vec3d(0.1, 0.2, 0.3), c.grad, Pnt3d(x.x, x.y, x.z + 1e-8)), 1e-15);
+        // Reading the Jacobian leaves the point and the value as they were: the twist at x.
+        EXPECT_EQ(set->getPnt3d("p"), x);
+        expectTwistNear(set->getTwistLog("rlog"), affine(c.w, Vec3d(0.1, 0.2, 0.3), c.grad, x), 1e-15);
     }
 }
 
@@ -158,7 +157,7 @@ TEST_F(VortexSetTest, ValuesAreRecomputedOnlyWhenTheirPointChanges) {
     set->getMat3d("jac");  // its first point is the current one: three more sums, not four
     EXPECT_EQ(logged("rlog ").size(), 3u);
     wind->setVec3d("v", Vec3d(5, 0, 0));
-    set->setPnt3d("p", Pnt3d(1, 1, 1 + 1e-8));
+    set->setPnt3d("p", Pnt3d(1, 1, 1));
     EXPECT_EQ(set->getTwistLog("rlog")[3], 1.0);  // unchanged point: the stored sum
 }
 
