@@ -41,9 +41,12 @@ private:
     };
 
     void connectDefaults();
+    // The path's query plugs and frame, none where the control has no path.
+    void findPath(SteeringPath& path);
     void computeRlog(Plug* rlog);
     void steer(DagNode* ring, SteeringPath& path);
-    void handOn(DagNode* ring, double excess);
+    // along: the path's direction at its end, across which the ring's place on the next path is taken.
+    void handOn(DagNode* ring, double excess, const Vec3d& along);
     void draw();
     // The query and field plugs of the child rings (and the control's own query point), looked
     // up again only after the tree changed.
