@@ -85,15 +85,16 @@ struct NCurrentControl::SteeringPath {
     Plug* ci = nullptr;
     Mat4d m;
     // The path's control points and its arc-length measure, taken at the first ring a frame
-    // steers, for the walks along the path.
+    // steers, for finding where the path passes the rings.
     const std::vector<Pnt3d>* points = nullptr;
     BezierArcLength measure;
+    // The binomial coefficients of the curve's degree.
+    std::vector<double> binomial;
     // The path's world points at equal steps of its measured length, and those lengths.
     std::vector<Pnt3d> table;
     std::vector<double> lengths;
+    // Where the path passes the last point asked about (crossings).
     std::vector<double> passes;
-    // The binomial coefficients of the curve's degree.
-    std::vector<double> binomial;
 
     bool found() const { return l && pl && tl && ltot && ci; }
 
