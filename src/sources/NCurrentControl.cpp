@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -32,16 +33,12 @@ namespace {
 // gives no direction to turn about.
 constexpr double TurnThreshold = 1e-8;
 
-// How far the path's point may travel along the path, in steps of the ring, while the ring's
-// arc length advances: half a step more than the ring, room for a ring ahead of its arc length
-// to catch up.
-constexpr double MostTravelPerStep = 1.5;
-// The walk that measures the path's travel takes steps of about this part of the travel it
-// looks for, at most this many of them, and none shorter, relative to the arc length, than the
-// rounding of arc lengths.
-constexpr double WalkStepsPerTravel = 16.0;
-constexpr int MostWalkSteps = 256;
-constexpr double ShortestWalkStep = 1e-12;
+// The path is sampled at this many equal steps of its measured length to find where it passes a
+// ring: finely enough to see the turns of a path of many points near its ends (at 256 points
+// some 40 samples fall into the first turn), at a cost per frame of the samples times the points.
+constexpr int PathSamples = 1024;
+// Halvings of a sample step that place a crossing to the rounding of the arc length.
+constexpr int PlaceHalvings = 64;
 
 bool isFinite(double x) { return std::isfinite(x); }
 bool isFinite(const Vec3d& v) { return isFinite(v.x) && isFinite(v.y) && isFinite(v.z); }
@@ -65,6 +62,13 @@ Plug* plugOfType(DagNode* node, const char* name, int typeId) {
 // The arc cosine of a cosine that rounding may carry a hair outside [-1, 1].
 double angleOf(double cosine) { return DeterministicMath::acos(std::clamp(cosine, -1.0, 1.0)); }
 
+// A ring that a control updated before this one handed on has had its step, and its steering,
+// on this frame: steered again, it would count its step twice.
+bool hasItsStepToTake(DagNode* ring) {
+    const Plug* update = ring->plug("update");
+    return update == nullptr || update->isDirty();
+}
+
 bool isChildOf(const DagNode* parent, const DagNode* node) {
     const auto& children = parent->children();
     return std::find(children.begin(), children.end(), node) != children.end();
@@ -81,9 +85,16 @@ struct NCurrentControl::SteeringPath {
     Plug* ci = nullptr;
     Mat4d m;
     // The path's control points and its arc-length measure, taken at the first ring a frame
-    // steers, for the walks along the path.
+    // steers, for finding where the path passes the rings.
     const std::vector<Pnt3d>* points = nullptr;
     BezierArcLength measure;
+    // The binomial coefficients of the curve's degree.
+    std::vector<double> binomial;
+    // The path's world points at equal steps of its measured length, and those lengths.
+    std::vector<Pnt3d> table;
+    std::vector<double> lengths;
+    // Where the path passes the last point asked about (crossings).
+    std::vector<double> passes;
 
     bool found() const { return l && pl && tl && ltot && ci; }
 
@@ -91,6 +102,16 @@ struct NCurrentControl::SteeringPath {
         if (points != nullptr) return;
         points = &ci->getPnt3dArray();
         measure = BezierArcLength(*points);
+        const int d = int(points->size()) - 1;
+        binomial.assign(std::max(d + 1, 0), 1.0);
+        for (int k = 1; k <= d; ++k) binomial[k] = binomial[k - 1] * (d - k + 1) / k;
+        const double total = ltot->getDouble();
+        table.resize(PathSamples + 1);
+        lengths.resize(PathSamples + 1);
+        for (int j = 0; j <= PathSamples; ++j) {
+            lengths[j] = total * j / PathSamples;
+            table[j] = samplePoint(lengths[j]);
+        }
     }
 
     // The world point at arc length s and the unit world tangent there. The path's tangent is
@@ -112,50 +133,94 @@ struct NCurrentControl::SteeringPath {
         return point;
     }
 
-    // The arc length after a step of the ring from c0 to c, from l: the step scaled by how much
-    // of it lies across the normal plane at l + step, which stands for how fast the path's
-    // point moves with its arc length (in a frame that shrinks the path, a ring's step is more
-    // of the path's own length). A ring that did not leave that plane (one at rest on the path)
-    // gives no such measure, and its advance stands as measured.
-    double advance(const Pnt3d& c, const Pnt3d& c0, double l, double step) const {
-        const double l1 = l + step;
-        Pnt3d p1;
-        Vec3d t1;
-        at(l1, p1, t1);
-        const Pnt3d q1 = c - t1 * (c - p1).dot(t1);
-        const double across = (q1 - c0).length();
-        double l2 = l + step * (step / across);
-        if (!(across > 0.0) || !isFinite(l2)) return l1;
-        return l2;
+    // The same point to the rounding, in work linear in the number of points (the curve's own
+    // sum forms each binomial coefficient anew, in work quadratic in it): the Bernstein sum by
+    // Horner's rule in u / (1 - u), or in (1 - u) / u past the middle, so that no power
+    // underflows. It samples the path and places its crossings, many times a ring.
+    Pnt3d samplePoint(double s) const {
+        const double u = measure.parameterAt(s), v = 1.0 - u;
+        const std::vector<Pnt3d>& P = *points;
+        const int d = int(P.size()) - 1;
+        if (d < 0) return Pnt3d(0, 0, 0);
+        Vec3d sum;
+        double scale = 1.0;
+        if (u <= 0.5) {
+            const double ratio = u / v;
+            for (int k = d; k >= 0; --k) sum = sum * ratio + P[k].toVec3d() * binomial[k];
+            for (int k = 0; k < d; ++k) scale *= v;
+        } else {
+            const double ratio = v / u;
+            for (int k = 0; k <= d; ++k) sum = sum * ratio + P[k].toVec3d() * binomial[k];
+            for (int k = 0; k < d; ++k) scale *= u;
+        }
+        Pnt3d point(sum * scale);
+        m.apply(point);
+        return point;
     }
 
-    // The arc length, from l on towards limit, at which the path's point has travelled the
-    // given world length along the path; limit when it travels less before. The path is walked
-    // in steps short enough to follow it where it turns back: a step whose chord is long is
-    // halved, one whose chord is short doubled.
-    double reach(double l, double limit, double travel) const {
-        if (!(limit > l) || !(travel > 0.0)) return limit;
-        const double fine = travel / WalkStepsPerTravel;
-        double s = l;
-        Pnt3d from = pointAt(s);
-        double walked = 0.0;
-        double h = std::min(fine, limit - l);
-        for (int i = 0; i < MostWalkSteps && s < limit; ++i) {
-            const double next = std::min(s + h, limit);
-            const Pnt3d to = pointAt(next);
-            const double chord = (to - from).length();
-            if (!isFinite(chord)) return s;
-            if (chord > 2.0 * fine && next - s > ShortestWalkStep * std::max(std::fabs(s), 1.0)) {
-                h = (next - s) / 2.0;
-                continue;
+    // The world tangent at arc length s, of unit length, the same as "tl" gives.
+    Vec3d tangentAt(double s) const {
+        const double u = measure.parameterAt(s);
+        Vec3d tangent = NBezier3d::tangentAt(*points, u, NBezier3d::pointAt(*points, u));
+        m.applyVector(tangent);
+        return tangent.normalized();
+    }
+
+    // The arc lengths, in increasing order, at which the path runs forward through the plane
+    // through x across the direction heading: where the path's point, going on, passes from
+    // behind x to ahead of it. Beyond either end the path is taken on along its end tangent. A
+    // part of the path that runs back against the heading (as a path of many points does near
+    // its ends, out and back within one of the chords that measure it) crosses the other way and
+    // is no place for a ring travelling along the path.
+    const std::vector<double>& crossings(const Pnt3d& x, const Vec3d& heading) {
+        passes.clear();
+        const double total = lengths.back();
+        auto behind = [&](const Pnt3d& point) { return (x - point).dot(heading); };
+        const Vec3d startTangent = tangentAt(0.0);
+        const double beforeStart = behind(table.front());
+        if (startTangent.dot(heading) > 0.0 && !(beforeStart > 0.0))
+            passes.push_back(beforeStart / startTangent.dot(heading));
+        for (std::size_t j = 0; j + 1 < table.size(); ++j) {
+            if (!(behind(table[j]) > 0.0) || behind(table[j + 1]) > 0.0) continue;
+            double lo = lengths[j], hi = lengths[j + 1];
+            for (int i = 0; i < PlaceHalvings && lo < hi; ++i) {
+                const double mid = 0.5 * (lo + hi);
+                if (mid <= lo || mid >= hi) break;
+                (behind(samplePoint(mid)) > 0.0 ? lo : hi) = mid;
             }
-            if (walked + chord >= travel) return s + (next - s) * ((travel - walked) / chord);
-            walked += chord;
-            h = chord < fine / 2.0 ? 2.0 * (next - s) : next - s;
-            s = next;
-            from = to;
+            passes.push_back(hi);
         }
-        return s;
+        const Vec3d endTangent = tangentAt(total);
+        const double pastEnd = behind(table.back());
+        if (endTangent.dot(heading) > 0.0 && pastEnd > 0.0) passes.push_back(total + pastEnd / endTangent.dot(heading));
+        return passes;
+    }
+
+    // The arc length nearest near at which the path passes x across the heading; not a number
+    // where it passes nowhere.
+    double placeNear(const Pnt3d& x, const Vec3d& heading, double near) {
+        const std::vector<double>& places = crossings(x, heading);
+        double nearest = std::numeric_limits<double>::quiet_NaN();
+        for (double s : places)
+            if (!(std::fabs(s - near) >= std::fabs(nearest - near))) nearest = s;
+        return nearest;
+    }
+
+    // The arc length after a step of the ring from c0 to c, from l: where the path passes the
+    // ring across the path's direction at l, the ring kept as far ahead of that place as it
+    // stood ahead of its arc length before the step (the offset the pull takes away). The first
+    // such place from about l on: a ring that passes a turn back of the path takes its place
+    // beyond it at once, where the length of the turn, which the sixteen chords that measure the
+    // path do not see, held it in the turn. A ring blown back keeps its arc length; one that the
+    // path does not pass advances by its step.
+    double advance(const Pnt3d& c, const Pnt3d& c0, double l, double step) {
+        const double l1 = l + step;
+        const Vec3d along = tangentAt(l);
+        const double ahead = (c0 - pointAt(l)).dot(along);
+        if (!isFinite(ahead) || !isFinite(along) || along.length2() == 0.0) return l1;
+        for (double s : crossings(c - along * ahead, along))
+            if (s >= l - step) return std::max(l, s);
+        return l1;
     }
 };
 
@@ -262,19 +327,23 @@ void NCurrentControl::restartAnimation() {
             Command::execute("delete -path " + child->path());
 }
 
-void NCurrentControl::steerRings() {
-    const int f = getInt("f");
-    const int previous = getInt("fPrev");
-
+void NCurrentControl::findPath(SteeringPath& path) {
     Plug* pathLink = plug("path");  // a damaged file may lack it: then there is no path
     DagNode* pathNode = pathLink != nullptr ? pathLink->inputNode() : nullptr;
-    SteeringPath path;
     path.l = plugOfType(pathNode, "l", PlugDouble::id);
     path.pl = plugOfType(pathNode, "pl", PlugPnt3d::id);
     path.tl = plugOfType(pathNode, "tl", PlugVec3d::id);
     path.ltot = plugOfType(pathNode, "ltot", PlugDouble::id);
     path.ci = plugOfType(pathNode, "ci", PlugPnt3dArray::id);
     path.m = getMat4d("matParent");
+}
+
+void NCurrentControl::steerRings() {
+    const int f = getInt("f");
+    const int previous = getInt("fPrev");
+
+    SteeringPath path;
+    findPath(path);
 
     // Rings handed on or deleted during the walk leave the copy alone; a node that an earlier
     // child's step took away is skipped.
@@ -285,7 +354,7 @@ void NCurrentControl::steerRings() {
             if (child->plug("update") != nullptr) child->update("update");
         } else if (child->getDouble("t") > child->getDouble("ttd")) {
             Command::execute("delete -path " + child->path());
-        } else if (!NVortexRing::standsAsPlacedAt(child, f, previous)) {
+        } else if (!NVortexRing::standsAsPlacedAt(child, f, previous) && hasItsStepToTake(child)) {
             steer(child, path);
         }
     }
@@ -302,27 +371,16 @@ void NCurrentControl::steer(DagNode* ring, SteeringPath& path) {
     const Pnt3d c0 = ring->getPnt3d("centerPrev");
     const double l = ring->getDouble("l");
     const double step = (c - c0).length();
-    const double l1 = l + step;
     const double total = path.ltot->getDouble();
-    if (!isFinite(c) || !isFinite(l1) || !isFinite(total)) return;
-    if (l1 > total) {
-        handOn(ring, l1 - total);
-        return;
-    }
+    if (!isFinite(c) || !isFinite(l + step) || !isFinite(total)) return;
 
-    // The scale of the advance measures the path's progress by the distance between two of its
-    // normal planes, which holds only where the path runs on between them. Where it turns back
-    // within the step (a path of many points does so near both ends, where its second and last
-    // but one point stay at the handles), the plane at l + step comes back to the old centre
-    // and the advance leaps far ahead of the ring, even past the path's end, where the path
-    // goes on as its polynomial. Nor may the advance outrun the ring where the sixteen chords
-    // that measure the path hide a part that runs slower. So the path's point travels, along
-    // the path, at most a little more than the ring did.
+    // A ring at rest on the path keeps its arc length: it gives no measure of an advance.
     path.takeShape();
-    const double l2 = path.reach(l, path.advance(c, c0, l, step), MostTravelPerStep * step);
-    // Past the end by the corrected measure too: beyond it the path is only its polynomial.
+    const double l2 = step > 0.0 ? path.advance(c, c0, l, step) : l;
+    // The ring leaves where its place passes the path's end: within the last chord of a path of
+    // many points its measured length runs out well before the ring reaches the end.
     if (l2 > total) {
-        handOn(ring, l2 - total);
+        handOn(ring, l2 - total, path.tangentAt(total));
         return;
     }
     Pnt3d p2;
@@ -360,7 +418,7 @@ void NCurrentControl::steer(DagNode* ring, SteeringPath& path) {
 
 // The ring leaves this path with the excess arc length: to one of the controls that follow,
 // chosen with the shared generator, or back to the vortex set.
-void NCurrentControl::handOn(DagNode* ring, double excess) {
+void NCurrentControl::handOn(DagNode* ring, double excess, const Vec3d& along) {
     ring->setDouble("l", excess);
     std::vector<DagNode*> following;
     if (Plug* next = plug("next")) next->outputNodes(following);
@@ -372,7 +430,19 @@ void NCurrentControl::handOn(DagNode* ring, double excess) {
     } else {
         receiver = findNodeByPath(":VortexSet0");
     }
-    if (receiver != nullptr) receiver->adopt(ring);
+    if (receiver == nullptr) return;
+    receiver->adopt(ring);
+    // The excess is the ring's length past this path's end; where the next path starts with a
+    // turn that its measure does not see, that is not its length along that path: the ring
+    // takes up the next path at its place there.
+    if (auto* next = dynamic_cast<NCurrentControl*>(receiver)) {
+        SteeringPath path;
+        next->findPath(path);
+        if (!path.found() || !isFinite(path.m) || !isFinite(path.ltot->getDouble())) return;
+        path.takeShape();
+        const double place = path.placeNear(ring->getPnt3d("center"), along, excess);
+        if (isFinite(place)) ring->setDouble("l", std::max(0.0, place));
+    }
 }
 
 void NCurrentControl::draw() {

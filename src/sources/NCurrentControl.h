@@ -9,11 +9,12 @@ class Mat4d;
 
 // Carries its child vortex rings along its Bezier path (the child curve linked into "path"):
 // each frame every ring takes its own step, then its arc-length position "l" advances by how far
-// it moved, its centre is pulled onto the path ("presence") and its axes turn towards the
-// path's tangent. A ring running past the path's end goes to a control linked from "next"
-// (chosen at random) or back to ":VortexSet0"; rings past their "ttd" are deleted, and every
-// ring when the animation goes back to frame 0 from a later frame (restartAnimation, through
-// the vortex set). At frame 0 the rings the user placed stand as placed.
+// the place where the path passes it moved, its centre is pulled onto the normal plane at "l"
+// ("presence") and its axes turn towards the path's tangent. A ring running past the path's end
+// goes to a control linked from "next" (chosen at random) or back to ":VortexSet0"; rings past
+// their "ttd" are deleted, and every ring when the animation goes back to frame 0 from a later
+// frame (restartAnimation, through the vortex set). At frame 0 the rings the user placed stand
+// as placed.
 // To the vortex set the control is a field source: "rlog" at "p" sums its rings' fields.
 class NCurrentControl : public NShape, public FieldSnapshotSource {
 public:
@@ -43,9 +44,12 @@ private:
     };
 
     void connectDefaults();
+    // The path's query plugs and frame, none where the control has no path.
+    void findPath(SteeringPath& path);
     void computeRlog(Plug* rlog);
     void steer(DagNode* ring, SteeringPath& path);
-    void handOn(DagNode* ring, double excess);
+    // along: the path's direction at its end, across which the ring's place on the next path is taken.
+    void handOn(DagNode* ring, double excess, const Vec3d& along);
     void draw();
     // The query and field plugs of the child rings (and the control's own query point), looked
     // up again only after the tree changed.

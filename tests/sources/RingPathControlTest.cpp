@@ -239,6 +239,71 @@ TEST_F(RingPathControlTest, ARingMovesAlongAPathOfManyPointsOrOneThatTurnsBackBy
     }
 }
 
+// A path bent from z towards x (front (0, 0, 0), following (0, 0, 4), preceding (4, 0, 10), back
+// (10, 0, 10)), of many points or of two joined paths, and a ring that carries itself along it,
+// as an emitter's ring does: it moves and arrives as on the path of five points of that shape,
+// by its own step each frame and in about as many frames. A path of many points keeps its
+// second and last but one points at the handles, so near both ends it runs out and back within
+// the first and last of the chords that measure its length: before, the ring's arc length
+// followed the path's length into the turn and held it there (or leapt past it), and the pull
+// took the ring back and forth along the turn, by up to 4.9 a frame; on two joined paths most
+// rings died on the way.
+TEST_F(RingPathControlTest, ARingCarryingItselfAlongABentPathOfManyPointsMovesAndArrivesAsOnFivePoints) {
+    struct Path {
+        int n;
+        double presence;
+        bool joined;  // a second path of as many points going on from its end
+    };
+    const Path paths[] = {{5, 1.0, false}, {200, 1.0, false}, {230, 1.0, false}, {256, 3.0, false},
+                          {5, 1.0, true}, {200, 1.0, true}};
+    auto shape = [](DagNode* path, int n, const Pnt3d& preceding, const Pnt3d& back) {
+        path->getPnt3dArray("ci");  // as drawn: the handles written next move its points
+        path->setPnt3d("preceding", preceding);
+        path->setPnt3d("back", back);
+        path->getPnt3dArray("ci");
+        path->setInt("n", n);  // the inner points are laid on the curve of five
+        path->getPnt3dArray("ci");
+    };
+    int framesOnFivePoints[2] = {0, 0};
+    for (const Path& c : paths) {
+        TearDown();
+        SetUp();
+        SCOPED_TRACE(testing::Message() << c.n << " points, presence " << c.presence << (c.joined ? ", joined" : ""));
+        delete wind->parent();
+        curve->setPnt3d("following", Pnt3d(0, 0, 4));
+        shape(curve, c.n, Pnt3d(4, 0, 10), Pnt3d(10, 0, 10));
+        control->setDouble("presence", c.presence);
+        DagNode* last = control;
+        if (c.joined) {
+            last = newControl();
+            DagNode* next = curveOf(last);
+            ::testing::internal::CaptureStderr();
+            run("attachcontrol -control1 " + pathOf(curve) + " -control2 " + pathOf(next));
+            ::testing::internal::GetCapturedStderr();
+            next->getPnt3dArray("ci");
+            next->setPnt3dArray("ci", {Pnt3d(10, 0, 10), Pnt3d(16, 0, 10), Pnt3d(18, 0, 10), Pnt3d(20, 0, 8),
+                                       Pnt3d(20, 0, 5)});
+            shape(next, c.n, Pnt3d(20, 0, 8), Pnt3d(20, 0, 5));
+            last->setDouble("presence", c.presence);
+        }
+        DagNode* ring = ringOnPath(0.0);
+        ring->setDouble("strength", 1.0);
+        double largest = 0.0;
+        int f = 0;
+        while (f < 200 && ring->parent() != node(":VortexSet0")) {
+            const Pnt3d before = ring->getPnt3d("center");
+            stepTo(++f);
+            largest = std::max(largest, (ring->getPnt3d("center") - before).length());
+        }
+        ASSERT_EQ(ring->parent(), node(":VortexSet0")) << "still on the path after " << f << " frames";
+        EXPECT_LE(largest, 0.6);
+        int& onFive = framesOnFivePoints[c.joined ? 1 : 0];
+        if (c.n == 5) onFive = f;
+        EXPECT_LE(f, onFive + onFive / 8);
+        EXPECT_GE(f, onFive - onFive / 8);
+    }
+}
+
 // A ring that did not move at all (here one shrunk to a point, with no field about) gives no
 // measure of its advance: it keeps its place and arc length instead of dividing by a zero
 // distance.

@@ -263,12 +263,12 @@ TEST_F(RingScenarioTest, ARingRunsAlongAPathIsHandedToACheckpointsPathAndBackToT
     ::testing::internal::GetCapturedStderr();
     // Made on the first path (ten long) and steered at once (the first step comes after the
     // emission); off it at the eleventh step with the excess; caught inside the gate's sphere
-    // (z = 13.3) with that excess still. The second path starts at the gate (z = 14): its pull
-    // scales the next step by the step over the distance from the ring's last centre to the
-    // normal plane at l + Step (13.3 to 15.4); off that path ten steps later with the excess.
+    // (z = 13.3) with that excess still. The second path starts at the gate (z = 14): the ring
+    // stands 1.15 behind its arc length there, and its arc length moves on with it by its step,
+    // so the pull brings it the 1.15 forward onto its arc length (z = 15.4); off that path ten
+    // steps later with the excess.
     const double caught = 11 * Step - 10.0;
-    const double across = 14.0 + caught + Step - 14 * Step;
-    const double pulled = caught + Step * (Step / across);
+    const double pulled = caught + Step;
     const std::vector<HandOver> expected{
         {0, first, Step}, {10, set, caught}, {13, second, caught}, {24, set, pulled + 10 * Step - 10.0}};
     EXPECT_EQ(handOvers, expected);

@@ -455,10 +455,54 @@ std::vector<Pnt3d> crumpledAndBunched(int samples) {
     return X;
 }
 
+// The mean distance of points from their mean.
+double spread(const std::vector<Pnt3d>& points) {
+    Vec3d mean;
+    for (const Pnt3d& p : points) mean += p.toVec3d();
+    mean = mean / double(points.size());
+    double sum = 0.0;
+    for (const Pnt3d& p : points) sum += (p.toVec3d() - mean).length();
+    return sum / double(points.size());
+}
+
+// A ring stretched to an ellipse, small enough that the field of a large ring beside it moves it
+// almost as an affine map, keeps after its step the size that the field's motion gives its
+// samples, at every size: the refit takes the moved samples at the angles they were taken at,
+// where a curve of two harmonics moved so stays a curve of two harmonics. Fitted at the angles
+// of their arc length, the stretched rings lost 11 % (four times as long as wide) and 16 %
+// (twelve times) of their size in one step at every size, where the field took 2 %.
+TEST_F(RingStepTest, ASmallStretchedRingKeepsTheSizeTheFieldsMotionGivesItsSamples) {
+    const double dt = 1.0 / 24.0;
+    clock->setDouble("dt", dt);
+    NVortexRing* large = newRing();
+    makeCircle(large, Pnt3d(0, 0, 0), 1.0);
+    int f = 0;
+    for (double size : {0.3, 1e-2, 1e-4, 1e-6}) {
+        for (double stretch : {1.0, 4.0, 12.0}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << ", stretched " << stretch);
+            makeCircle(ring, Pnt3d(0.7, 0.1, 0.4), size, Vec3d(1, 0, 1).normalized(), Vec3d(0, 1, 0));
+            ring->setPnt2dArray("cy", {Pnt2d(1.5707963267948966, size / (2.0 * stretch)), Pnt2d(0, 0)});
+            ring->setDouble("strength", 0.0);
+            std::vector<Pnt3d> moved = ring->getPnt3dArray("motionSamples");
+            for (Pnt3d& p : moved) {
+                field->setPnt3d("ptotal", p);
+                (field->getTwistLog("rlogTotal") * dt).apply(p);
+            }
+            const double before = spread(ring->getPnt3dArray("motionSamples"));
+            const double byTheField = spread(moved) / before;
+            stepToFrame(++f);
+            const double byTheStep = spread(ring->getPnt3dArray("motionSamples")) / before;
+            EXPECT_NEAR(byTheStep, byTheField, 1e-4 * byTheField);
+            EXPECT_GT(std::fabs(byTheField - 1.0), 1e-3);  // the field does change its size
+        }
+    }
+}
+
 // Samples bunched as a ring the flow crumples leaves them, and refitted again and again: the fit
-// takes no more harmonics than the gaps between the samples carry, so the curve never loops out
-// between two samples and the ring stays within its samples' reach, at every count. Three
-// samples of which two coincide (a ring squeezed to a line) stay on that line.
+// at the samples' own angles is a projection onto the harmonics, so the curve never loops out
+// between two samples; the first refit may reach past the samples (by 22 % at most here, where
+// the bunched angles make the crumples' waves steep) and the refits after it keep that curve.
+// Three samples of which two coincide (a ring squeezed to a line) stay on that line.
 TEST_F(RingStepTest, ARingWhoseSamplesBunchUpStaysWithinTheirReachAtEveryCount) {
     const struct {
         int samples, harmonics;
@@ -471,13 +515,16 @@ TEST_F(RingStepTest, ARingWhoseSamplesBunchUpStaysWithinTheirReachAtEveryCount) 
         ring->setPnt3dArray("motionSamples", crumpledAndBunched(c.samples));
         ring->plug("motionSamples")->clearDirty();
         const double before = reach(ring);
+        ring->refit();
+        const double first = reach(ring);
         double farthest = 0.0;
-        for (int refit = 0; refit < 100; ++refit) {
+        for (int refit = 1; refit < 100; ++refit) {
             ring->refit();
             const double now = reach(ring);
             if (!(now <= farthest)) farthest = now;
         }
-        EXPECT_LE(farthest, 1.05 * before);
+        EXPECT_LE(first, 1.25 * before);
+        EXPECT_LE(farthest, first * (1.0 + 1e-9));
         expectFiniteState("");
     }
 
