@@ -616,6 +616,29 @@ TEST_F(SceneFileTest, ALinkFromAnUnsavedElementIsDroppedWithAWarning)
     EXPECT_DOUBLE_EQ(loaded->getDouble("out"), 2.0);
 }
 
+// An array linked into another shows its source's items, and the file keeps what it showed.
+TEST_F(SceneFileTest, AnArrayLinkedIntoAnotherKeepsItsSourcesItemsThroughASaveAndALoad)
+{
+    buildScene();
+    DagNode* extra = make("TestPlain", root);
+    const std::vector<Pnt3d> items{Pnt3d(1, 0, 0), Pnt3d(0, 2, 0), Pnt3d(0, 0, 3), Pnt3d(4, 4, 4)};
+    plain0->setPnt3dArray("pts", items);
+    ASSERT_TRUE(DagNode::connect(plain0, String("pts"), extra, String("pts")));
+    EXPECT_EQ(extra->getPnt3dArray("pts"), items);
+    const std::string text = save(root);
+    DagNode::clearScene(root);
+    root->init();
+    std::string err;
+    ASSERT_TRUE(load(text, &err)) << err;
+    DagNode* loaded = DagNode::findNodeByPath(String(":TestPlain2"));
+    DagNode* source = DagNode::findNodeByPath(String(":TestPlain0"));
+    ASSERT_TRUE(loaded && source);
+    EXPECT_EQ(loaded->plug(String("pts"))->input(), source->plug(String("pts")));
+    EXPECT_EQ(loaded->getPnt3dArray("pts"), items);
+    EXPECT_EQ(loaded->plug(String("pts"))->numElements(), int(items.size()));
+    expectSound(root);
+}
+
 // Random damage anywhere: the reader may accept or refuse, but never crashes, and a refused
 // file leaves the scene as it was. Meant to run under the sanitizers.
 TEST_F(SceneFileTest, RandomlyDamagedFilesNeverBreakTheScene)

@@ -76,54 +76,22 @@ TEST_F(RingFileTest, HarmonicsAndPinchOfBadSizesFromAFileAreHandledSafely) {
         EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z));
 }
 
-// One array linked into another of the same ring: the destination shows what its source holds,
-// as the ring plays, and a save and a load keep what played.
-TEST_F(RingFileTest, AnArrayLinkedIntoAnotherShowsItsSourceAndASaveKeepsWhatPlays) {
-    NVortexRing* ring = newRing();
-    makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
-    ring->setInt("nbTextureSamples", 24);
-    run("connect -src :VortexSet0:VortexRing0.textureSamples -dst :VortexSet0:VortexRing0.motionSamples");
-    EXPECT_EQ(lastErrors, "");
-    auto expectSourceShown = [](DagNode* r, const char* when) {
-        const std::vector<Pnt3d> source = r->getPnt3dArray("textureSamples");
-        EXPECT_EQ(source.size(), 24u) << when;
-        EXPECT_EQ(r->getPnt3dArray("motionSamples"), source) << when;
-        EXPECT_EQ(r->plug("motionSamples")->numElements(), int(source.size())) << when;
-        ASSERT_NE(r->plug("motionSamples.23"), nullptr) << when;
-        EXPECT_EQ(r->getPnt3dArrayAt("motionSamples", 23), source[23]) << when;
-    };
-    expectSourceShown(ring, "linked");
-    for (int f = 1; f <= 3; ++f) {
-        clock->setInt("f", f);
-        ring->update("update");
-    }
-    expectSourceShown(ring, "played");
-    const std::vector<Pnt3d> played = ring->getPnt3dArray("motionSamples");
-
-    std::string errors;
-    ASSERT_TRUE(load(sceneText(), errors)) << errors;
-    DagNode* read = node(":VortexSet0:VortexRing0");
-    ASSERT_NE(read, nullptr);
-    // The file keeps 6 significant digits.
-    const std::vector<Pnt3d> reloaded = read->getPnt3dArray("motionSamples");
-    ASSERT_EQ(reloaded.size(), played.size());
-    for (std::size_t i = 0; i < played.size(); ++i) expectPointNear(reloaded[i], played[i], 1e-5);
-    expectSourceShown(read, "loaded");
-}
 
 }  // namespace
 
 namespace {
 
-// Refused links through a ring's element plugs: the saved scene is as it was to the byte.
-TEST_F(RingFileTest, ARefusedElementLinkOfARingLeavesTheSavedSceneAsItWas) {
+// Refused links of a ring's own plugs, through its elements or into the samples its step both
+// reads and writes: the saved scene is as it was to the byte.
+TEST_F(RingFileTest, ARefusedLinkOfARingLeavesTheSavedSceneAsItWas) {
     NVortexRing* ring = newRing();
     makeCircle(ring, Pnt3d(0, 0, 0), 1.0);
     ring->getPnt3dArray("motionSamples");
     const std::string before = sceneText();
     for (const char* line : {"connect -src :VortexSet0:VortexRing0.motionSamples.3 -dst :VortexSet0:VortexRing0.center",
                              "connect -src :VortexSet0:VortexRing0.motionSamples.3.x -dst :VortexSet0:VortexRing0.center.y",
-                             "connect -src :VortexSet0:VortexRing0.motionSamples.2 -dst :VortexSet0:VortexRing0.motionSamples.5.z"}) {
+                             "connect -src :VortexSet0:VortexRing0.motionSamples.2 -dst :VortexSet0:VortexRing0.motionSamples.5.z",
+                             "connect -src :VortexSet0:VortexRing0.textureSamples -dst :VortexSet0:VortexRing0.motionSamples"}) {
         run(line);
         EXPECT_EQ(lastErrors.rfind("Error: ", 0), 0u) << line << ": " << lastErrors;
         EXPECT_EQ(sceneText(), before) << line;
