@@ -258,6 +258,10 @@ public:
     // Why a write would overwrite what a link into this plug brings (a query point, an element
     // of a plug its node produces), naming the plug in about; null when none would.
     const char* whyWrittenOver(const Plug*& about) const;
+    // Why connect refuses every link into this plug whatever its source (whyWrittenOver, an
+    // element of a plug with an input, a plug over an element with an input of its own that it
+    // keeps), naming the plug in about; null when it refuses none on that ground.
+    const char* whyNoInput(const Plug*& about) const;
     // The nearest plug above this element that has an input (whose value it then reads), or null.
     Plug* linkedAbove() const;
     // An element plug below this plug that has an input of its own, or null.

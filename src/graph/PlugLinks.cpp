@@ -117,6 +117,18 @@ const char* Plug::whyWrittenOver(const Plug*& about) const
     return nullptr;
 }
 
+const char* Plug::whyNoInput(const Plug*& about) const
+{
+    if (const char* why = whyWrittenOver(about)) return why;
+    // A plug with an input reads its input whole, over whatever an element's own link brings;
+    // an array or a key list gives its element plugs up when it is linked, their links with them.
+    if ((about = linkedAbove()) != nullptr) return "is linked as a whole";
+    const bool givesElementsUp =
+        parent_ == nullptr && isCompound() && static_cast<const TPlug*>(this)->countFollowsValue();
+    if (!givesElementsUp && (about = elementLinkedBelow()) != nullptr) return "is linked on its own";
+    return nullptr;
+}
+
 Plug* Plug::linkedAbove() const
 {
     for (Plug* p = parent_; p != nullptr; p = p->parent_)
@@ -313,26 +325,11 @@ bool Plug::refuses(const Link& link, const Link* alongWith)
         return true;
     }
     const Plug* about = nullptr;
-    if (const char* why = destination->whyWrittenOver(about)) {
+    if (const char* why = destination->whyNoInput(about)) {
         std::cerr << "Error: cannot connect " << source->describe() << " to " << destination->describe() << ": "
                   << about->describe() << " " << why << "." << std::endl;
         return true;
     }
-    // A plug with an input reads its input whole, over whatever an element's own link brings;
-    // an array or a key list gives its element plugs up when it is linked, their links with them.
-    if (const Plug* whole = destination->linkedAbove()) {
-        std::cerr << "Error: cannot connect " << source->describe() << " to " << destination->describe() << ": "
-                  << whole->describe() << " is linked as a whole." << std::endl;
-        return true;
-    }
-    const bool givesElementsUp = destination->parent_ == nullptr && destination->isCompound()
-                                 && static_cast<const TPlug*>(destination)->countFollowsValue();
-    if (!givesElementsUp)
-        if (const Plug* part = destination->elementLinkedBelow()) {
-            std::cerr << "Error: cannot connect " << source->describe() << " to " << destination->describe()
-                      << ": " << part->describe() << " is linked on its own." << std::endl;
-            return true;
-        }
     if (wouldCycle(source, destination, alongWith)) {
         std::cerr << "Error: cannot connect " << source->describe() << " to "
                   << destination->describe() << ": the connection would close a cycle."

@@ -193,6 +193,12 @@ TEST_F(ComponentLinkCycleTest, ALinkIntoAQueryPointIsRefused) {
     std::ostringstream after;
     SceneFile::write(after, root);
     EXPECT_EQ(after.str(), before.str());
+    // A key would be a curve linked into it: none is made.
+    testing::internal::CaptureStderr();
+    run("setkey -path " + wind + ".p.x");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: " + wind + ".p.0 cannot be keyed: " + wind +
+                                                          ".p is a query point that other nodes write.\n");
+    EXPECT_TRUE(node(wind.c_str())->children().empty());
 
     DagNode* set = node(":VortexSet0");
     set->setPnt3d("p", Pnt3d(5, 6, 7));
