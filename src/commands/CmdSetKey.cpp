@@ -63,6 +63,13 @@ bool CmdSetKey::canKey(Plug* plug) {
         std::cerr << "Error: " << plug->describe() << " cannot be keyed." << std::endl;
         return false;
     }
+    // Nor when the plug takes no link at all: the curve would be left driving nothing.
+    const Plug* about = nullptr;
+    if (const char* why = plug->whyNoInput(about)) {
+        std::cerr << "Error: " << plug->describe() << " cannot be keyed: " << about->describe() << " " << why << "."
+                  << std::endl;
+        return false;
+    }
     return DagNode::roomBelow(owner, CmdNew::levelsMadeBy(curveType), "a new curve under " + owner->commandPath());
 }
 

@@ -198,6 +198,17 @@ void DataBlock::computeWrites(const char* output, std::initializer_list<const ch
     }
 }
 
+void DataBlock::queryPoints(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        Plug* point = plugsByName_.find(std::string_view(name ? name : ""));
+        if (point == nullptr)
+            std::cerr << "Warning: " << (name ? name : "") << " is not a plug." << std::endl;
+        else
+            point->markQueryPoint();
+    }
+}
+
 void DataBlock::addAffected(Plug* input, Plug* output)
 {
     const std::vector<Plug*>& list = input->affected();
@@ -878,6 +889,9 @@ bool DataBlock::finishLoad(const std::vector<DataBlock*>& blocks,
     for (Plug* p : Plug::cycleClosingInputs(kept)) p->dropCycleClosingInput();
     for (Plug* p : kept)
         if (p->linksPending_ && p->writtenBackByWhatReadsIt()) p->dropCycleClosingInput();
+    // Once the whole links stand: an element link below one would never be read.
+    for (Plug* p : all)
+        if (p->linksPending_) p->dropInputBelowLinkedPlug();
     for (Plug* p : all)
         if (p->linksPending_ && !p->dropForeignOutputs()) sound = false;
     for (Plug* p : all) p->linksPending_ = false;

@@ -72,6 +72,10 @@ public:
     // step carries on): the cycle test follows the writes (Plug::written), dirtying does not.
     // Names are looked up and reported as affects does; a pair declared twice is entered once.
     void computeWrites(const char* output, std::initializer_list<const char*> written);
+    // Declares query points: plugs that other nodes write before they read what this node
+    // computes from them (a field's query point), which no link may feed (Plug::isQueryPoint).
+    // Names are looked up and reported as affects does.
+    void queryPoints(std::initializer_list<const char*> names);
 
     // Takes plug (a top-level plug of this block) out of the block; the caller owns it then. Its
     // links and those of its element plugs go, and no plug of the block keeps it among its

@@ -173,6 +173,7 @@ void DeclaredPlugs::imposeDependencies(DagNode* node)
     for (const Plug* declared : twin->dataBlock()->plugs()) {
         Plug* input = block->namedPlug(declared->name());
         if (input == nullptr) continue;
+        if (declared->isQueryPoint()) input->markQueryPoint();
         for (const Plug* affected : declared->affected())
             if (Plug* output = block->namedPlug(affected->name())) input->appendAffected(output);
         for (const Plug* affected : declared->quietlyAffected())

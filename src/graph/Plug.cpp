@@ -649,15 +649,25 @@ bool Plug::checkLoadedInput()
     return false;
 }
 
-void Plug::dropInputIntoProducedPlug()
+void Plug::dropInputBecause(const Plug* about, const char* why)
 {
-    if (input_ == nullptr || parent_ == nullptr) return;
-    Plug* top = topPlug();
-    if (!top->isProducedByItsNode()) return;
-    std::cerr << "Error: input of " << describe() << " dropped: " << top->describe() << " is computed by its node."
+    std::cerr << "Error: input of " << describe() << " dropped: " << about->describe() << " " << why << "."
               << std::endl;
     input_->removeOutput(this);
     input_ = nullptr;
+}
+
+void Plug::dropInputIntoProducedPlug()
+{
+    if (input_ == nullptr) return;
+    const Plug* about = nullptr;
+    if (const char* why = whyWrittenOver(about)) dropInputBecause(about, why);
+}
+
+void Plug::dropInputBelowLinkedPlug()
+{
+    if (input_ == nullptr) return;
+    if (const Plug* whole = linkedAbove()) dropInputBecause(whole, "is linked as a whole");
 }
 
 void Plug::dropCycleClosingInput()

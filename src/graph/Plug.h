@@ -84,6 +84,10 @@ public:
     // its input's storage on to that input, which the write reaches; dirtying does not.
     const std::vector<Plug*>& written() const { return written_; }
     const std::vector<Plug*>& outputs() const { return outputs_; }
+    // A query point (DataBlock::queryPoints): other nodes' computes write it and then read what
+    // its node computes from it, so a link into it would be overwritten by every query.
+    bool isQueryPoint() const { return queryPoint_; }
+    void markQueryPoint() { queryPoint_ = true; }
     // Append to the lists without any test (DataBlock::addAffected does the tests).
     void appendAffected(Plug* plug) { affected_.push_back(plug); }
     void appendQuietlyAffected(Plug* plug) { quietlyAffected_.push_back(plug); }
@@ -223,9 +227,11 @@ public:
     };
 
     // Refuses (with an "Error: " line, changing nothing) a plug to itself, plugs of different
-    // types, a link into an element of a plug that its node computes or writes (the compute
-    // would overwrite what the link brings), and a connection that would close a cycle; returns
-    // whether the link was made.
+    // types, a link into a query point or into one of its elements, a link into an element of a
+    // plug that its node computes or writes (the compute would overwrite what the link brings),
+    // a link that reading would never follow (into an element of a plug that has an input, or
+    // into a plug that keeps element plugs with inputs of their own), and a connection that would
+    // close a cycle; returns whether the link was made.
     static bool connect(Plug* source, Plug* destination);
     // Whether connect would refuse the link; writes the "Error: " line it would write. A link
     // made together with this one (alongWith) counts as made already.
@@ -249,6 +255,17 @@ public:
     // Whether a compute of its node computes this top-level plug (a declared dependency of
     // either kind leads to it) or writes it (DataBlock::computeWrites).
     bool isProducedByItsNode() const;
+    // Why a write would overwrite what a link into this plug brings (a query point, an element
+    // of a plug its node produces), naming the plug in about; null when none would.
+    const char* whyWrittenOver(const Plug*& about) const;
+    // Why connect refuses every link into this plug whatever its source (whyWrittenOver, an
+    // element of a plug with an input, a plug over an element with an input of its own that it
+    // keeps), naming the plug in about; null when it refuses none on that ground.
+    const char* whyNoInput(const Plug*& about) const;
+    // The nearest plug above this element that has an input (whose value it then reads), or null.
+    Plug* linkedAbove() const;
+    // An element plug below this plug that has an input of its own, or null.
+    Plug* elementLinkedBelow() const;
     // Input and outputs of this plug only (not those of element plugs).
     void disconnectLinks();
 
@@ -326,8 +343,12 @@ protected:
     bool checkLoadedInput();
     // An input that would close a cycle (cycleClosingInputs) is dropped without counting as damage.
     void dropCycleClosingInput();
-    // An element's input into a plug its node computes or writes is dropped, as connect refuses it.
+    // An input that a write would overwrite (whyWrittenOver) is dropped, as connect refuses it.
     void dropInputIntoProducedPlug();
+    // An element's input below a plug that has an input is dropped, as connect refuses it.
+    void dropInputBelowLinkedPlug();
+    // Drops the input with the loader's line: "about" and why it takes no link.
+    void dropInputBecause(const Plug* about, const char* why);
     bool dropForeignOutputs();
     void resolveLoadedStorage();
 
@@ -400,6 +421,7 @@ private:
     std::vector<Plug*> written_;
     std::vector<Plug*> outputs_;
     bool linksPending_ = false;
+    bool queryPoint_ = false;
     // Expanded by bringUpstreamUpToDate and not yet brought up to date: a dependency cycle
     // reaching it again goes no further, as a pull reaching a Computing plug does.
     bool onWalk_ = false;

@@ -107,6 +107,47 @@ bool Plug::isProducedByItsNode() const
     return false;
 }
 
+const char* Plug::whyWrittenOver(const Plug*& about) const
+{
+    const Plug* top = this;
+    while (top->parent_ != nullptr) top = top->parent_;
+    about = top;
+    if (top->queryPoint_) return "is a query point that other nodes write";
+    if (parent_ != nullptr && top->isProducedByItsNode()) return "is computed by its node";
+    return nullptr;
+}
+
+const char* Plug::whyNoInput(const Plug*& about) const
+{
+    if (const char* why = whyWrittenOver(about)) return why;
+    // A plug with an input reads its input whole, over whatever an element's own link brings;
+    // an array or a key list gives its element plugs up when it is linked, their links with them.
+    if ((about = linkedAbove()) != nullptr) return "is linked as a whole";
+    const bool givesElementsUp =
+        parent_ == nullptr && isCompound() && static_cast<const TPlug*>(this)->countFollowsValue();
+    if (!givesElementsUp && (about = elementLinkedBelow()) != nullptr) return "is linked on its own";
+    return nullptr;
+}
+
+Plug* Plug::linkedAbove() const
+{
+    for (Plug* p = parent_; p != nullptr; p = p->parent_)
+        if (p->input_ != nullptr) return p;
+    return nullptr;
+}
+
+Plug* Plug::elementLinkedBelow() const
+{
+    if (!isCompound()) return nullptr;
+    for (const auto& entry : static_cast<const TPlug*>(this)->elements()) {
+        Plug* element = entry.second;
+        if (element == nullptr) continue;
+        if (element->input_ != nullptr) return element;
+        if (Plug* below = element->elementLinkedBelow()) return below;
+    }
+    return nullptr;
+}
+
 template <class Found>
 bool Plug::reaches(Plug* from, const Link* alongWith, Found&& found)
 {
@@ -283,9 +324,10 @@ bool Plug::refuses(const Link& link, const Link* alongWith)
                   << destination->describe() << " while its links are being loaded." << std::endl;
         return true;
     }
-    if (destination->parent_ != nullptr && destination->topPlug()->isProducedByItsNode()) {
+    const Plug* about = nullptr;
+    if (const char* why = destination->whyNoInput(about)) {
         std::cerr << "Error: cannot connect " << source->describe() << " to " << destination->describe() << ": "
-                  << destination->topPlug()->describe() << " is computed by its node." << std::endl;
+                  << about->describe() << " " << why << "." << std::endl;
         return true;
     }
     if (wouldCycle(source, destination, alongWith)) {

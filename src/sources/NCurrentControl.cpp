@@ -248,6 +248,8 @@ void NCurrentControl::init() {
     block->addDouble(1.0, 0.0, DoubleBound, "paddling", true, true);
     block->affects("f", "update");
     block->affects("p", "rlog");
+    // Written by the vortex set before it reads "rlog".
+    block->queryPoints({"p"});
     // Read too, without making what is computed from them out of date.
     block->readsWithoutDirtying("sel", "renderOut");
     block->readsWithoutDirtying({"fPrev", "matParent", "paddling", "presence"}, "update");

@@ -105,6 +105,8 @@ void NNoiseGenerator::init() {
     block->addDouble(8.0, 0.0, DoubleBound, "ttd", true, true);
     block->affects("f", "update");
     block->affects("p", "rlog");
+    // Written by the vortex set before it reads "rlog".
+    block->queryPoints({"p"});
     block->affects("showNoise", "renderOut");
     block->affects("nv", "bbox");
     block->affects("bbox", "octree");

@@ -71,6 +71,8 @@ void NTurbulence::init() {
     block->readsWithoutDirtying({"dt", "dtl", "radius", "size", "strength"}, "update");
     // The step tells the readers of the field that it moved.
     block->computeWrites("update", {"p"});
+    // Written by the vortex set before it reads "rlog".
+    block->queryPoints({"p"});
     NTransform::insertTransformAbove(this, NTransform::ClockLinks::FrameAndStep);
 }
 

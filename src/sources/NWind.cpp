@@ -34,6 +34,8 @@ void NWind::init() {
     // The field does not depend on the query point: moving "p" must not recompute it.
     block->affects("src", "rlog");
     block->affects("dst", "rlog");
+    // Written by the vortex set before it reads "rlog", though the field does not depend on it.
+    block->queryPoints({"p"});
     // Read too, without making what is computed from them out of date.
     block->readsWithoutDirtying({"matParent", "radius", "sel"}, "renderOut");
     insertTransformAbove();

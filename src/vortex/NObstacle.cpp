@@ -193,6 +193,8 @@ void NObstacle::init() {
                                 "update");
     // The step keeps the frame it stepped, and tells the readers of its field that it moved.
     block->computeWrites("update", {"fPrev", "p", "povortices"});
+    // Written by the vortex set before it reads "rlog".
+    block->queryPoints({"p"});
     block->readsWithoutDirtying({"ccenters", "ssamples"}, "v2vLoaded");
     block->readsWithoutDirtying("imatParent", "v2vTreated");
     connectDefaults();

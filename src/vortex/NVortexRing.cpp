@@ -195,6 +195,8 @@ void NVortexRing::init() {
         block->affects(shape, "textureSamples");
     block->affects("motionSamples", "bbox");
     block->affects("p", "rlog");
+    // Written by the vortex set and a ring control before they read "rlog".
+    block->queryPoints({"p"});
     block->affects("t", "presence");
     // Read too, without making what is computed from them out of date: a changed "ttl" waits for
     // the next "t", a changed harmonic count or ripple for the next change of the shape.

@@ -135,6 +135,8 @@ void NVortexSet::init() {
     block->affects("ptotal", "jacTotal");
     block->affects("pnoisy", "rlogNoisy");
     block->affects("pnoisy", "jacNoisy");
+    // Written by whatever asks the field before it reads the matching twist or Jacobian.
+    block->queryPoints({"p", "poctree", "ptotal", "pnoisy"});
     // The cache is laid anew once the field has moved: every query is out of date then, so that
     // a query at the point asked last is answered afresh.
     for (const char* output : {"rlog", "jac", "rlogTotal", "jacTotal", "rlogNoisy", "jacNoisy"})

@@ -354,6 +354,64 @@ TEST_F(ConnectionTest, ComponentLinksCloseACycleExactlyWhenTheirWholePlugsWould)
               "Error: cannot connect .p.0 to .q.1: .q is computed by its node.\n");  // a node without parent has an empty path
 }
 
+// A plug with an input reads its input whole: a link into one of its elements would never be
+// read (or would write into the source's value), and a plug linked whole over elements with
+// links of their own would leave those links dead. Either is refused, whichever came first, down
+// to an element's own components; an array or a key list linked whole gives its element plugs
+// up with their links, as it does when it is linked at all.
+TEST_F(ConnectionTest, ALinkThatReadingWouldNeverFollowIsRefused)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> made;
+        std::pair<const char*, const char*> link;
+        const char* refusal;  // the line, or empty when the link is made
+    };
+    const std::vector<Case> cases = {
+        {"an element of a linked plug", {{"A.m", "B.m"}}, {"C.d", "B.m.12"},
+         "Error: cannot connect .d to .m.12: .m is linked as a whole.\n"},
+        {"a plug over a linked element", {{"C.d", "B.m.12"}}, {"A.m", "B.m"},
+         "Error: cannot connect .m to .m: .m.12 is linked on its own.\n"},
+        {"a component of a linked item", {{"C.p", "B.pa.0"}}, {"C.d", "B.pa.0.1"},
+         "Error: cannot connect .d to .pa.0.1: .pa.0 is linked as a whole.\n"},
+        {"an item over a linked component", {{"C.d", "B.pa.0.1"}}, {"C.p", "B.pa.0"},
+         "Error: cannot connect .p to .pa.0: .pa.0.1 is linked on its own.\n"},
+        {"an item of a linked array", {{"A.pa", "B.pa"}}, {"C.p", "B.pa.1"},
+         "Error: cannot connect .p to .pa.1: .pa is linked as a whole.\n"},
+        {"an element of a plug without input", {{"C.d", "B.m.13"}}, {"C.d", "B.m.12"}, ""},
+        {"an array over a linked item", {{"C.p", "B.pa.1"}}, {"A.pa", "B.pa"}, ""},
+    };
+    auto find = [this](const char* path) -> Plug* {
+        TestNode* n = path[0] == 'A' ? a : path[0] == 'B' ? b : c;
+        return n->block().plug(path + 2);
+    };
+    for (TestNode* n : {a, b, c}) n->block().addPnt3dArray(3, Pnt3d(1, 2, 3), "pa", true, true);
+    const std::vector<Pnt3d> items(3, Pnt3d(1, 2, 3));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (TestNode* n : {a, b, c}) {
+            n->block().disconnectAll();
+            n->setPnt3dArray("pa", items);
+        }
+        for (const auto& link : k.made) ASSERT_TRUE(Plug::connect(find(link.first), find(link.second)));
+        Plug* source = find(k.link.first);
+        Plug* destination = find(k.link.second);
+        ASSERT_TRUE(source && destination);
+        const std::vector<Plug*> outputsBefore = source->outputs();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Plug::connect(source, destination), *k.refusal == '\0');
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), k.refusal);
+        if (*k.refusal != '\0') {
+            EXPECT_EQ(destination->input(), nullptr);
+            EXPECT_EQ(source->outputs(), outputsBefore);
+        }
+    }
+    // The array linked whole reads its source's items; the item's link went with its plug.
+    EXPECT_TRUE(find("C.p")->outputs().empty());
+    a->block().plug("pa")->setPnt3dArrayAt(1, Pnt3d(4, 5, 6));
+    EXPECT_EQ(b->getPnt3dArray("pa")[1], Pnt3d(4, 5, 6));
+}
+
 // Two links made together (as "parent" makes them) are tested as one change.
 TEST_F(ConnectionTest, ALinkIsTestedWithTheLinkMadeAlongWithIt)
 {

@@ -5,6 +5,8 @@
 
 #include "graph/Plug.h"
 #include "graph/SceneFile.h"
+#include "math/Mat4d.h"
+#include "math/Pnt3d.h"
 #include "support/SceneText.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +145,142 @@ TEST_F(ComponentLinkCycleTest, AStoredLinkBackIntoWhatARingReadsIsDroppedOnLoadi
     EXPECT_TRUE(read->plug("presence")->outputs().empty());
     EXPECT_EQ(read->getDouble("ttd"), 9.0);
     EXPECT_EQ(read->plug("ttl")->input(), node(":VortexSet0:VortexRing1")->plug("presence"));
+}
+
+// The vortex set writes the "p" of every source it sums and reads its "rlog"; whatever asks the
+// field writes a point plug of the set and reads its twist. A link into such a query point, or
+// into one of its components, would be overwritten by every query and would carry the query's
+// point into its source: each is refused with one line, and the saved scene stays as it was to
+// the byte, with what a query writes landing on the query points only.
+TEST_F(ComponentLinkCycleTest, ALinkIntoAQueryPointIsRefused) {
+    const std::string wind = make("Wind");
+    const std::string noise = make("Noise");
+    const std::string turbulence = make("Turbulence");
+    const std::string control = make("CurrentControl");
+    const std::string ring = run("new -type VortexRing -path :VortexSet0")->path().c_str();
+    const std::string transform = make("Transform");
+    const std::string t = transform + ".t";
+    const std::string tx = transform + ".tx";
+    std::ostringstream before;
+    SceneFile::write(before, root);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {tx, wind + ".p.0"},
+        {t, wind + ".p"},
+        {tx, noise + ".p.2"},
+        {t, noise + ".p"},
+        {tx, turbulence + ".p.1"},
+        {t, turbulence + ".p"},
+        {tx, control + ".p.0"},
+        {t, ring + ".p"},
+        {tx, ring + ".p.1"},
+        {t, ":VortexSet0.p"},
+        {tx, ":VortexSet0.p.0"},
+        {t, ":VortexSet0.poctree"},
+        {tx, ":VortexSet0.poctree.1"},
+        {tx, ":VortexSet0.pnoisy.2"},
+        {t, ":VortexSet0.pnoisy"},
+        {tx, ":VortexSet0.ptotal.0"},
+    };
+    // Each line as typed: a lookup that names an element makes it only for the link.
+    for (const auto& [source, destination] : cases) {
+        const std::string err = connect(source, destination);
+        const std::size_t plugName = destination.find('.', destination.rfind(':'));
+        const std::string point = destination.substr(0, destination.find('.', plugName + 1));
+        EXPECT_EQ(err, "Error: cannot connect " + source + " to " + destination + ": " + point +
+                           " is a query point that other nodes write.\n");
+    }
+    for (const std::string& from : {t, tx}) EXPECT_TRUE(plugAt(from)->outputs().empty());
+    std::ostringstream after;
+    SceneFile::write(after, root);
+    EXPECT_EQ(after.str(), before.str());
+    // A key would be a curve linked into it: none is made.
+    testing::internal::CaptureStderr();
+    run("setkey -path " + wind + ".p.x");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: " + wind + ".p.0 cannot be keyed: " + wind +
+                                                          ".p is a query point that other nodes write.\n");
+    EXPECT_TRUE(node(wind.c_str())->children().empty());
+
+    DagNode* set = node(":VortexSet0");
+    set->setPnt3d("p", Pnt3d(5, 6, 7));
+    set->getTwistLog("rlog");
+    set->setPnt3d("pnoisy", Pnt3d(8, 9, 10));
+    set->getTwistLog("rlogNoisy");
+    EXPECT_EQ(node(transform.c_str())->getPnt3d("t"), Pnt3d(0, 0, 0));
+    EXPECT_EQ(node(wind.c_str())->getPnt3d("p"), Pnt3d(5, 6, 7));
+    EXPECT_EQ(node(turbulence.c_str())->getPnt3d("p"), Pnt3d(8, 9, 10));
+    // A query point may feed other plugs.
+    connectAndCheck({wind + ".p.0", transform + ".tz", false});
+}
+
+// The same links stored in a scene file are dropped on loading, each with the loader's line, and
+// the rest of the file loads.
+TEST_F(ComponentLinkCycleTest, AStoredLinkIntoAQueryPointIsDroppedOnLoading) {
+    DagNode* wind = run("new -type Wind -path :");
+    DagNode* transform = run("new -type Transform -path :");
+    ASSERT_EQ(connect(std::string(transform->path().c_str()) + ".tx", std::string(transform->path().c_str()) + ".ty"), "");
+    Plug* whole = wind->plug("p");
+    Plug* component = wind->plug("p.0");
+    Plug* t = transform->plug("t");
+    Plug* tx = transform->plug("tx");
+    ASSERT_TRUE(whole && component && t && tx);
+    std::ostringstream out;
+    SceneFile::write(out, root);
+    std::string text = out.str();
+    // The dependencies a loaded node has come from its type, whatever the file lists.
+    ASSERT_TRUE(scenetext::relink(text, whole, "[" + scenetext::id(t) + "][0][0]"));
+    ASSERT_TRUE(scenetext::relink(text, component, "[" + scenetext::id(tx) + "][0][0]"));
+    ASSERT_TRUE(scenetext::relink(text, t, "[0][0][" + scenetext::id(whole) + "]"));
+    ASSERT_TRUE(scenetext::relink(
+        text, tx, "[0][0][" + scenetext::id(transform->plug("ty")) + "," + scenetext::id(component) + "]"));
+    const std::string w = wind->path().c_str();
+    const std::string transformPath = transform->path().c_str();
+    std::istringstream in(text);
+    testing::internal::CaptureStderr();
+    const bool loaded = SceneFile::load(in, root);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded) << err;
+    EXPECT_EQ(err, "Error: input of " + w + ".p dropped: " + w + ".p is a query point that other nodes write.\n"
+                   "Error: input of " + w + ".p.0 dropped: " + w + ".p is a query point that other nodes write.\n");
+    DagNode* read = node(w.c_str());
+    DagNode* readTransform = node(transformPath.c_str());
+    ASSERT_TRUE(read && readTransform);
+    EXPECT_EQ(read->plug("p")->input(), nullptr);
+    EXPECT_EQ(read->plug("p.0")->input(), nullptr);
+    EXPECT_TRUE(readTransform->plug("t")->outputs().empty());
+    EXPECT_EQ(readTransform->plug("ty")->input(), readTransform->plug("tx"));
+}
+
+// A file may hold a link into a plug and one into an element of it, which no command makes: the
+// element's link is dropped on loading with the loader's line, as "connect" refuses it, and the
+// plug reads its input.
+TEST_F(ComponentLinkCycleTest, AStoredLinkIntoAnElementOfALinkedPlugIsDroppedOnLoading) {
+    const std::string head = make("Transform");
+    const std::string tail = make("Transform");
+    const std::string other = make("Transform");
+    ASSERT_EQ(connect(other + ".tx", tail + ".matParent.12"), "");
+    node(head.c_str())->setDouble("tx", 2.0);
+    node(other.c_str())->setDouble("tx", 7.0);
+    // Read before saving, as the edited file then holds no out-of-date value downstream of a clean one.
+    node(head.c_str())->getMat4d("matChild");
+    Plug* matChild = plugAt(head + ".matChild");
+    Plug* matParent = plugAt(tail + ".matParent");
+    std::ostringstream out;
+    SceneFile::write(out, root);
+    std::string text = out.str();
+    ASSERT_TRUE(scenetext::relink(text, matParent, "[" + scenetext::id(matChild) + "][0][0]"));
+    ASSERT_TRUE(scenetext::relink(text, matChild, "[0][0][" + scenetext::id(matParent) + "]"));
+    std::istringstream in(text);
+    testing::internal::CaptureStderr();
+    const bool loaded = SceneFile::load(in, root);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded) << err;
+    EXPECT_EQ(err, "Error: input of " + tail + ".matParent.12 dropped: " + tail + ".matParent is linked as a whole.\n");
+    EXPECT_EQ(plugAt(tail + ".matParent")->input(), plugAt(head + ".matChild"));
+    EXPECT_EQ(plugAt(tail + ".matParent.12")->input(), nullptr);
+    EXPECT_TRUE(plugAt(other + ".tx")->outputs().empty());
+    node(head.c_str())->setDouble("tx", 3.0);
+    node(other.c_str())->setDouble("tx", 9.0);
+    EXPECT_EQ(node(tail.c_str())->getMat4d("matParent")[12], 3.0);
 }
 
 }  // namespace
