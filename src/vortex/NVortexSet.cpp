@@ -829,7 +829,15 @@ bool NVortexSet::layLattice(TwistOctree& octree, const BBox3d& box, double resol
     if (wasMissing) PlugLimits::forget(this, "octreeResolution");
     // A box that is one point has no lattice spacing: the cache stays empty and every cached
     // query answers the zero twist.
-    return octree.build(latticeBox(box, resolution), resolution) && octree.gridToWorld()(0, 0) != 0.0;
+    return octree.build(latticeBox(box, resolution), resolution) && spacedOnEveryAxis(octree);
+}
+
+// A lattice laid about a point so far out that its side is lost beside its coordinates has no
+// spacing along those axes, whichever they are: its lattice points all stand on one plane or
+// line, and nothing of the field can be found there again.
+bool NVortexSet::spacedOnEveryAxis(const TwistOctree& octree) {
+    const Mat4d& gridToWorld = octree.gridToWorld();
+    return gridToWorld(0, 0) != 0.0 && gridToWorld(1, 1) != 0.0 && gridToWorld(2, 2) != 0.0;
 }
 
 // ---- per-frame step --------------------------------------------------------------------------

@@ -103,6 +103,8 @@ private:
     void forgetSoundSources();
     // Whether cells of that size can lay a lattice: positive and finite.
     static bool laysLattice(double cellSize);
+    // Whether the lattice laid has a spacing along each axis, so that points can be found on it.
+    static bool spacedOnEveryAxis(const TwistOctree& octree);
     // The cache's lattice laid afresh, or none when the cell size lays none.
     bool layLattice(TwistOctree& octree, const BBox3d& box, double resolution);
     // The first obstacle's own field and the cached one blended by its weight e, or the cached

@@ -286,4 +286,39 @@ TEST_F(VortexSetCacheTest, ACellSizeThatLaysNoLatticeLeavesEveryCachedQueryToThe
     }
 }
 
+// Smoke flung far out along y and z but not along x lays the widest lattice about a point so far
+// out that its side is lost beside those coordinates: such a lattice has no spacing there, and
+// every cached query takes the direct sum, near the origin as far out.
+TEST_F(VortexSetCacheTest, ALatticeLaidWhereItsSideIsLostOnSomeAxesLeavesTheFieldToTheDirectSum) {
+    const Mat3d grad(0.5, -1, 0.25, 2, 0.25, -0.5, 0, 3, -1);
+    source("Wind", ":", Vec3d(0.2, 0.1, -0.3), Vec3d(1, 2, 3), grad);
+    const std::vector<Pnt3d> near = {Pnt3d(0.3, 0.7, 1.1), Pnt3d(2, 2, 2)};
+    setParticles(near);
+    setFrame(1);  // a lattice laid about the near smoke first
+    const struct {
+        const char* axes;
+        Pnt3d far;
+    } cases[] = {{"y and z", Pnt3d(0.5, 1e303, -1e301)}, {"z", Pnt3d(0.5, 0.25, 3e300)}};
+    int frame = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.axes);
+        std::vector<Pnt3d> particles = near;
+        for (int i = 0; i < 3; ++i) particles.push_back(c.far + Vec3d(0.0, double(i), double(i)));
+        setParticles(particles);
+        testing::internal::CaptureStderr();
+        setFrame(++frame);
+        for (const Pnt3d& x : {near[0], near[1], Pnt3d(1.3, 1.1, 0.2), particles.back()}) {
+            set->setPnt3d("p", x);
+            const TwistLog direct = set->getTwistLog("rlog");
+            EXPECT_TRUE(direct.isFinite());
+            EXPECT_EQ(cached(x), direct);
+            set->setPnt3d("ptotal", x);
+            EXPECT_EQ(set->getTwistLog("rlogTotal"), direct);
+        }
+        setParticles(near);
+        setFrame(++frame);
+        testing::internal::GetCapturedStderr();
+    }
+}
+
 }  // namespace
