@@ -14,12 +14,18 @@ DagNode* KeyCommand::run(const String& args) {
     const bool byPath = parseParameters(args, message);
     const String path = byPath ? stringParameter("path") : String("");
     std::vector<Plug*> targets;
+    // A refused line takes back the element plugs its lookup made: it changes nothing.
+    std::vector<Plug*> made;
     if (!byPath)
         targets = KeyTargets::fromSelection();
-    else if (!KeyTargets::fromPath(path, targets))
+    else if (!KeyTargets::fromPath(path, targets, made))
         return nullptr;
-    for (Plug* plug : targets)
-        if (!accepts(plug)) return nullptr;
+    for (Plug* plug : targets) {
+        if (!accepts(plug)) {
+            KeyTargets::withdraw(made);
+            return nullptr;
+        }
+    }
     if (byPath) std::cout << announcement() << ' ' << path << std::endl;
     for (Plug* plug : targets) applyTo(plug);
     return nullptr;

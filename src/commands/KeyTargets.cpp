@@ -1,5 +1,6 @@
 #include "commands/KeyTargets.h"
 
+#include "commands/AttributePath.h"
 #include "commands/CurveKeys.h"
 #include "graph/DagNode.h"
 #include "graph/DataBlock.h"
@@ -34,6 +35,22 @@ void collectParentTranslation(DagNode* node, std::vector<Plug*>& targets) {
     }
 }
 
+// The plug a path names, as DagNode::findPlugByPath finds it; an element plug the lookup made
+// is kept in made, or taken back at once when the lookup finds nothing.
+Plug* lookUp(const String& path, std::vector<Plug*>& made) {
+    const AttributePath parts(path);
+    DagNode* node = DagNode::findNodeByPath(parts.nodePart());
+    if (node == nullptr) return nullptr;
+    Plug* madeNow = nullptr;
+    Plug* plug = node->dataBlock()->plug(std::string_view(parts.attributePart().c_str()), madeNow);
+    if (plug == nullptr) {
+        DataBlock::withdrawMade(madeNow);
+        return nullptr;
+    }
+    if (madeNow != nullptr) made.push_back(madeNow);
+    return plug;
+}
+
 }  // namespace
 
 bool KeyTargets::isKeyable(const Plug* plug) { return plug->typeId() == PlugDouble::id; }
@@ -59,24 +76,30 @@ DagNode* KeyTargets::drivingCurve(Plug* plug, bool& refused) {
     return nullptr;
 }
 
-bool KeyTargets::fromPath(const String& path, std::vector<Plug*>& targets) {
-    Plug* plug = DagNode::findPlugByPath(path);
+bool KeyTargets::fromPath(const String& path, std::vector<Plug*>& targets, std::vector<Plug*>& made) {
+    Plug* plug = lookUp(path, made);
     if (plug == nullptr) {
         std::cerr << "Error: " << path << " is not a plug." << std::endl;
         return false;
     }
     if (plug->typeId() == PlugRgb3d::id) {
         for (const char* component : {".r", ".g", ".b"}) {
-            if (Plug* p = DagNode::findPlugByPath(path + component)) targets.push_back(p);
+            if (Plug* p = lookUp(path + component, made)) targets.push_back(p);
         }
         return true;
     }
     if (!isKeyable(plug)) {
+        withdraw(made);
         std::cerr << "Error: " << path << " is neither a Double nor a Rgb3d attribute." << std::endl;
         return false;
     }
     targets.push_back(plug);
     return true;
+}
+
+void KeyTargets::withdraw(std::vector<Plug*>& made) {
+    for (auto it = made.rbegin(); it != made.rend(); ++it) DataBlock::withdrawMade(*it);
+    made.clear();
 }
 
 std::vector<Plug*> KeyTargets::fromSelection() {

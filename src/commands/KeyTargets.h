@@ -13,8 +13,11 @@ class Plug;
 class KeyTargets {
 public:
     // The plugs named by path; false, after an "Error: " line, when no plug has the path or
-    // the plug is neither a Double nor a colour.
-    static bool fromPath(const String& path, std::vector<Plug*>& targets);
+    // the plug is neither a Double nor a colour. The element plugs the lookups made go to made,
+    // for a refused line to take back (a failed lookup takes back its own).
+    static bool fromPath(const String& path, std::vector<Plug*>& targets, std::vector<Plug*>& made);
+    // Takes back the element plugs of made, the last made first.
+    static void withdraw(std::vector<Plug*>& made);
     static std::vector<Plug*> fromSelection();
 
     static bool isKeyable(const Plug* plug);

@@ -180,6 +180,9 @@ TEST_F(NodeCommandsTest, ARefusedLineLeavesTheSavedSceneAsItWas) {
         {"set -path :Thing0.pts.1 -value 3", "Error: data type cannot be set.\n"},
         {"set -path :Thing0.pts.0.9 -value 3",
          "Error: index over-estimates array capacity \nError: pts.0.9 unknown data attribute\n"},
+        {"setkey -path :Thing0.pts.1", "Error: :Thing0.pts.1 is neither a Double nor a Rgb3d attribute.\n"},
+        {"setkey -path :Transform0.matChild.12",
+         "Error: :Transform0.matChild.12 cannot be keyed: :Transform0.matChild is computed by its node.\n"},
     };
     expectRefused(cases);
     // Nothing is left of them: the next element plug made takes the index the first one took.
