@@ -171,7 +171,11 @@ struct NCurrentControl::SteeringPath {
     // behind x to ahead of it. Beyond either end the path is taken on along its end tangent. A
     // part of the path that runs back against the heading (as a path of many points does near
     // its ends, out and back within one of the chords that measure it) crosses the other way and
-    // is no place for a ring travelling along the path.
+    // is no place for a ring travelling along the path; nor is the way into such a turn, where
+    // the path slows, and its tangent swings round as it turns back: a ring beside the path
+    // placed there was thrown across by as much as it stood off the path. Its place is where
+    // the path passes it again for good. A turn back over more than a chord is the path's own
+    // shape, and both of its ways forward are places.
     const std::vector<double>& crossings(const Pnt3d& x, const Vec3d& heading) {
         passes.clear();
         const double total = lengths.back();
@@ -180,20 +184,50 @@ struct NCurrentControl::SteeringPath {
         const double beforeStart = behind(table.front());
         if (startTangent.dot(heading) > 0.0 && !(beforeStart > 0.0))
             passes.push_back(beforeStart / startTangent.dot(heading));
+        double forward = std::numeric_limits<double>::quiet_NaN();  // the last one, not yet kept
         for (std::size_t j = 0; j + 1 < table.size(); ++j) {
-            if (!(behind(table[j]) > 0.0) || behind(table[j + 1]) > 0.0) continue;
-            double lo = lengths[j], hi = lengths[j + 1];
-            for (int i = 0; i < PlaceHalvings && lo < hi; ++i) {
-                const double mid = 0.5 * (lo + hi);
-                if (mid <= lo || mid >= hi) break;
-                (behind(samplePoint(mid)) > 0.0 ? lo : hi) = mid;
+            const bool wasBehind = behind(table[j]) > 0.0, isBehind = behind(table[j + 1]) > 0.0;
+            if (wasBehind == isBehind) continue;
+            const double s = crossingWithin(lengths[j], lengths[j + 1], behind, wasBehind);
+            if (wasBehind) {
+                if (isFinite(forward)) passes.push_back(forward);
+                forward = s;
+            } else {
+                if (isFinite(forward) && !isTurnAtAnEnd(forward, s)) passes.push_back(forward);
+                forward = std::numeric_limits<double>::quiet_NaN();
             }
-            passes.push_back(hi);
         }
+        if (isFinite(forward)) passes.push_back(forward);
         const Vec3d endTangent = tangentAt(total);
         const double pastEnd = behind(table.back());
         if (endTangent.dot(heading) > 0.0 && pastEnd > 0.0) passes.push_back(total + pastEnd / endTangent.dot(heading));
         return passes;
+    }
+
+    // Where between the arc lengths lo and hi the point passes the plane, to the rounding: the
+    // first arc length on the far side of it.
+    template <typename Behind>
+    double crossingWithin(double lo, double hi, const Behind& behind, bool fromBehind) const {
+        for (int i = 0; i < PlaceHalvings && lo < hi; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            if (mid <= lo || mid >= hi) break;
+            ((behind(samplePoint(mid)) > 0.0) == fromBehind ? lo : hi) = mid;
+        }
+        return hi;
+    }
+
+    // The chord of the path's measure that holds arc length s.
+    int chordOf(double s) const {
+        const double u = std::clamp(measure.parameterAt(s), 0.0, 1.0);
+        return std::min(int(u * BezierArcLength::Chords), BezierArcLength::Chords - 1);
+    }
+
+    // Whether the path, passing forward at arc length forward, turns back through the same
+    // place at back within its first or last chord: the out-and-back turn of a path of many
+    // points at its ends, which the measure does not see.
+    bool isTurnAtAnEnd(double forward, double back) const {
+        const int chord = chordOf(back);
+        return chordOf(forward) == chord && (chord == 0 || chord == BezierArcLength::Chords - 1);
     }
 
     // The arc length nearest near at which the path passes x across the heading; not a number

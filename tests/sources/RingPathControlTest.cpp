@@ -33,6 +33,16 @@ protected:
         return ring;
     }
 
+    // Bends a path to the given last two points, then gives it n points laid on that curve.
+    static void bend(DagNode* path, int n, const Pnt3d& preceding, const Pnt3d& back) {
+        path->getPnt3dArray("ci");  // as drawn: the handles written next move its points
+        path->setPnt3d("preceding", preceding);
+        path->setPnt3d("back", back);
+        path->getPnt3dArray("ci");
+        path->setInt("n", n);  // the inner points are laid on the curve of five
+        path->getPnt3dArray("ci");
+    }
+
     DagNode* control = nullptr;
     DagNode* curve = nullptr;
     DagNode* wind = nullptr;
@@ -256,14 +266,6 @@ TEST_F(RingPathControlTest, ARingCarryingItselfAlongABentPathOfManyPointsMovesAn
     };
     const Path paths[] = {{5, 1.0, false}, {200, 1.0, false}, {230, 1.0, false}, {256, 3.0, false},
                           {5, 1.0, true}, {200, 1.0, true}};
-    auto shape = [](DagNode* path, int n, const Pnt3d& preceding, const Pnt3d& back) {
-        path->getPnt3dArray("ci");  // as drawn: the handles written next move its points
-        path->setPnt3d("preceding", preceding);
-        path->setPnt3d("back", back);
-        path->getPnt3dArray("ci");
-        path->setInt("n", n);  // the inner points are laid on the curve of five
-        path->getPnt3dArray("ci");
-    };
     int framesOnFivePoints[2] = {0, 0};
     for (const Path& c : paths) {
         TearDown();
@@ -271,7 +273,7 @@ TEST_F(RingPathControlTest, ARingCarryingItselfAlongABentPathOfManyPointsMovesAn
         SCOPED_TRACE(testing::Message() << c.n << " points, presence " << c.presence << (c.joined ? ", joined" : ""));
         delete wind->parent();
         curve->setPnt3d("following", Pnt3d(0, 0, 4));
-        shape(curve, c.n, Pnt3d(4, 0, 10), Pnt3d(10, 0, 10));
+        bend(curve, c.n, Pnt3d(4, 0, 10), Pnt3d(10, 0, 10));
         control->setDouble("presence", c.presence);
         DagNode* last = control;
         if (c.joined) {
@@ -283,7 +285,7 @@ TEST_F(RingPathControlTest, ARingCarryingItselfAlongABentPathOfManyPointsMovesAn
             next->getPnt3dArray("ci");
             next->setPnt3dArray("ci", {Pnt3d(10, 0, 10), Pnt3d(16, 0, 10), Pnt3d(18, 0, 10), Pnt3d(20, 0, 8),
                                        Pnt3d(20, 0, 5)});
-            shape(next, c.n, Pnt3d(20, 0, 8), Pnt3d(20, 0, 5));
+            bend(next, c.n, Pnt3d(20, 0, 8), Pnt3d(20, 0, 5));
             last->setDouble("presence", c.presence);
         }
         DagNode* ring = ringOnPath(0.0);
@@ -301,6 +303,47 @@ TEST_F(RingPathControlTest, ARingCarryingItselfAlongABentPathOfManyPointsMovesAn
         if (c.n == 5) onFive = f;
         EXPECT_LE(f, onFive + onFive / 8);
         EXPECT_GE(f, onFive - onFive / 8);
+    }
+}
+
+// A ring carried slowly beside the bent path, a few units off it, as a ring that lost its way
+// drifts: it passes the path's end as beside the path of five points, moving by the wind's step
+// each frame, and leaves in as many frames. Near its end a path of many points slows, runs back
+// out towards its last handle and returns, all within the last chord that measures it; where
+// it turned, its tangent swung round, and a ring beside it whose place came to lie there was
+// thrown across by as much as it stood off the path (1.9 in a frame, 3 units off).
+TEST_F(RingPathControlTest, ARingBesideABentPathOfManyPointsPassesItsEndAsBesideOneOfFivePoints) {
+    struct Case {
+        int n;
+        Vec3d off;  // where the ring stands from the path's end stretch
+    };
+    const Case cases[] = {{5, Vec3d(0, 0, 3)},  {200, Vec3d(0, 0, 3)},  {256, Vec3d(0, 0, 3)},
+                          {5, Vec3d(0, 0, -3)}, {200, Vec3d(0, 0, -3)}, {200, Vec3d(0, 3, 0)}};
+    int framesOnFivePoints = 0;
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        SCOPED_TRACE(testing::Message() << c.n << " points, " << c.off.x << " " << c.off.y << " " << c.off.z << " off");
+        delete wind->parent();
+        windOf(Vec3d(1.2, 0, 0));  // 0.05 along x a frame
+        curve->setPnt3d("following", Pnt3d(0, 0, 4));
+        bend(curve, c.n, Pnt3d(4, 0, 10), Pnt3d(10, 0, 10));
+        // A ring carried along the end stretch, which runs along x at z 10, from x 7.
+        DagNode* ring = ringAt(control, Pnt3d(7, 0, 10) + c.off, Vec3d(1, 0, 0));
+        ring->setDouble("ttd", 1e9);
+        ring->setDouble("l", curve->getDouble("ltot") - 3.3);
+        int f = 1;
+        stepTo(f);  // the first step takes the ring to its place beside the path
+        double largest = 0.0;
+        while (f < 200 && ring->parent() == control) {
+            const Pnt3d before = ring->getPnt3d("center");
+            stepTo(++f);
+            largest = std::max(largest, (ring->getPnt3d("center") - before).length());
+        }
+        ASSERT_EQ(ring->parent(), node(":VortexSet0")) << "still on the path after " << f << " frames";
+        EXPECT_LE(largest, 0.6);
+        if (c.n == 5) framesOnFivePoints = f;
+        EXPECT_NEAR(f, framesOnFivePoints, 4);
     }
 }
 
