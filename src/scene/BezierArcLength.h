@@ -20,6 +20,8 @@ public:
     // continues at the rate of the end chord. An empty chord (no longer than the rounding of the
     // curve's coordinates) spans no parameter.
     double parameterAt(double l) const;
+    // The whole measured length, the sum of the chords.
+    double length() const { return walkedBefore_[Chords] + chord_[Chords]; }
 
 private:
     // Per sample i (parameter i / 15): the chord ending there (0 for the first) and the length

@@ -34,8 +34,8 @@ namespace {
 constexpr double TurnThreshold = 1e-8;
 
 // The path is sampled at this many equal steps of its measured length to find where it passes a
-// ring: finely enough to see the turns of a path of many points near its ends (at 256 points
-// some 40 samples fall into the first turn), at a cost per frame of the samples times the points.
+// ring: finely enough to see a path turn back on itself within one of the chords that measure
+// it, at a cost per frame of the samples times the points.
 constexpr int PathSamples = 1024;
 // Halvings of a sample step that place a crossing to the rounding of the arc length.
 constexpr int PlaceHalvings = 64;
@@ -84,10 +84,12 @@ struct NCurrentControl::SteeringPath {
     Plug* ltot = nullptr;
     Plug* ci = nullptr;
     Mat4d m;
-    // The path's control points and its arc-length measure, taken at the first ring a frame
-    // steers, for finding where the path passes the rings.
-    const std::vector<Pnt3d>* points = nullptr;
+    // The shape the rings are steered along, its arc-length measure and length, taken at the
+    // first ring a frame steers.
+    bool taken = false;
+    std::vector<Pnt3d> points;
     BezierArcLength measure;
+    double total = 0.0;
     // The binomial coefficients of the curve's degree.
     std::vector<double> binomial;
     // The path's world points at equal steps of its measured length, and those lengths.
@@ -99,13 +101,14 @@ struct NCurrentControl::SteeringPath {
     bool found() const { return l && pl && tl && ltot && ci; }
 
     void takeShape() {
-        if (points != nullptr) return;
-        points = &ci->getPnt3dArray();
-        measure = BezierArcLength(*points);
-        const int d = int(points->size()) - 1;
+        if (taken) return;
+        taken = true;
+        points = shapeOf(ci->getPnt3dArray());
+        measure = BezierArcLength(points);
+        total = measure.length();
+        const int d = int(points.size()) - 1;
         binomial.assign(std::max(d + 1, 0), 1.0);
         for (int k = 1; k <= d; ++k) binomial[k] = binomial[k - 1] * (d - k + 1) / k;
-        const double total = ltot->getDouble();
         table.resize(PathSamples + 1);
         lengths.resize(PathSamples + 1);
         for (int j = 0; j <= PathSamples; ++j) {
@@ -114,21 +117,36 @@ struct NCurrentControl::SteeringPath {
         }
     }
 
-    // The world point at arc length s and the unit world tangent there. The path's tangent is
-    // of unit length in its own frame; a frame that scales would lengthen it, and both the
-    // projection onto the normal plane and the turning angle need a unit vector.
-    void at(double s, Pnt3d& point, Vec3d& tangent) const {
-        l->setDouble(s);
-        point = pl->getPnt3d();
-        m.apply(point);
-        tangent = tl->getVec3d();
-        m.applyVector(tangent);
-        tangent.normalize();
+    // The points of the shape the rings follow. A path of five points is that shape. A path of
+    // more points has its handles for second and last but one points, as far out as on the
+    // path of five, though the curve through many points moves from its end towards its second
+    // point many times as fast: near each end it runs out most of the way to the handle and
+    // back, or turns a sharp corner, within the first and last few points, and rings steered
+    // along that were thrown about by those turns. The rings follow the curve whose second
+    // and last but one points lie along the handles as far as give the path of five points'
+    // end tangents: the shape it was drawn with.
+    static std::vector<Pnt3d> shapeOf(const std::vector<Pnt3d>& ci) {
+        std::vector<Pnt3d> shape = ci;
+        const std::size_t n = shape.size();
+        constexpr std::size_t DrawnPoints = 5;
+        if (n <= DrawnPoints) return shape;
+        const double reach = double(DrawnPoints - 1) / double(n - 1);
+        shape[1] = shape[0] + (shape[1] - shape[0]) * reach;
+        shape[n - 2] = shape[n - 1] + (shape[n - 2] - shape[n - 1]) * reach;
+        return shape;
     }
 
-    // The world point at arc length s, the same as "pl" gives, without the plugs.
+    // The world point at arc length s and the unit world tangent there, leaving the path's own
+    // "l" there as the last steered ring's.
+    void at(double s, Pnt3d& point, Vec3d& tangent) const {
+        l->setDouble(s);
+        point = pointAt(s);
+        tangent = tangentAt(s);
+    }
+
+    // The world point at arc length s; on a path of five points the same as "pl" gives.
     Pnt3d pointAt(double s) const {
-        Pnt3d point = NBezier3d::pointAt(*points, measure.parameterAt(s));
+        Pnt3d point = NBezier3d::pointAt(points, measure.parameterAt(s));
         m.apply(point);
         return point;
     }
@@ -139,7 +157,7 @@ struct NCurrentControl::SteeringPath {
     // underflows. It samples the path and places its crossings, many times a ring.
     Pnt3d samplePoint(double s) const {
         const double u = measure.parameterAt(s), v = 1.0 - u;
-        const std::vector<Pnt3d>& P = *points;
+        const std::vector<Pnt3d>& P = points;
         const int d = int(P.size()) - 1;
         if (d < 0) return Pnt3d(0, 0, 0);
         Vec3d sum;
@@ -158,10 +176,13 @@ struct NCurrentControl::SteeringPath {
         return point;
     }
 
-    // The world tangent at arc length s, of unit length, the same as "tl" gives.
+    // The world tangent at arc length s, of unit length; on a path of five points the same as
+    // "tl" gives. The tangent is of unit length in the path's own frame; a frame that scales
+    // would lengthen it, and both the projection onto the normal plane and the turning angle
+    // need a unit vector.
     Vec3d tangentAt(double s) const {
         const double u = measure.parameterAt(s);
-        Vec3d tangent = NBezier3d::tangentAt(*points, u, NBezier3d::pointAt(*points, u));
+        Vec3d tangent = NBezier3d::tangentAt(points, u, NBezier3d::pointAt(points, u));
         m.applyVector(tangent);
         return tangent.normalized();
     }
@@ -169,13 +190,8 @@ struct NCurrentControl::SteeringPath {
     // The arc lengths, in increasing order, at which the path runs forward through the plane
     // through x across the direction heading: where the path's point, going on, passes from
     // behind x to ahead of it. Beyond either end the path is taken on along its end tangent. A
-    // part of the path that runs back against the heading (as a path of many points does near
-    // its ends, out and back within one of the chords that measure it) crosses the other way and
-    // is no place for a ring travelling along the path; nor is the way into such a turn, where
-    // the path slows, and its tangent swings round as it turns back: a ring beside the path
-    // placed there was thrown across by as much as it stood off the path. Its place is where
-    // the path passes it again for good. A turn back over more than a chord is the path's own
-    // shape, and both of its ways forward are places.
+    // part of the path that runs back against the heading (a path turned back on itself)
+    // crosses the other way and is no place for a ring travelling along the path.
     const std::vector<double>& crossings(const Pnt3d& x, const Vec3d& heading) {
         passes.clear();
         const double total = lengths.back();
@@ -184,50 +200,20 @@ struct NCurrentControl::SteeringPath {
         const double beforeStart = behind(table.front());
         if (startTangent.dot(heading) > 0.0 && !(beforeStart > 0.0))
             passes.push_back(beforeStart / startTangent.dot(heading));
-        double forward = std::numeric_limits<double>::quiet_NaN();  // the last one, not yet kept
         for (std::size_t j = 0; j + 1 < table.size(); ++j) {
-            const bool wasBehind = behind(table[j]) > 0.0, isBehind = behind(table[j + 1]) > 0.0;
-            if (wasBehind == isBehind) continue;
-            const double s = crossingWithin(lengths[j], lengths[j + 1], behind, wasBehind);
-            if (wasBehind) {
-                if (isFinite(forward)) passes.push_back(forward);
-                forward = s;
-            } else {
-                if (isFinite(forward) && !isTurnAtAnEnd(forward, s)) passes.push_back(forward);
-                forward = std::numeric_limits<double>::quiet_NaN();
+            if (!(behind(table[j]) > 0.0) || behind(table[j + 1]) > 0.0) continue;
+            double lo = lengths[j], hi = lengths[j + 1];
+            for (int i = 0; i < PlaceHalvings && lo < hi; ++i) {
+                const double mid = 0.5 * (lo + hi);
+                if (mid <= lo || mid >= hi) break;
+                (behind(samplePoint(mid)) > 0.0 ? lo : hi) = mid;
             }
+            passes.push_back(hi);
         }
-        if (isFinite(forward)) passes.push_back(forward);
         const Vec3d endTangent = tangentAt(total);
         const double pastEnd = behind(table.back());
         if (endTangent.dot(heading) > 0.0 && pastEnd > 0.0) passes.push_back(total + pastEnd / endTangent.dot(heading));
         return passes;
-    }
-
-    // Where between the arc lengths lo and hi the point passes the plane, to the rounding: the
-    // first arc length on the far side of it.
-    template <typename Behind>
-    double crossingWithin(double lo, double hi, const Behind& behind, bool fromBehind) const {
-        for (int i = 0; i < PlaceHalvings && lo < hi; ++i) {
-            const double mid = 0.5 * (lo + hi);
-            if (mid <= lo || mid >= hi) break;
-            ((behind(samplePoint(mid)) > 0.0) == fromBehind ? lo : hi) = mid;
-        }
-        return hi;
-    }
-
-    // The chord of the path's measure that holds arc length s.
-    int chordOf(double s) const {
-        const double u = std::clamp(measure.parameterAt(s), 0.0, 1.0);
-        return std::min(int(u * BezierArcLength::Chords), BezierArcLength::Chords - 1);
-    }
-
-    // Whether the path, passing forward at arc length forward, turns back through the same
-    // place at back within its first or last chord: the out-and-back turn of a path of many
-    // points at its ends, which the measure does not see.
-    bool isTurnAtAnEnd(double forward, double back) const {
-        const int chord = chordOf(back);
-        return chordOf(forward) == chord && (chord == 0 || chord == BezierArcLength::Chords - 1);
     }
 
     // The arc length nearest near at which the path passes x across the heading; not a number
@@ -244,8 +230,8 @@ struct NCurrentControl::SteeringPath {
     // ring across the path's direction at l, the ring kept as far ahead of that place as it
     // stood ahead of its arc length before the step (the offset the pull takes away). The first
     // such place from about l on: a ring that passes a turn back of the path takes its place
-    // beyond it at once, where the length of the turn, which the sixteen chords that measure the
-    // path do not see, held it in the turn. A ring blown back keeps its arc length; one that the
+    // beyond it at once, where the length of the turn, which the chords that measure the path
+    // may not see, held it in the turn. A ring blown back keeps its arc length; one that the
     // path does not pass advances by its step.
     double advance(const Pnt3d& c, const Pnt3d& c0, double l, double step) {
         const double l1 = l + step;
@@ -407,14 +393,14 @@ void NCurrentControl::steer(DagNode* ring, SteeringPath& path) {
     const Pnt3d c0 = ring->getPnt3d("centerPrev");
     const double l = ring->getDouble("l");
     const double step = (c - c0).length();
-    const double total = path.ltot->getDouble();
+    path.takeShape();
+    const double total = path.total;
     if (!isFinite(c) || !isFinite(l + step) || !isFinite(total)) return;
 
     // A ring at rest on the path keeps its arc length: it gives no measure of an advance.
-    path.takeShape();
     const double l2 = step > 0.0 ? path.advance(c, c0, l, step) : l;
-    // The ring leaves where its place passes the path's end: within the last chord of a path of
-    // many points its measured length runs out well before the ring reaches the end.
+    // The ring leaves where its place passes the path's end: on a path that turns within its last
+    // chord the measured length runs out before the ring reaches the end.
     if (l2 > total) {
         handOn(ring, l2 - total, path.tangentAt(total));
         return;
@@ -474,8 +460,9 @@ void NCurrentControl::handOn(DagNode* ring, double excess, const Vec3d& along) {
     if (auto* next = dynamic_cast<NCurrentControl*>(receiver)) {
         SteeringPath path;
         next->findPath(path);
-        if (!path.found() || !isFinite(path.m) || !isFinite(path.ltot->getDouble())) return;
+        if (!path.found() || !isFinite(path.m)) return;
         path.takeShape();
+        if (!isFinite(path.total)) return;
         const double place = path.placeNear(ring->getPnt3d("center"), along, excess);
         if (isFinite(place)) ring->setDouble("l", std::max(0.0, place));
     }

@@ -254,18 +254,19 @@ TEST_F(RingPathControlTest, ARingMovesAlongAPathOfManyPointsOrOneThatTurnsBackBy
 // as an emitter's ring does: it moves and arrives as on the path of five points of that shape,
 // by its own step each frame and in about as many frames. A path of many points keeps its
 // second and last but one points at the handles, so near both ends it runs out and back within
-// the first and last of the chords that measure its length: before, the ring's arc length
-// followed the path's length into the turn and held it there (or leapt past it), and the pull
-// took the ring back and forth along the turn, by up to 4.9 a frame; on two joined paths most
-// rings died on the way.
+// the first and last of the chords that measure its length (at 200 points and more), or turns a
+// sharp corner (at 32): before, the ring's arc length followed the path's length into the turn
+// and held it there (or leapt past it), and the pull took the ring back and forth along the
+// turn, by up to 4.9 a frame; on two joined paths most rings died on the way; at the corner of
+// 32 points the ring was thrown by 1 in a frame.
 TEST_F(RingPathControlTest, ARingCarryingItselfAlongABentPathOfManyPointsMovesAndArrivesAsOnFivePoints) {
     struct Path {
         int n;
         double presence;
         bool joined;  // a second path of as many points going on from its end
     };
-    const Path paths[] = {{5, 1.0, false}, {200, 1.0, false}, {230, 1.0, false}, {256, 3.0, false},
-                          {5, 1.0, true}, {200, 1.0, true}};
+    const Path paths[] = {{5, 1.0, false},   {32, 1.0, false}, {64, 1.0, false},  {200, 1.0, false},
+                          {230, 1.0, false}, {256, 3.0, false}, {5, 1.0, true}, {200, 1.0, true}};
     int framesOnFivePoints[2] = {0, 0};
     for (const Path& c : paths) {
         TearDown();
@@ -307,19 +308,21 @@ TEST_F(RingPathControlTest, ARingCarryingItselfAlongABentPathOfManyPointsMovesAn
 }
 
 // A ring carried slowly beside the bent path, a few units off it, as a ring that lost its way
-// drifts: it passes the path's end as beside the path of five points, moving by the wind's step
-// each frame, and leaves in as many frames. Near its end a path of many points slows, runs back
-// out towards its last handle and returns, all within the last chord that measures it; where
-// it turned, its tangent swung round, and a ring beside it whose place came to lie there was
-// thrown across by as much as it stood off the path (1.9 in a frame, 3 units off).
+// drifts: it passes the path's end as beside the path of five points, moving by about the
+// wind's step each frame, and leaves in about as many frames. Near its end a path of many points
+// runs out towards its last but one point, the handle, and back, or turns a sharp corner there;
+// a ring beside it whose place came to lie in that turn was thrown across by as much as it stood
+// off the path (1.9 in a frame, 3 units off), or held there for good (32 points).
 TEST_F(RingPathControlTest, ARingBesideABentPathOfManyPointsPassesItsEndAsBesideOneOfFivePoints) {
     struct Case {
         int n;
         Vec3d off;  // where the ring stands from the path's end stretch
     };
-    const Case cases[] = {{5, Vec3d(0, 0, 3)},  {200, Vec3d(0, 0, 3)},  {256, Vec3d(0, 0, 3)},
-                          {5, Vec3d(0, 0, -3)}, {200, Vec3d(0, 0, -3)}, {200, Vec3d(0, 3, 0)}};
+    std::vector<Case> cases;
+    for (const Vec3d& off : {Vec3d(0, 0, 3), Vec3d(0, 0, -3), Vec3d(0, 3, 0)})
+        for (int n : {5, 32, 64, 200, 256}) cases.push_back({n, off});
     int framesOnFivePoints = 0;
+    double largestOnFivePoints = 0.0;
     for (const Case& c : cases) {
         TearDown();
         SetUp();
@@ -341,8 +344,11 @@ TEST_F(RingPathControlTest, ARingBesideABentPathOfManyPointsPassesItsEndAsBeside
             largest = std::max(largest, (ring->getPnt3d("center") - before).length());
         }
         ASSERT_EQ(ring->parent(), node(":VortexSet0")) << "still on the path after " << f << " frames";
-        EXPECT_LE(largest, 0.6);
-        if (c.n == 5) framesOnFivePoints = f;
+        if (c.n == 5) {
+            framesOnFivePoints = f;
+            largestOnFivePoints = largest;
+        }
+        EXPECT_LE(largest, 3.0 * largestOnFivePoints);
         EXPECT_NEAR(f, framesOnFivePoints, 4);
     }
 }
