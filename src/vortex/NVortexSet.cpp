@@ -546,9 +546,13 @@ void NVortexSet::collectRingSamples(std::vector<Pnt3d>& samples) {
 }
 
 // A ring emitter whose radius makes every ring it emits wider than the lattice is the one cause
-// of them all: said once for the emitter and that radius, not once for every ring.
+// of them all: said once for the emitter and that radius, not once for every ring. Rings
+// stretched or flung wider than the lattice by the field are the work of one far stronger
+// source, however many it reaches: the first is named, once, until no ring spans that far. A
+// ring whose own samples are not finite is said by the ring.
 void NVortexSet::reportLeftOutRings() {
     const double widest = OctreeLattice::widestSide(octreeResolution_->getDouble());
+    DagNode* spanning = nullptr;
     for (const LeftOutRing& left : leftOut_) {
         DagNode* emitter = NVortexRing::emitterOf(left.ring);
         Plug* radius = emitter != nullptr ? typedPlug(emitter, "radius", PlugDouble::id) : nullptr;
@@ -561,13 +565,23 @@ void NVortexSet::reportLeftOutRings() {
                                      "them out, and their field is summed directly.");
             continue;
         }
+        if (left.fit != RingFit::NotFinite) {
+            if (spanning == nullptr) spanning = left.ring;
+            continue;
+        }
         PlugLimits::warnOnce(left.ring, "fieldCache",
-                             left.fit == RingFit::NotFinite
-                                 ? ".motionSamples are not all finite: the field cache leaves the ring out, and its "
-                                   "field counts only where it is finite."
-                                 : ".motionSamples span more than the field cache's widest lattice: the cache leaves "
-                                   "the ring out, and its field is summed directly.");
+                             ".motionSamples are not all finite: the field cache leaves the ring out, and its field "
+                             "counts only where it is finite.");
     }
+    if (spanning == nullptr || toldRingsTooWide_) {
+        toldRingsTooWide_ = spanning != nullptr;
+        return;
+    }
+    toldRingsTooWide_ = true;
+    PlugLimits::forget(spanning, "fieldCache");
+    PlugLimits::warnOnce(spanning, "fieldCache",
+                         ".motionSamples span more than the field cache's widest lattice: the cache leaves the ring "
+                         "out, as every ring that spans as far until none does, and their field is summed directly.");
 }
 
 void NVortexSet::computeBBoxRings() {

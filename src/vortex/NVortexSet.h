@@ -227,6 +227,8 @@ private:
     // The serial numbers of the rings left out at the last look: their warnings are forgotten
     // once they are held.
     std::vector<unsigned long long> wereLeftOut_;
+    // Whether rings spanning wider than the lattice were named since none last did.
+    bool toldRingsTooWide_ = false;
     // The direct sum beyond a partial cache, as the frozen field asks it.
     FieldSnapshot beyondCache_;
     std::vector<FieldSources::Source> beyondAsked_;

@@ -183,6 +183,9 @@ TEST_F(VortexSetParticles, AFarStrongerSourceFlingsWhatItReachesAndStopsNothing)
             },
             said, &farthest);
         EXPECT_EQ(linesStartingWith(said, "Error: "), 0) << said;
+        // The rings it flings beyond the field cache's lattice are one cause: the first is named,
+        // not each.
+        EXPECT_LE(linesStartingWith(said, "Warning: :VortexSet0:VortexRing"), 1) << said;
         // Each ring moved from where the emitter made it, below the smoke emitter, but the
         // newest, whose first step it took unseen (at presence 0) and alone.
         std::list<DagNode*> rings;
