@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev
   xvfb xauth fonts-dejavu-core xdotool libxcb1-dev
   e2fsprogs  # mke2fs: the file writer's tests mount ext2 and ext4 disk images
+  btrfs-progs  # mkfs.btrfs: and btrfs ones
 )
 missing=()
 for p in "${packages[@]}"; do

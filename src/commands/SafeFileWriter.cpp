@@ -1,5 +1,6 @@
 #include "commands/SafeFileWriter.h"
 
+#include "commands/CopyOnWriteRoom.h"
 #include "commands/FileAttributes.h"
 #include "commands/FileDescriptor.h"
 #include "commands/StaleTemporaries.h"
@@ -316,12 +317,15 @@ bool takeRoom(int fd, off_t oldSize, const std::vector<Hole>& holes, const std::
 // free room as they were: what was taken past the old end goes with the cut back to the old
 // length, what was taken in holes is punched out again. Where the file system cannot punch
 // holes, the holes are filled only when the free blocks are seen to hold them and the new end
-// (and a disk that fills up meanwhile keeps the zeros: no old byte is changed).
+// (and a disk that fills up meanwhile keeps the zeros: no old byte is changed). Where writing
+// over old blocks may take new ones (CopyOnWriteRoom), which nothing can reserve, the free room
+// must hold the whole new content before anything is written.
 bool makeRoom(int fd, off_t oldSize, const std::string& content, std::string& error) {
     const off_t newSize = static_cast<off_t>(content.size());
     struct rlimit limit;
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && content.size() > limit.rlim_cur)
         return fail(error, std::strerror(EFBIG));
+    if (CopyOnWriteRoom::mayTakeNewBlocks(fd) && !CopyOnWriteRoom::holds(fd, newSize)) return failWithErrno(error);
     const off_t overOld = std::min(oldSize, newSize);
     const std::vector<Hole> holes = holesBefore(fd, overOld, oldSize);
     // Punching a hole that is still one changes nothing: it tells whether the holes can be given back.

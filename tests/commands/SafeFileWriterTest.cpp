@@ -1234,14 +1234,26 @@ unsigned long long settledFreeBytes(const std::string& folder) {
     return freeBytes(folder);
 }
 
+// The size of the blocks the file system of folder counts its free room in.
+std::size_t blockSize(const std::string& folder) {
+    struct statvfs disk {};
+    return statvfs(folder.c_str(), &disk) == 0 && disk.f_frsize > 0 ? disk.f_frsize : 1024;
+}
+
 // Fills the file system of folder with the file filler until no more than room bytes are free:
-// most of it at once, then a block at a time, as the file's own bookkeeping takes blocks too.
+// most of it at once (reserved where the file system can, which writes nothing), then a block at
+// a time, as the file's own bookkeeping takes blocks too.
 void fillLeaving(const std::string& folder, unsigned long long room) {
     const int fd = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const unsigned long long free = settledFreeBytes(folder);
-    const std::string most(free > room + 64 * 1024 ? free - room - 64 * 1024 : 0, 'f');
-    bool written = ::write(fd, most.data(), most.size()) == static_cast<ssize_t>(most.size());
-    const std::string block(1024, 'f');
+    const off_t most = static_cast<off_t>(free > room + 64 * 1024 ? free - room - 64 * 1024 : 0);
+    bool written = most == 0 || fallocate(fd, 0, 0, most) == 0;
+    if (!written) {
+        const std::string bytes(static_cast<std::size_t>(most), 'f');
+        written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+    lseek(fd, 0, SEEK_END);
+    const std::string block(blockSize(folder), 'f');
     while (written && settledFreeBytes(folder) > room)
         written = ::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
     fsync(fd);
@@ -1264,6 +1276,7 @@ struct FullDiskSave {
     std::size_t newSize;
     bool fits;
     bool punches;  // false: the file system is made to punch no holes
+    std::size_t writtenJustBefore = 0;  // bytes of another file written, not yet on disk, before it
 };
 
 // Writes the old content of c to target, its hole left unwritten, as the group's file; fills the
@@ -1292,10 +1305,14 @@ void saveOnAFullDisk(const std::string& folder, unsigned long long room, const F
     ASSERT_EQ(chown(target.c_str(), 1001, 4321), 0);
     ASSERT_EQ(chmod(target.c_str(), 0664), 0);
     fillLeaving(folder, room);
-    const unsigned long long roomBefore = settledFreeBytes(folder);
+    unsigned long long roomBefore = settledFreeBytes(folder);
     const unsigned long long takenBefore = bytesOnDisk(target);
     ASSERT_LE(roomBefore, room);
     ASSERT_GT(roomBefore, room - 2 * KB);
+    if (c.writtenJustBefore > 0) {
+        writeFile(folder + "/late", std::string(c.writtenJustBefore, 'l'));
+        roomBefore -= c.writtenJustBefore;
+    }
     const std::string content(c.newSize, 'n');
     const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
         const std::string failure = become(c.saver);
@@ -1323,6 +1340,7 @@ void saveOnAFullDisk(const std::string& folder, unsigned long long room, const F
     EXPECT_EQ(temporariesIn(folder), std::set<std::string>{});
     fs::remove(target);
     fs::remove(folder + "/filler");
+    fs::remove(folder + "/late");
 }
 
 // The folder on disk where everyone may save, or "" where the disk could not be mounted.
@@ -1397,6 +1415,34 @@ TEST_F(SafeFileWriterTest, WhereSpaceIsReservedAnInPlaceSaveThatDoesNotFitGivesI
         {"by root, larger than the room", rootSaver, 200 * KB, 0, 300 * KB, false, true},
     };
     for (const FullDiskSave& c : cases) saveOnAFullDisk(folder, 50 * KB, c);
+}
+
+// Where writing over a file's blocks takes new ones (btrfs here, which writes changed blocks
+// elsewhere), no reservation covers what a save in place writes over the old content: it starts
+// only when the free room holds the whole new content and a margin for the file system's own
+// blocks, however much smaller than the old content the new one is, and fails up front
+// otherwise, the file, the blocks it takes and the free room as they were. One that fits is
+// written in place. btrfs tells its free room as of its last commit, so the data of another file
+// written a moment before counts only once that is committed.
+TEST_F(SafeFileWriterTest, WhereOverwritesTakeNewBlocksAnInPlaceSaveStartsOnlyWhenTheRoomHoldsTheWholeNewContent) {
+    const filefaults::LoopDisk disk(128 * 1024, "btrfs");
+    const std::string folder = sharedFolderOn(disk);
+    if (folder.empty()) GTEST_SKIP() << disk.whyNot();
+    const std::size_t KB = 1024;
+    const struct {
+        unsigned long long room;
+        FullDiskSave save;
+    } cases[] = {
+        {12 * KB, {"30 KB over 200 KB", groupMember, 200 * KB, 0, 30 * KB, false, true}},
+        {152 * KB, {"300 KB over 200 KB", groupMember, 200 * KB, 0, 300 * KB, false, true}},
+        {152 * KB, {"as large as the room, which leaves no margin", groupMember, 200 * KB, 0, 150 * KB, false, true}},
+        {152 * KB, {"within the room and its margin", groupMember, 200 * KB, 0, 60 * KB, true, true}},
+        {152 * KB,
+         {"within the room as last committed, not once another file's data is", groupMember, 200 * KB, 0, 60 * KB,
+          false, true, 100 * KB}},
+        {152 * KB, {"by root, larger than the room", rootSaver, 200 * KB, 0, 300 * KB, false, true}},
+    };
+    for (const auto& c : cases) saveOnAFullDisk(folder, c.room, c.save);
 }
 
 }  // namespace

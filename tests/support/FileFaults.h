@@ -218,7 +218,10 @@ inline bool ownMountNamespace() {
 // directory of its own under /tmp: a disk that fills up, where space cannot be reserved ahead of
 // writing (fallocate) as on ext3, NFS before 4.2 and many FUSE systems, or, on ext4, where it can.
 // Its image, made by mke2fs (e2fsprogs) with blocks of 1 KB and nothing held back for root, lies
-// in the test's temporary folder. It needs root, the tool and a free loop device: mounted() says
+// in the test's temporary folder. Or a btrfs one, made by mkfs.btrfs (btrfs-progs), which takes
+// 109 MB at least and blocks of 4 KB: one that writes changed blocks elsewhere. Its image is
+// sparse, so it takes on the test's disk what is written into it. It needs root, the tool, a
+// kernel that mounts the file system and a free loop device: mounted() says
 // no otherwise, and whyNot() why. The mount and the loop device go with this object, and with the
 // process even when it is killed: the mount lies in the process's own namespace
 // (ownMountNamespace) and the loop device lets go of its image once nothing has it mounted or open.
@@ -239,10 +242,8 @@ public:
         }
         const bool sized = ftruncate(imageFd, static_cast<off_t>(kilobytes) * 1024) == 0;
         close(imageFd);
-        const std::string make = "PATH=/usr/sbin:/sbin:$PATH mke2fs -q -F -t " + type_ + " -b 1024 -m 0 -N 64 '" +
-                                 image_ + "' >/dev/null 2>&1";
-        if (!sized || std::system(make.c_str()) != 0) {
-            why_ = "mke2fs (e2fsprogs) cannot make an " + type_ + " image here";
+        if (!sized || std::system(makeCommand().c_str()) != 0) {
+            why_ = maker() + " cannot make " + (type_ == "btrfs" ? "a " : "an ") + type_ + " image here";
             return;
         }
         char pattern[] = "/tmp/crv-disk-XXXXXX";
@@ -268,6 +269,16 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    // The tool that makes the file system, with the package it comes in.
+    std::string maker() const { return type_ == "btrfs" ? "mkfs.btrfs (btrfs-progs)" : "mke2fs (e2fsprogs)"; }
+
+    std::string makeCommand() const {
+        const std::string tools = "PATH=/usr/sbin:/sbin:$PATH ";
+        const std::string quiet = " '" + image_ + "' >/dev/null 2>&1";
+        if (type_ == "btrfs") return tools + "mkfs.btrfs -q -f" + quiet;
+        return tools + "mke2fs -q -F -t " + type_ + " -b 1024 -m 0 -N 64" + quiet;
+    }
+
     // Finds a free loop device, sets it on the image and mounts it; another process may take the
     // device the kernel offers before this one does, and then the next is asked for.
     void attach() {
