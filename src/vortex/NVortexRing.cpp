@@ -48,6 +48,9 @@ constexpr int SamplesPerWave = 4;
 // cube of H: past this many harmonics a step would cost more than the field queries of the
 // largest sample count, for detail the texture polyline's samples could not show anyway.
 constexpr int MaxHarmonics = 64;
+// The widest gap between a ring's samples, as a share of half a wave of its highest fitted
+// harmonic, that its fit takes (harmonicsTheSpacingCarries).
+constexpr double SpacingMargin = 0.75;
 
 // The offsets the pinch search tries around its current pair, in order of preference.
 const int StrangleOffsets[7][2] = {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}, {1, 0}, {0, 1}, {1, 1}};
@@ -827,9 +830,12 @@ void NVortexRing::fitShapeAsItStands(const std::vector<Pnt3d>& X, int harmonicsW
     const int H = std::min(std::max(0, harmonicsWanted), harmonicsCarried(n));
 
     std::vector<double>& l = lengths_;
+    std::vector<double>& s = arcs_;
     l.resize(n);
+    s.resize(n);
     double L = 0.0;
     for (int i = 0; i < n; ++i) {
+        s[i] = L;
         l[i] = (X[(i + 1) % n] - X[i]).length();
         L += l[i];
     }
@@ -864,9 +870,11 @@ void NVortexRing::fitShapeAsItStands(const std::vector<Pnt3d>& X, int harmonicsW
     for (int a = 0; a < 3; ++a) axes[a].normalize();
 
     Pnt3d centre = c;
+    const int fitted = harmonicsTheSpacingCarries(H, L, *std::max_element(l.begin(), l.end()));
+    if (!fitHarmonicsByLeastSquares(X, c, L, H, fitted, centre)) fitHarmonicsBySums(X, c, L, H);
     // Sums that overflowed (a ring far out) or a decomposition that failed measure nothing: the
     // shape stays as it is.
-    if (!fitHarmonics(X, c, H, centre) || !centre.isFinite() || !dir.isFinite() || !isOrthonormal(fit.axes) || !harmonicsAreFinite(harmonics_)) {
+    if (!centre.isFinite() || !dir.isFinite() || !isOrthonormal(fit.axes) || !harmonicsAreFinite(harmonics_)) {
         fit.kind = FitKind::Broken;
         return;
     }
@@ -874,35 +882,64 @@ void NVortexRing::fitShapeAsItStands(const std::vector<Pnt3d>& X, int harmonicsW
     fit.dir = dir;
 }
 
-// The least-squares fit of harmonics 1 .. H to the samples at the angles they were taken at:
-// sample i of n at 2 pi i / n, as the shape is sampled (and as a split lays out its arcs). The
-// field carries each sample, so a motion that is smooth across the ring (affine, at the size of
-// a small ring) carries the curve of H harmonics into another of H harmonics at the same
-// angles, which the fit gives back exactly. Fitted at the angles of their arc length instead,
-// an elongated ring's samples make a curve whose harmonics above H the fit drops, and with them
-// its ends: each refit shrank such a ring along its length (by a fifth in one step) where the
-// field stretched it, until small rings shrank to points.
-// The fit's constant moves the centre: the curve through the samples has their plain mean.
-bool NVortexRing::fitHarmonics(const std::vector<Pnt3d>& X, const Pnt3d& c, int H, Pnt3d& centre) {
+// The harmonics as weighted sums of the samples at their arc-length angles: the least-squares
+// fit while the harmonics are orthogonal over the samples (at equal angles), and what is left
+// where the samples are too few for a least-squares fit (fewer than its unknowns). At uneven
+// angles each sum picks up the other harmonics too, and a ring refitted from such sums again and
+// again strays from its shape: at 12 samples and 2 harmonics its rounding grows some 3 % a refit,
+// until a ring that lives long enough is no longer round.
+void NVortexRing::fitHarmonicsBySums(const std::vector<Pnt3d>& X, const Pnt3d& c, double L, int H) {
     const int n = int(X.size());
+    const std::vector<double>& l = lengths_;
+    const std::vector<double>& s = arcs_;
+    const Vec3d* axes = fit_.axes;
+    std::vector<Pnt2d>* harmonics = harmonics_;
+    for (int a = 0; a < 3; ++a) harmonics[a].assign(H, Pnt2d(0, 0));
+    // The three axes' sums of one harmonic share its sines and cosines.
+    for (int k = 1; k <= H; ++k) {
+        double ca[3] = {0.0, 0.0, 0.0}, sb[3] = {0.0, 0.0, 0.0};
+        for (int i = 0; i < n; ++i) {
+            const double w = (l[wrap(i - 1, n)] + l[i]) * 0.5;
+            const double theta = TwoPi * s[i] / L;
+            const DeterministicMath::SineCosine harmonic = DeterministicMath::sinCos(k * theta);
+            for (int a = 0; a < 3; ++a) {
+                const double x = (X[i] - c).dot(axes[a]);
+                ca[a] += w * x * harmonic.cos;
+                sb[a] += w * x * harmonic.sin;
+            }
+        }
+        for (int a = 0; a < 3; ++a) harmonics[a][k - 1] = phaseAndAmplitude(ca[a] / L, sb[a] / L);
+    }
+}
+
+// The least-squares fit of harmonics 1 .. fitted at the arc-length angles and half-segment
+// weights, the harmonics above fitted (up to H) zero; false when the samples are too few for it.
+// The fit's constant moves the centre: at uneven angles the weighted mean is not the constant of
+// the curve that runs through the samples.
+bool NVortexRing::fitHarmonicsByLeastSquares(const std::vector<Pnt3d>& X, const Pnt3d& c, double L, int H,
+                                              int fitted, Pnt3d& centre) {
+    const int n = int(X.size());
+    const std::vector<double>& l = lengths_;
+    const std::vector<double>& s = arcs_;
     std::vector<double>& angles = fitAngles_;
     std::vector<double>& weights = fitWeights_;
     std::vector<Vec3d>& offsets = fitOffsets_;
     angles.resize(n);
-    weights.assign(n, 1.0);
+    weights.resize(n);
     offsets.resize(n);
     const Vec3d* axes = fit_.axes;
     for (int i = 0; i < n; ++i) {
-        angles[i] = TwoPi * i / n;
+        angles[i] = TwoPi * s[i] / L;
+        weights[i] = (l[wrap(i - 1, n)] + l[i]) * 0.5 / L;
         const Vec3d r = X[i] - c;
         offsets[i] = Vec3d(r.dot(axes[0]), r.dot(axes[1]), r.dot(axes[2]));
     }
-    if (!harmonicFit_.fit(angles, weights, offsets, H)) return false;
+    if (!harmonicFit_.fit(angles, weights, offsets, fitted)) return false;
     const Vec3d mean = harmonicFit_.mean();
     centre = c + axes[0] * mean.x + axes[1] * mean.y + axes[2] * mean.z;
     for (int a = 0; a < 3; ++a) {
         harmonics_[a].assign(H, Pnt2d(0, 0));
-        for (int k = 1; k <= H; ++k)
+        for (int k = 1; k <= fitted; ++k)
             harmonics_[a][k - 1] = phaseAndAmplitude(harmonicFit_.cosine(k)[a], harmonicFit_.sine(k)[a]);
     }
     return true;
@@ -910,10 +947,36 @@ bool NVortexRing::fitHarmonics(const std::vector<Pnt3d>& X, const Pnt3d& c, int 
 
 int NVortexRing::harmonicsCarried(int samples) {
     // Over n samples harmonic n - k takes the same values as harmonic k: no fit tells them apart
-    // past n / 2 harmonics. Four samples a wave keep the highest harmonic's wave drawn by the
-    // texture polyline and leave the fit room for what the field adds above it. One harmonic at
-    // the least: three samples still make a ring.
+    // past n / 2 harmonics. Below that the fit holds while the gaps between the samples' angles
+    // stay well under half a wave of the highest harmonic; a ring that the flow stretches spaces
+    // its samples unevenly, and with four samples a wave every harmonic is still fitted where the
+    // widest gap is half as wide again as the even ones (harmonicsTheSpacingCarries). One
+    // harmonic at the least: three samples still make a ring.
     return std::min(std::max(1, samples / SamplesPerWave), MaxHarmonics);
+}
+
+int NVortexRing::harmonicsTheSpacingCarries(int harmonics, double length, double widestGap) {
+    // Least squares solve for every harmonic asked for, also where the samples leave a gap in
+    // which the highest harmonics' waves cannot be told apart: combinations of them that hardly
+    // show at the samples then take any size, and the curve loops far out between two samples.
+    // Resampled at equal angles, the loop's samples take the largest share of the next arc
+    // lengths and crowd the others closer still, so that the next fit is worse posed than this
+    // one: a crumpled ring of 24 samples and 6 harmonics whose widest gap was five times the mean
+    // went from 23 across to 1037 in one step, 42 825 in the next.
+    // Over samples whose widest gap is g of the ring's length L, the fit of h harmonics at
+    // the arc-length angles with the half-segment weights is sound while rho = 2 h g / L stays
+    // below 1: every curve of h harmonics keeps between (1 - rho)^2 and (1 + rho)^2 of its mean
+    // square at the samples (Groechenig's bound for trigonometric polynomials sampled at uneven
+    // points), so the fitted curve reaches at most 1 / (1 - rho) times the samples' own spread.
+    // A ring fits the harmonics whose rho stays within the margin: at even gaps four samples a
+    // wave (harmonicsCarried) give rho 1/2 and every harmonic is fitted; a ring the flow
+    // stretches unevenly loses its finest harmonics while its widest gap is open, and they come
+    // back with the even spacing of its next resampling. The first harmonic is always fitted (a
+    // ring of one is an ellipse); where even it is not told apart, as in a ring squeezed onto a
+    // line, the fit leaves out what the samples do not show (HarmonicFit).
+    if (!(widestGap > 0.0)) return harmonics;
+    const double carried = SpacingMargin * length / (2.0 * widestGap);
+    return std::max(std::min(1, harmonics), carried < harmonics ? int(carried) : harmonics);
 }
 
 int NVortexRing::harmonicsUsed(int wanted, int samples) {

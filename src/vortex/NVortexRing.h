@@ -55,6 +55,9 @@ public:
     // The most harmonics a fit over that many motion samples tells apart (at least one: a few
     // samples still make a ring).
     static int harmonicsCarried(int samples);
+    // Of those, the harmonics a fit over samples whose widest gap is widestGap of the ring's
+    // length takes: fewer where the gap is too wide for the finest to be told apart.
+    static int harmonicsTheSpacingCarries(int harmonics, double length, double widestGap);
     // ".nbMotionHarmonics is <wanted>; <user> <used>: <samples> motion samples carry no more."
     static std::string harmonicsShortfall(int wanted, int used, int samples, const char* user);
 
@@ -161,8 +164,9 @@ private:
     void fitShapeAsItStands(const std::vector<Pnt3d>& X, int harmonicsWanted);
     // The harmonics the fit uses, said once when fewer than wanted.
     int harmonicsUsed(int wanted, int samples);
-    // False where the fit measures nothing (samples or sums that are not finite).
-    bool fitHarmonics(const std::vector<Pnt3d>& X, const Pnt3d& c, int H, Pnt3d& centre);
+    void fitHarmonicsBySums(const std::vector<Pnt3d>& X, const Pnt3d& c, double L, int H);
+    bool fitHarmonicsByLeastSquares(const std::vector<Pnt3d>& X, const Pnt3d& c, double L, int H, int fitted,
+                                    Pnt3d& centre);
     void storeFit(const Pnt3d& oldCenter);
     void storeMotion();
     // The shape and the ripple of the fit, as shape() and ripple() will read them once it is
@@ -231,7 +235,7 @@ private:
     // Working space of the sampling, the advection and the refit, kept from step to step.
     std::vector<Pnt3d> samples_;
     std::vector<Pnt3d> moved_, scaledSamples_;
-    std::vector<double> lengths_;
+    std::vector<double> lengths_, arcs_;
     std::vector<Pnt2d> harmonics_[3];
     std::vector<DeterministicMath::SineCosine> phases_[3];
     HarmonicFit harmonicFit_;
