@@ -141,9 +141,9 @@ TEST_F(NoOpsAndReads, LeaveTheSavedTextAsItWas) {
     }
 }
 
-// Drawing still works with the grids kept out of the scene: a paint fills the viewport with the
-// sky's gradient, a hand-made grid in the saved plug plays no part in it.
-TEST_F(NoOpsAndReads, TheSkyDrawsWithoutFillingTheSavedGrids) {
+// With its grid and list kept by the drawing, the sky still draws: a paint of the default scene
+// fills the viewport with its light gradient.
+TEST_F(NoOpsAndReads, TheSkyStillDrawsItsGradient) {
     if (!GLTestContext::makeCurrent()) GTEST_SKIP() << "no OpenGL display";
     const float clear[4] = {0, 0, 0, 1};
     const std::vector<unsigned char> pixels = GLTestContext::drawnPixels(8, 8, clear, [this] { draw(0); });
@@ -186,12 +186,31 @@ TEST_F(NoOpsAndReads, AKeyListLinkedWholeShowsItsSourcesKeys) {
     EXPECT_EQ(tz->getDouble(), 2.5);
 }
 
+// An array linked whole shows its source's items, and a link from one of them is kept through a
+// save and a load, as the key list's above.
+TEST_F(NoOpsAndReads, AnItemOfAnArrayLinkedWholeKeepsItsLinkThroughALoad) {
+    run("new -type Transform -path :");
+    run("new -type Bezier3d -path :");
+    run("new -type Bezier3d -path :");
+    ASSERT_EQ(errorsOf("connect -src :Bezier3d1.ci -dst :Bezier3d0.ci"), "");
+    ASSERT_EQ(errorsOf("connect -src :Bezier3d0.ci.4.z -dst :Transform1.tx"), "");
+    EXPECT_EQ(plugAt(":Transform1.tx")->getDouble(), 10.0);  // the curve's last point is (0, 0, 10)
+    const std::string file = scratch::path("linked-array.crv");
+    ASSERT_EQ(errorsOf("save -file " + file), "");
+    ASSERT_EQ(errorsOf("load -file " + file), "");
+    std::remove(file.c_str());
+    Plug* tx = plugAt(":Transform1.tx");
+    ASSERT_NE(tx->input(), nullptr);
+    EXPECT_EQ(tx->input()->parent()->parent(), plugAt(":Bezier3d0.ci"));
+    EXPECT_EQ(tx->getDouble(), 10.0);
+}
+
 // An element of an array read by its path answers what the array holds now, also while the array
 // is out of date: the element read brings it up to date first.
 TEST_F(NoOpsAndReads, AnElementOfAnArrayReadsTheArrayAsItIsNow) {
     run("new -type Bezier3d -path :");
-    const double before = plugAt(":Bezier3d0.ci.0.x")->getDouble();
-    ASSERT_NE(before, 3.0);
+    // Its item read once, as a paint reads the curve's points.
+    ASSERT_EQ(plugAt(":Bezier3d0.ci.0.x")->getDouble(), 0.0);
     run("set -path :Bezier3d0.front.x -value 3");
     EXPECT_EQ(plugAt(":Bezier3d0.ci.0.x")->getDouble(), 3.0);
     run("set -path :Bezier3d0.back.y -value -2");
