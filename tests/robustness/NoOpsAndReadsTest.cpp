@@ -58,6 +58,20 @@ public:
         SceneFile::write(out, root_);
         return out.str();
     }
+    // The scene saved to a file and loaded from it, without a word.
+    static void saveAndLoad(const char* name) {
+        const std::string file = scratch::path(name);
+        ASSERT_EQ(errorsOf("save -file " + file), "");
+        ASSERT_EQ(errorsOf("load -file " + file), "");
+        std::remove(file.c_str());
+    }
+    // The plug at path reads value through a link from a component of an item of the plug at items.
+    static void expectLinkedFromAnItemOf(const char* path, const char* items, double value) {
+        Plug* plug = plugAt(path);
+        ASSERT_NE(plug->input(), nullptr) << path;
+        EXPECT_EQ(plug->input()->parent()->parent(), plugAt(items));
+        EXPECT_EQ(plug->getDouble(), value);
+    }
     // Steps of the playback bar, frame after frame.
     static void play(int from, int to) {
         for (int f = from; f <= to; ++f) NScene::stepToFrame(f);
@@ -175,15 +189,9 @@ TEST_F(NoOpsAndReads, AKeyListLinkedWholeShowsItsSourcesKeys) {
     run("setkey -path :Transform1.ty");
     GetCapturedStdout();
     EXPECT_EQ(keys->numElements(), 2);
-    const std::string file = scratch::path("linked-keys.crv");
-    ASSERT_EQ(errorsOf("save -file " + file), "");
-    ASSERT_EQ(errorsOf("load -file " + file), "");
-    std::remove(file.c_str());
+    saveAndLoad("linked-keys.crv");
     EXPECT_EQ(plugAt(":Curve0.ci")->numElements(), 2);
-    Plug* tz = plugAt(":Transform1.tz");
-    ASSERT_NE(tz->input(), nullptr);
-    EXPECT_EQ(tz->input()->parent()->parent(), plugAt(":Curve0.ci"));
-    EXPECT_EQ(tz->getDouble(), 2.5);
+    expectLinkedFromAnItemOf(":Transform1.tz", ":Curve0.ci", 2.5);
 }
 
 // An array linked whole shows its source's items, and a link from one of them is kept through a
@@ -195,14 +203,8 @@ TEST_F(NoOpsAndReads, AnItemOfAnArrayLinkedWholeKeepsItsLinkThroughALoad) {
     ASSERT_EQ(errorsOf("connect -src :Bezier3d1.ci -dst :Bezier3d0.ci"), "");
     ASSERT_EQ(errorsOf("connect -src :Bezier3d0.ci.4.z -dst :Transform1.tx"), "");
     EXPECT_EQ(plugAt(":Transform1.tx")->getDouble(), 10.0);  // the curve's last point is (0, 0, 10)
-    const std::string file = scratch::path("linked-array.crv");
-    ASSERT_EQ(errorsOf("save -file " + file), "");
-    ASSERT_EQ(errorsOf("load -file " + file), "");
-    std::remove(file.c_str());
-    Plug* tx = plugAt(":Transform1.tx");
-    ASSERT_NE(tx->input(), nullptr);
-    EXPECT_EQ(tx->input()->parent()->parent(), plugAt(":Bezier3d0.ci"));
-    EXPECT_EQ(tx->getDouble(), 10.0);
+    saveAndLoad("linked-array.crv");
+    expectLinkedFromAnItemOf(":Transform1.tx", ":Bezier3d0.ci", 10.0);
 }
 
 // An element of an array read by its path answers what the array holds now, also while the array
