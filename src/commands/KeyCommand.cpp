@@ -14,7 +14,8 @@ DagNode* KeyCommand::run(const String& args) {
     const bool byPath = parseParameters(args, message);
     const String path = byPath ? stringParameter("path") : String("");
     std::vector<Plug*> targets;
-    // A refused line takes back the element plugs its lookup made: it changes nothing.
+    // A refused line takes back the element plugs its lookup made: it changes nothing. So does
+    // one that links none of them.
     std::vector<Plug*> made;
     if (!byPath)
         targets = KeyTargets::fromSelection();
@@ -28,5 +29,6 @@ DagNode* KeyCommand::run(const String& args) {
     }
     if (byPath) std::cout << announcement() << ' ' << path << std::endl;
     for (Plug* plug : targets) applyTo(plug);
+    KeyTargets::withdrawUnlinked(made);
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "graph/PlugDouble.h"
 #include "graph/PlugPnt3d.h"
 #include "graph/PlugRgb3d.h"
+#include "graph/TPlug.h"
 
 #include <iostream>
 #include <list>
@@ -49,6 +50,15 @@ Plug* lookUp(const String& path, std::vector<Plug*>& made) {
     }
     if (madeNow != nullptr) made.push_back(madeNow);
     return plug;
+}
+
+// Whether the plug or an element plug below it has an input or an output.
+bool linksAnything(const Plug* plug) {
+    if (plug->input() != nullptr || !plug->outputs().empty()) return true;
+    if (!plug->isCompound()) return false;
+    for (const auto& entry : static_cast<const TPlug*>(plug)->elements())
+        if (entry.second != nullptr && linksAnything(entry.second)) return true;
+    return false;
 }
 
 }  // namespace
@@ -99,6 +109,12 @@ bool KeyTargets::fromPath(const String& path, std::vector<Plug*>& targets, std::
 
 void KeyTargets::withdraw(std::vector<Plug*>& made) {
     for (auto it = made.rbegin(); it != made.rend(); ++it) DataBlock::withdrawMade(*it);
+    made.clear();
+}
+
+void KeyTargets::withdrawUnlinked(std::vector<Plug*>& made) {
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        if (!linksAnything(*it)) DataBlock::withdrawMade(*it);
     made.clear();
 }
 

@@ -18,6 +18,9 @@ public:
     static bool fromPath(const String& path, std::vector<Plug*>& targets, std::vector<Plug*>& made);
     // Takes back the element plugs of made, the last made first.
     static void withdraw(std::vector<Plug*>& made);
+    // Takes back those of made that nothing links, below them included (a remkey of what was
+    // never keyed), the last made first: a line that links nothing adds nothing to the scene.
+    static void withdrawUnlinked(std::vector<Plug*>& made);
     static std::vector<Plug*> fromSelection();
 
     static bool isKeyable(const Plug* plug);

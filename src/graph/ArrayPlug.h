@@ -160,13 +160,7 @@ protected:
 
     // The array whose count this one shows: itself, or for a destination the array at the start
     // of the chain of links it reads through (arrays are linked whole, to arrays of their type).
-    const ArrayPlug* countKeeper() const {
-        const Plug* p = this;
-        while (p->parent() == nullptr && p->input() != nullptr && !p->linksPending()
-               && p->input()->typeId() == p->typeId())
-            p = p->input();
-        return static_cast<const ArrayPlug*>(p);
-    }
+    const ArrayPlug* countKeeper() const { return static_cast<const ArrayPlug*>(this->linkChainStart()); }
     ArrayPlug* countKeeper() {
         return const_cast<ArrayPlug*>(static_cast<const ArrayPlug*>(this)->countKeeper());
     }

@@ -458,6 +458,16 @@ void DataBlock::withdrawMade(Plug* made)
     if (made != nullptr) static_cast<TPlug*>(made->parent())->withdrawElement(made);
 }
 
+void DataBlock::bringUpToDateBeforeIndexing(TPlug* compound)
+{
+    // An element plug of an array or a key list reads what the array holds, never its compute,
+    // which may change the items and their count: a path is resolved against the array as it is
+    // now, so what it names is up to date and an index past the new count is refused.
+    const std::uint32_t stale = compound->flags() & (Plug::Computing | Plug::Dirty);
+    if (compound->countFollowsValue() && !compound->linksPending() && stale == Plug::Dirty)
+        compound->evaluate();
+}
+
 Plug* DataBlock::resolveElementPath(std::string_view path, Plug** made)
 {
     const std::size_t split = path.find_first_of(".[");
@@ -483,6 +493,7 @@ Plug* DataBlock::resolveElementPath(std::string_view path, Plug** made)
         // Plugs without components have no element plugs: the path names nothing.
         if (!current->isCompound()) return nullptr;
         TPlug* compound = static_cast<TPlug*>(current);
+        bringUpToDateBeforeIndexing(compound);
         if (static_cast<unsigned>(index) < static_cast<unsigned>(compound->numElements())) {
             const bool existed = compound->element(index) != nullptr;
             compound->createElement(index);

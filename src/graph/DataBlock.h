@@ -14,6 +14,7 @@
 class DagNode;
 class EditorWindow;
 class Plug;
+class TPlug;
 class PointerMap;
 class FixupMap;
 struct Pnt2d;
@@ -215,6 +216,8 @@ private:
     bool enterPlug(Plug* plug);
     bool nameTaken(const char* name) const;
     Plug* resolveElementPath(std::string_view path, Plug** made);
+    // Brings an array or key list that is out of date up to date before a path indexes it.
+    static void bringUpToDateBeforeIndexing(TPlug* compound);
     template <class P>
     P* declare(const char* name, bool editable, bool stored);
 

@@ -350,7 +350,9 @@ protected:
     // Drops the input with the loader's line: "about" and why it takes no link.
     void dropInputBecause(const Plug* about, const char* why);
     bool dropForeignOutputs();
-    void resolveLoadedStorage();
+    // A loaded destination gives up the storage its creator gave it; its source's reaches it
+    // with the propagation from the start of its chain.
+    virtual void resolveLoadedStorage();
 
     // Drops every link before the storage is released: never re-allocates this plug's own
     // storage and never follows placeholders of a plug still being loaded. Every concrete

@@ -39,7 +39,7 @@ void PlugPnt2dList::setPnt2dList(const std::list<Pnt2d>& keys)
 {
     noteWrite();
     value() = keys;
-    elementCount_ = static_cast<int>(keys.size());
+    countKeeper()->elementCount_ = static_cast<int>(keys.size());
     keysChanged();
     setDirty();
 }
@@ -50,12 +50,12 @@ void PlugPnt2dList::resize(int count, const void*)
         std::cerr << "Error: plug cannot be resized to " << count << " elements." << std::endl;
         return;
     }
-    elementCount_ = count;
+    countKeeper()->elementCount_ = count;
 }
 
 bool PlugPnt2dList::elementInRange(int i) const
 {
-    return i >= 0 && i < elementCount_ && hasStorage()
+    return i >= 0 && i < numElements() && hasStorage()
         && i < static_cast<int>(value().size());
 }
 
@@ -110,16 +110,17 @@ void PlugPnt2dList::keysChanged()
 void PlugPnt2dList::placeNewKey(int k, const Pnt2d& key)
 {
     // The new key is already in the list; the element map entry k is free.
-    const int saved = elementCount_;
-    if (elementCount_ <= k) elementCount_ = k + 1;  // let createElement reach the new key
+    int& count = countKeeper()->elementCount_;
+    const int saved = count;
+    if (count <= k) count = k + 1;  // let createElement reach the new key
     createElement(k);
-    elementCount_ = saved + 1;
+    count = saved + 1;
     if (Plug* e = element(k)) e->setPnt2d(key);
 }
 
 void PlugPnt2dList::pushBack(const Pnt2d& key)
 {
-    const int c = elementCount_;
+    const int c = numElements();
     value().push_back(Pnt2d(0.0, 0.0));
     deleteElement(static_cast<std::uint32_t>(c));
     placeNewKey(c, key);
@@ -127,7 +128,7 @@ void PlugPnt2dList::pushBack(const Pnt2d& key)
 
 void PlugPnt2dList::pushFront(const Pnt2d& key)
 {
-    const int c = elementCount_;
+    const int c = numElements();
     value().push_front(Pnt2d(0.0, 0.0));
     for (int i = c - 1; i >= 0; --i)
         moveElement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1));
@@ -137,7 +138,7 @@ void PlugPnt2dList::pushFront(const Pnt2d& key)
 
 void PlugPnt2dList::insert(const ElementIterator& position, const Pnt2d& key)
 {
-    const int c = elementCount_;
+    const int c = numElements();
     const int k = position.index;
     if (k < 0) return;
     value().insert(position.key, Pnt2d(0.0, 0.0));
@@ -151,7 +152,7 @@ void PlugPnt2dList::insert(const ElementIterator& position, const Pnt2d& key)
 
 void PlugPnt2dList::erase(const ElementIterator& position)
 {
-    const int c = elementCount_;
+    const int c = numElements();
     const int k = position.index;
     if (c == 0 || k < 0 || position.key == value().end()) return;
     value().erase(position.key);
@@ -159,7 +160,7 @@ void PlugPnt2dList::erase(const ElementIterator& position)
     for (int i = k + 1; i <= c - 1; ++i)
         moveElement(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i - 1));
     deleteElement(static_cast<std::uint32_t>(c - 1));
-    elementCount_ = c - 1;
+    countKeeper()->elementCount_ = c - 1;
     // Other plugs sharing these keys (through a connection) may have element plugs on the key
     // just freed: they re-derive theirs. This plug's own already designate their keys.
     keysChanged();
@@ -174,8 +175,8 @@ void PlugPnt2dList::writeValue(std::ostream& out) const
 bool PlugPnt2dList::readValue(std::istream& in)
 {
     value().clear();
-    elementCount_ = 0;
+    countKeeper()->elementCount_ = 0;
     const bool ok = ItemText<Pnt2d, 2>::readAll(in, value());
-    elementCount_ = static_cast<int>(value().size());
+    countKeeper()->elementCount_ = static_cast<int>(value().size());
     return ok;
 }

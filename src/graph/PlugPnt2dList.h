@@ -7,9 +7,11 @@
 #include <list>
 
 // "Pnt2dList" plug (type id 20): the keys of a keyframe curve, a linked list of Pnt2d (x the
-// time, y the value) with an element count of its own. Keys are list nodes, so inserting or
-// removing other keys never moves a key: the key operations keep one element plug per key,
-// named by its index, each designating its key.
+// time, y the value) with an element count. A connected destination shares its source's list and
+// shows its source's count, as the arrays do: one list, one count, kept by the key list at the
+// start of the chain of links. Keys are list nodes, so inserting or removing other keys never
+// moves a key: the key operations keep one element plug per key, named by its index, each
+// designating its key.
 class PlugPnt2dList : public ValuePlug<std::list<Pnt2d>, TPlug> {
 public:
     static constexpr int id = 20;
@@ -23,7 +25,7 @@ public:
     const std::list<Pnt2d>& getPnt2dList() override;
     void setPnt2dList(const std::list<Pnt2d>& value) override;
     void evaluate() override { getPnt2dList(); }
-    int numElements() const override { return elementCount_; }
+    int numElements() const override { return countKeeper()->elementCount_; }
     bool countFollowsValue() const override { return true; }
     // Sets the element count only (no key is added or removed); a negative count is refused.
     void resize(int count, const void* fill) override;
@@ -56,6 +58,12 @@ private:
     void placeNewKey(int k, const Pnt2d& key);
     // The sharers of the list re-derive their element plugs.
     void keysChanged();
+    // The key list whose count this one shows: itself, or for a destination the key list at the
+    // start of the chain of links it reads through.
+    const PlugPnt2dList* countKeeper() const { return static_cast<const PlugPnt2dList*>(linkChainStart()); }
+    PlugPnt2dList* countKeeper() {
+        return const_cast<PlugPnt2dList*>(static_cast<const PlugPnt2dList*>(this)->countKeeper());
+    }
 
     int elementCount_ = 0;
 };

@@ -71,6 +71,15 @@ void TPlug::withdrawElement(Plug* e)
     if (last) block()->setPlugCounter(first);
 }
 
+const TPlug* TPlug::linkChainStart() const
+{
+    const Plug* p = this;
+    while (p->parent() == nullptr && p->input() != nullptr && !p->linksPending()
+           && p->input()->typeId() == p->typeId())
+        p = p->input();
+    return static_cast<const TPlug*>(p);
+}
+
 bool TPlug::elementInRange(int i) const
 {
     return i >= 0 && i < numElements();
@@ -152,6 +161,14 @@ void TPlug::detachForDestruction()
     Plug::detachForDestruction();
     for (auto& entry : elements_)
         if (entry.second) entry.second->disconnectAll();
+}
+
+void TPlug::resolveLoadedStorage()
+{
+    ElementMap kept;
+    kept.swap(elements_);
+    Plug::resolveLoadedStorage();
+    elements_.swap(kept);
 }
 
 void TPlug::deselect()

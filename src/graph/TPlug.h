@@ -91,11 +91,19 @@ protected:
     virtual void clampCount() {}
     // The keys of the key list; null for every other compound.
     virtual std::list<Pnt2d>* keyList() { return nullptr; }
+    // The plug at the start of the chain of whole links this one reads through (itself when it
+    // has no input): an array or key list linked into another of its type shares that plug's
+    // items and shows its count.
+    const TPlug* linkChainStart() const;
     void deleteElement(std::uint32_t i);
     void deleteAllElements();
     // Moves the entry of index from (an element plug or emptiness) to index to, renaming it.
     void moveElement(std::uint32_t from, std::uint32_t to);
     void detachForDestruction() override;
+    // The element plugs the file gave a destination stay, with their links (an array or a key
+    // list would drop them with its storage): they take their places in the source's storage
+    // when it reaches this plug.
+    void resolveLoadedStorage() override;
 
 private:
     bool readElementBlock(std::istream& in, PointerMap& pointers, FixupMap& fixups);

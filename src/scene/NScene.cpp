@@ -59,6 +59,9 @@ void NScene::init() {
     block->addDouble(0.0, 0.0, DoubleBound, "shadingTime", false, true);
     block->affects("f", "update");
     block->affects("renderIn", "renderOut");
+    // A scene built afresh (the first, or one "newscene" makes in place of the old) has played
+    // nothing, whatever the scene before it played.
+    animation_.forget();
     root() = this;
     buildDefaultScene();
 }

@@ -39,9 +39,6 @@ void emitStrips(const PlugSky::Table& table, const SkyGrid::Placement* image) {
 
 }  // namespace
 
-const NSky::ListSet NSky::Lores = {"skyLores", "texnameLores"};
-const NSky::ListSet NSky::Hires = {"skyHires", "texnameHires"};
-
 const String& NSky::staticTypeName() {
     static const String name("Sky");
     return name;
@@ -82,10 +79,10 @@ void NSky::init() {
     block->affects("texnameHires", "listHires");
     // Read too, without making what is computed from them out of date.
     block->readsWithoutDirtying({"colorHorizon", "colorSkyDown", "colorSkyUp", "resolution", "scalex",
-                                 "scaley", "scroll", "sizeHorizon", "skyHires", "up"},
+                                 "scaley", "scroll", "sizeHorizon", "up"},
                                 "listHires");
     block->readsWithoutDirtying({"colorHorizon", "colorSkyDown", "colorSkyUp", "resolution", "scalex",
-                                 "scaley", "scroll", "sizeHorizon", "skyLores", "up"},
+                                 "scaley", "scroll", "sizeHorizon", "up"},
                                 "listLores");
     block->readsWithoutDirtying({"listHires", "listLores", "noSky"}, "renderOut");
     block->readsWithoutDirtying("scroll", "texnameHires");
@@ -98,9 +95,9 @@ void NSky::connectCamera() { SceneryView::connectCamera(this); }
 void NSky::compute(Plug* plug) {
     const String& name = plug->name();
     if (name == "listLores")
-        buildLoresList(plug);
+        buildList(lores_, "texnameLores");
     else if (name == "listHires")
-        buildHiresList(plug);
+        buildList(hires_, "texnameHires");
     else if (name == "texnameHires")
         loadTexture(plug, false);
     else if (name == "texnameLores")
@@ -139,22 +136,15 @@ void NSky::loadTexture(Plug* texturePlug, bool lowResolution) {
                                                   reportedImage_)));
 }
 
-void NSky::buildLoresList(Plug* listPlug) { buildList(listPlug, Lores); }
-
-void NSky::buildHiresList(Plug* listPlug) { buildList(listPlug, Hires); }
-
-const PlugSky::Table& NSky::fillGrid(const ListSet& set) {
+void NSky::fillGrid(PlugSky::Table& grid) {
     SkyGrid::Colors colors;
     colors.up = getRgb3d("colorSkyUp");
     colors.horizon = getRgb3d("colorHorizon");
     colors.down = getRgb3d("colorSkyDown");
     colors.sizeHorizon = getDouble("sizeHorizon");
-    PlugSky::Table& table = *static_cast<PlugSky::Table*>(data(set.table));
     const int side = PlugLimits::clamp(this, "resolution", getInt("resolution"), SkyGridLimits::MinSide,
                                        SkyGridLimits::MaxBuiltSide);
-    SkyGrid::fill(table, side, SkyGrid::farFace(cameraFrustum()),
-                  getVec3d("up").normalized(), colors);
-    return table;
+    SkyGrid::fill(grid, side, SkyGrid::farFace(cameraFrustum()), getVec3d("up").normalized(), colors);
 }
 
 SkyGrid::Placement NSky::texturePlacement() {
@@ -162,29 +152,26 @@ SkyGrid::Placement NSky::texturePlacement() {
                               getDouble("scalex"), getDouble("scaley"));
 }
 
-void NSky::buildList(Plug* listPlug, const ListSet& set) {
-    const PlugSky::Table& table = fillGrid(set);
-    const GLuint previous = GLuint(listPlug->rawInt());
-    if (previous != 0) glDeleteLists(previous, 1);
-    const GLuint list = glGenLists(1);
+void NSky::buildList(Drawing& drawing, const char* texture) {
+    fillGrid(drawing.grid);
+    if (drawing.list != 0) glDeleteLists(drawing.list, 1);
+    drawing.list = glGenLists(1);
     // Pulled before compiling starts: loading a texture cannot happen inside a list.
-    const GLuint texture = GLuint(getInt(set.texture));
-    if (list != 0) {
-        glNewList(list, GL_COMPILE);
-        if (texture == 0) {
-            emitStrips(table, nullptr);
-        } else {
-            const SkyGrid::Placement placement = texturePlacement();
-            glEnable(GL_TEXTURE_2D);
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glColor3d(1.0, 1.0, 1.0);
-            emitStrips(table, &placement);
-            glDisable(GL_TEXTURE_2D);
-        }
-        glEndList();
+    const GLuint textureName = GLuint(getInt(texture));
+    if (drawing.list == 0) return;
+    glNewList(drawing.list, GL_COMPILE);
+    if (textureName == 0) {
+        emitStrips(drawing.grid, nullptr);
+    } else {
+        const SkyGrid::Placement placement = texturePlacement();
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glBindTexture(GL_TEXTURE_2D, textureName);
+        glColor3d(1.0, 1.0, 1.0);
+        emitStrips(drawing.grid, &placement);
+        glDisable(GL_TEXTURE_2D);
     }
-    listPlug->setInt(int(list));
+    glEndList();
 }
 
 void NSky::draw(Plug* plug) {
@@ -193,10 +180,10 @@ void NSky::draw(Plug* plug) {
         SceneryView::beginScreenSpace();
         // The backdrop is tested like anything else but never hides what is drawn after it.
         glDepthMask(GL_FALSE);
-        const char* listName = mode == 0 ? "listLores" : mode == 2 ? "listHires" : nullptr;
-        if (listName != nullptr) {
-            const GLuint list = GLuint(getInt(listName));
-            if (list != 0) glCallList(list);
+        const Drawing* drawing = mode == 0 ? &lores_ : mode == 2 ? &hires_ : nullptr;
+        if (drawing != nullptr) {
+            update(mode == 0 ? "listLores" : "listHires");  // rebuilds the list when out of date
+            if (drawing->list != 0) glCallList(drawing->list);
         }
         glDepthMask(GL_TRUE);
         SceneryView::endScreenSpace();

@@ -30,22 +30,26 @@ public:
     Pnt3d cameraAimTarget();
 
 private:
-    // The names one resolution works with.
-    struct ListSet {
-        const char* table;
-        const char* texture;
+    // What one resolution draws with: the grid and the display list compiled from it, made in
+    // the GL context that draws and rebuilt at every camera signal. They belong to the drawing,
+    // not to the scene: the stored "skyLores", "skyHires", "listLores" and "listHires" keep what
+    // the scene file gave them (nothing, for a sky made here), so that what a scene saves does
+    // not depend on whether a picture was drawn, and a list name read from a file, which names
+    // no list of this context, is never called or deleted.
+    struct Drawing {
+        PlugSky::Table grid;
+        unsigned list = 0;
     };
-    static const ListSet Lores;
-    static const ListSet Hires;
 
-    void buildLoresList(Plug* listPlug);
-    void buildHiresList(Plug* listPlug);
-    void buildList(Plug* listPlug, const ListSet& set);
-    const PlugSky::Table& fillGrid(const ListSet& set);
+    // Fills the grid and compiles the list anew, with the texture named by the plug texture.
+    void buildList(Drawing& drawing, const char* texture);
+    void fillGrid(PlugSky::Table& grid);
     SkyGrid::Placement texturePlacement();
     void loadTexture(Plug* texturePlug, bool lowResolution);
     void draw(Plug* plug);
 
+    Drawing lores_;
+    Drawing hires_;
     // The image that last failed to load, so a paint-by-paint reload reports it once.
     String reportedImage_;
 };

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -222,6 +223,13 @@ protected:
         camera->setSignal("signal");
         return feedbackPolygons([this] { sky->update("renderOut"); });
     }
+    // The columns of the grid a drawing shows: its vertices' distinct window x.
+    static int columnsDrawn(const std::vector<std::vector<FeedbackVertex>>& polygons) {
+        std::set<long> columns;
+        for (const auto& polygon : polygons)
+            for (const FeedbackVertex& v : polygon) columns.insert(std::lround(v.x * 16.0));
+        return static_cast<int>(columns.size());
+    }
     const PlugSky::Table& table(const char* name) {
         return *static_cast<const PlugSky::Table*>(sky->plug(name)->data());
     }
@@ -239,11 +247,7 @@ TEST_F(SkyNode, FollowsTheFirstCameraAndItsParentsRenderMode) {
 TEST_F(SkyNode, InteractiveDrawCompilesTheGradientGridBehindEverything) {
     SKIP_WITHOUT_GL();
     const auto polygons = drawn(0);
-    const PlugSky::Table& grid = table("skyLores");
-    EXPECT_EQ(grid.width(), 8);
-    EXPECT_EQ(grid.height(), 8);
-    EXPECT_NE(sky->getInt("listLores"), 0);
-    EXPECT_EQ(table("skyHires").width(), 0);  // the final-render set stays untouched
+    EXPECT_EQ(columnsDrawn(polygons), 8);
     // 7 strips of 7 quads: 49 quads, however the pipeline splits them.
     double area = 0.0;
     for (const auto& polygon : polygons) {
@@ -272,7 +276,6 @@ TEST_F(SkyNode, InteractiveDrawCompilesTheGradientGridBehindEverything) {
 TEST_F(SkyNode, PickingDrawsNothingNoSkyDrawsNothingButBothSignal) {
     SKIP_WITHOUT_GL();
     EXPECT_TRUE(drawn(1).empty());
-    EXPECT_EQ(sky->plug("listLores")->rawInt(), 0);
     sky->setBool("noSky", true);
     EXPECT_TRUE(drawn(0).empty());
     EXPECT_FALSE(sky->plug("renderOut")->isDirty());
@@ -283,7 +286,7 @@ TEST_F(SkyNode, FinalRenderUsesTheFullSizeImageInteractiveTheSmallCopy) {
     testImages()["sky.img"] = gradientImage(40, 30);
     sky->setString("matteBg", "sky.img");
     drawn(0);
-    drawn(2);
+    EXPECT_FALSE(drawn(2).empty());
     GLint width = 0;
     GLint height = 0;
     glBindTexture(GL_TEXTURE_2D, GLuint(sky->getInt("texnameLores")));
@@ -296,7 +299,6 @@ TEST_F(SkyNode, FinalRenderUsesTheFullSizeImageInteractiveTheSmallCopy) {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
     EXPECT_EQ(width, 40);
     EXPECT_EQ(height, 30);
-    EXPECT_EQ(table("skyHires").width(), 8);
 }
 
 TEST_F(SkyNode, TexturedGridMapsTheImageUprightOverTheViewport) {
@@ -336,28 +338,26 @@ TEST_F(SkyNode, MissingImageAfterAValidOneFallsBackToTheGradientWithOneErrorLine
 TEST_F(SkyNode, SettingsWaitForTheNextCameraSignal) {
     SKIP_WITHOUT_GL();
     drawn(0);
-    const int list = sky->getInt("listLores");
     sky->setInt("resolution", 4);
     EXPECT_FALSE(sky->plug("listLores")->isDirty());
-    EXPECT_EQ(sky->getInt("listLores"), list);
-    drawn(0);
-    EXPECT_EQ(table("skyLores").width(), 4);
+    root->setSignal("renderIn");  // a paint without a camera signal draws the list it has
+    EXPECT_EQ(columnsDrawn(feedbackPolygons([this] { sky->update("renderOut"); })), 8);
+    EXPECT_EQ(columnsDrawn(drawn(0)), 4);
 }
 
-TEST_F(SkyNode, SavedSceneKeepsTheGridRecords) {
+// The grids and display lists belong to the drawing, made in its GL context: what the scene saves
+// is the same whether a picture was drawn or not.
+TEST_F(SkyNode, DrawingLeavesTheSavedGridsAndListsAsTheSceneHadThem) {
     SKIP_WITHOUT_GL();
     drawn(0);
-    std::ostringstream out;
-    sky->plug("skyLores")->writeValue(out);
-    std::istringstream in(out.str());
-    int width = 0;
-    int height = 0;
-    in >> width >> height;
-    EXPECT_EQ(width, 8);
-    EXPECT_EQ(height, 8);
-    int numbers = 0;
-    for (double x; in >> x;) ++numbers;
-    EXPECT_EQ(numbers, 64 * 9);
+    drawn(2);
+    for (const char* grid : {"skyLores", "skyHires"}) {
+        std::ostringstream out;
+        sky->plug(grid)->writeValue(out);
+        EXPECT_EQ(out.str(), "0 0 ") << grid;
+    }
+    EXPECT_EQ(sky->plug("listLores")->rawInt(), 0);
+    EXPECT_EQ(sky->plug("listHires")->rawInt(), 0);
 }
 
 TEST_F(SkyNode, SceneFileKeepsGridSettingsAndCameraButNotTextures) {
