@@ -53,6 +53,29 @@ protected:
         }
         return positions;
     }
+    // After a play: each ring's state is finite, and each moved from where the emitter made it,
+    // below the smoke emitter, but the newest, whose first step it took unseen (at presence 0)
+    // and alone; the smoke at positions is finite, and most of it left where it was born.
+    void expectRingsAndSmokeMoved(const std::vector<Pnt3d>& positions) {
+        std::list<DagNode*> rings;
+        set->findDescendantsByType("VortexRing", rings);
+        for (DagNode* r : rings) {
+            SCOPED_TRACE(r->path().c_str());
+            const Pnt3d centre = r->getPnt3d("center");
+            EXPECT_TRUE(centre.isFinite());
+            for (const char* axis : {"ex", "ey", "ez", "dir"}) EXPECT_TRUE(r->getVec3d(axis).isFinite()) << axis;
+            if (r->getDouble("t") > 0.1) {
+                EXPECT_GT((centre - Pnt3d(0, 0, -1)).length(), 1e-3);
+            }
+        }
+        ASSERT_FALSE(positions.empty());
+        std::size_t nearBirth = 0;
+        for (const Pnt3d& p : positions) {
+            EXPECT_TRUE(p.isFinite());
+            if ((p - Pnt3d(0, 0, 0)).length() < 0.2) ++nearBirth;
+        }
+        EXPECT_LT(nearBirth, positions.size() / 2);
+    }
 };
 
 TEST_F(VortexSetParticles, TheSetBoundsAndSamplesItsCacheWhereTheParticlesAre) {
@@ -188,24 +211,10 @@ TEST_F(VortexSetParticles, AFarStrongerSourceFlingsWhatItReachesAndStopsNothing)
         // The rings it flings beyond the field cache's lattice are one cause: the first is named,
         // not each.
         EXPECT_LE(linesStartingWith(said, "Warning: :VortexSet0:VortexRing"), 1) << said;
-        // Each ring moved from where the emitter made it, below the smoke emitter, but the
-        // newest, whose first step it took unseen (at presence 0) and alone.
         std::list<DagNode*> rings;
         set->findDescendantsByType("VortexRing", rings);
         ASSERT_GE(rings.size(), 4u);
-        for (DagNode* r : rings) {
-            const Pnt3d c = r->getPnt3d("center");
-            EXPECT_TRUE(c.isFinite()) << r->path().c_str();
-            if (r->getDouble("t") > 0.1) EXPECT_GT((c - Pnt3d(0, 0, -1)).length(), 1e-3) << r->path().c_str();
-        }
-        // And so did the smoke.
-        ASSERT_FALSE(positions.empty());
-        std::size_t nearBirth = 0;
-        for (const Pnt3d& p : positions) {
-            EXPECT_TRUE(p.isFinite());
-            if ((p - Pnt3d(0, 0, 0)).length() < 0.2) ++nearBirth;
-        }
-        EXPECT_LT(nearBirth, positions.size() / 2);
+        expectRingsAndSmokeMoved(positions);
     }
 }
 
@@ -279,24 +288,7 @@ TEST_F(VortexSetParticles, ASourceAtAnyValueOfItsRangeStopsNothingAndIsNamedOnce
         std::list<DagNode*> rings;
         set->findDescendantsByType("VortexRing", rings);
         ASSERT_FALSE(rings.empty());  // the rings of "ttd" 0.3 are retired within 8 frames
-        for (DagNode* r : rings) {
-            SCOPED_TRACE(r->path().c_str());
-            const Pnt3d centre = r->getPnt3d("center");
-            EXPECT_TRUE(centre.isFinite());
-            for (const char* axis : {"ex", "ey", "ez", "dir"}) EXPECT_TRUE(r->getVec3d(axis).isFinite()) << axis;
-            // Each ring moved from where the emitter made it, but the newest, whose first step
-            // it took unseen (at presence 0).
-            if (r->getDouble("t") > 0.1) {
-                EXPECT_GT((centre - Pnt3d(0, 0, -1)).length(), 1e-3);
-            }
-        }
-        ASSERT_FALSE(positions.empty());
-        std::size_t nearBirth = 0;
-        for (const Pnt3d& p : positions) {
-            EXPECT_TRUE(p.isFinite());
-            if ((p - Pnt3d(0, 0, 0)).length() < 0.2) ++nearBirth;
-        }
-        EXPECT_LT(nearBirth, positions.size() / 2);
+        expectRingsAndSmokeMoved(positions);
         if (c.carriesSmokeUp) {
             EXPECT_GT(meanHeight(positions), 0.5 * rise);
         }
