@@ -598,7 +598,7 @@ void NVortexSet::tellFlungRing(DagNode* ring, DagNode* emitter) {
     const auto place = std::lower_bound(flungRings_.begin(), flungRings_.end(), ring->serial());
     if (place == flungRings_.end() || *place != ring->serial()) flungRings_.insert(place, ring->serial());
     PlugLimits::warnOnce(emitter, "flung",
-                         ": its rings are flung wider than the field cache's widest lattice by a far stronger field: "
+                         ": its rings are flung wider than the field cache's widest lattice by a far stronger field; "
                          "the cache leaves each out while it spans that far, and its field is summed directly.");
 }
 
