@@ -1,6 +1,23 @@
 #include "math/EmitterFrame.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// A direction some 1.3e154 long or longer squares past the largest double, and dividing by that
+// infinite length would leave no direction at all: it is scaled below 1 first, by a power of 2,
+// which keeps every digit and so the direction.
+Vec3d unitOf(const Vec3d& direction) {
+    if (!std::isinf(direction.length2()) || !direction.isFinite()) return direction.normalized();
+    int exponent = 0;
+    std::frexp(std::max({std::fabs(direction.x), std::fabs(direction.y), std::fabs(direction.z)}), &exponent);
+    return Vec3d(std::ldexp(direction.x, -exponent), std::ldexp(direction.y, -exponent),
+                 std::ldexp(direction.z, -exponent))
+        .normalized();
+}
+
+}  // namespace
 
 Vec3d EmitterFrame::smallestAxis(const Vec3d& n) {
     const double ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
@@ -11,7 +28,7 @@ Vec3d EmitterFrame::smallestAxis(const Vec3d& n) {
 
 EmitterFrame EmitterFrame::about(const Vec3d& direction) {
     EmitterFrame f;
-    f.ez = direction.normalized();
+    f.ez = unitOf(direction);
     const Vec3d axis = smallestAxis(f.ez);
     f.ey = (axis - f.ez * axis.dot(f.ez)).normalized();
     f.ex = f.ey.cross(f.ez);

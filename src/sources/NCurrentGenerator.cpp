@@ -62,7 +62,7 @@ struct Birth {
         if (!std::isfinite(radius)) fault("radius") << " is " << radius;
         if (!centre.isFinite()) fault("src placed by matParent is not a finite point");
         if (!frame.ex.isFinite() || !frame.ey.isFinite() || !frame.ez.isFinite())
-            fault("the direction from src to dst is not finite");
+            fault("direction from src to dst is not finite");
         else if (!paddle.isFinite())
             fault("paddleAngle is not finite");
         return out.str();

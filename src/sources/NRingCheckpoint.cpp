@@ -3,10 +3,12 @@
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
 #include "graph/PlugInt.h"
+#include "math/Angles.h"
 #include "math/AxisRotation.h"
 #include "math/DeterministicMath.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
+#include "scene/PlugLimits.h"
 #include "vortex/NVortexRing.h"
 #include "vortex/NVortexSet.h"
 
@@ -32,6 +34,15 @@ struct Turn {
     double angle = 0.0;
 };
 
+// The turn of a strength near the largest double: the angle's factor (at most a right angle)
+// times the strength may exceed every double. Only the angle's place within a whole turn moves
+// an axis, and (f k/2 mod 2 pi) 2 is f k within two whole turns.
+double scaledAngle(double factor, double strength) {
+    const double angle = factor * strength;
+    if (std::isfinite(angle)) return angle;
+    return std::remainder(factor * (strength / 2.0), TwoPi) * 2.0;
+}
+
 // Which way a ring inside the outer sphere is steered: r runs from the gate's centre to the
 // ring's, v is the ring's travel, d the gate's direction.
 Turn turnFor(const Vec3d& r, const Vec3d& v, const Vec3d& d, double strength) {
@@ -40,12 +51,12 @@ Turn turnFor(const Vec3d& r, const Vec3d& v, const Vec3d& d, double strength) {
     const Vec3d travel = unit(v);
     const Vec3d toCentre = unit(-r);
     if (d.dot(v) > 0.0) {
-        turn.angle =
-            DeterministicMath::acos(clampUnit(toCentre.dot(travel))) * d.dot(toCentre) * d.dot(v) * strength;
+        turn.angle = scaledAngle(DeterministicMath::acos(clampUnit(toCentre.dot(travel))) * d.dot(toCentre) * d.dot(v),
+                                 strength);
         turn.axis = unit(travel.cross(toCentre));
     } else {
         const Vec3d aside = unit(v - toCentre * v.dot(toCentre));
-        turn.angle = DeterministicMath::acos(clampUnit(aside.dot(travel))) * (-d.dot(v)) * strength;
+        turn.angle = scaledAngle(DeterministicMath::acos(clampUnit(aside.dot(travel))) * (-d.dot(v)), strength);
         turn.axis = unit(travel.cross(aside));
     }
     return turn;
@@ -134,6 +145,9 @@ void NRingCheckpoint::step() {
     const double inner = getDouble("inner") * scale;
     const double outer = getDouble("outer") * scale;
     const double strength = getDouble("strength");
+    // A strength that is not a number would turn every ring it reaches to axes that are not
+    // numbers either, and stop it: said once, and the gate only captures.
+    const bool turns = PlugLimits::finite(this, "strength", strength, "the checkpoint captures rings but turns none.");
 
     std::list<DagNode*> rings;
     if (DagNode* top = DagNode::root()) top->findDescendantsByType("VortexRing", rings);
@@ -142,7 +156,7 @@ void NRingCheckpoint::step() {
         const double d2 = (ring->getPnt3d("center") - centre).length2();
         if (d2 < inner * inner)
             capture(ring);
-        else if (d2 < outer * outer)
+        else if (turns && d2 < outer * outer)
             turn(ring, centre, gateDir, strength);
     }
     setSignal("update");

@@ -425,6 +425,15 @@ FieldSnapshot::RingField NVortexRing::fieldParameters(const BBox3d& box) {
     field.twist = f.twist ? f.twist->getDouble() : getDouble("twist");
     // A swirl that is not a number swirls nothing; the rest of the field stands (said in the step).
     if (!std::isfinite(field.twist)) field.twist = 0.0;
+    // A circulation or a swirl near the largest double induces a field past every double: the
+    // ring's own velocity is some 2 pi r^2 times its circulation, and the segments' terms add
+    // up to more. Left to overflow, the field would be dropped, and the ring, with all it
+    // carries, would stand. Such a ring induces the field of the strongest one whose sum holds,
+    // which flings what it reaches as far as the doubles go. (A circulation that is not finite
+    // stays so, and the ring induces nothing.)
+    constexpr double StrongestHeld = 1e300;
+    if (std::isfinite(field.strength)) field.strength = std::clamp(field.strength, -StrongestHeld, StrongestHeld);
+    field.twist = std::clamp(field.twist, -StrongestHeld, StrongestHeld);
     field.paddleAmount = f.paddleAmount ? f.paddleAmount->getDouble() : getDouble("paddleAmount");
     field.paddle = f.paddle ? f.paddle->getVec3d() : getVec3d("paddle");
     field.thickness = f.thickness ? f.thickness->getDouble() : getDouble("thickness");

@@ -528,7 +528,10 @@ void NVortexSet::collectRingSamples(std::vector<Pnt3d>& samples) {
     const bool lattice = laysLattice(cellSize);
     std::vector<DagNode*>& rings = found_;
     collectDescendantsByType(this, "VortexRing", rings);
-    for (DagNode* ring : rings)
+    stillFlung_.clear();
+    for (DagNode* ring : rings) {
+        if (std::binary_search(flungRings_.begin(), flungRings_.end(), ring->serial()))
+            stillFlung_.push_back(ring->serial());
         if (Plug* plug = ringPlug(ring, NVortexRing::MotionSamples, "motionSamples", PlugPnt3dArray::id)) {
             const std::vector<Pnt3d>& points = plug->getPnt3dArray();
             const RingFit fit = lattice ? ringFitOf(points, cellSize) : RingFit::Held;
@@ -541,6 +544,9 @@ void NVortexSet::collectRingSamples(std::vector<Pnt3d>& samples) {
                 PlugLimits::forget(ring, "fieldCache");
             samples.insert(samples.end(), points.begin(), points.end());
         }
+    }
+    std::sort(stillFlung_.begin(), stillFlung_.end());
+    flungRings_.swap(stillFlung_);
     wereLeftOut_.clear();
     for (const LeftOutRing& left : leftOut_) wereLeftOut_.push_back(left.ring->serial());
 }
@@ -549,7 +555,8 @@ void NVortexSet::collectRingSamples(std::vector<Pnt3d>& samples) {
 // of them all: said once for the emitter and that radius, not once for every ring. Rings
 // stretched or flung wider than the lattice by the field are the work of one far stronger
 // source, however many it reaches: the first is named, once, until no ring spans that far. A
-// ring whose own samples are not finite is said by the ring.
+// ring whose own samples are not finite is said by the ring. An emitter's rings flung that far
+// are named by the emitter, once for them all, however far apart in time they are flung.
 void NVortexSet::reportLeftOutRings() {
     const double widest = OctreeLattice::widestSide(octreeResolution_->getDouble());
     DagNode* spanning = nullptr;
@@ -566,7 +573,10 @@ void NVortexSet::reportLeftOutRings() {
             continue;
         }
         if (left.fit != RingFit::NotFinite) {
-            if (spanning == nullptr) spanning = left.ring;
+            if (emitter != nullptr)
+                tellFlungRing(left.ring, emitter);
+            else if (spanning == nullptr)
+                spanning = left.ring;
             continue;
         }
         PlugLimits::warnOnce(left.ring, "fieldCache",
@@ -582,6 +592,24 @@ void NVortexSet::reportLeftOutRings() {
     PlugLimits::warnOnce(spanning, "fieldCache",
                          ".motionSamples span more than the field cache's widest lattice: the cache leaves the ring "
                          "out, as every ring that spans as far until none does, and their field is summed directly.");
+}
+
+void NVortexSet::tellFlungRing(DagNode* ring, DagNode* emitter) {
+    const auto place = std::lower_bound(flungRings_.begin(), flungRings_.end(), ring->serial());
+    if (place == flungRings_.end() || *place != ring->serial()) flungRings_.insert(place, ring->serial());
+    PlugLimits::warnOnce(emitter, "flung",
+                         ": its rings are flung wider than the field cache's widest lattice by a far stronger field; "
+                         "the cache leaves each out while it spans that far, and its field is summed directly.");
+}
+
+// A ring of an emitter that lived out its life without being flung shows its rings held again:
+// the next one flung is told anew.
+void NVortexSet::retiring(DagNode* ring) {
+    const auto place = std::lower_bound(flungRings_.begin(), flungRings_.end(), ring->serial());
+    if (place != flungRings_.end() && *place == ring->serial())
+        flungRings_.erase(place);
+    else if (DagNode* emitter = NVortexRing::emitterOf(ring))
+        PlugLimits::forget(emitter, "flung");
 }
 
 void NVortexSet::computeBBoxRings() {
@@ -906,8 +934,10 @@ void NVortexSet::stepDirectRings() {
         Plug* age = ringPlug(ring, NVortexRing::Age, "t", PlugDouble::id);
         Plug* timeToDie = ringPlug(ring, NVortexRing::TimeToDie, "ttd", PlugDouble::id);
         // Also an age or an age of death that is not a number: such a ring would never die.
-        if (age && timeToDie && !(age->getDouble() <= timeToDie->getDouble()))
+        if (age && timeToDie && !(age->getDouble() <= timeToDie->getDouble())) {
+            retiring(ring);
             Command::execute("delete -path " + ring->path());
+        }
     }
 }
 

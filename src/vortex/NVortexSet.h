@@ -126,6 +126,10 @@ private:
     void collectRingSamples(std::vector<Pnt3d>& samples);
     // One Warning line for each ring left out, said again only after the ring was held in between.
     void reportLeftOutRings();
+    // An emitter's ring flung wider than the lattice, named by its emitter: once for all its
+    // rings, until one of them retires without having been flung (retiring).
+    void tellFlungRing(DagNode* ring, DagNode* emitter);
+    void retiring(DagNode* ring);
     // The direct sum at every leaf created since the lattice was laid: the sources copied into a
     // snapshot once, the leaves summed on every thread; a source that cannot be copied is asked
     // through its plugs, leaf by leaf, on this thread.
@@ -229,6 +233,9 @@ private:
     std::vector<unsigned long long> wereLeftOut_;
     // Whether rings spanning wider than the lattice were named since none last did.
     bool toldRingsTooWide_ = false;
+    // The serial numbers, in order, of the emitters' rings still in the set that spanned wider
+    // than the lattice at some look; and the room their next list is gathered in.
+    std::vector<unsigned long long> flungRings_, stillFlung_;
     // The direct sum beyond a partial cache, as the frozen field asks it.
     FieldSnapshot beyondCache_;
     std::vector<FieldSources::Source> beyondAsked_;

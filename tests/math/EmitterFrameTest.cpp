@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 void expectVecNear(const Vec3d& actual, const Vec3d& expected, const char* what) {
@@ -45,6 +48,19 @@ TEST(EmitterFrame, IsRightHandedAndOrthonormalForAnyDirection) {
     }
     const EmitterFrame between = EmitterFrame::between(Pnt3d(1, 2, 3), Pnt3d(1, 2, 1));
     expectVecNear(between.ez, Vec3d(0, 0, -1), "between");
+}
+
+// A direction some 1.3e154 long or longer squares past the largest double: its frame is that of
+// the same direction at length 1, not the degenerate frame of no direction.
+TEST(EmitterFrame, ADirectionTooLongToSquareKeepsItsFrame) {
+    for (const Vec3d& d : {Vec3d(0, 0, 1e155), Vec3d(-3e200, 1e200, 2e199), Vec3d(1.7e308, -1.7e308, 1e308)}) {
+        const EmitterFrame f = EmitterFrame::about(d);
+        const EmitterFrame unit = EmitterFrame::about(d / std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)}));
+        expectVecNear(f.ez, unit.ez, "ez");
+        expectVecNear(f.ey, unit.ey, "ey");
+        expectVecNear(f.ex, unit.ex, "ex");
+        EXPECT_NEAR(f.ez.length(), 1.0, 1e-12);
+    }
 }
 
 TEST(EmitterFrame, PlacedMatrixHasTheAxesAsColumnsAndTheOriginAsTranslation) {

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <functional>
 #include <list>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,6 +52,29 @@ protected:
                 *farthestRing = std::max(*farthestRing, (ring->getPnt3d("center") - Pnt3d(0, 0, 0)).length());
         }
         return positions;
+    }
+    // After a play: each ring's state is finite, and each moved from where the emitter made it,
+    // below the smoke emitter, but the newest, whose first step it took unseen (at presence 0)
+    // and alone; the smoke at positions is finite, and most of it left where it was born.
+    void expectRingsAndSmokeMoved(const std::vector<Pnt3d>& positions) {
+        std::list<DagNode*> rings;
+        set->findDescendantsByType("VortexRing", rings);
+        for (DagNode* r : rings) {
+            SCOPED_TRACE(r->path().c_str());
+            const Pnt3d centre = r->getPnt3d("center");
+            EXPECT_TRUE(centre.isFinite());
+            for (const char* axis : {"ex", "ey", "ez", "dir"}) EXPECT_TRUE(r->getVec3d(axis).isFinite()) << axis;
+            if (r->getDouble("t") > 0.1) {
+                EXPECT_GT((centre - Pnt3d(0, 0, -1)).length(), 1e-3);
+            }
+        }
+        ASSERT_FALSE(positions.empty());
+        std::size_t nearBirth = 0;
+        for (const Pnt3d& p : positions) {
+            EXPECT_TRUE(p.isFinite());
+            if ((p - Pnt3d(0, 0, 0)).length() < 0.2) ++nearBirth;
+        }
+        EXPECT_LT(nearBirth, positions.size() / 2);
     }
 };
 
@@ -186,25 +211,108 @@ TEST_F(VortexSetParticles, AFarStrongerSourceFlingsWhatItReachesAndStopsNothing)
         // The rings it flings beyond the field cache's lattice are one cause: the first is named,
         // not each.
         EXPECT_LE(linesStartingWith(said, "Warning: :VortexSet0:VortexRing"), 1) << said;
-        // Each ring moved from where the emitter made it, below the smoke emitter, but the
-        // newest, whose first step it took unseen (at presence 0) and alone.
         std::list<DagNode*> rings;
         set->findDescendantsByType("VortexRing", rings);
         ASSERT_GE(rings.size(), 4u);
-        for (DagNode* r : rings) {
-            const Pnt3d c = r->getPnt3d("center");
-            EXPECT_TRUE(c.isFinite()) << r->path().c_str();
-            if (r->getDouble("t") > 0.1) EXPECT_GT((c - Pnt3d(0, 0, -1)).length(), 1e-3) << r->path().c_str();
-        }
-        // And so did the smoke.
-        ASSERT_FALSE(positions.empty());
-        std::size_t nearBirth = 0;
-        for (const Pnt3d& p : positions) {
-            EXPECT_TRUE(p.isFinite());
-            if ((p - Pnt3d(0, 0, 0)).length() < 0.2) ++nearBirth;
-        }
-        EXPECT_LT(nearBirth, positions.size() / 2);
+        expectRingsAndSmokeMoved(positions);
     }
+}
+
+// Sources set at the far ends of their range in the scene of a smoke emitter and a ring emitter:
+// each flings what it reaches, or is left out, and is named in one line (beside at most one of
+// the field cache's), never once for every ring it reaches; the rings and the smoke keep finite
+// state and go on moving. A gate's turn of a strength near the largest double overflowed, one
+// not finite turned every ring it reached to axes that are not numbers; an emitter's
+// circulation or swirl that strong made its rings' fields overflow, and be dropped; an aim too
+// far to square its distance left its rings without a direction; and rings flung one after
+// another were named one by one.
+TEST_F(VortexSetParticles, ASourceAtAnyValueOfItsRangeStopsNothingAndIsNamedOnce) {
+    const std::string emitter = ":Transform2:CurrentGenerator0", gate = ":VortexSet0:Transform3:RingCheckpoint0";
+    const std::vector<std::string> gateAt1_5 = {"new -type RingCheckpoint -path :VortexSet0",
+                                                "set -path :VortexSet0:Transform3.tz -value 1.5"};
+    auto gateOf = [&](const char* strength) {
+        std::vector<std::string> lines = gateAt1_5;
+        lines.push_back("set -path " + gate + ".strength -value " + strength);
+        return lines;
+    };
+    auto emitterWith = [&](std::initializer_list<std::pair<const char*, const char*>> settings) {
+        std::vector<std::string> lines;
+        for (const auto& s : settings) lines.push_back("set -path " + emitter + "." + s.first + " -value " + s.second);
+        return lines;
+    };
+    const struct {
+        const char* setting;
+        std::vector<std::string> lines;
+        std::string named;  // the one node the lines name, "" for none
+        bool carriesSmokeUp;  // as the rings do unhindered; else the smoke is flung
+    } cases[] = {
+        {"gate strength inf", gateOf("inf"), gate, true},
+        {"gate strength nan", gateOf("nan"), gate, true},
+        {"gate strength 1.7e308", gateOf("1.7976931e308"), "", false},
+        {"gate strength -1.7e308", gateOf("-1.7976931e308"), "", false},
+        {"emitter strength 1.7e308", emitterWith({{"strength", "1.7976931e308"}}), emitter, false},
+        {"emitter strength 5e307", emitterWith({{"strength", "5e307"}}), emitter, false},
+        {"emitter twist 1e307", emitterWith({{"twist", "1e307"}}), emitter, false},
+        {"emitter twist -1.7e308", emitterWith({{"twist", "-1.7976931e308"}}), emitter, false},
+        {"emitter aim 1e155", emitterWith({{"dst.z", "1e155"}}), "", true},
+        {"emitter aim 1.7e308", emitterWith({{"dst.z", "1.7976931e308"}}), "", true},
+        {"rings flung one after another", emitterWith({{"strength", "1e40"}, {"ttd", "0.3"}}), emitter, false},
+    };
+    auto meanHeight = [](const std::vector<Pnt3d>& points) {
+        double z = 0.0;
+        for (const Pnt3d& p : points) z += p.z / double(points.size());
+        return z;
+    };
+    std::string said;
+    const double rise = meanHeight(playSmokeAndRings([] {}, said));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        std::vector<Pnt3d> positions;
+        capturedOutput([&] {  // a gate without a node to pass its rings on to says so on the output
+            positions = playSmokeAndRings(
+                [&c] {
+                    for (const std::string& line : c.lines) Command::execute(String(line.c_str()));
+                },
+                said);
+        });
+        EXPECT_EQ(linesStartingWith(said, "Error: "), 0) << said;
+        EXPECT_EQ(linesStartingWith(said, "Warning: :VortexSet0:VortexRing"), 0) << said;
+        EXPECT_LE(linesStartingWith(said, "Warning: "), 2) << said;
+        const int naming = c.named.empty() ? 0
+                                           : linesStartingWith(said, "Warning: " + c.named + ".") +
+                                                 linesStartingWith(said, "Warning: " + c.named + ":");
+        EXPECT_EQ(naming, c.named.empty() ? 0 : 1) << said;
+        if (c.named.empty()) {
+            EXPECT_EQ(said, "");
+        }
+        std::list<DagNode*> rings;
+        set->findDescendantsByType("VortexRing", rings);
+        ASSERT_FALSE(rings.empty());  // the rings of "ttd" 0.3 are retired within 8 frames
+        expectRingsAndSmokeMoved(positions);
+        if (c.carriesSmokeUp) {
+            EXPECT_GT(meanHeight(positions), 0.5 * rise);
+        }
+    }
+}
+
+// An emitter whose rings are flung wider than the field cache is named once, however many it
+// flings and however far apart in time; after one of its rings lived out its life held by the
+// cache, the next one flung names it again.
+TEST_F(VortexSetParticles, AnEmitterIsNamedForItsFlungRingsAgainOnlyAfterOneLivedOutItsLifeHeld) {
+    DagNode* emitter = run("new -type CurrentGenerator -path :");
+    emitter->setDouble("ttd", 0.3);
+    testing::internal::CaptureStderr();
+    // Rings at frames 0 and 12 flung, at 24 and 36 held till they retire, at 48 flung.
+    for (int f = 0; f <= 56; ++f) {
+        emitter->setDouble("strength", f < 20 || f >= 40 ? 1e40 : 1.0);
+        stepTo(f);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesStartingWith(said, "Warning: " + std::string(emitter->path().c_str()) +
+                                          ": its rings are flung wider than the field cache's widest lattice"),
+              2)
+        << said;
+    EXPECT_EQ(linesStartingWith(said, "Warning: :VortexSet0:VortexRing"), 0) << said;
 }
 
 // A ring emitter's swirl that is not a number swirls nothing, said once of the emitter's

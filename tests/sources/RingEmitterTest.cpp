@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -262,6 +263,33 @@ TEST_F(RingEmitterTest, AnEmissionWithoutOwnerOrWithBrokenValuesSaysSoOnceAndMak
                     EXPECT_EQ(errors.rfind("Error: ", 0), 0u) << errors;
                     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
                 });
+}
+
+// The line names each setting that keeps the ring from being made, in words of its own.
+TEST_F(RingEmitterTest, AnEmissionThatCannotBeMadeNamesTheSettingsAtFault) {
+    const struct {
+        const char* what;
+        std::function<void(DagNode*)> spoil;
+        const char* said;
+    } cases[] = {
+        {"aim", [](DagNode* e) { e->setPnt3d("dst", Pnt3d(0, NaN, 0)); }, "its direction from src to dst is not finite."},
+        {"paddle angle", [](DagNode* e) { e->setDouble("paddleAngle", -Inf); }, "its paddleAngle is not finite."},
+        {"radius and age of death",
+         [](DagNode* e) {
+             e->setDouble("radius", Inf);
+             e->setDouble("ttd", NaN);
+         },
+         "its ttd is nan, radius is inf."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.spoil(emitter);
+        ::testing::internal::CaptureStderr();
+        emitAt(0);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: " + pathOf(emitter) + " emits no ring: " + c.said + "\n");
+    }
 }
 
 // Each new setting that keeps rings from being made is told once; so is the same fault again
