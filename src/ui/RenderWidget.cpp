@@ -273,6 +273,25 @@ void RenderWidget::readBack(bool fbo, bool opaque) {
     }
 }
 
+// The scene's drawing may leave blending, tests, texturing or masks on (the splats leave
+// blending on). The picture must reach the window as it was read back: the framebuffer's texture
+// keeps the rendered alpha, and blending it over the cleared window would darken the picture
+// wherever the smoke covers little.
+void RenderWidget::passPixelsUnchanged() {
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_COLOR_LOGIC_OP);
+    glDisable(GL_DITHER);
+    glDisable(GL_FOG);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_2D);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 void RenderWidget::showHeldImage(bool fbo) {
     const GLenum windowBuffer = static_cast<GLenum>(windowDrawBuffer_);
     const int w = heldImage_.width();
@@ -280,10 +299,11 @@ void RenderWidget::showHeldImage(bool fbo) {
     if (fbo) framebuffer_.bindWindow(defaultFramebufferObject());
     glDrawBuffer(windowBuffer);
     glReadBuffer(windowBuffer);
+    glPushAttrib(GL_TRANSFORM_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
+    passPixelsUnchanged();
     if (!fbo) glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    glPushAttrib(GL_TRANSFORM_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();

@@ -76,6 +76,7 @@ private:
     void writeCamera(DagNode* camera, int w, int h);
     void readBack(bool fbo, bool opaque);
     void showHeldImage(bool fbo);
+    static void passPixelsUnchanged();
     // Renders a requested frame at once; the toolkit may put a repaint off, a grab never does.
     void paintNow();
     // Scales the held image to the widget's size in device pixels when they differ.

@@ -5,6 +5,8 @@
 //
 // The editor gets an X server of its own: keyboard focus is one per display, and the other
 // user-interface tests, run side by side with this one, show and activate windows of their own.
+#include "PicturesApart.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -352,11 +354,6 @@ TEST_F(EndToEndTest, TypedLinesBuildAndSaveASceneAndExitAsksAndLeaves) {
     ASSERT_TRUE(editor.waitForFinished(appearTimeoutMs)) << "the editor did not leave";
     EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(editor.exitCode(), 0) << errors().toStdString();
-}
-
-// How far apart two colours are, channel by channel.
-int colourDistance(QRgb a, QRgb b) {
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
 // The largest difference between the picture on screen and the saved one, over a grid of points.

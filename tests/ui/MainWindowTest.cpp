@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "EditorProbe.h"
+#include "PicturesApart.h"
 
 #include "commands/Command.h"
 #include "commands/UserInterface.h"
@@ -99,8 +100,10 @@ protected:
         return entries;
     }
 
-    void triggerEntry(const QString& title, const QString& label) const {
-        for (QAction* menu : window->menuBar()->actions()) {
+    void triggerEntry(const QString& title, const QString& label) const { triggerEntryOf(window, title, label); }
+
+    static void triggerEntryOf(QMainWindow* owner, const QString& title, const QString& label) {
+        for (QAction* menu : owner->menuBar()->actions()) {
             if (menu->text() != title) continue;
             for (QAction* entry : menu->menu()->actions())
                 if (entry->text() == label) entry->trigger();
@@ -707,15 +710,16 @@ TEST_F(MainWindowTest, APlaybackTickDrawsThePictureAndPresentsTheWindowOnceAndTi
     bar->cmdStop();
 }
 
-// The picture the viewport shows: the one it drew last, read back without drawing anew.
-QImage shownPicture(SceneGLWidget* viewport) {
-    viewport->makeCurrent();
-    const double ratio = viewport->devicePixelRatioF();
-    QImage picture(static_cast<int>(std::lround(viewport->width() * ratio)),
-                   static_cast<int>(std::lround(viewport->height() * ratio)), QImage::Format_RGBA8888);
+// The picture a viewport or render window shows: the one it drew last, read back without
+// drawing anew, bottom row first.
+QImage shownPicture(QOpenGLWidget* widget) {
+    widget->makeCurrent();
+    const double ratio = widget->devicePixelRatioF();
+    QImage picture(static_cast<int>(std::lround(widget->width() * ratio)),
+                   static_cast<int>(std::lround(widget->height() * ratio)), QImage::Format_RGBA8888);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, picture.width(), picture.height(), GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
-    viewport->doneCurrent();
+    widget->doneCurrent();
     return picture;
 }
 
@@ -780,6 +784,88 @@ TEST_F(MainWindowTest, EveryActionThatChangesTheSceneRedrawsTheViewport) {
         EXPECT_EQ(differingPixels(shown, now), 0) << "the viewport shows the scene as it is";
     }
 }
+
+// The sky is light blue, nowhere near full red; the smoke in front of it, white or pale yellow, is.
+int smokyPixels(const QImage& picture) {
+    int smoky = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) smoky += qRed(picture.pixel(x, y)) > 235;
+    return smoky;
+}
+
+struct SmokeSystem {
+    const char* entry;
+    const char* particles;
+};
+
+// Named by the particle node, without the root's colon: ctest takes the name for the test's.
+void PrintTo(const SmokeSystem& system, std::ostream* out) { *out << system.particles + 1; }
+
+class RenderedSmokeTest : public MainWindowTest, public ::testing::WithParamInterface<SmokeSystem> {};
+
+// Smoke of either particle system, played, rendered and saved as a user does it: the render window
+// shows the picture it saves, also when the picture keeps the rendered transparency, and the
+// frames of All Frames too.
+TEST_P(RenderedSmokeTest, TheRenderWindowShowsThePictureItSaves) {
+    window->setGeometry(0, 0, 640, 550);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    triggerEntry("&New", GetParam().entry);
+    triggerEntry("&New", "&Current Generator");
+    ClockEditor* bar = window->clockEditor();
+    bar->cmdPlay();
+    ASSERT_NE(bar->playbackTimerId(), 0);
+    for (int i = 0; i < 24; ++i) {
+        QTimerEvent tick(bar->playbackTimerId());
+        QCoreApplication::sendEvent(bar, &tick);
+    }
+    bar->cmdPause();
+    auto* particles = dynamic_cast<SmokeParticleSystem*>(DagNode::findNodeByPath(GetParam().particles));
+    ASSERT_NE(particles, nullptr);
+    ASSERT_FALSE(particles->particles()->empty());
+
+    triggerEntry("&Edit", "&Render");
+    RenderEditor* editor = window->renderEditor();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    RenderWidget* renderer = editor->renderWidget();
+    const auto shownAfter = [&](const char* entry) {
+        triggerEntryOf(editor, "&Render", entry);
+        QCoreApplication::processEvents();
+        return shownPicture(renderer).mirrored(false, true);
+    };
+    // What File > Save writes with the name chosen.
+    const auto savedAs = [&](const QString& name) {
+        EXPECT_TRUE(renderer->saveImageTo(dir.filePath(name)));
+        return QImage(dir.filePath(name));
+    };
+
+    const QImage shown = shownAfter("&Single Frame");
+    const QImage saved = savedAs("still.jpg");
+    EXPECT_GT(smokyPixels(saved), 100) << "the smoke is in the picture";
+    EXPECT_EQ(picturesApart(shown, saved), 0);
+
+    DagNode::findNodeByPath(":Sky0")->setBool("noSky", true);
+    const QImage clearShown = shownAfter("&Single Frame");
+    EXPECT_EQ(picturesApart(clearShown, savedAs("clear.jpg")), 0) << "without the sky";
+    DagNode::findNodeByPath(":Sky0")->setBool("noSky", false);
+
+    // The animation starts afresh at its first frame: half a second in, there is smoke.
+    DagNode* clock = DagNode::findNodeByPath(":Clock0");
+    clock->setInt("sf", 0);
+    clock->setInt("ef", 13);
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QImage lastShown = shownAfter("&All Frames");
+    QDir::setCurrent(previous);
+    const QImage lastSaved(dir.filePath("anim0012.jpg"));
+    EXPECT_GT(smokyPixels(lastSaved), 20) << "the smoke is in the last frame";
+    EXPECT_EQ(picturesApart(lastShown, lastSaved), 0) << "the last frame of All Frames";
+    editor->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothParticleSystems, RenderedSmokeTest,
+                         ::testing::Values(SmokeSystem{"&Smoke Generator", ":SmokeParticles0"},
+                                           SmokeSystem{"&SmokeGPU Generator", ":SmokeGPUParticles0"}));
 
 TEST_F(MainWindowTest, TheWindowGoesAwayCleanly) {
     delete window;

@@ -1,3 +1,4 @@
+#include "PicturesApart.h"
 #include "UiTestScene.h"
 
 #include "commands/Command.h"
@@ -53,18 +54,49 @@ std::string fileText(const QString& path) {
     return text.str();
 }
 
-// Two squares straight ahead of an eye at the origin looking down -z: a small red one at
-// distance 5 and a larger blue one at distance 10 behind it, drawn in the order asked.
-class OverlappingSquares : public NShape {
+// A node of the test's own that draws straight ahead of an eye at the origin looking down -z
+// whenever the scene draws itself.
+class DrawingAhead : public NShape {
 public:
-    explicit OverlappingSquares(DagNode* parent) : NShape(parent) {
-        setName("Squares");
+    DrawingAhead(DagNode* parent, const char* name, int type) : NShape(parent), type_(type), typeName_(name) {
+        setName(name);
         init();
         DagNode::connect(parent, "renderIn", this, "renderIn");
     }
     void compute(Plug* plug) override {
         NShape::compute(plug);
-        if (plug->name() != "renderOut") return;
+        if (plug->name() == "renderOut") draw();
+    }
+    int typeId() const override { return type_; }
+    const String& typeName() const override { return typeName_; }
+
+protected:
+    virtual void draw() = 0;
+    // A square across the line of sight at that distance, facing the eye, of half side `half`.
+    static void square(double distance, double half) {
+        glBegin(GL_QUADS);
+        glVertex3d(-half, -half, -distance);
+        glVertex3d(half, -half, -distance);
+        glVertex3d(half, half, -distance);
+        glVertex3d(-half, half, -distance);
+        glEnd();
+    }
+
+private:
+    int type_;
+    String typeName_;
+};
+
+// A small red square at distance 5 and a larger blue one at distance 10 behind it, drawn in the
+// order asked.
+class OverlappingSquares : public DrawingAhead {
+public:
+    explicit OverlappingSquares(DagNode* parent) : DrawingAhead(parent, "OverlappingSquares", 998) {}
+
+    bool nearFirst = true;
+
+private:
+    void draw() override {
         glPushAttrib(GL_ALL_ATTRIB_BITS);
         glDisable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);
@@ -72,31 +104,35 @@ public:
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         if (nearFirst) {
-            square(5, 1, 1, 0, 0);
-            square(10, 4, 0, 0, 1);
+            coloured(5, 1, 1, 0, 0);
+            coloured(10, 4, 0, 0, 1);
         } else {
-            square(10, 4, 0, 0, 1);
-            square(5, 1, 1, 0, 0);
+            coloured(10, 4, 0, 0, 1);
+            coloured(5, 1, 1, 0, 0);
         }
         glPopAttrib();
     }
-    int typeId() const override { return 998; }
-    const String& typeName() const override {
-        static const String name("OverlappingSquares");
-        return name;
+    static void coloured(double distance, double half, double r, double g, double b) {
+        glColor3d(r, g, b);
+        square(distance, half);
     }
+};
 
-    bool nearFirst = true;
+// A pale yellow square of little coverage at distance 5, blended over what is there; blending
+// is left on, as the smoke's splats leave it.
+class TranslucentSquare : public DrawingAhead {
+public:
+    explicit TranslucentSquare(DagNode* parent) : DrawingAhead(parent, "TranslucentSquare", 997) {}
 
 private:
-    static void square(double distance, double half, double r, double g, double b) {
-        glColor3d(r, g, b);
-        glBegin(GL_QUADS);
-        glVertex3d(-half, -half, -distance);
-        glVertex3d(half, -half, -distance);
-        glVertex3d(half, half, -distance);
-        glVertex3d(-half, half, -distance);
-        glEnd();
+    void draw() override {
+        glPushAttrib(GL_LIGHTING_BIT);
+        glDisable(GL_LIGHTING);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4d(1.0, 1.0, 0.8, 0.3);
+        square(5, 1);
+        glPopAttrib();
     }
 };
 
@@ -265,6 +301,32 @@ TEST_F(RenderEditorTest, TheNearerOfTwoOverlappingObjectsIsSeenWhateverTheDrawin
                                       (nearFirst ? ", near first" : ", far first");
             EXPECT_EQ(centre, qRgb(255, 0, 0)) << label;
             EXPECT_EQ(beside, qRgb(0, 0, 255)) << label;
+        }
+    }
+}
+
+// Whatever the scene's drawing leaves on, the window shows the picture it saves: off screen and
+// in the window, with the sky and with the rendered transparency kept.
+TEST_F(RenderEditorTest, TheWindowShowsThePictureItSavesWhateverTheDrawingLeftOn) {
+    new TranslucentSquare(DagNode::root());
+    DagNode* camera = firstCamera();
+    camera->update("model");
+    camera->setMat4d("model", Mat4d::identity());
+    DagNode* sky = DagNode::findNodeByPath(":Sky0");
+    ASSERT_NE(sky, nullptr);
+    for (bool framebufferObjects : {true, false}) {
+        RenderFramebuffer::setPretendUnavailable(!framebufferObjects);
+        show();
+        for (bool noSky : {false, true}) {
+            const std::string label = std::string(framebufferObjects ? "off screen" : "in the window") +
+                                      (noSky ? ", without the sky" : ", with the sky");
+            sky->setBool("noSky", noSky);
+            widget()->renderFrame();
+            ASSERT_TRUE(widget()->lastFrameRendered()) << label;
+            // The picture as it is saved: its colours, upright (the file has no room for alpha).
+            const QImage saved = widget()->heldImage().mirrored(false, true);
+            const QImage shown = widget()->grabFramebuffer();
+            EXPECT_EQ(picturesApart(shown, saved), 0) << label;
         }
     }
 }

@@ -1,5 +1,6 @@
 // The whole smoke path with real nodes: the default scene, a smoke emitter and a ring emitter,
 // played frame by frame, rewound and replayed, and rendered off screen.
+#include "PicturesApart.h"
 #include "UiTestScene.h"
 #include "support/PlacedRing.h"
 
@@ -213,10 +214,7 @@ TEST_F(SmokeScenario, ARenderedFrameShowsTheSmokeWhereItIs) {
     int differing = 0;
     for (int y = 0; y < smoky.height(); ++y)
         for (int x = 0; x < smoky.width(); ++x) {
-            const QRgb a = smoky.pixel(x, y), b = empty.pixel(x, y);
-            const int change = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                         std::abs(qBlue(a) - qBlue(b))});
-            if (change <= 2) continue;
+            if (colourDistance(smoky.pixel(x, y), empty.pixel(x, y)) <= 2) continue;
             ++differing;
             // The held picture's first row is the bottom one, as OpenGL reads it.
             bool near = false;
