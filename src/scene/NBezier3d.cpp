@@ -15,9 +15,6 @@
 
 namespace {
 
-// The forward step of the tangent's difference quotient.
-constexpr double TangentStep = 0.000001;
-
 const Pnt3d InitialPoints[5] = {Pnt3d(0, 0, 0), Pnt3d(0, 0, 2.5), Pnt3d(0, 0, 5), Pnt3d(0, 0, 7.5),
                                 Pnt3d(0, 0, 10)};
 

@@ -30,6 +30,8 @@ public:
 
     // The Bezier point of the control points at t (any real t: the polynomial continued).
     static Pnt3d pointAt(const std::vector<Pnt3d>& points, double t);
+    // The forward step of the tangent's difference quotient.
+    static constexpr double TangentStep = 0.000001;
     // The unit direction of travel at t (a forward difference), zero where the curve stands.
     static Vec3d tangentAt(const std::vector<Pnt3d>& points, double t, const Pnt3d& atT);
     // The parameter at arc length l, walking the 16-sample polyline; past either end the

@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -33,12 +32,19 @@ namespace {
 // gives no direction to turn about.
 constexpr double TurnThreshold = 1e-8;
 
-// The path is sampled at this many equal steps of its measured length to find where it passes a
-// ring: finely enough to see a path turn back on itself within one of the chords that measure
-// it, at a cost per frame of the samples times the points.
-constexpr int PathSamples = 1024;
-// Halvings of a sample step that place a crossing to the rounding of the arc length.
-constexpr int PlaceHalvings = 64;
+// The points of the curve a path is drawn with; a path of more has its inner points laid on
+// that curve.
+constexpr int DrawnPoints = 5;
+// How far the path's point may travel along the path, in steps of the ring, while the ring's
+// arc length advances: half a step more than the ring, room for a ring behind its arc length
+// to catch up.
+constexpr double MostTravelPerStep = 1.5;
+// The walk that measures the path's travel takes steps of about this part of the travel it
+// looks for, at most this many of them, and none shorter, relative to the arc length, than the
+// rounding of arc lengths.
+constexpr double WalkStepsPerTravel = 16.0;
+constexpr int MostWalkSteps = 256;
+constexpr double ShortestWalkStep = 1e-12;
 
 bool isFinite(double x) { return std::isfinite(x); }
 bool isFinite(const Vec3d& v) { return isFinite(v.x) && isFinite(v.y) && isFinite(v.z); }
@@ -92,11 +98,6 @@ struct NCurrentControl::SteeringPath {
     double total = 0.0;
     // The binomial coefficients of the curve's degree.
     std::vector<double> binomial;
-    // The path's world points at equal steps of its measured length, and those lengths.
-    std::vector<Pnt3d> table;
-    std::vector<double> lengths;
-    // Where the path passes the last point asked about (crossings).
-    std::vector<double> passes;
 
     bool found() const { return l && pl && tl && ltot && ci; }
 
@@ -109,12 +110,6 @@ struct NCurrentControl::SteeringPath {
         const int d = int(points.size()) - 1;
         binomial.assign(std::max(d + 1, 0), 1.0);
         for (int k = 1; k <= d; ++k) binomial[k] = binomial[k - 1] * (d - k + 1) / k;
-        table.resize(PathSamples + 1);
-        lengths.resize(PathSamples + 1);
-        for (int j = 0; j <= PathSamples; ++j) {
-            lengths[j] = total * j / PathSamples;
-            table[j] = samplePoint(lengths[j]);
-        }
     }
 
     // The points of the shape the rings follow. A path of five points is that shape. A path of
@@ -128,8 +123,7 @@ struct NCurrentControl::SteeringPath {
     static std::vector<Pnt3d> shapeOf(const std::vector<Pnt3d>& ci) {
         std::vector<Pnt3d> shape = ci;
         const std::size_t n = shape.size();
-        constexpr std::size_t DrawnPoints = 5;
-        if (n <= DrawnPoints) return shape;
+        if (n <= std::size_t(DrawnPoints)) return shape;
         const double reach = double(DrawnPoints - 1) / double(n - 1);
         shape[1] = shape[0] + (shape[1] - shape[0]) * reach;
         shape[n - 2] = shape[n - 1] + (shape[n - 2] - shape[n - 1]) * reach;
@@ -146,20 +140,33 @@ struct NCurrentControl::SteeringPath {
 
     // The world point at arc length s; on a path of five points the same as "pl" gives.
     Pnt3d pointAt(double s) const {
-        Pnt3d point = NBezier3d::pointAt(points, measure.parameterAt(s));
+        Pnt3d point = localPoint(measure.parameterAt(s));
         m.apply(point);
         return point;
     }
 
-    // The same point to the rounding, in work linear in the number of points (the curve's own
-    // sum forms each binomial coefficient anew, in work quadratic in it): the Bernstein sum by
-    // Horner's rule in u / (1 - u), or in (1 - u) / u past the middle, so that no power
-    // underflows. It samples the path and places its crossings, many times a ring.
-    Pnt3d samplePoint(double s) const {
-        const double u = measure.parameterAt(s), v = 1.0 - u;
+    // The world tangent at arc length s, of unit length; on a path of five points the same as
+    // "tl" gives. The tangent is of unit length in the path's own frame; a frame that scales
+    // would lengthen it, and both the projection onto the normal plane and the turning angle
+    // need a unit vector.
+    Vec3d tangentAt(double s) const {
+        const double u = measure.parameterAt(s);
+        Vec3d tangent = (localPoint(u + NBezier3d::TangentStep) - localPoint(u)).normalized();
+        m.applyVector(tangent);
+        return tangent.normalized();
+    }
+
+    // The shape's point at parameter u in the path's own frame. Up to five points, the curve's
+    // own sum, as "pl" gives it. On more, the same point to the rounding in work linear in the
+    // number of points (the curve's own sum forms each binomial coefficient anew, in work
+    // quadratic in it), which a path of 256 points needs as each ring asks for a few points and
+    // walks the path: the Bernstein sum by Horner's rule in u / (1 - u), or in (1 - u) / u past
+    // the middle, so that no power underflows.
+    Pnt3d localPoint(double u) const {
         const std::vector<Pnt3d>& P = points;
         const int d = int(P.size()) - 1;
-        if (d < 0) return Pnt3d(0, 0, 0);
+        if (d < DrawnPoints) return NBezier3d::pointAt(P, u);
+        const double v = 1.0 - u;
         Vec3d sum;
         double scale = 1.0;
         if (u <= 0.5) {
@@ -171,76 +178,53 @@ struct NCurrentControl::SteeringPath {
             for (int k = 0; k <= d; ++k) sum = sum * ratio + P[k].toVec3d() * binomial[k];
             for (int k = 0; k < d; ++k) scale *= u;
         }
-        Pnt3d point(sum * scale);
-        m.apply(point);
-        return point;
+        return Pnt3d(sum * scale);
     }
 
-    // The world tangent at arc length s, of unit length; on a path of five points the same as
-    // "tl" gives. The tangent is of unit length in the path's own frame; a frame that scales
-    // would lengthen it, and both the projection onto the normal plane and the turning angle
-    // need a unit vector.
-    Vec3d tangentAt(double s) const {
-        const double u = measure.parameterAt(s);
-        Vec3d tangent = NBezier3d::tangentAt(points, u, NBezier3d::pointAt(points, u));
-        m.applyVector(tangent);
-        return tangent.normalized();
-    }
-
-    // The arc lengths, in increasing order, at which the path runs forward through the plane
-    // through x across the direction heading: where the path's point, going on, passes from
-    // behind x to ahead of it. Beyond either end the path is taken on along its end tangent. A
-    // part of the path that runs back against the heading (a path turned back on itself)
-    // crosses the other way and is no place for a ring travelling along the path.
-    const std::vector<double>& crossings(const Pnt3d& x, const Vec3d& heading) {
-        passes.clear();
-        const double total = lengths.back();
-        auto behind = [&](const Pnt3d& point) { return (x - point).dot(heading); };
-        const Vec3d startTangent = tangentAt(0.0);
-        const double beforeStart = behind(table.front());
-        if (startTangent.dot(heading) > 0.0 && !(beforeStart > 0.0))
-            passes.push_back(beforeStart / startTangent.dot(heading));
-        for (std::size_t j = 0; j + 1 < table.size(); ++j) {
-            if (!(behind(table[j]) > 0.0) || behind(table[j + 1]) > 0.0) continue;
-            double lo = lengths[j], hi = lengths[j + 1];
-            for (int i = 0; i < PlaceHalvings && lo < hi; ++i) {
-                const double mid = 0.5 * (lo + hi);
-                if (mid <= lo || mid >= hi) break;
-                (behind(samplePoint(mid)) > 0.0 ? lo : hi) = mid;
-            }
-            passes.push_back(hi);
-        }
-        const Vec3d endTangent = tangentAt(total);
-        const double pastEnd = behind(table.back());
-        if (endTangent.dot(heading) > 0.0 && pastEnd > 0.0) passes.push_back(total + pastEnd / endTangent.dot(heading));
-        return passes;
-    }
-
-    // The arc length nearest near at which the path passes x across the heading; not a number
-    // where it passes nowhere.
-    double placeNear(const Pnt3d& x, const Vec3d& heading, double near) {
-        const std::vector<double>& places = crossings(x, heading);
-        double nearest = std::numeric_limits<double>::quiet_NaN();
-        for (double s : places)
-            if (!(std::fabs(s - near) >= std::fabs(nearest - near))) nearest = s;
-        return nearest;
-    }
-
-    // The arc length after a step of the ring from c0 to c, from l: where the path passes the
-    // ring across the path's direction at l, the ring kept as far ahead of that place as it
-    // stood ahead of its arc length before the step (the offset the pull takes away). The first
-    // such place from about l on: a ring that passes a turn back of the path takes its place
-    // beyond it at once, where the length of the turn, which the chords that measure the path
-    // may not see, held it in the turn. A ring blown back keeps its arc length; one that the
-    // path does not pass advances by its step.
-    double advance(const Pnt3d& c, const Pnt3d& c0, double l, double step) {
+    // The arc length after a step of the ring from c0 to c, from l: the step scaled by how much
+    // of it lies across the normal plane at l + step, which stands for how fast the path's
+    // point moves with its arc length (in a frame that shrinks the path, a ring's step is more
+    // of the path's own length). A ring that did not leave that plane (one at rest on the path)
+    // gives no such measure, and its advance stands as measured.
+    double advance(const Pnt3d& c, const Pnt3d& c0, double l, double step) const {
         const double l1 = l + step;
-        const Vec3d along = tangentAt(l);
-        const double ahead = (c0 - pointAt(l)).dot(along);
-        if (!isFinite(ahead) || !isFinite(along) || along.length2() == 0.0) return l1;
-        for (double s : crossings(c - along * ahead, along))
-            if (s >= l - step) return std::max(l, s);
-        return l1;
+        Pnt3d p1;
+        Vec3d t1;
+        at(l1, p1, t1);
+        const Pnt3d q1 = c - t1 * (c - p1).dot(t1);
+        const double across = (q1 - c0).length();
+        const double l2 = l + step * (step / across);
+        if (!(across > 0.0) || !isFinite(l2)) return l1;
+        return l2;
+    }
+
+    // The arc length, from l on towards limit, at which the path's point has travelled the
+    // given world length along the path; limit when it travels less before. The path is walked
+    // in steps short enough to follow it where it turns back: a step whose chord is long is
+    // halved, one whose chord is short doubled.
+    double reach(double l, double limit, double travel) const {
+        if (!(limit > l) || !(travel > 0.0)) return limit;
+        const double fine = travel / WalkStepsPerTravel;
+        double s = l;
+        Pnt3d from = pointAt(s);
+        double walked = 0.0;
+        double h = std::min(fine, limit - l);
+        for (int i = 0; i < MostWalkSteps && s < limit; ++i) {
+            const double next = std::min(s + h, limit);
+            const Pnt3d to = pointAt(next);
+            const double chord = (to - from).length();
+            if (!isFinite(chord)) return s;
+            if (chord > 2.0 * fine && next - s > ShortestWalkStep * std::max(std::fabs(s), 1.0)) {
+                h = (next - s) / 2.0;
+                continue;
+            }
+            if (walked + chord >= travel) return s + (next - s) * ((travel - walked) / chord);
+            walked += chord;
+            h = chord < fine / 2.0 ? 2.0 * (next - s) : next - s;
+            s = next;
+            from = to;
+        }
+        return s;
     }
 };
 
@@ -394,15 +378,24 @@ void NCurrentControl::steer(DagNode* ring, SteeringPath& path) {
     const double l = ring->getDouble("l");
     const double step = (c - c0).length();
     path.takeShape();
+    const double l1 = l + step;
     const double total = path.total;
-    if (!isFinite(c) || !isFinite(l + step) || !isFinite(total)) return;
+    if (!isFinite(c) || !isFinite(l1) || !isFinite(total)) return;
+    if (l1 > total) {
+        handOn(ring, l1 - total);
+        return;
+    }
 
-    // A ring at rest on the path keeps its arc length: it gives no measure of an advance.
-    const double l2 = step > 0.0 ? path.advance(c, c0, l, step) : l;
-    // The ring leaves where its place passes the path's end: on a path that turns within its last
-    // chord the measured length runs out before the ring reaches the end.
+    // The scale of the advance measures the path's progress by the distance between two of its
+    // normal planes, which holds only where the path runs on between them. Where it turns back
+    // within the step, the plane at l + step comes back to the old centre and the advance leaps
+    // far ahead of the ring. Nor may the advance outrun the ring where the chords that measure
+    // the path hide a part that runs slower. So the path's point travels, along the path, at
+    // most a little more than the ring did.
+    const double l2 = path.reach(l, path.advance(c, c0, l, step), MostTravelPerStep * step);
+    // Past the end by the corrected measure too: beyond it the path is only its polynomial.
     if (l2 > total) {
-        handOn(ring, l2 - total, path.tangentAt(total));
+        handOn(ring, l2 - total);
         return;
     }
     Pnt3d p2;
@@ -440,7 +433,7 @@ void NCurrentControl::steer(DagNode* ring, SteeringPath& path) {
 
 // The ring leaves this path with the excess arc length: to one of the controls that follow,
 // chosen with the shared generator, or back to the vortex set.
-void NCurrentControl::handOn(DagNode* ring, double excess, const Vec3d& along) {
+void NCurrentControl::handOn(DagNode* ring, double excess) {
     ring->setDouble("l", excess);
     std::vector<DagNode*> following;
     if (Plug* next = plug("next")) next->outputNodes(following);
@@ -452,20 +445,7 @@ void NCurrentControl::handOn(DagNode* ring, double excess, const Vec3d& along) {
     } else {
         receiver = findNodeByPath(":VortexSet0");
     }
-    if (receiver == nullptr) return;
-    receiver->adopt(ring);
-    // The excess is the ring's length past this path's end; where the next path starts with a
-    // turn that its measure does not see, that is not its length along that path: the ring
-    // takes up the next path at its place there.
-    if (auto* next = dynamic_cast<NCurrentControl*>(receiver)) {
-        SteeringPath path;
-        next->findPath(path);
-        if (!path.found() || !isFinite(path.m)) return;
-        path.takeShape();
-        if (!isFinite(path.total)) return;
-        const double place = path.placeNear(ring->getPnt3d("center"), along, excess);
-        if (isFinite(place)) ring->setDouble("l", std::max(0.0, place));
-    }
+    if (receiver != nullptr) receiver->adopt(ring);
 }
 
 void NCurrentControl::draw() {

@@ -8,9 +8,11 @@
 class Mat4d;
 
 // Carries its child vortex rings along its Bezier path (the child curve linked into "path"):
-// each frame every ring takes its own step, then its arc-length position "l" advances by how far
-// the place where the path passes it moved, its centre is pulled onto the normal plane at "l"
-// ("presence") and its axes turn towards the path's tangent. A ring running past the path's end
+// each frame every ring takes its own step, then its arc-length position "l" advances by that
+// step, scaled by how fast the path's point moves with its arc length there (and never taking
+// the point more than one and a half steps along the path), its centre is pulled onto the
+// normal plane at "l" ("presence") and its axes turn towards the path's tangent. A ring already
+// stepped this frame by a control before this one is left alone. A ring running past the path's end
 // goes to a control linked from "next" (chosen at random) or back to ":VortexSet0"; rings past
 // their "ttd" are deleted, and every ring when the animation goes back to frame 0 from a later
 // frame (restartAnimation, through the vortex set). At frame 0 the rings the user placed stand
@@ -48,8 +50,7 @@ private:
     void findPath(SteeringPath& path);
     void computeRlog(Plug* rlog);
     void steer(DagNode* ring, SteeringPath& path);
-    // along: the path's direction at its end, across which the ring's place on the next path is taken.
-    void handOn(DagNode* ring, double excess, const Vec3d& along);
+    void handOn(DagNode* ring, double excess);
     void draw();
     // The query and field plugs of the child rings (and the control's own query point), looked
     // up again only after the tree changed.

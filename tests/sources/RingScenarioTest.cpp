@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <list>
@@ -263,16 +265,148 @@ TEST_F(RingScenarioTest, ARingRunsAlongAPathIsHandedToACheckpointsPathAndBackToT
     ::testing::internal::GetCapturedStderr();
     // Made on the first path (ten long) and steered at once (the first step comes after the
     // emission); off it at the eleventh step with the excess; caught inside the gate's sphere
-    // (z = 13.3) with that excess still. The second path starts at the gate (z = 14): the ring
-    // stands 1.15 behind its arc length there, and its arc length moves on with it by its step,
-    // so the pull brings it the 1.15 forward onto its arc length (z = 15.4); off that path ten
-    // steps later with the excess.
+    // (z = 13.3) with that excess still. The second path starts at the gate (z = 14): its pull
+    // scales the next step by the step over the distance from the ring's last centre to the
+    // normal plane at l + Step (13.3 to 15.4); off that path ten steps later with the excess.
     const double caught = 11 * Step - 10.0;
-    const double pulled = caught + Step;
+    const double across = 14.0 + caught + Step - 14 * Step;
+    const double pulled = caught + Step * (Step / across);
     const std::vector<HandOver> expected{
         {0, first, Step}, {10, set, caught}, {13, second, caught}, {24, set, pulled + 10 * Step - 10.0}};
     EXPECT_EQ(handOvers, expected);
     EXPECT_EQ(ring->getInt("m"), gate->index());
 }
+
+// A path shape, as its points from front to back (front, following, inner points, preceding,
+// back), at a number of points, ridden by the rings of one bound emitter.
+struct PathRide {
+    const char* shape;
+    std::vector<Pnt3d> points;
+    int n;
+    // "n" raised on the straight default path before the handles were moved: the inner points stay
+    // on that path, and the curve turns a corner towards the last handles.
+    bool raisedFirst;
+    // A second path attached at its end and bent on from there: the rings ride both.
+    bool chained;
+    // At least this many of the 17 rings reach the end of the last path.
+    int arriving;
+    friend void PrintTo(const PathRide& r, std::ostream* out) { *out << r.shape << ", " << r.n << " points"; }
+};
+
+class RingPathRideTest : public RingScenarioTest, public ::testing::WithParamInterface<PathRide> {
+protected:
+    // Gives the path the shape's points, then n points laid on that curve (or n first).
+    static void shape(DagNode* path, const std::vector<Pnt3d>& points, int n, bool raisedFirst) {
+        if (raisedFirst) path->setInt("n", n);
+        path->getPnt3dArray("ci");  // as drawn: the handles written next move its points
+        path->setPnt3d("following", points[1]);
+        path->setPnt3d("preceding", points[points.size() - 2]);
+        path->setPnt3d("back", points.back());
+        path->getPnt3dArray("ci");
+        if (raisedFirst) return;
+        path->setPnt3dArray("ci", points);
+        path->getPnt3dArray("ci");
+        path->setInt("n", n);
+        path->getPnt3dArray("ci");
+    }
+};
+
+// Every shape of path at five points (six for four turns) and at 200 and 256: a train of rings
+// from a bound emitter rides it, each ring's arc length moving on every frame and the ring by
+// no more than its own step and the pull, and most reach the end. Steered by where the path
+// passes a ring going forward, not counting stretches that run backwards, a ring's arc length
+// stood still at turns that go back on themselves (hairpins, loops, the way back from a
+// handle) while the ring drifted sideways, for 80 frames and more, and rings died on the path;
+// where the path turned a corner (n raised before the handles moved) the ring leapt 2.3 in a
+// frame.
+TEST_P(RingPathRideTest, ATrainOfRingsRidesThePathWithoutLeapOrHoldAndArrives) {
+    const PathRide& ride = GetParam();
+    ::testing::internal::CaptureStderr();
+    DagNode* control = run("new -type CurrentControl -path :VortexSet0");
+    DagNode* path = childOfType(control, "Bezier3d");
+    DagNode* emitter = run("new -type CurrentGenerator -path :");
+    run("bindvortexgenerator -obs1 " + pathOf(emitter) + " -obs2 " + pathOf(path));
+    shape(path, ride.points, ride.n, ride.raisedFirst);
+    DagNode* last = control;
+    if (ride.chained) {
+        last = run("new -type CurrentControl -path :VortexSet0");
+        DagNode* next = childOfType(last, "Bezier3d");
+        run("attachcontrol -control1 " + pathOf(path) + " -control2 " + pathOf(next));
+        shape(next, {Pnt3d(10, 0, 10), Pnt3d(16, 0, 10), Pnt3d(18, 0, 10), Pnt3d(20, 0, 8), Pnt3d(20, 0, 5)}, ride.n,
+              false);
+    }
+    ::testing::internal::GetCapturedStderr();
+
+    struct Seen {
+        Pnt3d centre;
+        double l;
+        DagNode* owner;
+        int standing;  // frames its arc length has stood on one path
+        bool held;     // it stood 10 frames or more
+    };
+    std::map<std::string, Seen> seen;
+    double largestMove = 0.0;
+    int held = 0, arrived = 0;
+    ::testing::internal::CaptureStderr();
+    for (int f = 0; f <= 200; ++f) {
+        play(f);
+        std::map<std::string, Seen> now;
+        for (DagNode* ring : rings()) {
+            const std::string name = ring->name().c_str();
+            Seen s{ring->getPnt3d("center"), ring->getDouble("l"), ring->parent(), 0, false};
+            const auto before = seen.find(name);
+            if (before != seen.end()) {
+                const Seen& b = before->second;
+                largestMove = std::max(largestMove, (s.centre - b.centre).length());
+                if (s.owner == b.owner && s.owner != set && s.l == b.l) s.standing = b.standing + 1;
+                s.held = b.held || s.standing >= 10;
+                if (s.held && !b.held) ++held;
+                if (s.owner == set && b.owner == last) ++arrived;
+            }
+            now[name] = s;
+        }
+        seen = now;
+    }
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_LE(largestMove, 1.5);
+    EXPECT_LE(held, 1);
+    EXPECT_GE(arrived, ride.arriving);
+}
+
+const Pnt3d Front(0, 0, 0);
+const std::vector<Pnt3d> Bent{Front, Pnt3d(0, 0, 4), Pnt3d(0, 0, 5), Pnt3d(4, 0, 10), Pnt3d(10, 0, 10)};
+const std::vector<Pnt3d> ThreeTurns{Front, Pnt3d(0, 0, 6), Pnt3d(16, 0, 6), Pnt3d(-12, 0, 12), Pnt3d(6, 0, 14)};
+const std::vector<Pnt3d> FourTurns{Front,           Pnt3d(0, 0, 5),   Pnt3d(14, 0, 5),
+                                   Pnt3d(-14, 0, 9), Pnt3d(14, 0, 13), Pnt3d(0, 0, 17)};
+const std::vector<Pnt3d> Loop{Front, Pnt3d(0, 0, 8), Pnt3d(12, 0, 0), Pnt3d(-6, 0, -2), Pnt3d(-6, 0, 0)};
+const std::vector<Pnt3d> Hairpin{Front, Pnt3d(0, 0, 10), Pnt3d(2, 0, 16), Pnt3d(4, 0, 10), Pnt3d(4, 0, 0)};
+// The hairpin's handles on the default path, whose inner point stays at (0, 0, 5).
+const std::vector<Pnt3d> HandlesTurnedBack{Front, Pnt3d(0, 0, 10), Pnt3d(0, 0, 5), Pnt3d(4, 0, 10), Pnt3d(4, 0, 0)};
+
+std::vector<PathRide> pathRides() {
+    std::vector<PathRide> rides;
+    const struct {
+        const char* shape;
+        const std::vector<Pnt3d>& points;
+        bool chained;
+        int arriving;
+    } shapes[] = {{"bent", Bent, false, 12},          {"three turns", ThreeTurns, false, 7},
+                  {"four turns", FourTurns, false, 11}, {"loop", Loop, false, 2},
+                  {"hairpin", Hairpin, false, 2},       {"handles turned back", HandlesTurnedBack, false, 7},
+                  {"two chained", Bent, true, 0}};
+    for (const auto& s : shapes)
+        for (int n : {int(s.points.size()), 200, 256}) rides.push_back({s.shape, s.points, n, false, s.chained, s.arriving});
+    for (int n : {200, 256}) rides.push_back({"bent, n raised first", Bent, n, true, false, 1});
+    return rides;
+}
+
+std::string rideName(const ::testing::TestParamInfo<PathRide>& info) {
+    std::string name;
+    for (const char* c = info.param.shape; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name + "_" + std::to_string(info.param.n);
+}
+
+INSTANTIATE_TEST_SUITE_P(PathShapes, RingPathRideTest, ::testing::ValuesIn(pathRides()), rideName);
 
 }  // namespace
