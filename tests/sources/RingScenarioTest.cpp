@@ -390,13 +390,13 @@ std::vector<PathRide> pathRides() {
         const std::vector<Pnt3d>& points;
         bool chained;
         int arriving;
-    } shapes[] = {{"bent", Bent, false, 12},          {"three turns", ThreeTurns, false, 7},
-                  {"four turns", FourTurns, false, 11}, {"loop", Loop, false, 2},
-                  {"hairpin", Hairpin, false, 2},       {"handles turned back", HandlesTurnedBack, false, 7},
-                  {"two chained", Bent, true, 0}};
+    } shapes[] = {{"bent", Bent, false, 11},          {"three turns", ThreeTurns, false, 10},
+                  {"four turns", FourTurns, false, 10}, {"loop", Loop, false, 5},
+                  {"hairpin", Hairpin, false, 9},       {"handles turned back", HandlesTurnedBack, false, 8},
+                  {"two chained", Bent, true, 8}};
     for (const auto& s : shapes)
         for (int n : {int(s.points.size()), 200, 256}) rides.push_back({s.shape, s.points, n, false, s.chained, s.arriving});
-    for (int n : {200, 256}) rides.push_back({"bent, n raised first", Bent, n, true, false, 1});
+    for (int n : {200, 256}) rides.push_back({"bent, n raised first", Bent, n, true, false, 5});
     return rides;
 }
 
