@@ -198,16 +198,22 @@ void DataBlock::computeWrites(const char* output, std::initializer_list<const ch
     }
 }
 
-void DataBlock::queryPoints(std::initializer_list<const char*> names)
+void DataBlock::markPlugs(std::initializer_list<const char*> names, void (Plug::*mark)())
 {
     for (const char* name : names) {
-        Plug* point = plugsByName_.find(std::string_view(name ? name : ""));
-        if (point == nullptr)
+        Plug* plug = plugsByName_.find(std::string_view(name ? name : ""));
+        if (plug == nullptr)
             std::cerr << "Warning: " << (name ? name : "") << " is not a plug." << std::endl;
         else
-            point->markQueryPoint();
+            (plug->*mark)();
     }
 }
+
+void DataBlock::queryPoints(std::initializer_list<const char*> names) { markPlugs(names, &Plug::markQueryPoint); }
+
+void DataBlock::placedPoints(std::initializer_list<const char*> names) { markPlugs(names, &Plug::markPlacedPoint); }
+
+void DataBlock::savedRecords(std::initializer_list<const char*> names) { markPlugs(names, &Plug::markSavedRecord); }
 
 void DataBlock::addAffected(Plug* input, Plug* output)
 {

@@ -77,6 +77,14 @@ public:
     // computes from them (a field's query point), which no link may feed (Plug::isQueryPoint).
     // Names are looked up and reported as affects does.
     void queryPoints(std::initializer_list<const char*> names);
+    // Declares points that the node computes and that the user places too (a curve's handles,
+    // which move its points and follow its frame): a link or a key into one of their components
+    // is taken, as a value set there is (Plug::isPlacedPoint). Names are looked up and reported
+    // as affects does.
+    void placedPoints(std::initializer_list<const char*> names);
+    // Declares the records that the node writes when the scene is saved, which no link may feed
+    // (Plug::isSavedRecord). Names are looked up and reported as affects does.
+    void savedRecords(std::initializer_list<const char*> names);
 
     // Takes plug (a top-level plug of this block) out of the block; the caller owns it then. Its
     // links and those of its element plugs go, and no plug of the block keeps it among its
@@ -213,6 +221,8 @@ public:
     Plug* plugOrReport(const char* name);
 
 private:
+    // Looks each name up, reported as affects does, and marks the plug found.
+    void markPlugs(std::initializer_list<const char*> names, void (Plug::*mark)());
     bool enterPlug(Plug* plug);
     bool nameTaken(const char* name) const;
     Plug* resolveElementPath(std::string_view path, Plug** made);

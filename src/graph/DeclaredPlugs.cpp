@@ -174,6 +174,8 @@ void DeclaredPlugs::imposeDependencies(DagNode* node)
         Plug* input = block->namedPlug(declared->name());
         if (input == nullptr) continue;
         if (declared->isQueryPoint()) input->markQueryPoint();
+        if (declared->isPlacedPoint()) input->markPlacedPoint();
+        if (declared->isSavedRecord()) input->markSavedRecord();
         for (const Plug* affected : declared->affected())
             if (Plug* output = block->namedPlug(affected->name())) input->appendAffected(output);
         for (const Plug* affected : declared->quietlyAffected())

@@ -88,6 +88,15 @@ public:
     // its node computes from it, so a link into it would be overwritten by every query.
     bool isQueryPoint() const { return queryPoint_; }
     void markQueryPoint() { queryPoint_ = true; }
+    // A point its node computes that the user places too (DataBlock::placedPoints): a curve's
+    // handles, which move its points and follow its frame. A link into one of its components
+    // holds as a value set there does, until what the point is computed from moves it.
+    bool isPlacedPoint() const { return placedPoint_; }
+    void markPlacedPoint() { placedPoint_ = true; }
+    // A record its node writes when the scene is saved (DataBlock::savedRecords): a link into
+    // it would have every save write the link's source.
+    bool isSavedRecord() const { return savedRecord_; }
+    void markSavedRecord() { savedRecord_ = true; }
     // Append to the lists without any test (DataBlock::addAffected does the tests).
     void appendAffected(Plug* plug) { affected_.push_back(plug); }
     void appendQuietlyAffected(Plug* plug) { quietlyAffected_.push_back(plug); }
@@ -227,9 +236,9 @@ public:
     };
 
     // Refuses (with an "Error: " line, changing nothing) a plug to itself, plugs of different
-    // types, a link into a query point or into one of its elements, a link into an element of a
-    // plug that its node computes or writes (the compute would overwrite what the link brings),
-    // a link that reading would never follow (into an element of a plug that has an input, or
+    // types, a link that a write would overwrite and write into its source (whyWrittenOver), a
+    // link from or into a component of a plug that scene files do not store (whyNotSaved), a
+    // link that reading would never follow (into an element of a plug that has an input, or
     // into a plug that keeps element plugs with inputs of their own), and a connection that would
     // close a cycle; returns whether the link was made.
     static bool connect(Plug* source, Plug* destination);
@@ -253,15 +262,27 @@ public:
     // finds.
     static std::vector<Plug*> cycleClosingInputs(const std::vector<Plug*>& plugs);
     // Whether a compute of its node computes this top-level plug (a declared dependency of
-    // either kind leads to it) or writes it (DataBlock::computeWrites).
-    bool isProducedByItsNode() const;
-    // Why a write would overwrite what a link into this plug brings (a query point, an element
-    // of a plug its node produces), naming the plug in about; null when none would.
+    // either kind leads to it).
+    bool isComputedByItsNode() const;
+    // Whether a compute of its node writes this top-level plug besides the plug it computes
+    // (DataBlock::computeWrites: the state a frame step carries on).
+    bool isWrittenByItsStep() const;
+    // Why a write would overwrite what a link into this plug brings, whole or by component (a
+    // query point, what a step or a save writes), or by component only (a plug its node
+    // computes, the points the user places too aside), naming the plug in about; null when none
+    // would.
     const char* whyWrittenOver(const Plug*& about) const;
-    // Why connect refuses every link into this plug whatever its source (whyWrittenOver, an
-    // element of a plug with an input, a plug over an element with an input of its own that it
-    // keeps), naming the plug in about; null when it refuses none on that ground.
+    // Why a link of this plug would be lost on saving (a component of a plug that scene files
+    // do not store, which they store no component of), naming that plug in about; null when
+    // none would.
+    const char* whyNotSaved(const Plug*& about) const;
+    // Why connect refuses every link into this plug whatever its source (whyInputLost, then
+    // whyNotSaved), naming the plug in about; null when it refuses none on that ground.
     const char* whyNoInput(const Plug*& about) const;
+    // Why an input of this plug would be written over or never read (whyWrittenOver, an element
+    // of a plug with an input, a plug over an element with an input of its own that it keeps),
+    // naming the plug in about; null when none would.
+    const char* whyInputLost(const Plug*& about) const;
     // The nearest plug above this element that has an input (whose value it then reads), or null.
     Plug* linkedAbove() const;
     // An element plug below this plug that has an input of its own, or null.
@@ -424,6 +445,8 @@ private:
     std::vector<Plug*> outputs_;
     bool linksPending_ = false;
     bool queryPoint_ = false;
+    bool placedPoint_ = false;
+    bool savedRecord_ = false;
     // Expanded by bringUpstreamUpToDate and not yet brought up to date: a dependency cycle
     // reaching it again goes no further, as a pull reaching a Computing plug does.
     bool onWalk_ = false;

@@ -98,12 +98,20 @@ bool Plug::writesBackWhatItReads(const Plug* destinationTop, Plug* source, const
     });
 }
 
-bool Plug::isProducedByItsNode() const
+bool Plug::isComputedByItsNode() const
 {
     if (block_ == nullptr) return false;
     for (const Plug* p : block_->plugs())
-        for (const std::vector<Plug*>* list : {&p->affected_, &p->quietlyAffected_, &p->written_})
+        for (const std::vector<Plug*>* list : {&p->affected_, &p->quietlyAffected_})
             if (std::find(list->begin(), list->end(), this) != list->end()) return true;
+    return false;
+}
+
+bool Plug::isWrittenByItsStep() const
+{
+    if (block_ == nullptr) return false;
+    for (const Plug* p : block_->plugs())
+        if (std::find(p->written_.begin(), p->written_.end(), this) != p->written_.end()) return true;
     return false;
 }
 
@@ -113,11 +121,32 @@ const char* Plug::whyWrittenOver(const Plug*& about) const
     while (top->parent_ != nullptr) top = top->parent_;
     about = top;
     if (top->queryPoint_) return "is a query point that other nodes write";
-    if (parent_ != nullptr && top->isProducedByItsNode()) return "is computed by its node";
+    // A step or a save writes the plug whatever its input, and so the storage it shares with
+    // the link's source, whole or by component.
+    if (top->savedRecord_) return "is written by its node when the scene is saved";
+    if (top->isWrittenByItsStep()) return "is written by its node's step";
+    // A compute runs only while its plug has no input of its own: it overwrites a component's.
+    if (parent_ != nullptr && !top->placedPoint_ && top->isComputedByItsNode()) return "is computed by its node";
     return nullptr;
 }
 
+const char* Plug::whyNotSaved(const Plug*& about) const
+{
+    if (parent_ == nullptr) return nullptr;
+    const Plug* top = this;
+    while (top->parent_ != nullptr) top = top->parent_;
+    if (top->isStored()) return nullptr;
+    about = top;
+    return "is not stored in scene files, nor are its components' links";
+}
+
 const char* Plug::whyNoInput(const Plug*& about) const
+{
+    if (const char* why = whyInputLost(about)) return why;
+    return whyNotSaved(about);
+}
+
+const char* Plug::whyInputLost(const Plug*& about) const
 {
     if (const char* why = whyWrittenOver(about)) return why;
     // A plug with an input reads its input whole, over whatever an element's own link brings;
@@ -325,17 +354,21 @@ bool Plug::refuses(const Link& link, const Link* alongWith)
         return true;
     }
     const Plug* about = nullptr;
-    if (const char* why = destination->whyNoInput(about)) {
+    auto refusedBecause = [&](const char* why) {
         std::cerr << "Error: cannot connect " << source->describe() << " to " << destination->describe() << ": "
                   << about->describe() << " " << why << "." << std::endl;
         return true;
-    }
+    };
+    if (const char* why = destination->whyInputLost(about)) return refusedBecause(why);
     if (wouldCycle(source, destination, alongWith)) {
         std::cerr << "Error: cannot connect " << source->describe() << " to "
                   << destination->describe() << ": the connection would close a cycle."
                   << std::endl;
         return true;
     }
+    // Last, so that a link that a save would lose and that closes a cycle is told of the cycle.
+    if (const char* why = destination->whyNotSaved(about)) return refusedBecause(why);
+    if (const char* why = source->whyNotSaved(about)) return refusedBecause(why);
     return false;
 }
 

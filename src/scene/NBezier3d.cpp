@@ -89,6 +89,9 @@ void NBezier3d::init() {
                                 "renderOut");
     block->readsWithoutDirtying("ul", "tl");
     block->readsWithoutDirtying("pu", "tu");
+    // The handles follow the frame and move the points; the point past the back follows them.
+    // The user places them all the same, by value, by link or by key, one component at a time.
+    block->placedPoints({"front", "following", "preceding", "back", "extrapolate"});
 
     for (int i = 0; i < 5; ++i) setPnt3dArrayAt("ci", i, InitialPoints[i]);
     connectDefaults();

@@ -28,6 +28,8 @@ void NLocator::init() {
     block->affects("matParent", "matChild");
     // Read too, without making what is computed from them out of date.
     block->readsWithoutDirtying({"matParent", "sel", "size"}, "renderOut");
+    // Follows the frame, and is placed by the user too (a camera rig aims at it).
+    block->placedPoints({"pos"});
     NTransform::insertTransformAbove(this, NTransform::ClockLinks::None);
 }
 

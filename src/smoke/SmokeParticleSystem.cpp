@@ -139,6 +139,8 @@ void SmokeParticleSystem::init() {
                                  "ttl"},
                                 "update");
     block->computeWrites("update", {"fPrev"});
+    // Filled from the list when the scene is saved (beforeWriting).
+    block->savedRecords({"spMass", "spKey", "spVelocity"});
     connectDefaults();
 }
 

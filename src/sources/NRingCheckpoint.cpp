@@ -104,6 +104,8 @@ void NRingCheckpoint::init() {
     // Read too, without making what is computed from them out of date.
     block->readsWithoutDirtying({"inner", "matParent", "outer", "sel"}, "renderOut");
     block->readsWithoutDirtying({"dir", "inner", "matParent", "outer", "strength"}, "update");
+    // Follows the frame, and is placed by the user too (a path's front may be linked to it).
+    block->placedPoints({"center"});
     connectDefaults();
 }
 

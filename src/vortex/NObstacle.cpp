@@ -191,8 +191,9 @@ void NObstacle::init() {
                                  "dt", "fPrev", "maxStretch", "ovortex", "radius", "rlogOvortices", "scale",
                                  "ssamples", "ssamplesWorld", "stickiness", "svorticesWorld", "v2vTreated"},
                                 "update");
-    // The step keeps the frame it stepped, and tells the readers of its field that it moved.
-    block->computeWrites("update", {"fPrev", "p", "povortices"});
+    // The step keeps the frame it stepped, solves the boundary strengths, and tells the readers
+    // of its field that it moved.
+    block->computeWrites("update", {"fPrev", "p", "povortices", "svorticesWorld"});
     // Written by the vortex set before it reads "rlog".
     block->queryPoints({"p"});
     block->readsWithoutDirtying({"ccenters", "ssamples"}, "v2vLoaded");

@@ -215,9 +215,10 @@ TEST_F(ConnectionTest, ReadsWithoutDirtyingAreFollowedByTheCycleTestNotByDirtyin
 }
 
 // What a compute writes besides its own plug (a step's state) holds what the compute made of
-// what it read: the cycle test follows the write as a dependency, and a write into a plug that
-// shares its input's storage writes the input, so a link into a written plug from what the
-// step reads is refused too. Dirtying does not follow writes.
+// what it read: the cycle test follows the write as a dependency, so a link from a written plug
+// into what the step reads is refused. A step writes its plugs whatever their inputs, through
+// the storage a link shares into the link's source: no link may feed a written plug. Dirtying
+// does not follow writes.
 TEST_F(ConnectionTest, WritesOfAComputeAreFollowedByTheCycleTest)
 {
     for (TestNode* n : {a, b}) {
@@ -235,42 +236,33 @@ TEST_F(ConnectionTest, WritesOfAComputeAreFollowedByTheCycleTest)
     struct Case {
         const char* what;
         Plug::Link link;
-        bool refused;
+        const char* why;  // null for a link made
     };
+    const char* const cycle = "the connection would close a cycle";
+    const char* const written = ".v is written by its node's step";
     const std::vector<Case> cases = {
-        {"a written plug into what the step reads", {at(a, "v"), at(a, "k")}, true},
-        {"into what drives the step", {at(a, "w"), at(a, "d")}, true},
-        {"what the step reads into a written plug", {at(a, "k"), at(a, "v")}, true},
-        {"what drives the step into a written plug", {at(a, "d"), at(a, "v")}, true},
-        {"another node's written plug into its own", {at(b, "v"), at(a, "v")}, false},
-        {"a written plug into another node's", {at(a, "v"), at(b, "k")}, false},
+        {"a written plug into what the step reads", {at(a, "v"), at(a, "k")}, cycle},
+        {"into what drives the step", {at(a, "w"), at(a, "d")}, cycle},
+        {"what the step reads into a written plug", {at(a, "k"), at(a, "v")}, written},
+        {"what drives the step into a written plug", {at(a, "d"), at(a, "v")}, written},
+        {"another node's written plug into its own", {at(b, "v"), at(a, "v")}, written},
+        {"another node's plug into a written plug", {at(b, "k"), at(a, "v")}, written},
+        {"a written plug into another node's", {at(a, "v"), at(b, "k")}, nullptr},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(Plug::connect(k.link.source, k.link.destination), !k.refused);
+        EXPECT_EQ(Plug::connect(k.link.source, k.link.destination), k.why == nullptr);
         const std::string err = testing::internal::GetCapturedStderr();
-        if (k.refused) {
+        if (k.why != nullptr) {
             EXPECT_EQ(err, "Error: cannot connect " + std::string(k.link.source->describe().c_str()) + " to " +
-                               k.link.destination->describe().c_str() + ": the connection would close a cycle.\n");
+                               k.link.destination->describe().c_str() + ": " + k.why + ".\n");
             EXPECT_EQ(k.link.destination->input(), nullptr);
         } else {
             EXPECT_EQ(err, "");
             Plug::disconnect(k.link.source, k.link.destination);
         }
     }
-    // Up a chain of links: a.k feeds b.d, and b.d into a written plug would have the step write
-    // a.k, which it reads.
-    ASSERT_TRUE(Plug::connect(at(a, "k"), at(b, "d")));
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(Plug::connect(at(b, "d"), at(a, "v")));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("would close a cycle"), std::string::npos);
-    EXPECT_EQ(at(a, "v")->input(), nullptr);
-    // A plug the step reads and writes, its state, takes no link: the step would write the
-    // source's value from what it read of it.
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(Plug::connect(at(b, "k"), at(a, "w")));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("would close a cycle"), std::string::npos);
 }
 
 // The test hook on reads: each compute is told as it begins and ends, and each plug read in

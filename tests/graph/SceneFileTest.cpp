@@ -597,14 +597,27 @@ TEST_F(SceneFileTest, AnInputIdThatNamesNothingIsADamagedLink)
     EXPECT_EQ(save(root), before);
 }
 
-// Element plugs of a compound that is not stored have no records, so a link from one names an
-// id that the file never defines: the link is lost with the warning, the rest loads.
-TEST_F(SceneFileTest, ALinkFromAnUnsavedElementIsDroppedWithAWarning)
+// Element plugs of a compound that is not stored have no records: a link from one would
+// name an id that the file never defines, and be lost on the next load. It is refused, with one
+// line, and the saved text stays as it was; a file that names such an element anyway (edited by
+// hand) loads without the link, with the fix-up's warning.
+TEST_F(SceneFileTest, ALinkOfAnUnsavedElementIsRefusedAndDroppedOnLoading)
 {
     buildScene();
     DagNode* extra = make("TestPlain", root);
-    ASSERT_TRUE(DagNode::connect(shape0, String("rlog[3]"), extra, String("in")));
-    const std::string text = save(root);
+    const std::string before = save(root);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(DagNode::connect(shape0, String("rlog[3]"), extra, String("in")));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: cannot connect :TestShape0.rlog.3 to :TestPlain2.in: :TestShape0.rlog is not stored in scene "
+              "files, nor are its components' links.\n");
+    EXPECT_EQ(extra->plug(String("in"))->input(), nullptr);
+    std::string text = save(root);
+    EXPECT_EQ(text, before);
+
+    Plug* element = shape0->plug(String("rlog[3]"));
+    ASSERT_NE(element, nullptr);
+    ASSERT_TRUE(scenetext::relink(text, extra->plug(String("in")), "[" + scenetext::id(element) + "][0][0]"));
     std::string err, out;
     ASSERT_TRUE(load(text, &err, &out)) << err;
     EXPECT_EQ(out.rfind("WARNING! Assigning a null pointer to vAdress ", 0), 0u) << out;

@@ -11,18 +11,22 @@
 // inside every compute is recorded (Plug::observeReads).
 #include "DefaultSceneTest.h"
 #include "support/GLTestContext.h"
+#include "support/ScratchPath.h"
 
 #include "commands/Command.h"
+#include "commands/MatrixFile.h"
 #include "graph/DagNode.h"
 #include "graph/DataBlock.h"
 #include "graph/ErrorCapture.h"
 #include "graph/Plug.h"
 #include "graph/PlugBool.h"
 #include "graph/TPlug.h"
+#include "math/MatMNd.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include <list>
 #include <map>
@@ -183,11 +187,15 @@ protected:
                 node->setString("meshFile", dataFile("cigarette.obs").c_str());
                 node->setString("texFile", dataFile("cigaretteTexMedium.jpg").c_str());
             } else if (type == "Obstacle") {
-                // Its matrix is computed here as well as read: a coarse one, quick to compute.
+                // Its matrix is computed here as well as read: a coarse one, quick to compute,
+                // which the file read then holds, so that the step solves the boundary with it.
                 node->setString("meshfile", dataFile("obstacle.obs").c_str());
-                node->setString("matrixfile", dataFile("obstacle1.0_4x6.mat").c_str());
                 node->setInt("centerResolution", 1);
                 node->setInt("sampleResolution", 2);
+                const std::string matrix = scratch::path("coarse.mat");
+                std::ofstream(matrix, std::ios::binary)
+                    << MatrixFile::encode(*static_cast<const MatMNd*>(node->plug("v2vComputed")->data()));
+                node->setString("matrixfile", matrix.c_str());
             } else if (type == "Plane") {
                 node->setString("texFilename", dataFile("plane.jpg").c_str());
             } else if (type == "ImageLayer") {

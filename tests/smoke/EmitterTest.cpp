@@ -478,9 +478,10 @@ TEST_F(Emitter, TheGlyphIsDrawnOnlyOutsideFinalRenders) {
 namespace {
 
 // What a step writes is state it carries from frame to frame: a link that has a written plug
-// feed what the step reads, or has the step write (through the storage a link shares) what it
-// reads, is refused with one "Error: " line, and the scene saves as it did before the line.
-// Both emitters and the obstacle, whose steps keep the frame they stepped, and a ring.
+// feed what the step reads closes a cycle, and a link into a written plug would have the step
+// write the link's source through the storage the two share. Each is refused with one "Error: "
+// line, and the scene saves as it did before the line. Both emitters and the obstacle, whose
+// steps keep the frame they stepped, and a ring.
 TEST_F(SmokeSceneTest, ALinkThatLoopsThroughWhatAStepWritesIsRefused) {
     run("new -type SmokeGenerator -path :");
     run("new -type SmokeGPUGenerator -path :");
@@ -490,16 +491,23 @@ TEST_F(SmokeSceneTest, ALinkThatLoopsThroughWhatAStepWritesIsRefused) {
     const std::string cpu = ":Transform1:SmokeGenerator0.";
     const std::string gpu = ":Transform2:SmokeGPUGenerator0.";
     const std::string obstacle = ":Transform3:Obstacle0.";
-    const std::pair<std::string, std::string> links[] = {
-        {cpu + "accum", cpu + "asynchtime"},
-        {cpu + "asynchtime", cpu + "accum"},
-        {cpu + "fPrev", cpu + "f"},
-        {gpu + "accum", gpu + "asynchtime"},
-        {":Clock0.f", gpu + "fPrev"},
-        {obstacle + "centerResolution", obstacle + "fPrev"},
-        {obstacle + "fPrev", obstacle + "centerResolution"},
+    const std::string cycle = "the connection would close a cycle";
+    auto written = [](const std::string& plug) { return plug + " is written by its node's step"; };
+    struct Link {
+        std::string source;
+        std::string destination;
+        std::string why;
+    };
+    const Link links[] = {
+        {cpu + "accum", cpu + "asynchtime", written(cpu + "asynchtime")},
+        {cpu + "asynchtime", cpu + "accum", written(cpu + "accum")},
+        {cpu + "fPrev", cpu + "f", cycle},
+        {gpu + "accum", gpu + "asynchtime", written(gpu + "asynchtime")},
+        {":Clock0.f", gpu + "fPrev", written(gpu + "fPrev")},
+        {obstacle + "centerResolution", obstacle + "fPrev", written(obstacle + "fPrev")},
+        {obstacle + "fPrev", obstacle + "centerResolution", cycle},
         // The ring's step writes "oldLength", which nothing reads, and reads "l".
-        {ring + "l", ring + "oldLength"},
+        {ring + "l", ring + "oldLength", written(ring + "oldLength")},
     };
     auto saved = [this] {
         std::ostringstream out;
@@ -507,11 +515,10 @@ TEST_F(SmokeSceneTest, ALinkThatLoopsThroughWhatAStepWritesIsRefused) {
         return out.str();
     };
     const std::string before = saved();
-    for (const auto& link : links) {
-        SCOPED_TRACE(link.first + " -> " + link.second);
-        run("connect -src " + link.first + " -dst " + link.second);
-        EXPECT_EQ(lastErrors, "Error: cannot connect " + link.first + " to " + link.second +
-                                  ": the connection would close a cycle.\n");
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.source + " -> " + link.destination);
+        run("connect -src " + link.source + " -dst " + link.destination);
+        EXPECT_EQ(lastErrors, "Error: cannot connect " + link.source + " to " + link.destination + ": " + link.why + ".\n");
         EXPECT_EQ(saved(), before);
     }
     // The emission clock goes on as without the lines.
@@ -521,8 +528,8 @@ TEST_F(SmokeSceneTest, ALinkThatLoopsThroughWhatAStepWritesIsRefused) {
 
     // The same links in a scene file are dropped as it loads, each with the loader's line.
     std::string text = saved();
-    for (const auto& link : {links[0], links[5], links[7]}) {
-        const std::string from = link.first, to = link.second;
+    for (const Link& link : {links[0], links[5], links[7]}) {
+        const std::string from = link.source, to = link.destination;
         Plug* source = node(from.substr(0, from.rfind('.')).c_str())->plug(from.substr(from.rfind('.') + 1).c_str());
         Plug* destination = node(to.substr(0, to.rfind('.')).c_str())->plug(to.substr(to.rfind('.') + 1).c_str());
         ASSERT_TRUE(scenetext::relink(text, destination, "[" + scenetext::id(source) + "][0][0]"));
@@ -531,10 +538,10 @@ TEST_F(SmokeSceneTest, ALinkThatLoopsThroughWhatAStepWritesIsRefused) {
     std::istringstream in(text);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(SceneFile::load(in, root));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Error: input of " + links[0].second + " dropped: its input would close a cycle.\n"
-              "Error: input of " + links[5].second + " dropped: its input would close a cycle.\n"
-              "Error: input of " + links[7].second + " dropped: its input would close a cycle.\n");
+    std::string expected;
+    for (const Link& link : {links[7], links[0], links[5]})  // in file order
+        expected += "Error: input of " + link.destination + " dropped: " + link.why + ".\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
     EXPECT_EQ(node(":Transform1:SmokeGenerator0")->plug("asynchtime")->input(), nullptr);
     EXPECT_EQ(node(":Transform3:Obstacle0")->plug("fPrev")->input(), nullptr);
     EXPECT_EQ(node(":VortexSet0:VortexRing0")->plug("oldLength")->input(), nullptr);

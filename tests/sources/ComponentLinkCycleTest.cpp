@@ -74,11 +74,12 @@ TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatAComponentIsComputedFromIsRefuse
     const std::string otherAim = make("ConstraintAim");
     ASSERT_EQ(connect(aim + ".x.x", curve + ".x"), "");  // a link that closes nothing
     const std::vector<LinkCase> cases = {
-        {ring + ".motionSamples.0", ring + ".center", true},
+        // Its step writes its centre: no link may feed it.
+        {ring + ".motionSamples.0", ring + ".center", true, "is written by its node's step"},
         {aim + ".x.x", aim + ".up.x", true},
         {deformer + ".y.x", deformer + ".x.x", true},
         // A handle is computed from the points too, as well as moving them.
-        {bezier + ".pu.x", bezier + ".front.z", true, "is computed by its node"},
+        {bezier + ".pu.x", bezier + ".front.z", true},
         {curve + ".y", aim + ".up.x", true},  // the circle through the curve
         {curve + ".y", otherAim + ".up.x", false},
         {aim + ".y.z", otherAim + ".pos.y", false},
@@ -101,7 +102,7 @@ TEST_F(ComponentLinkCycleTest, ALinkBackIntoWhatARingReadsWithoutBeingDirtiedIsR
         {ring + ".strangling[0]", ring + ".nbMotionHarmonics", true},
         {ring + ".textureSamples[0].x", ring + ".fakeStrength", true},
         {ring + ".rlog[0]", ring + ".thickness", true},
-        {ring + ".rlog[3]", ring + ".strength", true},
+        {ring + ".rlog[3]", ring + ".strength", true, "is written by its node's step"},
         {other + ".presence", ring + ".ttd", false},
         // Each ring's step writes its age and its samples: with the link above, a link from the
         // one's samples into what the other's step reads closes a loop through both steps.
@@ -145,6 +146,67 @@ TEST_F(ComponentLinkCycleTest, AStoredLinkBackIntoWhatARingReadsIsDroppedOnLoadi
     EXPECT_TRUE(read->plug("presence")->outputs().empty());
     EXPECT_EQ(read->getDouble("ttd"), 9.0);
     EXPECT_EQ(read->plug("ttl")->input(), node(":VortexSet0:VortexRing1")->plug("presence"));
+}
+
+// A curve's handles follow its frame and move its points, a locator's position and a
+// checkpoint's centre follow their frames: the user places them too, and keys them by component,
+// from the selection ("Insert Key") or by path. Each key is a curve linked into one component,
+// which the point then holds; a link into a component of a point its node computes and the user
+// does not place is still refused.
+TEST_F(ComponentLinkCycleTest, APlacedPointIsKeyedAndLinkedByComponent) {
+    DagNode* control = run("new -type CurrentControl -path :");
+    ASSERT_NE(control, nullptr);
+    const std::string path = std::string(control->path().c_str()) + ":Bezier3d0";
+    DagNode* curve = node(path.c_str());
+    ASSERT_NE(curve, nullptr);
+    const std::string locator = make("Locator");
+    const std::string checkpoint = make("RingCheckpoint");
+    const std::string transform = make("Transform");
+    DagNode* clock = node(":Clock0");
+    auto errorsOf = [](const std::string& line) {
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        run(line);
+        testing::internal::GetCapturedStdout();
+        return testing::internal::GetCapturedStderr();
+    };
+    auto keyedBy = [](const std::string& component) -> DagNode* {
+        Plug* p = plugAt(component);
+        return p != nullptr ? p->inputNode() : nullptr;
+    };
+
+    // "Insert Key" on the selected front handle keys its three components.
+    ASSERT_EQ(errorsOf("select -path " + path), "");
+    ASSERT_EQ(errorsOf("select -level 1 -path " + path + ".front"), "");
+    EXPECT_EQ(errorsOf("setkey"), "");
+    for (const char* axis : {".front.0", ".front.1", ".front.2"}) {
+        DagNode* key = keyedBy(path + axis);
+        ASSERT_NE(key, nullptr) << axis;
+        EXPECT_EQ(key->typeName(), "Curve") << axis;
+    }
+    // By path, one component of every placed point.
+    for (const std::string& component : {path + ".back.x", path + ".following.y", path + ".preceding.z",
+                                         path + ".extrapolate.x", locator + ".pos.y", checkpoint + ".center.z"}) {
+        EXPECT_EQ(errorsOf("setkey -path " + component), "") << component;
+        EXPECT_NE(keyedBy(component), nullptr) << component;
+    }
+    // The keyed handle moves the curve's point: keys at frames 0 and 10 put it halfway at 5.
+    curve->setPnt3d("back", Pnt3d(0, 0, 10));
+    clock->setInt("f", 10);
+    curve->setPnt3d("back", Pnt3d(4, 0, 10));
+    ASSERT_EQ(errorsOf("setkey -path " + path + ".back.x"), "");
+    clock->setInt("f", 5);
+    EXPECT_DOUBLE_EQ(curve->getPnt3d("back").x, 2.0);
+    EXPECT_DOUBLE_EQ(curve->getPnt3dArray("ci").back().x, 2.0);
+
+    // A link into a component of a placed point is made; into one of a computed point, refused.
+    connectAndCheck({transform + ".tx", path + ".following.x", false});
+    node(transform.c_str())->setDouble("tx", 3.0);
+    EXPECT_DOUBLE_EQ(curve->getPnt3d("following").x, 3.0);
+    EXPECT_DOUBLE_EQ(curve->getPnt3dArray("ci")[1].x, 3.0);
+    connectAndCheck({transform + ".ty", locator + ".pos.x", false});
+    connectAndCheck({transform + ".tz", path + ".pu.x", true, "is computed by its node"});
+    connectAndCheck({transform + ".tz", transform + ".t.x", true, "is computed by its node"});
 }
 
 // The vortex set writes the "p" of every source it sums and reads its "rlog"; whatever asks the
