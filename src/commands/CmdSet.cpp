@@ -28,6 +28,21 @@ CmdSet::CmdSet() {
     addStringParameter("value", 0);
 }
 
+namespace {
+
+// A component is written into its compound's value as it is now: a compound still to be computed
+// (a curve's handle that no read has derived yet) would otherwise compute over the written
+// component at its next read. The read is the one any display of the attribute makes.
+void bringCompoundUpToDate(Plug* plug) {
+    if (plug->parent() == nullptr) return;
+    if (plug->typeId() == PlugInt::id)
+        (void)plug->getInt();
+    else if (plug->typeId() == PlugDouble::id)
+        (void)plug->getDouble();
+}
+
+}  // namespace
+
 DagNode* CmdSet::run(const String& args) {
     if (!parseOrReport(args)) return nullptr;
     const AttributePath path(stringParameter("path"));
@@ -45,6 +60,7 @@ DagNode* CmdSet::run(const String& args) {
         return nullptr;
     }
     const String value = stringParameter("value");
+    bringCompoundUpToDate(plug);
     if (plug->typeId() == PlugInt::id) {
         int number = 0;
         if (!CommandNumber::leadingInt(value.c_str(), number)) {

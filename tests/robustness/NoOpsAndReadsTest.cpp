@@ -224,6 +224,17 @@ TEST_F(NoOpsAndReads, AnElementOfAnArrayReadsTheArrayAsItIsNow) {
     EXPECT_EQ(plugAt(":Bezier3d0.ci.3")->getPnt3d().y, -2.0);
 }
 
+// A component set on a curve that nothing has read yet is kept: the handle is derived from the
+// curve's points before the component is written, not over it at the next read.
+TEST_F(NoOpsAndReads, AComponentSetBeforeAnyReadIsKept) {
+    run("new -type Bezier3d -path :");
+    run("set -path :Bezier3d0.front.x -value 3");
+    run("set -path :Bezier3d0.back.y -value -2");
+    EXPECT_EQ(plugAt(":Bezier3d0.ci.0.x")->getDouble(), 3.0);
+    EXPECT_EQ(plugAt(":Bezier3d0.ci.4")->getPnt3d(), Pnt3d(0, -2, 10));
+    EXPECT_EQ(plugAt(":Bezier3d0.front")->getPnt3d(), Pnt3d(3, 0, 0));
+}
+
 // A new scene has played nothing: a ring placed by hand in it stays at its first step, as in a
 // scene just started.
 TEST_F(NoOpsAndReads, ANewSceneHasPlayedNothing) {
