@@ -9,6 +9,7 @@ packages=(
   xvfb xauth fonts-dejavu-core xdotool libxcb1-dev
   e2fsprogs  # mke2fs: the file writer's tests mount ext2 and ext4 disk images
   btrfs-progs  # mkfs.btrfs: and btrfs ones
+  xfsprogs  # mkfs.xfs: and XFS ones, where files share blocks
 )
 missing=()
 for p in "${packages[@]}"; do

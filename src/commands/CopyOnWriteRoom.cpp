@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -45,13 +49,43 @@ bool freeRoomHolds(int fd, unsigned long long bytes) {
     return false;
 }
 
-}  // namespace
-
-bool CopyOnWriteRoom::mayTakeNewBlocks(int fd) {
+bool writesChangedBlocksElsewhere(int fd) {
     struct statfs fs {};
     if (fstatfs(fd, &fs) != 0) return false;
     const auto kind = static_cast<std::uint32_t>(fs.f_type);
     return std::find(std::begin(MayTakeNewBlocks), std::end(MayTakeNewBlocks), kind) != std::end(MayTakeNewBlocks);
+}
+
+// The extents of a file asked for at a time.
+constexpr unsigned ExtentsAsked = 64;
+
+// Whether another file shares a block of the first bytes of the file open as fd, as the kernel
+// tells it. A file system that tells no extents (tmpfs) shares none.
+bool sharesBlocks(int fd, off_t bytes) {
+    const auto end = static_cast<std::uint64_t>(std::max<off_t>(bytes, 0));
+    alignas(struct fiemap) unsigned char asked[sizeof(struct fiemap) + ExtentsAsked * sizeof(struct fiemap_extent)];
+    auto* map = reinterpret_cast<struct fiemap*>(asked);
+    for (std::uint64_t from = 0; from < end;) {
+        std::memset(asked, 0, sizeof asked);
+        map->fm_start = from;
+        map->fm_length = end - from;
+        map->fm_extent_count = ExtentsAsked;
+        if (ioctl(fd, FS_IOC_FIEMAP, map) != 0 || map->fm_mapped_extents == 0) return false;
+        const unsigned mapped = std::min(map->fm_mapped_extents, ExtentsAsked);
+        for (unsigned i = 0; i < mapped; ++i)
+            if ((map->fm_extents[i].fe_flags & FIEMAP_EXTENT_SHARED) != 0) return true;
+        const struct fiemap_extent& last = map->fm_extents[mapped - 1];
+        const std::uint64_t next = last.fe_logical + last.fe_length;
+        if ((last.fe_flags & FIEMAP_EXTENT_LAST) != 0 || next <= from) return false;
+        from = next;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CopyOnWriteRoom::mayTakeNewBlocks(int fd, off_t bytes) {
+    return writesChangedBlocksElsewhere(fd) || sharesBlocks(fd, bytes);
 }
 
 bool CopyOnWriteRoom::holds(int fd, off_t bytes) {

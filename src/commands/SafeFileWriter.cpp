@@ -125,6 +125,17 @@ bool finish(int fd, bool ok, std::string& error) {
 constexpr char BecauseFolderClosed[] = "its folder takes no new file";
 constexpr char BecauseOwnerNotKept[] = "a new file would not keep its owner and group";
 constexpr char BecauseUnmarked[] = "no temporary file beside it could be marked as one";
+constexpr char BecauseDiskFull[] = "the disk is too full for a temporary file beside it to be marked as one";
+constexpr char BecauseQuotaFull[] = "the saver's disk quota is too full for a temporary file beside it to be marked as one";
+
+// The mark takes a block of its own where the file system keeps attributes apart from the file
+// (XFS), so on a nearly full disk it is the mark that meets the full disk first: that is the
+// cause to tell.
+const char* whyUnmarked(int reason) {
+    if (reason == ENOSPC) return BecauseDiskFull;
+    if (reason == EDQUOT) return BecauseQuotaFull;
+    return BecauseUnmarked;
+}
 
 // "its attribute "a"", or "its attributes "a", "b"".
 std::string itsAttributes(const std::vector<std::string>& names) {
@@ -192,7 +203,7 @@ Replacement replace(int folder, const Plan& plan, const std::string& content, st
     // A temporary that a killed save would leave unmarked is never named: the file goes as where
     // none can be made, in place, and a new one not at all.
     if (fd.get() < 0 && unmarked && replacing) {
-        why = BecauseUnmarked;
+        why = whyUnmarked(errno);
         return Replacement::InPlace;
     }
     if (fd.get() < 0) return failed(error);
@@ -325,8 +336,9 @@ bool makeRoom(int fd, off_t oldSize, const std::string& content, std::string& er
     struct rlimit limit;
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && content.size() > limit.rlim_cur)
         return fail(error, std::strerror(EFBIG));
-    if (CopyOnWriteRoom::mayTakeNewBlocks(fd) && !CopyOnWriteRoom::holds(fd, newSize)) return failWithErrno(error);
     const off_t overOld = std::min(oldSize, newSize);
+    if (CopyOnWriteRoom::mayTakeNewBlocks(fd, overOld) && !CopyOnWriteRoom::holds(fd, newSize))
+        return failWithErrno(error);
     const std::vector<Hole> holes = holesBefore(fd, overOld, oldSize);
     // Punching a hole that is still one changes nothing: it tells whether the holes can be given back.
     const bool givenBack = holes.empty() || punchHole(fd, holes.front(), oldSize);

@@ -34,10 +34,11 @@
 // the disk are known to take the whole new content: where the file system cannot reserve the
 // space, the new content's end is written past the old end first, and zeros into the old
 // content's holes. Where writing over old blocks may take new ones, which nothing can reserve (a
-// file system that writes changed blocks elsewhere: see CopyOnWriteRoom), it starts only when the
-// disk's free room holds the whole new content. One that does not fit gives back what it took,
-// and leaves the file and the disk's free room as they were. A save so interrupted can leave the
-// file damaged, and every hard link to the file sees the new content.
+// file system that writes changed blocks elsewhere, or blocks that another file shares: see
+// CopyOnWriteRoom), it starts only when the disk's free room holds the whole new content. One
+// that does not fit gives back what it took, and leaves the file and the disk's free room as they
+// were. A save so interrupted can leave the file damaged, and every hard link to the file sees the
+// new content.
 //
 // A write that meets the file size limit fails like one on a full disk, in a program that
 // ignores the signal such a write sends (FileSizeLimitSignal). The writer itself leaves the

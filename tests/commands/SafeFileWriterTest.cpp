@@ -1092,16 +1092,25 @@ TEST_F(SafeFileWriterTest, ATemporaryIsNamedOnlyOnceItIsMarked) {
 // A temporary that cannot be marked (the system refuses the mark) is never named, whether it is
 // made without a name or under its name from the start: the save goes as where no temporary can
 // be made, an existing file in place with a warning that says why, a new one not at all, with the
-// reason. Nothing is left beside them.
+// reason. Where the mark meets a full disk or quota, as it does first on a nearly full XFS, whose
+// attributes take a block of their own, the warning says so. Nothing is left beside them.
 TEST_F(SafeFileWriterTest, WhereNoTemporaryCanBeMarkedTheSaveGoesAsWhereNoneCanBeMade) {
     if (!systemCallsCanBeFailed()) GTEST_SKIP() << "this machine lets no process filter its system calls";
     if (!holdsMarks(dir)) GTEST_SKIP() << "this file system holds no user attributes: the name alone tells there";
     const struct {
         const char* made;
         std::function<bool()> makeSo;
+        int refusal;
+        const char* why;
     } cases[] = {
-        {"unnamed", [] { return true; }},
-        {"named from the start", refuseUnnamedFiles},
+        {"unnamed", [] { return true; }, EPERM, "no temporary file beside it could be marked as one"},
+        {"named from the start", refuseUnnamedFiles, EPERM, "no temporary file beside it could be marked as one"},
+        {"unnamed, on a full disk", [] { return true; }, ENOSPC,
+         "the disk is too full for a temporary file beside it to be marked as one"},
+        {"named from the start, on a full disk", refuseUnnamedFiles, ENOSPC,
+         "the disk is too full for a temporary file beside it to be marked as one"},
+        {"unnamed, over the saver's quota", [] { return true; }, EDQUOT,
+         "the saver's disk quota is too full for a temporary file beside it to be marked as one"},
     };
     const std::string existing = file("scene.crv");
     const std::string fresh = file("new.crv");
@@ -1110,14 +1119,15 @@ TEST_F(SafeFileWriterTest, WhereNoTemporaryCanBeMarkedTheSaveGoesAsWhereNoneCanB
         writeFile(existing, "old");
         const ino_t inodeBefore = inodeOf(existing);
         const filefaults::ChildOutcome outcome = runInChild([&]() -> std::string {
-            if (!c.makeSo() || !filefaults::failSystemCall(SYS_fsetxattr, EPERM, markNameArgument())) return "no filter";
+            if (!c.makeSo() || !filefaults::failSystemCall(SYS_fsetxattr, c.refusal, markNameArgument()))
+                return "no filter";
             std::string error;
             if (!SafeFileWriter::write(existing, "new", error)) return "the existing file was not saved: " + error;
             if (SafeFileWriter::write(fresh, "new", error)) return "the new file was saved";
-            return error == std::strerror(EPERM) ? "" : "the reason is " + error;
+            return error == std::strerror(c.refusal) ? "" : "the reason is " + error;
         });
         EXPECT_EQ(outcome.exitStatus, 0) << outcome.output;
-        EXPECT_EQ(outcome.output, inPlaceWarning(existing, "no temporary file beside it could be marked as one"));
+        EXPECT_EQ(outcome.output, inPlaceWarning(existing, c.why));
         EXPECT_EQ(readFile(existing), "new");
         EXPECT_EQ(inodeOf(existing), inodeBefore);
         EXPECT_EQ(namesIn(dir), std::set<std::string>{"scene.crv"});
@@ -1242,20 +1252,27 @@ std::size_t blockSize(const std::string& folder) {
 
 // Fills the file system of folder with the file filler until no more than room bytes are free:
 // most of it at once (reserved where the file system can, which writes nothing), then a block at
-// a time, as the file's own bookkeeping takes blocks too.
+// a time, as the file's own bookkeeping takes blocks too. Where the file system reserves, the
+// blocks are reserved too: XFS would take far more than a block for a file that grows by writes
+// (its room ahead of the end for the writes to come).
 void fillLeaving(const std::string& folder, unsigned long long room) {
     const int fd = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const unsigned long long free = settledFreeBytes(folder);
     const off_t most = static_cast<off_t>(free > room + 64 * 1024 ? free - room - 64 * 1024 : 0);
-    bool written = most == 0 || fallocate(fd, 0, 0, most) == 0;
+    const bool reserves = most > 0 && fallocate(fd, 0, 0, most) == 0;
+    bool written = most == 0 || reserves;
     if (!written) {
         const std::string bytes(static_cast<std::size_t>(most), 'f');
         written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     }
-    lseek(fd, 0, SEEK_END);
+    off_t end = lseek(fd, 0, SEEK_END);
     const std::string block(blockSize(folder), 'f');
-    while (written && settledFreeBytes(folder) > room)
-        written = ::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+    const auto blockSize = static_cast<off_t>(block.size());
+    while (written && settledFreeBytes(folder) > room) {
+        written = reserves ? fallocate(fd, 0, end, blockSize) == 0
+                           : ::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+        end += blockSize;
+    }
     fsync(fd);
     close(fd);
 }
@@ -1277,7 +1294,21 @@ struct FullDiskSave {
     bool fits;
     bool punches;  // false: the file system is made to punch no holes
     std::size_t writtenJustBefore = 0;  // bytes of another file written, not yet on disk, before it
+    bool shared = false;                // a copy shares its blocks (made by reflink)
 };
+
+// Makes copy a file that shares every block of the file at path, as a plain cp makes it where the
+// file system can; whether it could.
+bool cloneSharing(const std::string& path, const std::string& copy) {
+    // The request as the kernel numbers it: <linux/fs.h>, which defines it, clashes with <sys/mount.h>.
+    constexpr unsigned long CloneRange = _IOW(0x94, 9, int);
+    const int from = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int to = open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0664);
+    const bool cloned = from >= 0 && to >= 0 && ioctl(to, CloneRange, from) == 0;
+    if (from >= 0) close(from);
+    if (to >= 0) close(to);
+    return cloned;
+}
 
 // Writes the old content of c to target, its hole left unwritten, as the group's file; fills the
 // disk up to room; saves; and checks that a save that fits is written, and that one that does not
@@ -1296,14 +1327,22 @@ void saveOnAFullDisk(const std::string& folder, unsigned long long room, const F
     {
         const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(pwrite(fd, old.data(), 4 * KB, 0), static_cast<ssize_t>(4 * KB));
+        // The tail first, then the head, each on disk before the next: two extents. A write in
+        // place that runs out of room over blocks another file shares then stops part way, as
+        // it does on a file that grew so; over a file of one extent, XFS refuses it whole.
         const std::size_t rest = c.oldSize - 4 * KB - c.holeSize;
         ASSERT_EQ(pwrite(fd, old.data() + 4 * KB + c.holeSize, rest, static_cast<off_t>(4 * KB + c.holeSize)),
                   static_cast<ssize_t>(rest));
+        fsync(fd);
+        ASSERT_EQ(pwrite(fd, old.data(), 4 * KB, 0), static_cast<ssize_t>(4 * KB));
         close(fd);
     }
     ASSERT_EQ(chown(target.c_str(), 1001, 4321), 0);
     ASSERT_EQ(chmod(target.c_str(), 0664), 0);
+    const std::string copy = folder + "/copy";
+    if (c.shared) {
+        ASSERT_TRUE(cloneSharing(target, copy)) << std::strerror(errno);
+    }
     fillLeaving(folder, room);
     unsigned long long roomBefore = settledFreeBytes(folder);
     const unsigned long long takenBefore = bytesOnDisk(target);
@@ -1338,7 +1377,11 @@ void saveOnAFullDisk(const std::string& folder, unsigned long long room, const F
         EXPECT_GE(settledFreeBytes(folder) + index, roomBefore);
     }
     EXPECT_EQ(temporariesIn(folder), std::set<std::string>{});
+    if (c.shared) {
+        EXPECT_TRUE(readFile(copy) == old) << "the copy is " << readFile(copy).size() << " bytes long";
+    }
     fs::remove(target);
+    fs::remove(copy);
     fs::remove(folder + "/filler");
     fs::remove(folder + "/late");
 }
@@ -1441,6 +1484,32 @@ TEST_F(SafeFileWriterTest, WhereOverwritesTakeNewBlocksAnInPlaceSaveStartsOnlyWh
          {"within the room as last committed, not once another file's data is", groupMember, 200 * KB, 0, 60 * KB,
           false, true, 100 * KB}},
         {152 * KB, {"by root, larger than the room", rootSaver, 200 * KB, 0, 300 * KB, false, true}},
+    };
+    for (const auto& c : cases) saveOnAFullDisk(folder, c.room, c.save);
+}
+
+// Where another file shares a file's blocks (a copy made by reflink, as a plain cp makes on XFS),
+// writing over them gives the file blocks of its own, which no reservation covers, as on a file
+// system that writes changed blocks elsewhere: a save in place starts only when the free room
+// holds the whole new content and its margin, and fails up front otherwise, the file, its copy and
+// the free room as they were. A file that shares nothing is written over its own blocks as
+// before, however little room is left beside them.
+TEST_F(SafeFileWriterTest, WhereAnotherFileSharesItsBlocksAnInPlaceSaveStartsOnlyWhenTheRoomHoldsTheWholeNewContent) {
+    const filefaults::LoopDisk disk(400 * 1024, "xfs");
+    const std::string folder = sharedFolderOn(disk);
+    if (folder.empty()) GTEST_SKIP() << disk.whyNot();
+    const std::size_t KB = 1024, MB = 1024 * KB;
+    const struct {
+        unsigned long long room;
+        FullDiskSave save;
+    } cases[] = {
+        {4 * MB + 20 * KB, {"shared, its size and 20 KB free", groupMember, 4 * MB, 0, 4 * MB, false, true, 0, true}},
+        {4 * MB + 28 * KB, {"shared, its size and 28 KB free", groupMember, 4 * MB, 0, 4 * MB, false, true, 0, true}},
+        {MB, {"shared, smaller than the file, larger than the room", groupMember, 4 * MB, 0, 3 * MB, false, true, 0,
+              true}},
+        {4 * MB + 200 * KB, {"shared, within the room and its margin", groupMember, 4 * MB, 0, 4 * MB, true, true, 0, true}},
+        {4 * MB + 20 * KB, {"sharing nothing, its size and 20 KB free", groupMember, 4 * MB, 0, 4 * MB, true, true}},
+        {4 * MB + 20 * KB, {"sharing nothing, with a hole", groupMember, 4 * MB, 8 * KB, 4 * MB, true, true}},
     };
     for (const auto& c : cases) saveOnAFullDisk(folder, c.room, c.save);
 }

@@ -219,8 +219,10 @@ inline bool ownMountNamespace() {
 // writing (fallocate) as on ext3, NFS before 4.2 and many FUSE systems, or, on ext4, where it can.
 // Its image, made by mke2fs (e2fsprogs) with blocks of 1 KB and nothing held back for root, lies
 // in the test's temporary folder. Or a btrfs one, made by mkfs.btrfs (btrfs-progs), which takes
-// 109 MB at least and blocks of 4 KB: one that writes changed blocks elsewhere. Its image is
-// sparse, so it takes on the test's disk what is written into it. It needs root, the tool, a
+// 109 MB at least and blocks of 4 KB: one that writes changed blocks elsewhere. Or an XFS one with
+// reflink, made by mkfs.xfs (xfsprogs), which takes 300 MB at least and blocks of 4 KB: one where
+// files can share blocks. Its image is sparse, so it takes on the test's disk what is written
+// into it. It needs root, the tool, a
 // kernel that mounts the file system and a free loop device: mounted() says
 // no otherwise, and whyNot() why. The mount and the loop device go with this object, and with the
 // process even when it is killed: the mount lies in the process's own namespace
@@ -270,12 +272,16 @@ public:
 
 private:
     // The tool that makes the file system, with the package it comes in.
-    std::string maker() const { return type_ == "btrfs" ? "mkfs.btrfs (btrfs-progs)" : "mke2fs (e2fsprogs)"; }
+    std::string maker() const {
+        if (type_ == "btrfs") return "mkfs.btrfs (btrfs-progs)";
+        return type_ == "xfs" ? "mkfs.xfs (xfsprogs)" : "mke2fs (e2fsprogs)";
+    }
 
     std::string makeCommand() const {
         const std::string tools = "PATH=/usr/sbin:/sbin:$PATH ";
         const std::string quiet = " '" + image_ + "' >/dev/null 2>&1";
         if (type_ == "btrfs") return tools + "mkfs.btrfs -q -f" + quiet;
+        if (type_ == "xfs") return tools + "mkfs.xfs -q -f -m reflink=1" + quiet;
         return tools + "mke2fs -q -F -t " + type_ + " -b 1024 -m 0 -N 64" + quiet;
     }
 
