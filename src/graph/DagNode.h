@@ -74,6 +74,9 @@ public:
     // made and the nodes stepped before it would meet in that step (the vortex rings the
     // emitters made, which they make again). Nothing by default.
     virtual void restartAnimation() {}
+    // Whether the playback bar writes this top-level plug of the node as it plays, whatever
+    // its input, and so the input's source (the frame of the scene's clock). None by default.
+    virtual bool isWrittenByThePlayback(const Plug* plug) const { return false; }
     // The node's own plug by name or element path (pos.x, pts[3]); null when absent.
     virtual Plug* plug(const String& plugPath);
     // The same for a literal or a view, without making a String of it.

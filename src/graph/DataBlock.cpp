@@ -215,6 +215,11 @@ void DataBlock::placedPoints(std::initializer_list<const char*> names) { markPlu
 
 void DataBlock::savedRecords(std::initializer_list<const char*> names) { markPlugs(names, &Plug::markSavedRecord); }
 
+void DataBlock::writtenByOtherSteps(std::initializer_list<const char*> names)
+{
+    markPlugs(names, &Plug::markWrittenByOtherSteps);
+}
+
 void DataBlock::addAffected(Plug* input, Plug* output)
 {
     const std::vector<Plug*>& list = input->affected();

@@ -85,6 +85,10 @@ public:
     // Declares the records that the node writes when the scene is saved, which no link may feed
     // (Plug::isSavedRecord). Names are looked up and reported as affects does.
     void savedRecords(std::initializer_list<const char*> names);
+    // Declares the state that other nodes' frame steps keep in this node (a ring's arc length
+    // along the path that carries it), which no link may feed (Plug::isWrittenByOtherSteps).
+    // Names are looked up and reported as affects does.
+    void writtenByOtherSteps(std::initializer_list<const char*> names);
 
     // Takes plug (a top-level plug of this block) out of the block; the caller owns it then. Its
     // links and those of its element plugs go, and no plug of the block keeps it among its

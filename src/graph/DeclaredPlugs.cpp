@@ -176,6 +176,7 @@ void DeclaredPlugs::imposeDependencies(DagNode* node)
         if (declared->isQueryPoint()) input->markQueryPoint();
         if (declared->isPlacedPoint()) input->markPlacedPoint();
         if (declared->isSavedRecord()) input->markSavedRecord();
+        if (declared->isWrittenByOtherSteps()) input->markWrittenByOtherSteps();
         for (const Plug* affected : declared->affected())
             if (Plug* output = block->namedPlug(affected->name())) input->appendAffected(output);
         for (const Plug* affected : declared->quietlyAffected())

@@ -29,8 +29,9 @@ public:
     // Gives every plug of node the dependencies its type declares between plugs of those names,
     // of both kinds (DataBlock::affects, DataBlock::readsWithoutDirtying), and the writes it
     // declares (DataBlock::computeWrites), and no others, and marks the query points, the placed
-    // points and the saved records it declares (DataBlock::queryPoints, placedPoints,
-    // savedRecords), whatever the file it was read from listed: what a
+    // points, the saved records and the state other steps keep that it declares
+    // (DataBlock::queryPoints, placedPoints, savedRecords, writtenByOtherSteps), whatever the
+    // file it was read from listed: what a
     // node computes from is known from its type, and a file that emptied a list could
     // otherwise let in a link that feeds a plug back into what it is computed from. For a node just read, before its links are checked. A node
     // of a type without creator keeps what it has.

@@ -97,6 +97,10 @@ public:
     // it would have every save write the link's source.
     bool isSavedRecord() const { return savedRecord_; }
     void markSavedRecord() { savedRecord_ = true; }
+    // State that other nodes' frame steps keep in this plug (DataBlock::writtenByOtherSteps): a
+    // link into it would have every such step write the link's source.
+    bool isWrittenByOtherSteps() const { return writtenByOtherSteps_; }
+    void markWrittenByOtherSteps() { writtenByOtherSteps_ = true; }
     // Append to the lists without any test (DataBlock::addAffected does the tests).
     void appendAffected(Plug* plug) { affected_.push_back(plug); }
     void appendQuietlyAffected(Plug* plug) { quietlyAffected_.push_back(plug); }
@@ -268,9 +272,9 @@ public:
     // (DataBlock::computeWrites: the state a frame step carries on).
     bool isWrittenByItsStep() const;
     // Why a write would overwrite what a link into this plug brings, whole or by component (a
-    // query point, what a step or a save writes), or by component only (a plug its node
-    // computes, the points the user places too aside), naming the plug in about; null when none
-    // would.
+    // query point, what a step, another node's step, the playback or a save writes), or by
+    // component only (a plug its node computes, the points the user places too aside), naming
+    // the plug in about; null when none would.
     const char* whyWrittenOver(const Plug*& about) const;
     // Why a link of this plug would be lost on saving (a component of a plug that scene files
     // do not store, which they store no component of), naming that plug in about; null when
@@ -447,6 +451,7 @@ private:
     bool queryPoint_ = false;
     bool placedPoint_ = false;
     bool savedRecord_ = false;
+    bool writtenByOtherSteps_ = false;
     // Expanded by bringUpstreamUpToDate and not yet brought up to date: a dependency cycle
     // reaching it again goes no further, as a pull reaching a Computing plug does.
     bool onWalk_ = false;

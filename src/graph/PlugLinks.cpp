@@ -125,6 +125,9 @@ const char* Plug::whyWrittenOver(const Plug*& about) const
     // the link's source, whole or by component.
     if (top->savedRecord_) return "is written by its node when the scene is saved";
     if (top->isWrittenByItsStep()) return "is written by its node's step";
+    if (top->writtenByOtherSteps_) return "is written by other nodes' steps";
+    if (const DagNode* owner = top->node(); owner != nullptr && owner->isWrittenByThePlayback(top))
+        return "is written by the playback";
     // A compute runs only while its plug has no input of its own: it overwrites a component's.
     if (parent_ != nullptr && !top->placedPoint_ && top->isComputedByItsNode()) return "is computed by its node";
     return nullptr;

@@ -25,3 +25,9 @@ void NClock::init() {
 void NClock::compute(Plug* plug) {
     if (plug->name() == "fd") setDouble("fd", getInt("f"));
 }
+
+// Asked of the path, as the playback finds its clock: a scene being read answers as it will
+// when it stands.
+bool NClock::isWrittenByThePlayback(const Plug* plug) const {
+    return (plug->name() == "f" || plug->name() == "efps") && path() == ":Clock0";
+}

@@ -15,4 +15,7 @@ public:
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
     void compute(Plug* plug) override;
+    // The frame and the measured rate of the scene's clock (":Clock0"), which the playback bar
+    // steps and measures; another clock is an ordinary node that nothing writes.
+    bool isWrittenByThePlayback(const Plug* plug) const override;
 };

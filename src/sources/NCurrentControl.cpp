@@ -131,9 +131,11 @@ struct NCurrentControl::SteeringPath {
     }
 
     // The world point at arc length s and the unit world tangent there, leaving the path's own
-    // "l" there as the last steered ring's.
+    // "l" there as the last steered ring's. A path whose "l" the user linked keeps what the link
+    // brings: the steering reads none of the path's answers by arc length, and a write would go
+    // into the link's source.
     void at(double s, Pnt3d& point, Vec3d& tangent) const {
-        l->setDouble(s);
+        if (l->input() == nullptr) l->setDouble(s);
         point = pointAt(s);
         tangent = tangentAt(s);
     }

@@ -224,6 +224,9 @@ void NVortexRing::init() {
     block->computeWrites("update", {"bbox", "center", "centerPrev", "cx", "cy", "cz", "dir", "ex", "ey", "ez",
                                     "motionSamples", "oldLength", "paddle", "paddleAmount", "spin", "strength", "t",
                                     "temperature", "textureSamples"});
+    // Kept here by the steps of the path control that carries the ring (its arc length along
+    // the path) and of the checkpoints (the one that caught it last).
+    block->writtenByOtherSteps({"l", "m"});
     connectDefaults();
 }
 
