@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -182,6 +183,11 @@ void SmokeEmitter::update() {
     resetOnRewind();
     const ClockReading clock = readClock();
     const double freq = p.freq->getDouble();
+    // A frequency that is not a number, or lies below every number, pauses the emitter as one of 0
+    // or below does; unlike those it is no setting one means, and is said. (One above every number
+    // asks for more events than a particle list holds, which the emission says.)
+    if (!(freq > -std::numeric_limits<double>::infinity()))
+        PlugLimits::finite(this, "freq", freq, "the emitter emits nothing.");
     const int spaceRes = p.spaceRes->getInt();
     const double accum = finiteOr(p.accum->getDouble(), 0.0);
     const double asynchtime = finiteOr(p.asynchtime->getDouble(), 0.0);

@@ -116,7 +116,7 @@ void NNoiseGenerator::init() {
     block->readsWithoutDirtying({"imatParent", "matParent", "nv", "sel", "update"}, "renderOut");
     block->readsWithoutDirtying({"bbox", "octree", "strength", "ttb", "ttd", "ttl"}, "rlog");
     block->readsWithoutDirtying({"bbox", "dt", "fPrev", "matParent", "mod", "nv", "octree",
-                                 "octreeResolution", "radius", "ttd"},
+                                 "octreeResolution", "radius", "strength", "ttd"},
                                 "update");
     // The step carries the vortices on, keeps the frame it stepped, and tells the readers of the
     // field that it moved.
@@ -159,6 +159,9 @@ PlugOctreeNoise::Index& NNoiseGenerator::vortexIndex() {
 void NNoiseGenerator::step() {
     const int fPrev = getInt("fPrev");
     const int f = getInt("f");
+    // A strength that is not finite makes every answer of the field one that it leaves out: said
+    // here, a look a frame, rather than at every point the field is asked at.
+    PlugLimits::finite(this, "strength", getDouble("strength"), "the noise vortices induce no field.");
     // Its own rule on top of the animation's: every step to frame 0 or back starts it afresh.
     if (f != 0 && f >= fPrev && !AnimationStep::startsAfresh(f, fPrev)) {
         // "set" stores any period, and reads "nan" as 0: below one frame it spawns every frame.

@@ -14,6 +14,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr int MaxEddies = 256;
@@ -103,13 +105,28 @@ void NTurbulence::step() {
     // The advance costs the square of the count.
     const bool afresh = f < 2 || AnimationStep::sceneStartsAfresh();
     if (afresh) eddies.reset(PlugLimits::clamp(this, "size", getInt("size"), 0, MaxEddies));
-    eddies.strength = getDouble("strength");
+    const double strength = getDouble("strength");
+    eddies.strength = strength;
     const double radius = getDouble("radius");
     eddies.radiusSquared = radius * radius;
-    eddies.advance(getDouble("dt"));
+    const double dt = getDouble("dt");
+    const int held = eddies.advance(dt);
+    reportStrength(strength, held > 0 && std::isfinite(dt) && std::isfinite(radius));
     // The field moved under an unchanged "p": a reader of "rlog" must not get the old answer.
     plug("p")->setDirty();
     setSignal("update");
+}
+
+// A strength that is not finite makes a field that every query leaves out. A finite one so
+// strong that a step would carry eddies out of reach of their tile leaves those where they
+// stand, and the field flings what it reaches. Each is said once for the strength, however many
+// steps hold eddies.
+void NTurbulence::reportStrength(double strength, bool eddiesHeld) {
+    if (!PlugLimits::finite(this, "strength", strength, "the turbulence box induces no field.") || !eddiesHeld) return;
+    PlugLimits::warnOnce(this, "strength",
+                         ".strength is " + PlugLimits::number(strength) +
+                             ": its field would carry eddies out of reach of their tile in a step; those stand where "
+                             "they are, and the field flings what it reaches.");
 }
 
 const NTurbulence::FieldPlugs& NTurbulence::fieldPlugs() {

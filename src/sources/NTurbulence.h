@@ -41,6 +41,9 @@ private:
 
     TurbulenceField& field();
     void step();
+    // What a strength the field cannot work with does, said once for each strength; eddiesHeld when
+    // the step left eddies where they stood although its time step and radius are numbers.
+    void reportStrength(double strength, bool eddiesHeld);
     void computeRlog();
     // The field as the plugs hold it now, kept in frozen_.
     const TurbulenceBoxField& takeField();

@@ -31,6 +31,12 @@ double faceFactor(double c, double repeat, double radiusSquared) {
     return 1.0;
 }
 
+bool withinNeighbourTiles(const Pnt3d& p) {
+    for (int a = 0; a < 3; ++a)
+        if (!(p[a] >= -1.0 && p[a] <= 2.0)) return false;
+    return true;
+}
+
 double wrappedOnce(double c) {
     if (c < 0.0) return c + 1.0;
     if (c > 1.0) return c - 1.0;
@@ -393,12 +399,14 @@ TwistLog TurbulenceField::twistTiled(const Pnt3d& y, int repeat) const {
     return eddySum(eddies, tile, y, radiusSquared, true, double(repeat)) * strength;
 }
 
-void TurbulenceField::advance(double dt) {
+int TurbulenceField::advance(double dt) {
     // In place and in order: each eddy moves in the field of the eddies already moved.
-    for (TurbulenceEddy& eddy : eddies) advanceEddy(eddy, dt);
+    int held = 0;
+    for (TurbulenceEddy& eddy : eddies) held += !advanceEddy(eddy, dt);
+    return held;
 }
 
-void TurbulenceField::advanceEddy(TurbulenceEddy& eddy, double dt) const {
+bool TurbulenceField::advanceEddy(TurbulenceEddy& eddy, double dt) const {
     const Pnt3d p = eddy.pos;
     Pnt3d moved[4] = {Pnt3d(p.x + JacobianStep, p.y, p.z), Pnt3d(p.x, p.y + JacobianStep, p.z),
                       Pnt3d(p.x, p.y, p.z + JacobianStep), p};
@@ -412,10 +420,13 @@ void TurbulenceField::advanceEddy(TurbulenceEddy& eddy, double dt) const {
     axis.normalize();
     const Pnt3d pos(wrappedOnce(moved[3].x), wrappedOnce(moved[3].y), wrappedOnce(moved[3].z));
     // A step or a field that is not a finite number (hand-set "dt", "strength" or "radius")
-    // leaves the eddy as it was.
-    if (!pos.isFinite() || !axis.isFinite()) return;
+    // leaves the eddy as it was; so does a step so long that, wrapped once, it would leave the
+    // eddy beyond the tiles next to its own, where no image of it reaches the tile any more and
+    // the field would lose it for good.
+    if (!pos.isFinite() || !axis.isFinite() || !withinNeighbourTiles(pos)) return false;
     eddy.axis = axis;
     eddy.pos = pos;
+    return true;
 }
 
 void TurbulenceField::drawUnitCubeEdges() {

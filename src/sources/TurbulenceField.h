@@ -45,13 +45,16 @@ public:
     TwistLog twistAt(const Pnt3d& y) const;
     // The field at a point of tile space [0, repeat]^3, faded to zero at its faces.
     TwistLog twistTiled(const Pnt3d& y, int repeat) const;
-    // One explicit step of the eddies along their own flow, positions and axes in place.
-    void advance(double dt);
+    // One explicit step of the eddies along their own flow, positions and axes in place; an eddy
+    // whose step is not finite, or would carry it out of reach of the tile, stays as it was.
+    // Returns how many stayed so.
+    int advance(double dt);
     // The eddy centres as points in the current colour and the tile's edges in black.
     void draw() const;
     // The twelve edges of the unit cube, in the current colour.
     static void drawUnitCubeEdges();
 
 private:
-    void advanceEddy(TurbulenceEddy& eddy, double dt) const;
+    // false, leaving the eddy as it was, when it stays.
+    bool advanceEddy(TurbulenceEddy& eddy, double dt) const;
 };

@@ -27,6 +27,7 @@
 #include "scene/MeshFile.h"
 #include "scene/NTransform.h"
 #include "scene/PlugBounds.h"
+#include "scene/PlugLimits.h"
 #include "scene/PlugMesh.h"
 #include "vortex/BoundaryMatrix.h"
 #include "vortex/ObstacleField.h"
@@ -38,6 +39,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <string>
 
 namespace {
@@ -188,8 +190,9 @@ void NObstacle::init() {
     block->readsWithoutDirtying({"bbox", "grid", "radius"}, "rlogObstacle");
     block->readsWithoutDirtying("ovortex", "rlogOvortices");
     block->readsWithoutDirtying({"ccenters", "ccentersWorld", "centerDepth", "cnormalsWorld", "detachAbove",
-                                 "dt", "fPrev", "maxStretch", "ovortex", "radius", "rlogOvortices", "scale",
-                                 "ssamples", "ssamplesWorld", "stickiness", "svorticesWorld", "v2vTreated"},
+                                 "dt", "fPrev", "maxStretch", "ovortex", "radius", "rlogOvortices", "safeZone",
+                                 "scale", "smoothZone", "ssamples", "ssamplesWorld", "stickiness", "svorticesWorld",
+                                 "v2vTreated"},
                                 "update");
     // The step keeps the frame it stepped, solves the boundary strengths, and tells the readers
     // of its field that it moved.
@@ -571,6 +574,7 @@ void NObstacle::update() {
     cnormalsWorld_->update();
     readMatrixAgainForANewSurface();
     v2vTreated_->update();
+    reportUnusableSettings();
     const double radius = influenceRadius();
 
     advectShed(dt);
@@ -587,6 +591,19 @@ void NObstacle::update() {
     // there must not answer the field of the frame before.
     p_->setDirty();
     povortices_->setDirty();
+}
+
+// The settings that take the obstacle's hold on the flow away, said once for each value: a radius
+// that is not finite gives its vortices no reach, and a zone that is not a number, or lies below
+// every number, leaves no place near the mesh where the vortex set holds the field still. (A zone
+// above every number holds it still everywhere, as any zone wide enough does.)
+void NObstacle::reportUnusableSettings() {
+    PlugLimits::finite(this, "radius", radius_->getDouble(), "the obstacle's vortices reach nothing, and turn no flow aside.");
+    for (Plug* zone : {safeZone_, smoothZone_}) {
+        const double width = zone->getDouble();
+        if (!(width > -std::numeric_limits<double>::infinity()))
+            PlugLimits::finite(this, zone->name().c_str(), width, "the field is held still nowhere near the obstacle.");
+    }
 }
 
 // Each shed vortex moves with the total field and is turned and stretched by its Jacobian.

@@ -89,6 +89,7 @@ private:
 
     // The per-frame step.
     void update();
+    void reportUnusableSettings();
     void advectShed(double dt);
     void shed(double dt, double radius);
     void prune();

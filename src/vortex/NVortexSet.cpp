@@ -575,7 +575,7 @@ void NVortexSet::reportLeftOutRings() {
         if (left.fit != RingFit::NotFinite) {
             if (emitter != nullptr)
                 tellFlungRing(left.ring, emitter);
-            else if (spanning == nullptr)
+            else if (!tellFlingingWind() && spanning == nullptr)
                 spanning = left.ring;
             continue;
         }
@@ -597,9 +597,42 @@ void NVortexSet::reportLeftOutRings() {
 void NVortexSet::tellFlungRing(DagNode* ring, DagNode* emitter) {
     const auto place = std::lower_bound(flungRings_.begin(), flungRings_.end(), ring->serial());
     if (place == flungRings_.end() || *place != ring->serial()) flungRings_.insert(place, ring->serial());
+    if (tellFlingingWind()) return;
     PlugLimits::warnOnce(emitter, "flung",
                          ": its rings are flung wider than the field cache's widest lattice by a far stronger field; "
                          "the cache leaves each out while it spans that far, and its field is summed directly.");
+}
+
+// A wind is the same everywhere: one that blows farther in a step than the widest lattice takes
+// all it reaches out of any lattice at once, however the scene stood. It is the one cause of a
+// scene too wide for the cache and of rings flung wider than the lattice, and is named for both,
+// once for its vector; found once a rebuild, and only when the cache has something to tell.
+bool NVortexSet::tellFlingingWind() {
+    if (!windLooked_) {
+        windLooked_ = true;
+        flingingWind_ = nullptr;
+        static const String windType("Wind");
+        const double widest = OctreeLattice::widestSide(octreeResolution_->getDouble());
+        const double dt = dt_->getDouble();
+        for (const FieldSources::Source& source : sources().direct()) {
+            if (source.node->typeName() != windType) continue;
+            const TwistLog& twist = source.rlog->getTwistLog();
+            // A length that overflows is infinite, and farther than any lattice.
+            if (twist.isFinite() && twist.v().length() * dt > widest) {
+                flingingWind_ = source.node;
+                windBlows_ = twist.v();
+                break;
+            }
+        }
+    }
+    if (flingingWind_ == nullptr) return false;
+    PlugLimits::warnOnce(flingingWind_, "flings",
+                         ": it blows (" + PlugLimits::number(windBlows_.x) + ", " + PlugLimits::number(windBlows_.y) +
+                             ", " + PlugLimits::number(windBlows_.z) +
+                             "), farther in a step than the field cache's widest lattice; the cache covers where most "
+                             "of the field is asked for and leaves out the rings flung wider, and the field beyond it "
+                             "and theirs are summed directly.");
+    return true;
 }
 
 // A ring of an emitter that lived out its life without being flung shows its rings held again:
@@ -802,9 +835,10 @@ BBox3d NVortexSet::latticeBox(const BBox3d& box, double resolution) {
         if (wasTooWide) PlugLimits::forget(this, "octreeResolution");
         return box;
     }
-    PlugLimits::warnOnce(this, "octreeResolution",
-                         ".octreeResolution makes the field cache's lattice too large for the scene: the cache covers "
-                         "where most of the field is asked for, and the field beyond it is summed directly.");
+    if (!tellFlingingWind())
+        PlugLimits::warnOnce(this, "octreeResolution",
+                             ".octreeResolution makes the field cache's lattice too large for the scene: the cache "
+                             "covers where most of the field is asked for, and the field beyond it is summed directly.");
     std::vector<Pnt3d> sites;
     forEachSiteGroup([&sites](const std::vector<Pnt3d>& group, bool) { sites.insert(sites.end(), group.begin(), group.end()); });
     Pnt3d centre((box.lo.x + box.hi.x) / 2.0, (box.lo.y + box.hi.y) / 2.0, (box.lo.z + box.hi.z) / 2.0);
@@ -829,6 +863,7 @@ void NVortexSet::buildOctree() {
     if (!octree) return;
     // Which rings the cache holds and which it leaves out, as they stand now: gathered once for
     // the lattice's box and its sampling.
+    windLooked_ = false;
     collectRingSamples(ringSites_);
     reportLeftOutRings();
     const bool laid = layLattice(*octree, box, resolution);

@@ -90,6 +90,11 @@ DagNode* SmokeSceneTest::ring(const Pnt3d& center, double r, const Vec3d& axis, 
     return ring;
 }
 
+std::string SmokeSceneTest::dataPath(const char* name) {
+    const std::string here = __FILE__;
+    return here.substr(0, here.rfind("/tests/")) + "/data/" + name;
+}
+
 SmokeParticle particle(const Pnt3d& p, double diameter, double mass, double age) {
     SmokeParticle q;
     q.position = p;

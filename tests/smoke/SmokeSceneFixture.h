@@ -33,6 +33,8 @@ protected:
     SmokeParticleList& gpuList() { return *gpu->particles(); }
 
     static DagNode* node(const char* path) { return DagNode::findNodeByPath(path); }
+    // The path of one of the default files in the repository's data folder.
+    static std::string dataPath(const char* name);
 
     NScene* root = nullptr;
     DagNode* clock = nullptr;

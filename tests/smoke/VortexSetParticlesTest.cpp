@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <list>
+#include <map>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -291,6 +293,83 @@ TEST_F(VortexSetParticles, ASourceAtAnyValueOfItsRangeStopsNothingAndIsNamedOnce
         expectRingsAndSmokeMoved(positions);
         if (c.carriesSmokeUp) {
             EXPECT_GT(meanHeight(positions), 0.5 * rise);
+        }
+    }
+}
+
+// A scene of one source of each kind (the smoke emitters of both particle systems, a ring emitter,
+// a noise, an obstacle about the emitters, without the baked matrix whose placing in every case
+// would cost more than the rest, a turbulence box and a wind), one setting of one source given a
+// value the source cannot work with as it stands, played for 20 frames: the source acts,
+// flinging what it reaches, or stands, and one line names it and says why, beside at most one of
+// the field cache's own; never a line a frame or a ring, and every ring and particle keeps finite
+// state. Each of these took its source away without a word: a noise or turbulence strength, a
+// smoke emitter's frequency, an obstacle's radius or zone that is not a number or lies beyond
+// every number; a turbulence strength of 1e300 or 1e307 carried the eddies out of reach of their
+// tile, and with them its field. A wind of 1e200 was told as the field cache's cell size and as
+// the ring emitter whose rings it flung.
+TEST_F(VortexSetParticles, ASourceSetBeyondWhatItCanWorkWithActsOrStandsAndIsNamedOnce) {
+    const struct {
+        const char* source;
+        const char* setting;
+        const char* value;
+        bool flings;     // the smoke of the first particle system is flung far, else it stays near
+        int cacheLines;  // lines of the field cache's own, which do not name the source
+    } cases[] = {
+        {"noise", "strength", "inf", false, 0},         {"noise", "strength", "-inf", false, 0},
+        {"noise", "strength", "nan", false, 0},         {"smoke", "freq", "-inf", false, 0},
+        {"smoke", "freq", "nan", false, 0},             {"second smoke", "freq", "nan", false, 0},
+        {"obstacle", "radius", "inf", false, 0},        {"obstacle", "radius", "-inf", false, 0},
+        {"obstacle", "radius", "nan", false, 0},        {"obstacle", "safeZone", "-inf", false, 0},
+        {"obstacle", "safeZone", "nan", false, 0},      {"obstacle", "smoothZone", "-inf", false, 0},
+        {"obstacle", "smoothZone", "nan", false, 0},    {"turbulence", "strength", "1e300", true, 1},
+        {"turbulence", "strength", "1e307", true, 1},   {"turbulence", "strength", "1.7e308", true, 1},
+        {"turbulence", "strength", "inf", false, 0},    {"turbulence", "strength", "-inf", false, 0},
+        {"turbulence", "strength", "nan", false, 0},    {"wind", "src.x", "1e200", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + c.setting + " " + c.value);
+        TearDown();
+        SetUp();
+        std::map<std::string, std::string> paths;
+        for (const auto& made : {std::pair<const char*, const char*>{"smoke", "SmokeGenerator"},
+                                 {"rings", "CurrentGenerator"}, {"noise", "Noise"},
+                                 {"second smoke", "SmokeGPUGenerator"}, {"obstacle", "Obstacle"},
+                                 {"turbulence", "Turbulence"}, {"wind", "Wind"}}) {
+            DagNode* node = run(std::string("new -type ") + made.second + " -path :");
+            ASSERT_NE(node, nullptr) << lastErrors;
+            paths[made.first] = node->path().c_str();
+        }
+        DagNode* obstacle = node(paths["obstacle"].c_str());
+        obstacle->setString("meshfile", dataPath("obstacle.obs").c_str());
+        obstacle->setString("matrixfile", "");
+        const std::string source = paths[c.source];
+        std::string said;
+        capturedOutput([&] {
+            testing::internal::CaptureStderr();
+            Command::execute(String(("set -path " + source + "." + c.setting + " -value " + c.value).c_str()));
+            for (int f = 0; f <= 20; ++f) stepTo(f);
+            said = testing::internal::GetCapturedStderr();
+        });
+        const int naming = linesStartingWith(said, "Warning: " + source + ".") +
+                           linesStartingWith(said, "Warning: " + source + ":");
+        EXPECT_EQ(naming, 1) << said;
+        EXPECT_EQ(linesStartingWith(said, "Warning: "), 1 + c.cacheLines) << said;
+        EXPECT_EQ(linesStartingWith(said, "Error: "), 0) << said;
+        std::list<DagNode*> rings;
+        set->findDescendantsByType("VortexRing", rings);
+        ASSERT_FALSE(rings.empty());
+        for (DagNode* ring : rings) EXPECT_TRUE(ring->getPnt3d("center").isFinite()) << ring->path().c_str();
+        for (const SmokeParticle& p : gpuList()) ASSERT_TRUE(p.isFinite());
+        double farthest = 0.0;
+        for (const SmokeParticle& p : list()) {
+            ASSERT_TRUE(p.isFinite());
+            farthest = std::max(farthest, std::fabs(p.position.x) + std::fabs(p.position.y) + std::fabs(p.position.z));
+        }
+        if (c.flings) {
+            EXPECT_GT(farthest, 1e100);
+        } else {
+            EXPECT_LT(farthest, 100.0);
         }
     }
 }

@@ -146,7 +146,7 @@ TEST(TurbulenceFieldTest, EveryTileShowsTheSameEddiesFadedToNothingAtTheFaces) {
     expectTwistNear(nearFace.twistTiled(y, 1), nearFace.twistAt(y) * fade);
 }
 
-TEST(TurbulenceFieldTest, ALoneEddySpinsInPlaceAndADrivenEddyWrapsOnceIntoTheTile) {
+TEST(TurbulenceFieldTest, ALoneEddySpinsInPlaceADrivenOneWrapsOnceIntoTheTileAndOneDrivenOutOfReachStays) {
     TurbulenceField lone = oneEddy(Pnt3d(0.4, 0.5, 0.6), Vec3d(0, 0.6, 0.8), 0.3, 2.0);
     lone.advance(0.1);
     EXPECT_NEAR((lone.eddies[0].pos - Pnt3d(0.4, 0.5, 0.6)).length(), 0.0, 1e-12);
@@ -160,10 +160,21 @@ TEST(TurbulenceFieldTest, ALoneEddySpinsInPlaceAndADrivenEddyWrapsOnceIntoTheTil
     Pnt3d expected = pair.eddies[0].pos;
     (pair.twistAt(expected) * 0.1).apply(expected);
     ASSERT_GT(expected.x, 1.0);
-    pair.advance(0.1);
+    EXPECT_EQ(pair.advance(0.1), 0);
     EXPECT_NEAR(pair.eddies[0].pos.x, expected.x - 1.0, 1e-12);
     EXPECT_NEAR(pair.eddies[0].pos.y, expected.y, 1e-12);
     EXPECT_NEAR(pair.eddies[0].axis.length(), 1.0, 1e-12);
+
+    // Driven so hard that, wrapped once, they would lie beyond the tiles next to their own, where
+    // no image of theirs reaches the tile, both stay as they were, and are counted.
+    TurbulenceField hard;
+    hard.eddies = {{Pnt3d(0.99, 0.5, 0.5), Vec3d(1, 0, 0)}, {Pnt3d(0.99, 0.6, 0.5), Vec3d(0, 0, 1)}};
+    hard.radiusSquared = 0.04;
+    hard.strength = 1e300;
+    EXPECT_EQ(hard.advance(0.1), 2);
+    EXPECT_EQ(hard.eddies[0].pos, Pnt3d(0.99, 0.5, 0.5));
+    EXPECT_EQ(hard.eddies[1].pos, Pnt3d(0.99, 0.6, 0.5));
+    EXPECT_EQ(hard.eddies[1].axis, Vec3d(0, 0, 1));
 
     // Without a field nothing moves, a coordinate exactly 1 included.
     TurbulenceField still = oneEddy(Pnt3d(1.0, 0.0, 0.5), Vec3d(0, 0, 1), 0.3, 0.0);
