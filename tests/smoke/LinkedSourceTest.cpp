@@ -141,7 +141,9 @@ TEST_F(LinkedSourceTest, AStepOrASaveLeavesTheSourceOfALinkAsItWas) {
          [&] {
              // A component linked reads its source.
              Plug* element = DagNode::findPlugByPath(String((obstacle + ".svorticesWorld.5.x").c_str()));
-             if (element != nullptr && element->input() != nullptr) EXPECT_EQ(element->getDouble(), 7.0);
+             if (element != nullptr && element->input() != nullptr) {
+                 EXPECT_EQ(element->getDouble(), 7.0);
+             }
          }},
         {obstacle + ".cnormalsWorld", obstacle + ".svorticesWorld", Action::Play,
          [&] {
@@ -228,7 +230,9 @@ TEST_F(LinkedSourceTest, AStepOrASaveLeavesTheSourceOfALinkAsItWas) {
             SceneFile::write(out, root);
             savedText = out.str();
         }
-        if (row.sourceKept) EXPECT_EQ(valueOf(row.source), before);
+        if (row.sourceKept) {
+            EXPECT_EQ(valueOf(row.source), before);
+        }
         if (row.action == Action::SaveAndLoad) {
             std::istringstream in(savedText);
             testing::internal::CaptureStdout();
