@@ -6,6 +6,7 @@
 
 #include <iostream>
 #include <list>
+#include <vector>
 
 namespace {
 
@@ -112,14 +113,18 @@ void CmdSelect::hideGizmo() {
     DagNode* g = gizmo();
     if (g == nullptr) return;
     g->setBool("visible", false);
-    g->disconnectPlug("transform");
+    // Only the manipulator's own links, to the transforms it moved, go.
+    if (Plug* driver = g->plug("transform")) {
+        const std::vector<Plug*> moved = driver->outputs();
+        for (Plug* signal : moved) Plug::disconnect(driver, signal);
+    }
 }
 
 void CmdSelect::attachGizmo(DagNode* node) {
     DagNode* g = gizmo();
     DagNode* transform = nearestTransform(node);
     if (g == nullptr || transform == nullptr) return;
-    DagNode::connect(g, "transform", transform, "signal");
+    DagNode::wire(g, "transform", transform, "signal");
     g->setBool("visible", true);
 }
 

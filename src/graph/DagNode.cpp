@@ -228,6 +228,12 @@ Plug* DagNode::findPlug(const String& path)
     return child ? child->plug(plugPath) : nullptr;
 }
 
+Plug::Writer DagNode::writerOf(const Plug* plug) const
+{
+    // What the selection marks: collectSelected and clearSelection know a node's selection by it.
+    return plug->name() == "sel" ? Plug::Writer::Selection : Plug::Writer::None;
+}
+
 Plug* DagNode::plug(const String& plugPath)
 {
     return dataBlock_->plug(plugPath);
@@ -509,6 +515,13 @@ bool DagNode::connect(DagNode* src, const String& srcPlug, DagNode* dst, const S
 bool DagNode::connectPlugs(Plug* src, Plug* dst)
 {
     return Plug::connect(src, dst);
+}
+
+bool DagNode::wire(DagNode* src, const String& srcPlug, DagNode* dst, const String& dstPlug)
+{
+    Plug* from = plugOrReport(src, srcPlug);
+    Plug* to = from != nullptr ? plugOrReport(dst, dstPlug) : nullptr;
+    return to != nullptr && Plug::wire(from, to);
 }
 
 void DagNode::disconnect(DagNode* src, const String& srcPlug, DagNode* dst, const String& dstPlug)

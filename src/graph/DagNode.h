@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graph/Plug.h"
 #include "math/Mat2i.h"
 #include "math/Mat3d.h"
 #include "math/Mat4d.h"
@@ -74,9 +75,14 @@ public:
     // made and the nodes stepped before it would meet in that step (the vortex rings the
     // emitters made, which they make again). Nothing by default.
     virtual void restartAnimation() {}
-    // Whether the playback bar writes this top-level plug of the node as it plays, whatever
-    // its input, and so the input's source (the frame of the scene's clock). None by default.
-    virtual bool isWrittenByThePlayback(const Plug* plug) const { return false; }
+    // Who besides the user writes this top-level plug of this node in particular, whatever its
+    // input, and so the input's source, where its type declares no writer (DataBlock::writtenBy):
+    // the playback writes the frame of the scene's clock, the viewport links the scene's sky to
+    // its camera. The selection writes every node's "sel"; nothing else by default.
+    virtual Plug::Writer writerOf(const Plug* plug) const;
+    // Whether source -> plug is the link the program makes itself into a plug it links
+    // (Plug::isWiring), which a scene file read keeps. None by default.
+    virtual bool isOwnWiring(const Plug* plug, const Plug* source) const { return false; }
     // The node's own plug by name or element path (pos.x, pts[3]); null when absent.
     virtual Plug* plug(const String& plugPath);
     // The same for a literal or a view, without making a String of it.
@@ -171,6 +177,8 @@ public:
     // <type name>" and no connection; the program goes on. Returns whether the link was made.
     static bool connect(DagNode* src, const String& srcPlug, DagNode* dst, const String& dstPlug);
     static bool connectPlugs(Plug* src, Plug* dst);
+    // The program's own link into a plug it links itself (Plug::wire), between top-level plugs.
+    static bool wire(DagNode* src, const String& srcPlug, DagNode* dst, const String& dstPlug);
     // Removes the link src.srcPlug -> dst.dstPlug; a missing plug or a pair that is not
     // connected prints an "Error: " line and changes nothing.
     static void disconnect(DagNode* src, const String& srcPlug, DagNode* dst, const String& dstPlug);

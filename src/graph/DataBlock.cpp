@@ -198,26 +198,23 @@ void DataBlock::computeWrites(const char* output, std::initializer_list<const ch
     }
 }
 
-void DataBlock::markPlugs(std::initializer_list<const char*> names, void (Plug::*mark)())
+Plug* DataBlock::declaredPlug(const char* name)
 {
-    for (const char* name : names) {
-        Plug* plug = plugsByName_.find(std::string_view(name ? name : ""));
-        if (plug == nullptr)
-            std::cerr << "Warning: " << (name ? name : "") << " is not a plug." << std::endl;
-        else
-            (plug->*mark)();
-    }
+    Plug* plug = plugsByName_.find(std::string_view(name ? name : ""));
+    if (plug == nullptr) std::cerr << "Warning: " << (name ? name : "") << " is not a plug." << std::endl;
+    return plug;
 }
 
-void DataBlock::queryPoints(std::initializer_list<const char*> names) { markPlugs(names, &Plug::markQueryPoint); }
-
-void DataBlock::placedPoints(std::initializer_list<const char*> names) { markPlugs(names, &Plug::markPlacedPoint); }
-
-void DataBlock::savedRecords(std::initializer_list<const char*> names) { markPlugs(names, &Plug::markSavedRecord); }
-
-void DataBlock::writtenByOtherSteps(std::initializer_list<const char*> names)
+void DataBlock::writtenBy(Plug::Writer writer, std::initializer_list<const char*> names)
 {
-    markPlugs(names, &Plug::markWrittenByOtherSteps);
+    for (const char* name : names)
+        if (Plug* plug = declaredPlug(name)) plug->setWriter(writer);
+}
+
+void DataBlock::placedPoints(std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (Plug* plug = declaredPlug(name)) plug->markPlacedPoint();
 }
 
 void DataBlock::addAffected(Plug* input, Plug* output)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graph/Plug.h"
 #include "graph/PlugNameIndex.h"
 #include "math/String.h"
 
@@ -73,22 +74,17 @@ public:
     // step carries on): the cycle test follows the writes (Plug::written), dirtying does not.
     // Names are looked up and reported as affects does; a pair declared twice is entered once.
     void computeWrites(const char* output, std::initializer_list<const char*> written);
-    // Declares query points: plugs that other nodes write before they read what this node
-    // computes from them (a field's query point), which no link may feed (Plug::isQueryPoint).
-    // Names are looked up and reported as affects does.
-    void queryPoints(std::initializer_list<const char*> names);
+    // Declares who besides the user writes these plugs whatever their inputs (a query point
+    // that other nodes' computes write, a record the save writes, what other nodes' steps, the
+    // viewport and the renderer or the selection write, a plug the program links itself), so
+    // that no link may feed them (Plug::Writer). Names are looked up and reported as affects
+    // does.
+    void writtenBy(Plug::Writer writer, std::initializer_list<const char*> names);
     // Declares points that the node computes and that the user places too (a curve's handles,
     // which move its points and follow its frame): a link or a key into one of their components
     // is taken, as a value set there is (Plug::isPlacedPoint). Names are looked up and reported
     // as affects does.
     void placedPoints(std::initializer_list<const char*> names);
-    // Declares the records that the node writes when the scene is saved, which no link may feed
-    // (Plug::isSavedRecord). Names are looked up and reported as affects does.
-    void savedRecords(std::initializer_list<const char*> names);
-    // Declares the state that other nodes' frame steps keep in this node (a ring's arc length
-    // along the path that carries it), which no link may feed (Plug::isWrittenByOtherSteps).
-    // Names are looked up and reported as affects does.
-    void writtenByOtherSteps(std::initializer_list<const char*> names);
 
     // Takes plug (a top-level plug of this block) out of the block; the caller owns it then. Its
     // links and those of its element plugs go, and no plug of the block keeps it among its
@@ -225,8 +221,8 @@ public:
     Plug* plugOrReport(const char* name);
 
 private:
-    // Looks each name up, reported as affects does, and marks the plug found.
-    void markPlugs(std::initializer_list<const char*> names, void (Plug::*mark)());
+    // The plug of a declaration's name, reported as affects does when there is none.
+    Plug* declaredPlug(const char* name);
     bool enterPlug(Plug* plug);
     bool nameTaken(const char* name) const;
     Plug* resolveElementPath(std::string_view path, Plug** made);

@@ -173,10 +173,8 @@ void DeclaredPlugs::imposeDependencies(DagNode* node)
     for (const Plug* declared : twin->dataBlock()->plugs()) {
         Plug* input = block->namedPlug(declared->name());
         if (input == nullptr) continue;
-        if (declared->isQueryPoint()) input->markQueryPoint();
+        input->setWriter(declared->writer());
         if (declared->isPlacedPoint()) input->markPlacedPoint();
-        if (declared->isSavedRecord()) input->markSavedRecord();
-        if (declared->isWrittenByOtherSteps()) input->markWrittenByOtherSteps();
         for (const Plug* affected : declared->affected())
             if (Plug* output = block->namedPlug(affected->name())) input->appendAffected(output);
         for (const Plug* affected : declared->quietlyAffected())

@@ -28,13 +28,12 @@ public:
 
     // Gives every plug of node the dependencies its type declares between plugs of those names,
     // of both kinds (DataBlock::affects, DataBlock::readsWithoutDirtying), and the writes it
-    // declares (DataBlock::computeWrites), and no others, and marks the query points, the placed
-    // points, the saved records and the state other steps keep that it declares
-    // (DataBlock::queryPoints, placedPoints, savedRecords, writtenByOtherSteps), whatever the
-    // file it was read from listed: what a
-    // node computes from is known from its type, and a file that emptied a list could
-    // otherwise let in a link that feeds a plug back into what it is computed from. For a node just read, before its links are checked. A node
-    // of a type without creator keeps what it has.
+    // declares (DataBlock::computeWrites), and no others, and the writers and the placed points
+    // it declares (DataBlock::writtenBy, placedPoints), whatever the file it was read from
+    // listed: what a node computes from is known from its type, and a file that emptied a list
+    // could otherwise let in a link that feeds a plug back into what it is computed from. For a
+    // node just read, before its links are checked. A node of a type without creator keeps what
+    // it has.
     void imposeDependencies(DagNode* node);
 
     // The first step of conform, for a node just read whose links are not complete yet: the

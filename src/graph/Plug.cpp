@@ -661,7 +661,13 @@ void Plug::dropInputIntoProducedPlug()
 {
     if (input_ == nullptr) return;
     const Plug* about = nullptr;
-    if (const char* why = whyWrittenOver(about)) dropInputBecause(about, why);
+    const char* why = whyWrittenOver(about);
+    if (why == nullptr) return;
+    // A plug the program links itself keeps the program's own link, as a scene saved with it
+    // holds it.
+    const DagNode* owner = node();
+    if (parent_ == nullptr && isWiring(writtenBy()) && owner != nullptr && owner->isOwnWiring(this, input_)) return;
+    dropInputBecause(about, why);
 }
 
 void Plug::dropInputBelowLinkedPlug()

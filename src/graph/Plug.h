@@ -84,23 +84,43 @@ public:
     // its input's storage on to that input, which the write reaches; dirtying does not.
     const std::vector<Plug*>& written() const { return written_; }
     const std::vector<Plug*>& outputs() const { return outputs_; }
-    // A query point (DataBlock::queryPoints): other nodes' computes write it and then read what
-    // its node computes from it, so a link into it would be overwritten by every query.
-    bool isQueryPoint() const { return queryPoint_; }
-    void markQueryPoint() { queryPoint_ = true; }
+    // Who, besides the user, writes the plug whatever its input (DataBlock::writtenBy, and a
+    // node of its own for a single instance: DagNode::writerOf), and so the storage a link
+    // shares with its source. None for a plug that only the user and its own computes write.
+    enum class Writer : std::uint8_t {
+        None,
+        // A query point: other nodes' computes write it and then read what its node computes
+        // from it.
+        Queries,
+        // A record its node writes when the scene is saved.
+        Save,
+        // State that other nodes' frame steps keep in it (a ring's arc length along its path).
+        OtherSteps,
+        // The playback bar, as it plays (the frame of the scene's clock).
+        Playback,
+        // The viewport and the renderer, as they draw, pick and look through a camera.
+        Drawing,
+        // The selection.
+        Selection,
+        // The manipulator: the selection shows and hides it, a click on a handle chooses it.
+        Manipulator,
+        // A plug the viewport and the renderer link to the camera they draw through, whatever
+        // its input.
+        ViewWiring,
+        // A plug through which the selection links the manipulator to the node it moves, whatever
+        // its input.
+        ManipulatorWiring,
+    };
+    Writer writer() const { return writer_; }
+    void setWriter(Writer writer) { writer_ = writer; }
+    // Whether the program links the plug itself (ViewWiring, ManipulatorWiring): then it takes
+    // no other link, and the program's own goes through Plug::wire.
+    static bool isWiring(Writer writer) { return writer == Writer::ViewWiring || writer == Writer::ManipulatorWiring; }
     // A point its node computes that the user places too (DataBlock::placedPoints): a curve's
     // handles, which move its points and follow its frame. A link into one of its components
     // holds as a value set there does, until what the point is computed from moves it.
     bool isPlacedPoint() const { return placedPoint_; }
     void markPlacedPoint() { placedPoint_ = true; }
-    // A record its node writes when the scene is saved (DataBlock::savedRecords): a link into
-    // it would have every save write the link's source.
-    bool isSavedRecord() const { return savedRecord_; }
-    void markSavedRecord() { savedRecord_ = true; }
-    // State that other nodes' frame steps keep in this plug (DataBlock::writtenByOtherSteps): a
-    // link into it would have every such step write the link's source.
-    bool isWrittenByOtherSteps() const { return writtenByOtherSteps_; }
-    void markWrittenByOtherSteps() { writtenByOtherSteps_ = true; }
     // Append to the lists without any test (DataBlock::addAffected does the tests).
     void appendAffected(Plug* plug) { affected_.push_back(plug); }
     void appendQuietlyAffected(Plug* plug) { quietlyAffected_.push_back(plug); }
@@ -246,9 +266,12 @@ public:
     // into a plug that keeps element plugs with inputs of their own), and a connection that would
     // close a cycle; returns whether the link was made.
     static bool connect(Plug* source, Plug* destination);
-    // Whether connect would refuse the link; writes the "Error: " line it would write. A link
-    // made together with this one (alongWith) counts as made already.
-    static bool refuses(const Link& link, const Link* alongWith = nullptr);
+    // The program's own link into a plug that it links itself (isWiring): connect, but for the
+    // refusal of every other link into such a plug.
+    static bool wire(Plug* source, Plug* destination);
+    // Whether connect (wire, with wiring) would refuse the link; writes the "Error: " line it
+    // would write. A link made together with this one (alongWith) counts as made already.
+    static bool refuses(const Link& link, const Link* alongWith = nullptr, bool wiring = false);
     // Whether linking source -> destination would make the source's value depend on itself, or
     // is a plug to itself. A value depends on its input and on the plugs that its node declares
     // to affect it or to be read without dirtying it; with alongWith, that link counts as made
@@ -271,10 +294,12 @@ public:
     // Whether a compute of its node writes this top-level plug besides the plug it computes
     // (DataBlock::computeWrites: the state a frame step carries on).
     bool isWrittenByItsStep() const;
-    // Why a write would overwrite what a link into this plug brings, whole or by component (a
-    // query point, what a step, another node's step, the playback or a save writes), or by
-    // component only (a plug its node computes, the points the user places too aside), naming
-    // the plug in about; null when none would.
+    // Who besides the user writes this top-level plug: what its type declares, else what its
+    // node answers for itself (DagNode::writerOf).
+    Writer writtenBy() const;
+    // Why a write would overwrite what a link into this plug brings, whole or by component (its
+    // writer, or its node's step), or by component only (a plug its node computes, the points
+    // the user places too aside), naming the plug in about; null when none would.
     const char* whyWrittenOver(const Plug*& about) const;
     // Why a link of this plug would be lost on saving (a component of a plug that scene files
     // do not store, which they store no component of), naming that plug in about; null when
@@ -385,6 +410,8 @@ protected:
     virtual void detachForDestruction();
 
 private:
+    // Links source -> destination once the link is known to be sound; returns true.
+    static bool makeLink(Plug* source, Plug* destination);
     bool pullDirty();
     // An element plug's value lies in its compound's: a compound that is out of date is brought
     // up to date before the element is read. Not for elements of arrays and key lists, whose
@@ -448,10 +475,8 @@ private:
     std::vector<Plug*> written_;
     std::vector<Plug*> outputs_;
     bool linksPending_ = false;
-    bool queryPoint_ = false;
+    Writer writer_ = Writer::None;
     bool placedPoint_ = false;
-    bool savedRecord_ = false;
-    bool writtenByOtherSteps_ = false;
     // Expanded by bringUpstreamUpToDate and not yet brought up to date: a dependency cycle
     // reaching it again goes no further, as a pull reaching a Computing plug does.
     bool onWalk_ = false;

@@ -115,19 +115,54 @@ bool Plug::isWrittenByItsStep() const
     return false;
 }
 
+namespace {
+
+// Why no link may feed a plug that writer writes; null for none.
+const char* reasonOf(Plug::Writer writer)
+{
+    switch (writer) {
+    case Plug::Writer::None:
+        return nullptr;
+    case Plug::Writer::Queries:
+        return "is a query point that other nodes write";
+    case Plug::Writer::Save:
+        return "is written by its node when the scene is saved";
+    case Plug::Writer::OtherSteps:
+        return "is written by other nodes' steps";
+    case Plug::Writer::Playback:
+        return "is written by the playback";
+    case Plug::Writer::Drawing:
+        return "is written by the viewport and the renderer";
+    case Plug::Writer::Selection:
+        return "is written by the selection";
+    case Plug::Writer::Manipulator:
+        return "is written by the selection and by clicks on the manipulator";
+    case Plug::Writer::ViewWiring:
+        return "is linked by the viewport and the renderer to the camera they draw through";
+    case Plug::Writer::ManipulatorWiring:
+        return "is linked by the manipulator to the node it moves";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Plug::Writer Plug::writtenBy() const
+{
+    if (writer_ != Writer::None) return writer_;
+    const DagNode* owner = node();
+    return owner != nullptr ? owner->writerOf(this) : Writer::None;
+}
+
 const char* Plug::whyWrittenOver(const Plug*& about) const
 {
     const Plug* top = this;
     while (top->parent_ != nullptr) top = top->parent_;
     about = top;
-    if (top->queryPoint_) return "is a query point that other nodes write";
-    // A step or a save writes the plug whatever its input, and so the storage it shares with
+    // Whoever writes the plug writes it whatever its input, and so the storage it shares with
     // the link's source, whole or by component.
-    if (top->savedRecord_) return "is written by its node when the scene is saved";
+    if (const char* why = reasonOf(top->writtenBy())) return why;
     if (top->isWrittenByItsStep()) return "is written by its node's step";
-    if (top->writtenByOtherSteps_) return "is written by other nodes' steps";
-    if (const DagNode* owner = top->node(); owner != nullptr && owner->isWrittenByThePlayback(top))
-        return "is written by the playback";
     // A compute runs only while its plug has no input of its own: it overwrites a component's.
     if (parent_ != nullptr && !top->placedPoint_ && top->isComputedByItsNode()) return "is computed by its node";
     return nullptr;
@@ -336,7 +371,7 @@ std::vector<Plug*> Plug::cycleClosingInputs(const std::vector<Plug*>& plugs)
     return dropped;
 }
 
-bool Plug::refuses(const Link& link, const Link* alongWith)
+bool Plug::refuses(const Link& link, const Link* alongWith, bool wiring)
 {
     Plug* source = link.source;
     Plug* destination = link.destination;
@@ -362,7 +397,8 @@ bool Plug::refuses(const Link& link, const Link* alongWith)
                   << about->describe() << " " << why << "." << std::endl;
         return true;
     };
-    if (const char* why = destination->whyInputLost(about)) return refusedBecause(why);
+    const bool ownWiring = wiring && destination->parent_ == nullptr && isWiring(destination->writtenBy());
+    if (const char* why = destination->whyInputLost(about); why != nullptr && !ownWiring) return refusedBecause(why);
     if (wouldCycle(source, destination, alongWith)) {
         std::cerr << "Error: cannot connect " << source->describe() << " to "
                   << destination->describe() << ": the connection would close a cycle."
@@ -375,9 +411,20 @@ bool Plug::refuses(const Link& link, const Link* alongWith)
     return false;
 }
 
+bool Plug::wire(Plug* source, Plug* destination)
+{
+    if (refuses(Link{source, destination}, nullptr, true)) return false;
+    return makeLink(source, destination);
+}
+
 bool Plug::connect(Plug* source, Plug* destination)
 {
     if (refuses(Link{source, destination})) return false;
+    return makeLink(source, destination);
+}
+
+bool Plug::makeLink(Plug* source, Plug* destination)
+{
     if (destination->input_ != nullptr) {
         std::cerr << "Warning: input of " << destination->describe() << " was replaced." << std::endl;
         disconnect(destination->input_, destination);

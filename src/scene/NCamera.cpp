@@ -49,6 +49,10 @@ void NCamera::init() {
     block->affects("model", "eye");
     // Read too, without making what is computed from them out of date.
     block->readsWithoutDirtying({"isVisible", "model", "sel", "size"}, "renderOut");
+    // The viewport and the renderer write what they see through the camera with, and hide its
+    // glyph while they look through it.
+    block->writtenBy(Plug::Writer::Drawing,
+                     {"dir", "up", "model", "proj", "view", "frustum", "zNear", "zFar", "isVisible"});
     NTransform::insertTransformAbove(this, NTransform::ClockLinks::FrameAndStep);
 }
 

@@ -28,6 +28,7 @@ void NClock::compute(Plug* plug) {
 
 // Asked of the path, as the playback finds its clock: a scene being read answers as it will
 // when it stands.
-bool NClock::isWrittenByThePlayback(const Plug* plug) const {
-    return (plug->name() == "f" || plug->name() == "efps") && path() == ":Clock0";
+Plug::Writer NClock::writerOf(const Plug* plug) const {
+    if ((plug->name() == "f" || plug->name() == "efps") && path() == ":Clock0") return Plug::Writer::Playback;
+    return DagNode::writerOf(plug);
 }

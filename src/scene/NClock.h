@@ -17,5 +17,5 @@ public:
     void compute(Plug* plug) override;
     // The frame and the measured rate of the scene's clock (":Clock0"), which the playback bar
     // steps and measures; another clock is an ordinary node that nothing writes.
-    bool isWrittenByThePlayback(const Plug* plug) const override;
+    Plug::Writer writerOf(const Plug* plug) const override;
 };

@@ -2,6 +2,7 @@
 
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "graph/PlugPnt3dArray.h"
 #include "scene/GlyphDrawing.h"
 #include "scene/NBezier3d.h"
 #include "scene/PlugBounds.h"
@@ -15,18 +16,15 @@ namespace {
 
 const char* const CurveInputs[4] = {"curve0", "curve1", "curve2", "curve3"};
 
-// The query-by-parameter plugs of one boundary curve, looked up once per drawing.
+// One boundary curve, evaluated from its control points as its own query by parameter ("u",
+// "pu", "tu") evaluates it: the patch writes nothing of the curve, whose "u" is the user's to
+// set or link.
 struct CurveQuery {
-    Plug* u;
-    Plug* pu;
-    Plug* tu;
+    Plug* ci;
 
-    explicit CurveQuery(DagNode* curve) : u(curve->plug("u")), pu(curve->plug("pu")), tu(curve->plug("tu")) {}
-    bool complete() const { return u != nullptr && pu != nullptr && tu != nullptr; }
-    Pnt3d pointAt(double t) {
-        u->setDouble(t);
-        return pu->getPnt3d();
-    }
+    explicit CurveQuery(DagNode* curve) : ci(curve->plug("ci")) {}
+    bool complete() const { return ci != nullptr && ci->typeId() == PlugPnt3dArray::id; }
+    const std::vector<Pnt3d>& points() const { return ci->getPnt3dArray(); }
 };
 
 bool isFinite(const Pnt3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
@@ -79,7 +77,10 @@ bool NCoonsPatch::boundaryCurves(DagNode* curves[4]) {
 bool NCoonsPatch::buildGrid(std::vector<Pnt3d>& points, std::vector<Vec3d>& normals, int& rows, int& cols) {
     DagNode* curves[4];
     if (!boundaryCurves(curves)) return false;
-    CurveQuery c0(curves[0]), c1(curves[1]), c2(curves[2]), c3(curves[3]);
+    const std::vector<Pnt3d>& c0 = CurveQuery(curves[0]).points();
+    const std::vector<Pnt3d>& c1 = CurveQuery(curves[1]).points();
+    const std::vector<Pnt3d>& c2 = CurveQuery(curves[2]).points();
+    const std::vector<Pnt3d>& c3 = CurveQuery(curves[3]).points();
     // One row or column spans no parameter interval (and would divide by zero below).
     rows = std::min(getInt("rows"), int(MaxSide));
     cols = std::min(getInt("cols"), int(MaxSide));
@@ -88,30 +89,26 @@ bool NCoonsPatch::buildGrid(std::vector<Pnt3d>& points, std::vector<Vec3d>& norm
     points.resize(size);
     normals.resize(size);
 
-    const Pnt3d k0 = c0.pointAt(0.0);
-    const Pnt3d k1 = c1.pointAt(0.0);
-    const Pnt3d k2 = c2.pointAt(0.0);
-    const Pnt3d k3 = c3.pointAt(0.0);
+    const Pnt3d k0 = NBezier3d::pointAt(c0, 0.0);
+    const Pnt3d k1 = NBezier3d::pointAt(c1, 0.0);
+    const Pnt3d k2 = NBezier3d::pointAt(c2, 0.0);
+    const Pnt3d k3 = NBezier3d::pointAt(c3, 0.0);
     for (int i = 0; i < rows; ++i) {
         const double s = double(i) / (rows - 1);
         for (int j = 0; j < cols; ++j) {
             const double t = double(j) / (cols - 1);
-            c0.u->setDouble(s);
-            c1.u->setDouble(t);
-            c2.u->setDouble(1.0 - s);
-            c3.u->setDouble(1.0 - t);
-            const Pnt3d p0 = c0.pu->getPnt3d();
-            const Pnt3d p1 = c1.pu->getPnt3d();
-            const Pnt3d p2 = c2.pu->getPnt3d();
-            const Pnt3d p3 = c3.pu->getPnt3d();
+            const Pnt3d p0 = NBezier3d::pointAt(c0, s);
+            const Pnt3d p1 = NBezier3d::pointAt(c1, t);
+            const Pnt3d p2 = NBezier3d::pointAt(c2, 1.0 - s);
+            const Pnt3d p3 = NBezier3d::pointAt(c3, 1.0 - t);
             const Pnt3d point = (1 - t) * p0 + s * p1 + t * p2 + (1 - s) * p3 + (-(1 - s) * (1 - t)) * k0
                                 + (-s * (1 - t)) * k1 + (-s * t) * k2 + (-(1 - s) * t) * k3;
             // The unit tangents stand in for the parameter derivatives of the curves.
-            const Vec3d t0 = c0.tu->getVec3d();
-            const Vec3d t2 = c2.tu->getVec3d();
+            const Vec3d t0 = NBezier3d::tangentAt(c0, s, p0);
+            const Vec3d t2 = NBezier3d::tangentAt(c2, 1.0 - s, p2);
             const Vec3d dS = (1 - t) * t0 - t * t2 + (p1 - p3) + t * (k3 - k2) + (1 - t) * (k0 - k1);
-            const Vec3d t1 = c1.tu->getVec3d();
-            const Vec3d t3 = c3.tu->getVec3d();
+            const Vec3d t1 = NBezier3d::tangentAt(c1, t, p1);
+            const Vec3d t3 = NBezier3d::tangentAt(c3, 1.0 - t, p3);
             const Vec3d dT = s * t1 - (1 - s) * t3 + (p2 - p0) + s * (k1 - k2) + (1 - s) * (k0 - k3);
             const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) + j;
             points[at] = point;

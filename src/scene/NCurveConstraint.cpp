@@ -4,6 +4,9 @@
 #include "graph/Plug.h"
 #include "scene/NBezier3d.h"
 #include "scene/PlugBounds.h"
+#include "scene/PlugLimits.h"
+
+#include <string>
 
 const String& NCurveConstraint::staticTypeName() {
     static const String name("CurveConstraint");
@@ -52,5 +55,15 @@ void NCurveConstraint::copyEnd() {
     DagNode* source = curveOn("curve0");
     if (following == nullptr || source == nullptr) return;
     const Pnt3d end = source->getPnt3d(fromFront ? "front" : "back");
-    following->setPnt3d(toFront ? "front" : "back", end);
+    Plug* target = following->plug(toFront ? "front" : "back");
+    if (target == nullptr) return;
+    // A handle the user linked follows its link: written, it would write the link's source.
+    if (target->input() != nullptr) {
+        PlugLimits::warnOnce(this, "linkedEnd",
+                             " copies no end into " + std::string(target->describe().c_str()) +
+                                 ", which follows its link.");
+        return;
+    }
+    PlugLimits::forget(this, "linkedEnd");
+    target->setPnt3d(end);
 }

@@ -182,6 +182,7 @@ void NGizmo::init() {
     // Read too, without making what is computed from them out of date.
     block->readsWithoutDirtying({"axis", "isEasy", "model", "rotate", "scale", "translate", "visible"}, "renderOut");
     block->readsWithoutDirtying("axis", "update");
+    block->writtenBy(Plug::Writer::Manipulator, {"visible", "axis"});
     connectDefaults();
 }
 

@@ -59,6 +59,10 @@ void NScene::init() {
     block->addDouble(0.0, 0.0, DoubleBound, "shadingTime", false, true);
     block->affects("f", "update");
     block->affects("renderIn", "renderOut");
+    // The viewport, its picking and the renderer say how the scene draws; a final render's
+    // smoke step times its shading.
+    block->writtenBy(Plug::Writer::Drawing, {"renderIn"});
+    block->writtenBy(Plug::Writer::OtherSteps, {"shadingTime"});
     // A scene built afresh (the first, or one "newscene" makes in place of the old) has played
     // nothing, whatever the scene before it played.
     animation_.forget();

@@ -3,6 +3,7 @@
 #include "commands/Command.h"
 #include "graph/DataBlock.h"
 #include "graph/Plug.h"
+#include "scene/NGizmo.h"
 #include "scene/PlugBounds.h"
 #include "scene/TransformMatrices.h"
 
@@ -55,6 +56,13 @@ void NTransform::init() {
     block->affects("translate", "mat");
     block->affects("rotate", "mat");
     block->affects("scale", "mat");
+    // The selection links the manipulator to the transform it moves through this plug.
+    block->writtenBy(Plug::Writer::ManipulatorWiring, {"signal"});
+}
+
+bool NTransform::isOwnWiring(const Plug* plug, const Plug* source) const {
+    const DagNode* from = source != nullptr ? source->node() : nullptr;
+    return plug->name() == "signal" && from != nullptr && from->typeId() == NGizmo::id && source->name() == "transform";
 }
 
 Vec3d NTransform::doubles(const char* x, const char* y, const char* z) {

@@ -26,6 +26,8 @@ public:
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
     void compute(Plug* plug) override;
+    // The manipulator's link into "signal", which a scene saved with a selection holds.
+    bool isOwnWiring(const Plug* plug, const Plug* source) const override;
 
 private:
     void computeScale();

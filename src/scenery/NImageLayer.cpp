@@ -94,3 +94,7 @@ void NImageLayer::draw(Plug* plug) {
     }
     plug->setSignal();
 }
+
+Plug::Writer NImageLayer::writerOf(const Plug* plug) const { return SceneryView::writerOf(this, plug, ":ImageLayer0"); }
+
+bool NImageLayer::isOwnWiring(const Plug* plug, const Plug* source) const { return SceneryView::isOwnWiring(plug, source); }

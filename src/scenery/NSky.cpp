@@ -190,3 +190,7 @@ void NSky::draw(Plug* plug) {
     }
     plug->setSignal();
 }
+
+Plug::Writer NSky::writerOf(const Plug* plug) const { return SceneryView::writerOf(this, plug, ":Sky0"); }
+
+bool NSky::isOwnWiring(const Plug* plug, const Plug* source) const { return SceneryView::isOwnWiring(plug, source); }

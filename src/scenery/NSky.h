@@ -22,6 +22,9 @@ public:
     int typeId() const override { return id; }
     const String& typeName() const override { return staticTypeName(); }
     void compute(Plug* plug) override;
+    // The viewport's and the renderer's link into "camera", on the scene's sky only.
+    Plug::Writer writerOf(const Plug* plug) const override;
+    bool isOwnWiring(const Plug* plug, const Plug* source) const override;
 
     void connectCamera();
     Pnt3d cameraEye();

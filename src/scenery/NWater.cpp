@@ -30,6 +30,8 @@ void NWater::init() {
     // Read too, without making what is computed from them out of date.
     block->readsWithoutDirtying({"g", "water"}, "renderOut");
     block->readsWithoutDirtying({"g", "updateParam", "updateSurface", "water"}, "update");
+    // The step moves the surface in place.
+    block->computeWrites("update", {"water"});
     connectDefaults();
 }
 
@@ -65,6 +67,7 @@ void NWater::step(Plug* plug) {
                                  ": the water surface became unstable under gravity g (" + PlugLimits::number(g.x) +
                                      ", " + PlugLimits::number(g.y) + ", " + PlugLimits::number(g.z) +
                                      ") and starts again.");
+        setSignal("water");
     }
     update("f");
     plug->setSignal();

@@ -2,6 +2,7 @@
 
 #include "graph/DagNode.h"
 #include "graph/Plug.h"
+#include "scene/NCamera.h"
 
 #include <GL/gl.h>
 
@@ -12,9 +13,21 @@ void SceneryView::connectCamera(DagNode* node) {
     if (root != nullptr) {
         std::list<DagNode*> cameras;
         root->findDescendantsByType("Camera", cameras);
-        if (!cameras.empty()) DagNode::connect(cameras.front(), "signal", node, "camera");
+        if (!cameras.empty()) DagNode::wire(cameras.front(), "signal", node, "camera");
     }
     if (node->parent() != nullptr) DagNode::connect(node->parent(), "renderIn", node, "renderIn");
+}
+
+Plug::Writer SceneryView::writerOf(const DagNode* node, const Plug* plug, const char* viewedPath) {
+    // Asked of the path, as the viewport and the renderer find the node: a scene being read
+    // answers as it will when it stands.
+    if (plug->name() == "camera" && node->path() == viewedPath) return Plug::Writer::ViewWiring;
+    return node->DagNode::writerOf(plug);
+}
+
+bool SceneryView::isOwnWiring(const Plug* plug, const Plug* source) {
+    const DagNode* from = source != nullptr ? source->node() : nullptr;
+    return plug->name() == "camera" && from != nullptr && from->typeId() == NCamera::id && source->name() == "signal";
 }
 
 DagNode* SceneryView::cameraOf(DagNode* node) {

@@ -140,7 +140,10 @@ void SmokeParticleSystem::init() {
                                 "update");
     block->computeWrites("update", {"fPrev"});
     // Filled from the list when the scene is saved (beforeWriting).
-    block->savedRecords({"spMass", "spKey", "spVelocity"});
+    block->writtenBy(Plug::Writer::Save, {"spMass", "spKey", "spVelocity"});
+    // The particles: the emitters' steps add to the list, and the system's own step moves, ages
+    // and splits them in place.
+    block->writtenBy(Plug::Writer::OtherSteps, {"sp"});
     connectDefaults();
 }
 
@@ -425,7 +428,7 @@ void SmokeParticleSystem::render() {
     // Only six textures exist: a "dat" beyond them draws the nearest one.
     const int texture = std::clamp(p.dat->getInt(), 0, SplatImages::Count - 1);
     SplatBuilder::Settings settings;
-    settings.eye = p.eye->getPnt3d();
+    settings.eye = eye(p);
     settings.ttb = ttb;
     settings.ttl = ttl;
     settings.ttd = ttd;
@@ -443,9 +446,9 @@ void SmokeParticleSystem::render() {
 void SmokeParticleSystem::sortByEyeDistance() {
     const Plugs& p = *plugs();
     SmokeParticleList& list = *particles();
-    const Pnt3d eye = p.eye->getPnt3d();
-    if (!SmokeParticle::isFinite(eye)) return;
-    for (SmokeParticle& particle : list) particle.sortKey = (particle.position - eye).length2();
+    const Pnt3d from = eye(p);
+    if (!SmokeParticle::isFinite(from)) return;
+    for (SmokeParticle& particle : list) particle.sortKey = (particle.position - from).length2();
     ParticleOrder::sortByKey(list, true);
 }
 

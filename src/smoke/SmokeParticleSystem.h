@@ -8,6 +8,7 @@
 #include "smoke/SplatBatch.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
     void shade();
     void render();
     void sortByEyeDistance();
+    // The point the pictures drawn from now on are seen from, in place of "eye" (the render
+    // window's camera, for one picture), until lookFromEye: "eye" itself is left as it is,
+    // which the default scene links to the viewport's camera.
+    void lookFrom(const Pnt3d& eye) { pictureEye_ = eye; }
+    void lookFromEye() { pictureEye_.reset(); }
     static void drawEllipsoid(const SmokeParticle& particle, double ttb, double ttl, double ttd);
     // The right-handed frame that maps the unit sphere onto the ellipsoid of a shape (its axes
     // sqrt(3 |eigenvalue|) long), without translation; false when the shape cannot be decomposed.
@@ -121,6 +127,8 @@ protected:
     static double clockStep();
 
 private:
+    // Where the pictures are seen from: lookFrom's point, else "eye".
+    Pnt3d eye(const Plugs& p) const { return pictureEye_ ? *pictureEye_ : p.eye->getPnt3d(); }
     void computeBBox();
     void drawSplats(const Plugs& p, SmokeParticleList& list);
     // The look of particles read from a file: their shadowing and velocities, which a scene
@@ -131,6 +139,7 @@ private:
     void warnUnusedRecords(const std::string& held, std::size_t particles, const char* outcome);
 
     Plugs plugs_;
+    std::optional<Pnt3d> pictureEye_;
     SplatBatch splats_;
     bool plugsLooked_ = false;
     bool plugsUsable_ = false;

@@ -255,7 +255,7 @@ void NCurrentControl::init() {
     block->affects("f", "update");
     block->affects("p", "rlog");
     // Written by the vortex set before it reads "rlog".
-    block->queryPoints({"p"});
+    block->writtenBy(Plug::Writer::Queries, {"p"});
     // Read too, without making what is computed from them out of date.
     block->readsWithoutDirtying("sel", "renderOut");
     block->readsWithoutDirtying({"fPrev", "matParent", "paddling", "presence"}, "update");

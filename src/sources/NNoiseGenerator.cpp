@@ -106,7 +106,7 @@ void NNoiseGenerator::init() {
     block->affects("f", "update");
     block->affects("p", "rlog");
     // Written by the vortex set before it reads "rlog".
-    block->queryPoints({"p"});
+    block->writtenBy(Plug::Writer::Queries, {"p"});
     block->affects("showNoise", "renderOut");
     block->affects("nv", "bbox");
     block->affects("bbox", "octree");
@@ -118,9 +118,9 @@ void NNoiseGenerator::init() {
     block->readsWithoutDirtying({"bbox", "dt", "fPrev", "matParent", "mod", "nv", "octree",
                                  "octreeResolution", "radius", "strength", "ttd"},
                                 "update");
-    // The step carries the vortices on, keeps the frame it stepped, and tells the readers of the
-    // field that it moved.
-    block->computeWrites("update", {"fPrev", "nv", "p"});
+    // The step carries the vortices on and lays them into its index, keeps the frame it stepped,
+    // and tells the readers of the field that it moved.
+    block->computeWrites("update", {"fPrev", "nv", "octree", "p"});
     NTransform::insertTransformAbove(this, NTransform::ClockLinks::FrameAndStep);
 }
 
@@ -133,6 +133,7 @@ void NNoiseGenerator::compute(Plug* plug) {
     } else if (name == "update") {
         step();
         rebuildIndex();
+        setSignal("octree");
         // The field moved under an unchanged "p": a reader of "rlog" must not get the old answer.
         this->plug("p")->setDirty();
         setSignal("update");

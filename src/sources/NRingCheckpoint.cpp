@@ -176,9 +176,12 @@ void NRingCheckpoint::capture(DagNode* ring) {
     // ring keeps its render link as well as its place.
     DagNode* former = ring->parent();
     if (!receiver->adopt(ring)) return;
+    // A ring that drew as its former parent does draws as its new one; a ring whose render mode
+    // the user linked elsewhere keeps that link.
     Plug* renderIn = ring->plug("renderIn");
     Plug* source = renderIn->input();
-    if (source != nullptr && former != nullptr && source->node() == former) Plug::disconnect(source, renderIn);
+    if (source != nullptr && (former == nullptr || source->node() != former)) return;
+    if (source != nullptr) Plug::disconnect(source, renderIn);
     DagNode::connect(receiver, "renderIn", ring, "renderIn");
 }
 

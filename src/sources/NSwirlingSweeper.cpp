@@ -49,6 +49,8 @@ void NSwirlingSweeper::init() {
     for (const char* input : {"src", "dst", "radius", "matParent"}) block->affects(input, "deformer");
     // Read too, without making what is computed from them out of date.
     block->readsWithoutDirtying("iMatParent", "y");
+    // Written by a deformer before it reads "y".
+    block->writtenBy(Plug::Writer::Queries, {"x"});
     connectDefaults();
 }
 

@@ -71,10 +71,10 @@ void NTurbulence::init() {
     block->readsWithoutDirtying({"dtl", "matParent", "repeat", "sel"}, "renderOut");
     block->readsWithoutDirtying({"dtl", "imatParent", "matParent", "repeat"}, "rlog");
     block->readsWithoutDirtying({"dt", "dtl", "radius", "size", "strength"}, "update");
-    // The step tells the readers of the field that it moved.
-    block->computeWrites("update", {"p"});
+    // The step moves the eddies, and tells the readers of the field that they moved.
+    block->computeWrites("update", {"dtl", "p"});
     // Written by the vortex set before it reads "rlog".
-    block->queryPoints({"p"});
+    block->writtenBy(Plug::Writer::Queries, {"p"});
     NTransform::insertTransformAbove(this, NTransform::ClockLinks::FrameAndStep);
 }
 
@@ -112,6 +112,7 @@ void NTurbulence::step() {
     const double dt = getDouble("dt");
     const int held = eddies.advance(dt);
     reportStrength(strength, held > 0 && std::isfinite(dt) && std::isfinite(radius));
+    setSignal("dtl");
     // The field moved under an unchanged "p": a reader of "rlog" must not get the old answer.
     plug("p")->setDirty();
     setSignal("update");

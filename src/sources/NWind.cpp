@@ -35,7 +35,7 @@ void NWind::init() {
     block->affects("src", "rlog");
     block->affects("dst", "rlog");
     // Written by the vortex set before it reads "rlog", though the field does not depend on it.
-    block->queryPoints({"p"});
+    block->writtenBy(Plug::Writer::Queries, {"p"});
     // Read too, without making what is computed from them out of date.
     block->readsWithoutDirtying({"matParent", "radius", "sel"}, "renderOut");
     insertTransformAbove();

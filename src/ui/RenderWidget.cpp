@@ -80,7 +80,7 @@ void rewireCameraInput(DagNode* node, DagNode* camera) {
     if (input == nullptr) return;
     if (input->input() != nullptr && input->inputNode() != nullptr)
         DagNode::disconnect(input->inputNode(), input->input()->name(), node, "camera");
-    DagNode::connect(camera, "signal", node, "camera");
+    DagNode::wire(camera, "signal", node, "camera");
 }
 
 // Grown where the window manager placed it, a window may reach past the screen's edges: it moves

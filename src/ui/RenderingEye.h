@@ -1,26 +1,24 @@
 #pragma once
 
-#include "math/Pnt3d.h"
-
 class DagNode;
-class Plug;
+class SmokeParticleSystem;
 
 // A particle node sorts its splats from its "eye". For one picture of the render window that is
-// the rendering camera's position; afterwards it is what it was before. In the default scene the
-// eye is linked to the viewport's camera, and a link shares one value: the rendering camera's
-// position written into it moves the viewport's camera too, whose eye is computed from its
-// model and so is never computed again. The value is therefore put back when the picture is done.
+// the rendering camera's position; afterwards it is "eye" again. The node is told where the
+// picture is seen from (SmokeParticleSystem::lookFrom): its "eye" is never written, as the
+// default scene links it to the viewport's camera, whose position it would then move, and a
+// user may link it to anything.
 class RenderingEye {
 public:
-    // Gives the particle node (when it has an eye to sort from) the rendering camera's position.
+    // Has the particle node (when it is one and the camera has a position) see the picture from
+    // the rendering camera.
     RenderingEye(DagNode* particles, DagNode* camera);
-    // Puts the eye back.
+    // The node sees from its "eye" again.
     ~RenderingEye();
 
     RenderingEye(const RenderingEye&) = delete;
     RenderingEye& operator=(const RenderingEye&) = delete;
 
 private:
-    Plug* eye_ = nullptr;
-    Pnt3d previous_;
+    SmokeParticleSystem* particles_ = nullptr;
 };

@@ -173,7 +173,7 @@ void SceneGLWidget::rewireCameraInput(DagNode* node, DagNode* camera)
     Plug* input = node->plug("camera");
     if (input != nullptr && input->input() != nullptr && input->inputNode() != nullptr)
         DagNode::disconnect(input->inputNode(), input->input()->name(), node, "camera");
-    DagNode::connect(camera, "signal", node, "camera");
+    DagNode::wire(camera, "signal", node, "camera");
 }
 
 void SceneGLWidget::drawGrid()
@@ -315,8 +315,11 @@ const std::uint32_t* SceneGLWidget::pickPass(DagNode* node, double x, double y)
 {
     beginPick(x, y);
     trackball_.applyView();
-    node->setInt("renderIn", 1);
-    node->setSignal("renderIn");
+    // The render mode is the scene's, which every drawn node follows through its links: a
+    // node's own "renderIn" may be linked to anything.
+    DagNode* root = DagNode::root();
+    root->setInt("renderIn", 1);
+    root->setSignal("renderIn");
     node->update("renderOut");
     return endPick();
 }

@@ -194,11 +194,11 @@ void NObstacle::init() {
                                  "scale", "smoothZone", "ssamples", "ssamplesWorld", "stickiness", "svorticesWorld",
                                  "v2vTreated"},
                                 "update");
-    // The step keeps the frame it stepped, solves the boundary strengths, and tells the readers
-    // of its field that it moved.
-    block->computeWrites("update", {"fPrev", "p", "povortices", "svorticesWorld"});
+    // The step keeps the frame it stepped, sheds, moves and prunes its free vortices, solves the
+    // boundary strengths, and tells the readers of its field that it moved.
+    block->computeWrites("update", {"fPrev", "ovortex", "p", "povortices", "svorticesWorld"});
     // Written by the vortex set before it reads "rlog".
-    block->queryPoints({"p"});
+    block->writtenBy(Plug::Writer::Queries, {"p"});
     block->readsWithoutDirtying({"ccenters", "ssamples"}, "v2vLoaded");
     block->readsWithoutDirtying("imatParent", "v2vTreated");
     connectDefaults();
@@ -584,6 +584,7 @@ void NObstacle::update() {
     else
         shed(dt, radius);
     prune();
+    ovortex_->setSignal();
     solveBoundary();
 
     update_->setSignal();

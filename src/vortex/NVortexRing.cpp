@@ -199,7 +199,7 @@ void NVortexRing::init() {
     block->affects("motionSamples", "bbox");
     block->affects("p", "rlog");
     // Written by the vortex set and a ring control before they read "rlog".
-    block->queryPoints({"p"});
+    block->writtenBy(Plug::Writer::Queries, {"p"});
     block->affects("t", "presence");
     // Read too, without making what is computed from them out of date: a changed "ttl" waits for
     // the next "t", a changed harmonic count or ripple for the next change of the shape.
@@ -226,7 +226,7 @@ void NVortexRing::init() {
                                     "temperature", "textureSamples"});
     // Kept here by the steps of the path control that carries the ring (its arc length along
     // the path) and of the checkpoints (the one that caught it last).
-    block->writtenByOtherSteps({"l", "m"});
+    block->writtenBy(Plug::Writer::OtherSteps, {"l", "m"});
     connectDefaults();
 }
 

@@ -136,7 +136,7 @@ void NVortexSet::init() {
     block->affects("pnoisy", "rlogNoisy");
     block->affects("pnoisy", "jacNoisy");
     // Written by whatever asks the field before it reads the matching twist or Jacobian.
-    block->queryPoints({"p", "poctree", "ptotal", "pnoisy"});
+    block->writtenBy(Plug::Writer::Queries, {"p", "poctree", "ptotal", "pnoisy"});
     // The cache is laid anew once the field has moved: every query is out of date then, so that
     // a query at the point asked last is answered afresh.
     for (const char* output : {"rlog", "jac", "rlogTotal", "jacTotal", "rlogNoisy", "jacNoisy"})

@@ -193,19 +193,15 @@ protected:
 };
 
 TEST_F(CoonsPatchDrawing, QuadStripsOverTheGrid) {
+    // The curves' own queries by parameter are the user's: a draw leaves them as they stand.
+    for (int k = 0; k < 4; ++k) loop[k]->setDouble("u", 0.125 * (k + 1));
     const int oneQuad = polygons(2, 2);  // one strip of four vertices
     ASSERT_GT(oneQuad, 0);
     EXPECT_EQ(polygons(3, 5), 8 * oneQuad);
-    // a draw leaves the curves' parameters at the last grid point
-    EXPECT_EQ(loop[0]->getDouble("u"), 1.0);
-    EXPECT_EQ(loop[1]->getDouble("u"), 1.0);
-    EXPECT_EQ(loop[2]->getDouble("u"), 0.0);
-    EXPECT_EQ(loop[3]->getDouble("u"), 0.0);
-    // a single row spans nothing: no strip, and the curves are not even sampled
-    loop[0]->setDouble("u", 0.5);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(loop[k]->getDouble("u"), 0.125 * (k + 1)) << k;
+    // a single row spans nothing: no strip
     EXPECT_EQ(polygons(1, 5), 0);
     EXPECT_EQ(polygons(5, -1), 0);
-    EXPECT_EQ(loop[0]->getDouble("u"), 0.5);
 }
 
 TEST_F(CoonsPatchDrawing, SelectedOrIncompletePatchesStayOutOfPicking) {
@@ -381,6 +377,35 @@ TEST_F(CurveConstraint, MissingOrForeignCurvesCopyNothing) {
     DagNode::connect(source, "signal", constraint, "curve0");
     stepTo(3);
     EXPECT_EQ(follower->getPnt3d("front"), Pnt3d(0, 0, 0));
+}
+
+// A handle the user linked follows its link: the constraint copies nothing into it, which would
+// write the link's source, and says so once while it stays linked.
+TEST_F(CurveConstraint, LeavesALinkedEndToItsLinkAndSaysSoOnce) {
+    DagNode* locator = run("new -type Locator -path :");
+    ASSERT_NE(locator, nullptr);
+    locator->parent()->setDouble("tx", 0.3);
+    locator->parent()->setDouble("ty", 0.6);
+    ASSERT_EQ(locator->getPnt3d("pos"), Pnt3d(0.3, 0.6, 0));
+    run("connect -src " + std::string(locator->path().c_str()) + ".pos -dst " + std::string(follower->path().c_str()) + ".front");
+    ASSERT_EQ(lastErrors, "");
+    const std::string line = "Warning: " + std::string(constraint->path().c_str()) + " copies no end into " +
+                             std::string(follower->path().c_str()) + ".front, which follows its link.\n";
+    for (int frame = 1; frame <= 3; ++frame) {
+        testing::internal::CaptureStderr();
+        stepTo(frame);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), frame == 1 ? line : "") << frame;
+        EXPECT_EQ(locator->getPnt3d("pos"), Pnt3d(0.3, 0.6, 0)) << frame;
+        EXPECT_EQ(follower->getPnt3d("front"), Pnt3d(0.3, 0.6, 0)) << frame;
+    }
+    // Unlinked, the end is the constraint's again; linked again, it is said again.
+    DagNode::disconnect(locator, "pos", follower, "front");
+    stepTo(4);
+    EXPECT_EQ(follower->getPnt3d("front"), Pnt3d(1, 2, 3));
+    DagNode::connect(locator, "pos", follower, "front");
+    testing::internal::CaptureStderr();
+    stepTo(5);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
 }
 
 TEST_F(CurveConstraint, WithoutAClockItIsMadeButNeverLinked) {

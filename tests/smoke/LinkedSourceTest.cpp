@@ -1,16 +1,16 @@
-// The links that a frame step or a save must not write through: a step writes its state and a
-// save its records whatever their inputs, into the storage that a link shares with its source.
+// The links that a frame step or a save must not write through, by single components and where
+// a step leaves a linked plug to its link: a step writes its state and a save its records
+// whatever their inputs, into the storage that a link shares with its source.
 #include "SmokeSceneFixture.h"
 
 #include "graph/Plug.h"
 #include "graph/SceneFile.h"
 #include "scene/NScene.h"
-#include "smoke/SmokeParticleSystem.h"
-#include "support/SceneText.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,23 +32,6 @@ std::string valueOf(const std::string& path) {
     std::ostringstream out;
     plug->writeValue(out);
     return out.str();
-}
-
-// The three lists of plug's record in a scene file, with input as its input and, besides the
-// outputs it has, extra (when not null).
-std::string linkLists(const Plug* plug, const Plug* input, const Plug* extra) {
-    std::string outputs;
-    for (const Plug* out : plug->outputs()) outputs += (outputs.empty() ? "" : ",") + scenetext::id(out);
-    if (extra != nullptr) outputs += (outputs.empty() ? "" : ",") + scenetext::id(extra);
-    return "[" + (input != nullptr ? scenetext::id(input) : "0") + "][0][" + (outputs.empty() ? "0" : outputs) + "]";
-}
-
-// Writes into a saved scene's text a link between two plugs of the scene it was saved from.
-bool storeLink(std::string& text, const std::string& source, const std::string& destination) {
-    const Plug* from = DagNode::findPlugByPath(String(source.c_str()));
-    const Plug* to = DagNode::findPlugByPath(String(destination.c_str()));
-    return from != nullptr && to != nullptr && scenetext::relink(text, to, linkLists(to, from, nullptr))
-           && scenetext::relink(text, from, linkLists(from, from->input(), to));
 }
 
 class LinkedSourceTest : public SmokeSceneTest {
@@ -104,39 +87,29 @@ protected:
     std::string obstacle;
 };
 
-// Each link is given as a line would give it, into the scene the row makes first, with what is
-// done then and what must hold after it besides the source's value: the link is refused with
-// one "Error: " line (or, where the writer leaves a linked plug alone, taken without a line),
-// and the source holds what it held (a record that the save fills aside). Play steps the frames
-// from 1 on as the playback bar does.
+// What the test over every node type leaves out: links of single components, a link the path
+// control leaves to its user, and a ring handed on by a checkpoint. Each link is given as a line
+// would give it, into the scene the row makes first, with what is done then and what must hold
+// after it besides the source's value: the link is refused with one "Error: " line (or, where the
+// writer leaves a linked plug alone, taken without a line), and the source holds what it held.
+// Play steps the frames from 1 on as the playback bar does.
 TEST_F(LinkedSourceTest, AStepOrASaveLeavesTheSourceOfALinkAsItWas) {
-    const std::string ring0 = ":VortexSet0:VortexRing0";
-    const std::string ring1 = ":VortexSet0:VortexRing1";
     const std::string control = ":VortexSet0:Transform3:CurrentControl0";
     const std::string steered = control + ":VortexRing2";
-    enum class Action { Play, Save, SaveAndLoad };
+    enum class Action { Play, SaveAndLoad };
     struct Row {
         std::string source;
         std::string destination;
         Action action;
         std::function<void()> holds;
-        // Whether the source must hold what it held: not a record that the save itself fills.
-        bool sourceKept = true;
         // What the scene gains before the link, and the last frame played.
         std::function<void()> scene = [] {};
         int lastFrame = 3;
         bool refused = true;
     };
-    auto noMore = [] {};
     std::string savedText;
     std::string loadOutput;
     const std::vector<Row> rows = {
-        {transform + ".tx", ring0 + ".oldLength", Action::Play, noMore},
-        {transform + ".t", ring0 + ".centerPrev", Action::Play, noMore},
-        {obstacle + ".bbox", ring0 + ".bbox", Action::Play, noMore},
-        {obstacle + ".ccenters", ring0 + ".textureSamples", Action::Play, noMore},
-        {ring0 + ".ttd", ring1 + ".oldLength", Action::Play,
-         [&] { EXPECT_NE(node(ring0.c_str()), nullptr) << "ring 0 lives"; }},
         {transform + ".tx", obstacle + ".svorticesWorld.5.x", Action::Play,
          [&] {
              // A component linked reads its source.
@@ -145,23 +118,6 @@ TEST_F(LinkedSourceTest, AStepOrASaveLeavesTheSourceOfALinkAsItWas) {
                  EXPECT_EQ(element->getDouble(), 7.0);
              }
          }},
-        {obstacle + ".cnormalsWorld", obstacle + ".svorticesWorld", Action::Play,
-         [&] {
-             const std::vector<Vec3d>& normals = node(obstacle.c_str())->getVec3dArray("cnormalsWorld");
-             ASSERT_FALSE(normals.empty());
-             EXPECT_NEAR(normals.front().length(), 1.0, 1e-9);
-         }},
-        // What the path control keeps in the ring it steers, what a checkpoint keeps in the
-        // ring it catches, and the frame and the measured rate that the playback writes.
-        {transform + ".tx", steered + ".l", Action::Play, noMore, true, [&] { ringPaths(false); }},
-        {":Clock1.sf", steered + ".m", Action::Play, noMore, true,
-         [&] {
-             ringPaths(true);
-             secondClock();
-         },
-         24},
-        {":Clock1.sf", ":Clock0.f", Action::Play, noMore, true, [&] { secondClock(); }},
-        {transform + ".ty", ":Clock0.efps", Action::Play, noMore},
         // The path's own query by arc length is the user's to link: the control leaves it.
         {transform + ".tx", control + ":Bezier3d0.l", Action::Play,
          [&] {
@@ -184,23 +140,25 @@ TEST_F(LinkedSourceTest, AStepOrASaveLeavesTheSourceOfALinkAsItWas) {
              EXPECT_EQ(ring->getDouble("l"), along);
              EXPECT_GT(along, 0.0);
          },
-         true, [&] { ringPaths(false); }, 3, false},
-        {obstacle + ".cnormals", ":SmokeParticles0.spVelocity", Action::Save, noMore},
-        {":SmokeGPUParticles0.spMass", ":SmokeParticles0.spMass", Action::Save,
+         [&] { ringPaths(false); }, 3, false},
+        // A checkpoint hands the ring it catches on with its render mode, unless the user linked
+        // that elsewhere: the link holds.
+        {":Clock1.sf", steered + ".renderIn", Action::Play,
          [&] {
-             // The file holds each list's masses.
-             std::istringstream in(savedText);
-             ASSERT_TRUE(SceneFile::load(in, root));
-             for (const char* path : {":SmokeParticles0", ":SmokeGPUParticles0"}) {
-                 auto* system = dynamic_cast<SmokeParticleSystem*>(node(path));
-                 ASSERT_TRUE(system && system->particles()) << path;
-                 const SmokeParticleList& read = *system->particles();
-                 ASSERT_EQ(read.size(), 24u) << path;
-                 const double first = path == std::string(":SmokeParticles0") ? 0.001 : 0.002;
-                 for (std::size_t k = 0; k < read.size(); ++k) EXPECT_DOUBLE_EQ(read[k].mass, first + 0.0001 * k) << path;
-             }
+             std::list<DagNode*> rings;
+             root->findDescendantsByType("VortexRing", rings);
+             DagNode* caught = nullptr;
+             for (DagNode* ring : rings)
+                 if (ring->name() == "VortexRing2") caught = ring;
+             ASSERT_NE(caught, nullptr);
+             EXPECT_NE(caught->parent()->path(), String(control.c_str())) << "the ring was caught and handed on";
+             EXPECT_EQ(caught->plug("renderIn")->input(), DagNode::findPlugByPath(":Clock1.sf"));
          },
-         false},
+         [&] {
+             ringPaths(true);
+             secondClock();
+         },
+         24, false},
         // A link of a component of a plug that scene files do not store would not come back.
         {obstacle + ".ccentersWorld.3.x", transform + ".tz", Action::SaveAndLoad,
          [&] {
@@ -221,7 +179,8 @@ TEST_F(LinkedSourceTest, AStepOrASaveLeavesTheSourceOfALinkAsItWas) {
             EXPECT_EQ(lastErrors.rfind("Error: cannot connect ", 0), 0u) << lastErrors;
             EXPECT_EQ(lastErrors.find('\n'), lastErrors.size() - 1) << lastErrors;
         } else {
-            EXPECT_EQ(lastErrors, "");
+            // Taken, in place of the link the scene's building made, if any.
+            EXPECT_TRUE(lastErrors.empty() || lastErrors.rfind("Warning: input of ", 0) == 0) << lastErrors;
         }
         if (row.action == Action::Play) {
             for (int f = 1; f <= row.lastFrame; ++f) NScene::stepToFrame(f);
@@ -230,9 +189,7 @@ TEST_F(LinkedSourceTest, AStepOrASaveLeavesTheSourceOfALinkAsItWas) {
             SceneFile::write(out, root);
             savedText = out.str();
         }
-        if (row.sourceKept) {
-            EXPECT_EQ(valueOf(row.source), before);
-        }
+        EXPECT_EQ(valueOf(row.source), before);
         if (row.action == Action::SaveAndLoad) {
             std::istringstream in(savedText);
             testing::internal::CaptureStdout();
@@ -243,44 +200,21 @@ TEST_F(LinkedSourceTest, AStepOrASaveLeavesTheSourceOfALinkAsItWas) {
     }
 }
 
-// The same links in a scene file are dropped as it loads, each with the loader's line; a second
-// clock's frame, which nothing but a link writes, keeps the link a line gave it.
-TEST_F(LinkedSourceTest, AStoredLinkIntoWhatAnotherStepOrThePlaybackWritesIsDropped) {
-    ringPaths(false);
+// Another clock is an ordinary node: linked to the scene's clock, it follows the playback, in a
+// scene file too, and the playback writes nothing of it.
+TEST_F(LinkedSourceTest, ASecondClockLinkedToTheFirstFollowsThePlayback) {
     secondClock();
     run("connect -src :Clock0.f -dst :Clock1.f");
     EXPECT_EQ(lastErrors, "");
-    const std::string steered = ":VortexSet0:Transform3:CurrentControl0:VortexRing2";
-    struct Link {
-        std::string source;
-        std::string destination;
-        std::string why;
-    };
-    const Link links[] = {
-        {":Clock1.ef", ":Clock0.f", "is written by the playback"},
-        {transform + ".ty", ":Clock0.efps", "is written by the playback"},
-        {transform + ".tx", steered + ".l", "is written by other nodes' steps"},
-        {":Clock1.sf", steered + ".m", "is written by other nodes' steps"},
-    };
     std::ostringstream out;
     SceneFile::write(out, root);
-    std::string text = out.str();
-    std::string expected;
-    for (const Link& link : links) {
-        ASSERT_TRUE(storeLink(text, link.source, link.destination)) << link.destination;
-        expected += "Error: input of " + link.destination + " dropped: " + link.destination + " " + link.why + ".\n";
-    }
-    std::istringstream in(text);
+    std::istringstream in(out.str());
     testing::internal::CaptureStderr();
     ASSERT_TRUE(SceneFile::load(in, root));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
-    for (const Link& link : links)
-        EXPECT_EQ(DagNode::findPlugByPath(String(link.destination.c_str()))->input(), nullptr) << link.destination;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     const Plug* second = DagNode::findPlugByPath(":Clock1.f");
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->input(), DagNode::findPlugByPath(":Clock0.f"));
-
-    // Played, the scene leaves the sources as they were, and the second clock follows.
     for (int f = 1; f <= 3; ++f) NScene::stepToFrame(f);
     EXPECT_EQ(node(":Clock1")->getInt("f"), 3);
     EXPECT_EQ(node(":Clock1")->getInt("ef"), 100);

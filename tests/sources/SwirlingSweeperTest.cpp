@@ -162,6 +162,16 @@ TEST_F(SwirlingSweeperNodeTest, DeformerPassesPointsThroughUntilLinkedThenFollow
     deformer->update("shape");
     sweeper->parent()->setDouble("tz", 1.0);
     EXPECT_TRUE(deformer->plug("shape")->isDirty());
+    // The deformer asks through the sweeper's "x", which no link may feed: the query would
+    // write the link's source.
+    DagNode* other = run("new -type SwirlingSweeper -path :");
+    other->setPnt3d("src", Pnt3d(4, 5, 6));
+    testing::internal::CaptureStderr();
+    run("connect -src " + std::string(other->path().c_str()) + ".src -dst " + std::string(sweeper->path().c_str()) + ".x");
+    const std::string refusal = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refusal.rfind("Error: cannot connect ", 0), 0u) << refusal;
+    sweep(deformer, Pnt3d(0.3, 0, 0));
+    EXPECT_EQ(other->getPnt3d("src"), Pnt3d(4, 5, 6));
 }
 
 TEST_F(SwirlingSweeperNodeTest, DeformerHandsItsParentMatrixToItsChildren) {

@@ -14,10 +14,11 @@
 
 int main(int argc, char** argv) {
     FileSizeLimitSignal::ignore();
+    // Before the tests are listed: some are made for each registered type.
+    StartupRegistration::registerAll();
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests (as the build does to discover them) needs no display.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    StartupRegistration::registerAll();
     SanitizerSupport::keepOpenGLDriverLoaded();
     ViewportFormat::install();
     QApplication application(argc, argv);
