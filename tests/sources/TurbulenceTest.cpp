@@ -327,7 +327,7 @@ TEST_F(TurbulenceTest, EddiesTheWrapBringsBackWithinAShotMoveAsEverAndNothingIsS
                  {"1000", 1.0 / 24.0, 4, "7999f95f5719e48f"},
                  {"2", 10.0, 4, "bd3c203109824f4a"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.strength) + " " + std::to_string(c.dt));
+        SCOPED_TRACE(::testing::Message() << c.strength << " " << c.dt);
         run("set -path " + box + ".strength -value " + c.strength);
         clock->setDouble("dt", c.dt);
         Random::srand(5);
@@ -373,7 +373,7 @@ TEST_F(TurbulenceTest, AStepThatWouldLoseEddiesForGoodHoldsThemAndIsSaidOnceAnEp
     updateAt(0);
     int f = 2;
     for (const auto& s : steps) {
-        SCOPED_TRACE(std::string(s.strength) + " " + std::to_string(s.dt) + " at frame " + std::to_string(f));
+        SCOPED_TRACE(::testing::Message() << s.strength << " " << s.dt << " at frame " << f);
         run("set -path " + box + ".strength -value " + s.strength);
         clock->setDouble("dt", s.dt);
         const TurbulenceField before = field();
