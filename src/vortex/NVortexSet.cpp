@@ -150,7 +150,7 @@ void NVortexSet::init() {
     block->readsWithoutDirtying({"dt", "nodeList", "octree", "rlogNoisy"}, "jacNoisy");
     block->readsWithoutDirtying({"dt", "rlogOctree"}, "jacOctree");
     block->readsWithoutDirtying({"dt", "nodeList", "octree", "rlogTotal"}, "jacTotal");
-    block->readsWithoutDirtying({"nodeList", "octreeResolution"}, "octree");
+    block->readsWithoutDirtying({"dt", "nodeList", "octreeResolution"}, "octree");
     for (const auto& list : {std::pair<const char*, const char*>{"sp", "bboxSmoke"},
                              std::pair<const char*, const char*>{"spGPU", "bboxSmokeGPU"}})
         if (block->namedPlug(String(list.first)) != nullptr) {
