@@ -72,6 +72,26 @@ void PlugLimits::forget(const DagNode* node, const char* key) {
     reported().erase(placeOf(node, key));
 }
 
+void PlugLimits::warnOnceAnEpisode(const DagNode* node, const char* key, const std::string& line) {
+    if (reported().count(placeOf(node, key)) == 0) reportOnce("Warning: ", node, key, line);
+}
+
+bool PlugLimits::outOnceAnEpisode(const DagNode* node, const char* plug, double value, bool out,
+                                  const char* consequence) {
+    if (!out) {
+        forget(node, plug);
+        return false;
+    }
+    warnOnceAnEpisode(node, plug, std::string(".") + plug + " is " + text(value) + "; " + consequence);
+    return true;
+}
+
+std::string PlugLimits::settingName(const Plug* plug) {
+    const Plug* holder = holderOf(plug);
+    const DagNode* node = holder->node();
+    return std::string(node ? node->path().c_str() : "") + "." + nameOf(holder);
+}
+
 std::string PlugLimits::number(double value) { return text(value); }
 
 int PlugLimits::clamp(const DagNode* node, const char* plug, int value, int lo, int hi) {

@@ -33,6 +33,18 @@ public:
     static void errorOnce(const DagNode* node, const char* key, const std::string& text);
     // The case of this node and key is over: when it comes back, it is reported again.
     static void forget(const DagNode* node, const char* key);
+    // "Warning: <path>" + text when a case of this node and key begins, and not again while it
+    // lasts, however its text changes meanwhile (a source whose values keep moving out of what it
+    // can act at is one case), until forget ends it: the next case is said anew.
+    static void warnOnceAnEpisode(const DagNode* node, const char* key, const std::string& text);
+    // Whether a setting leaves its node unable to act (out); told of the node and the plug as
+    // "Warning: <path>.<plug> is <value>; " + consequence once an episode: when it goes out, and
+    // again only after a look that found it back.
+    static bool outOnceAnEpisode(const DagNode* node, const char* plug, double value, bool out,
+                                 const char* consequence);
+    // The plug that holds the setting a plug takes through its connections, as a path and a name
+    // (":Clock0.dt" for a turbulence box's "dt").
+    static std::string settingName(const Plug* plug);
     // A number as these lines write it (whatever the locale), for lines that name a setting's
     // value: a changed value makes a new line.
     static std::string number(double value);

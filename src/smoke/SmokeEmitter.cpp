@@ -184,10 +184,10 @@ void SmokeEmitter::update() {
     const ClockReading clock = readClock();
     const double freq = p.freq->getDouble();
     // A frequency that is not a number, or lies below every number, pauses the emitter as one of 0
-    // or below does; unlike those it is no setting one means, and is said. (One above every number
-    // asks for more events than a particle list holds, which the emission says.)
-    if (!(freq > -std::numeric_limits<double>::infinity()))
-        PlugLimits::finite(this, "freq", freq, "the emitter emits nothing.");
+    // or below does; unlike those it is no setting one means, and is said as it comes. (One above
+    // every number asks for more events than a particle list holds, which the emission says.)
+    PlugLimits::outOnceAnEpisode(this, "freq", freq, !(freq > -std::numeric_limits<double>::infinity()),
+                                 "the emitter emits nothing.");
     const int spaceRes = p.spaceRes->getInt();
     const double accum = finiteOr(p.accum->getDouble(), 0.0);
     const double asynchtime = finiteOr(p.asynchtime->getDouble(), 0.0);

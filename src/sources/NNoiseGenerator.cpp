@@ -162,7 +162,8 @@ void NNoiseGenerator::step() {
     const int f = getInt("f");
     // A strength that is not finite makes every answer of the field one that it leaves out: said
     // here, a look a frame, rather than at every point the field is asked at.
-    PlugLimits::finite(this, "strength", getDouble("strength"), "the noise vortices induce no field.");
+    const double strength = getDouble("strength");
+    PlugLimits::outOnceAnEpisode(this, "strength", strength, !std::isfinite(strength), "the noise vortices induce no field.");
     // Its own rule on top of the animation's: every step to frame 0 or back starts it afresh.
     if (f != 0 && f >= fPrev && !AnimationStep::startsAfresh(f, fPrev)) {
         // "set" stores any period, and reads "nan" as 0: below one frame it spawns every frame.

@@ -15,10 +15,14 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
 constexpr int MaxEddies = 256;
+constexpr double DefaultStrength = 2.0;
+// A frame's time step as a shot played at 24 frames a second takes it.
+constexpr double FrameTimeStep = 1.0 / 24.0;
 
 Rgb3d boxColour(int sel) {
     if (sel == 0) return Rgb3d(0.0, 0.5, 1.0);
@@ -54,7 +58,7 @@ void NTurbulence::init() {
     block->addInt(0, -IntBound, IntBound, "f", false, true);
     block->addDouble(0.0, 0.0, DoubleBound, "dt", false, true);
     block->addDouble(0.5, 0.0, 1.0, "radius", true, true);
-    block->addDouble(2.0, 0.0, DoubleBound, "strength", true, true);
+    block->addDouble(DefaultStrength, 0.0, DoubleBound, "strength", true, true);
     block->addInt(32, 1, IntBound, "size", true, true);
     block->addInt(2, 1, IntBound, "repeat", true, true);
     block->addSignal("update", false, true);
@@ -111,23 +115,40 @@ void NTurbulence::step() {
     eddies.radiusSquared = radius * radius;
     const double dt = getDouble("dt");
     const int held = eddies.advance(dt);
-    reportStrength(strength, held > 0 && std::isfinite(dt) && std::isfinite(radius));
+    reportUnusableSettings(strength, dt, held > 0 && std::isfinite(dt) && std::isfinite(radius));
     setSignal("dtl");
     // The field moved under an unchanged "p": a reader of "rlog" must not get the old answer.
     plug("p")->setDirty();
     setSignal("update");
 }
 
-// A strength that is not finite makes a field that every query leaves out. A finite one so
-// strong that a step would carry eddies out of reach of their tile leaves those where they
-// stand, and the field flings what it reaches. Each is said once for the strength, however many
-// steps hold eddies.
-void NTurbulence::reportStrength(double strength, bool eddiesHeld) {
-    if (!PlugLimits::finite(this, "strength", strength, "the turbulence box induces no field.") || !eddiesHeld) return;
-    PlugLimits::warnOnce(this, "strength",
-                         ".strength is " + PlugLimits::number(strength) +
-                             ": its field would carry eddies out of reach of their tile in a step; those stand where "
-                             "they are, and the field flings what it reaches.");
+// A strength that is not finite makes a field that every query leaves out. A step so long that it
+// would carry eddies out of reach of every shot leaves those where they stand, and the field
+// flings what it reaches. Each is said as it begins, not again while it lasts, whatever values
+// the settings take meanwhile.
+void NTurbulence::reportUnusableSettings(double strength, double dt, bool eddiesHeld) {
+    const bool fieldless = PlugLimits::outOnceAnEpisode(this, "strength", strength, !std::isfinite(strength),
+                                                        "the turbulence box induces no field.");
+    if (fieldless || !eddiesHeld) {
+        PlugLimits::forget(this, "held");
+        return;
+    }
+    const std::string cause = heldByTheTimeStep(strength, dt)
+                                  ? ": its time step, " + PlugLimits::settingName(plug("dt")) + ", is " +
+                                        PlugLimits::number(dt) + ", so its field"
+                                  : ".strength is " + PlugLimits::number(strength) + ": its field";
+    PlugLimits::warnOnceAnEpisode(this, "held",
+                                  cause +
+                                      " would carry eddies so far from their tile in a step that the wrap, a tile a "
+                                      "step, would bring them back in no shot; those stand where they are, and the "
+                                      "field flings what it reaches.");
+}
+
+// How far a step carries the eddies grows with the strength and the time step alike: the one
+// further beyond what a shot ordinarily takes (the default strength, a frame at 24 a second) is
+// the cause.
+bool NTurbulence::heldByTheTimeStep(double strength, double dt) {
+    return std::fabs(dt) / FrameTimeStep > std::fabs(strength) / DefaultStrength;
 }
 
 const NTurbulence::FieldPlugs& NTurbulence::fieldPlugs() {

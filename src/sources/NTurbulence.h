@@ -41,9 +41,12 @@ private:
 
     TurbulenceField& field();
     void step();
-    // What a strength the field cannot work with does, said once for each strength; eddiesHeld when
-    // the step left eddies where they stood although its time step and radius are numbers.
-    void reportStrength(double strength, bool eddiesHeld);
+    // What a strength or a time step the field cannot work with does, said once an episode;
+    // eddiesHeld when the step left eddies where they stood although its time step and radius
+    // are numbers.
+    void reportUnusableSettings(double strength, double dt, bool eddiesHeld);
+    // Whether the time step, rather than the strength, carried the held eddies that far.
+    static bool heldByTheTimeStep(double strength, double dt);
     void computeRlog();
     // The field as the plugs hold it now, kept in frozen_.
     const TurbulenceBoxField& takeField();

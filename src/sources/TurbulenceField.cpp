@@ -3,6 +3,7 @@
 #include "math/Mat3d.h"
 #include "math/Random.h"
 #include "math/SmoothKernel.h"
+#include "scene/PlugBounds.h"
 
 #include <GL/gl.h>
 
@@ -31,9 +32,14 @@ double faceFactor(double c, double repeat, double radiusSquared) {
     return 1.0;
 }
 
-bool withinNeighbourTiles(const Pnt3d& p) {
+// The steps from the first frame a clock takes to its last: more than any shot can play.
+constexpr double LongestShot = 2.0 * double(IntBound);
+
+// An eddy beyond its tile adds nothing to it, and the wrap brings it one tile nearer at every
+// step; one farther out than the longest shot has steps would be lost to every shot.
+bool withinReachOfAShot(const Pnt3d& p) {
     for (int a = 0; a < 3; ++a)
-        if (!(p[a] >= -1.0 && p[a] <= 2.0)) return false;
+        if (!(p[a] >= -LongestShot && p[a] <= 1.0 + LongestShot)) return false;
     return true;
 }
 
@@ -421,9 +427,8 @@ bool TurbulenceField::advanceEddy(TurbulenceEddy& eddy, double dt) const {
     const Pnt3d pos(wrappedOnce(moved[3].x), wrappedOnce(moved[3].y), wrappedOnce(moved[3].z));
     // A step or a field that is not a finite number (hand-set "dt", "strength" or "radius")
     // leaves the eddy as it was; so does a step so long that, wrapped once, it would leave the
-    // eddy beyond the tiles next to its own, where no image of it reaches the tile any more and
-    // the field would lose it for good.
-    if (!pos.isFinite() || !axis.isFinite() || !withinNeighbourTiles(pos)) return false;
+    // eddy farther out than the wrap brings it back within any shot, which would lose it for good.
+    if (!pos.isFinite() || !axis.isFinite() || !withinReachOfAShot(pos)) return false;
     eddy.axis = axis;
     eddy.pos = pos;
     return true;

@@ -46,8 +46,9 @@ public:
     // The field at a point of tile space [0, repeat]^3, faded to zero at its faces.
     TwistLog twistTiled(const Pnt3d& y, int repeat) const;
     // One explicit step of the eddies along their own flow, positions and axes in place; an eddy
-    // whose step is not finite, or would carry it out of reach of the tile, stays as it was.
-    // Returns how many stayed so.
+    // whose step is not finite, or would carry it farther from the tile than the wrap, a tile a
+    // step, brings it back within the frames a clock can count, stays as it was. Returns how
+    // many stayed so.
     int advance(double dt);
     // The eddy centres as points in the current colour and the tile's edges in black.
     void draw() const;

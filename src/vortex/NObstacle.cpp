@@ -594,16 +594,20 @@ void NObstacle::update() {
     povortices_->setDirty();
 }
 
-// The settings that take the obstacle's hold on the flow away, said once for each value: a radius
-// that is not finite gives its vortices no reach, and a zone that is not a number, or lies below
-// every number, leaves no place near the mesh where the vortex set holds the field still. (A zone
-// above every number holds it still everywhere, as any zone wide enough does.)
+// The settings that take the obstacle's hold on the flow away, each said when it goes out of what
+// the obstacle can act at and again only once it came back and went out anew: a radius that is
+// not finite gives its vortices no reach, and a zone that is not a number, or lies below every
+// number, leaves no place near the mesh where the vortex set holds the field still. (A zone above
+// every number holds it still everywhere, as any zone wide enough does.)
 void NObstacle::reportUnusableSettings() {
-    PlugLimits::finite(this, "radius", radius_->getDouble(), "the obstacle's vortices reach nothing, and turn no flow aside.");
+    const double radius = radius_->getDouble();
+    PlugLimits::outOnceAnEpisode(this, "radius", radius, !std::isfinite(radius),
+                                 "the obstacle's vortices reach nothing, and turn no flow aside.");
     for (Plug* zone : {safeZone_, smoothZone_}) {
         const double width = zone->getDouble();
-        if (!(width > -std::numeric_limits<double>::infinity()))
-            PlugLimits::finite(this, zone->name().c_str(), width, "the field is held still nowhere near the obstacle.");
+        PlugLimits::outOnceAnEpisode(this, zone->name().c_str(), width,
+                                     !(width > -std::numeric_limits<double>::infinity()),
+                                     "the field is held still nowhere near the obstacle.");
     }
 }
 

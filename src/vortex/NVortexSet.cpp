@@ -40,6 +40,9 @@ namespace {
 // a chunk, few enough to share a thousand rings evenly among the threads.
 constexpr int RingsPerChunk = 8;
 
+// The finest cell size the cache is meant to be given: its attribute's least.
+constexpr double LeastCellSize = 0.0001;
+
 BBox3d& boxOf(Plug* plug) { return static_cast<PlugBBox3d*>(plug)->value(); }
 
 // The box of points, grown from start; the zero box stays the start when there are none.
@@ -115,7 +118,7 @@ void NVortexSet::init() {
     Plug* nodeList = PlugNodeList::create(block);
     if (!block->addPlug(nodeList, "nodeList", false, false)) delete nodeList;
     block->addBool(false, "renderOctree", true, true);
-    block->addDouble(0.25, 0.0001, DoubleBound, "octreeResolution", true, true);
+    block->addDouble(0.25, LeastCellSize, DoubleBound, "octreeResolution", true, true);
     block->addVec3dRange(Vec3d(0.0, 0.0, -9.8), -DoubleBound, DoubleBound, "g", true, true);
 
     block->affects("f", "update");
@@ -147,7 +150,7 @@ void NVortexSet::init() {
     block->readsWithoutDirtying({"dt", "nodeList", "octree", "rlogNoisy"}, "jacNoisy");
     block->readsWithoutDirtying({"dt", "rlogOctree"}, "jacOctree");
     block->readsWithoutDirtying({"dt", "nodeList", "octree", "rlogTotal"}, "jacTotal");
-    block->readsWithoutDirtying({"nodeList", "octreeResolution"}, "octree");
+    block->readsWithoutDirtying({"dt", "nodeList", "octreeResolution"}, "octree");
     for (const auto& list : {std::pair<const char*, const char*>{"sp", "bboxSmoke"},
                              std::pair<const char*, const char*>{"spGPU", "bboxSmokeGPU"}})
         if (block->namedPlug(String(list.first)) != nullptr) {
@@ -604,34 +607,40 @@ void NVortexSet::tellFlungRing(DagNode* ring, DagNode* emitter) {
 }
 
 // A wind is the same everywhere: one that blows farther in a step than the widest lattice takes
-// all it reaches out of any lattice at once, however the scene stood. It is the one cause of a
-// scene too wide for the cache and of rings flung wider than the lattice, and is named for both,
-// once for its vector; found once a rebuild, and only when the cache has something to tell.
-bool NVortexSet::tellFlingingWind() {
-    if (!windLooked_) {
-        windLooked_ = true;
-        flingingWind_ = nullptr;
-        static const String windType("Wind");
-        const double widest = OctreeLattice::widestSide(octreeResolution_->getDouble());
-        const double dt = dt_->getDouble();
-        for (const FieldSources::Source& source : sources().direct()) {
-            if (source.node->typeName() != windType) continue;
-            const TwistLog& twist = source.rlog->getTwistLog();
-            // A length that overflows is infinite, and farther than any lattice.
-            if (twist.isFinite() && twist.v().length() * dt > widest) {
-                flingingWind_ = source.node;
-                windBlows_ = twist.v();
-                break;
-            }
+// all it reaches out of any lattice at once, however the scene stood. A cell size below the least
+// the set takes makes a lattice narrower than an ordinary wind's step by itself: a wind is held
+// against the lattice of that least, and flings only when its own step is the cause. Looked for at
+// every rebuild, so that a wind that blows within the lattice again has its case ended.
+void NVortexSet::lookForFlingingWind() {
+    flingingWind_ = nullptr;
+    static const String windType("Wind");
+    const double cellSize = octreeResolution_->getDouble();
+    const double widest = OctreeLattice::widestSide(cellSize < LeastCellSize ? LeastCellSize : cellSize);
+    const double dt = dt_->getDouble();
+    for (const FieldSources::Source& source : sources().direct()) {
+        if (source.node->typeName() != windType) continue;
+        const TwistLog& twist = source.rlog->getTwistLog();
+        // A length that overflows is infinite, and farther than any lattice.
+        if (!(twist.isFinite() && twist.v().length() * dt > widest)) {
+            PlugLimits::forget(source.node, "flings");
+        } else if (flingingWind_ == nullptr) {
+            flingingWind_ = source.node;
+            windBlows_ = twist.v();
         }
     }
+}
+
+// The flinging wind is the one cause of a scene too wide for the cache and of rings flung wider
+// than the lattice, and is named for both, once for as long as it flings, whatever it blows
+// meanwhile, and only when the cache has something to tell.
+bool NVortexSet::tellFlingingWind() {
     if (flingingWind_ == nullptr) return false;
-    PlugLimits::warnOnce(flingingWind_, "flings",
-                         ": it blows (" + PlugLimits::number(windBlows_.x) + ", " + PlugLimits::number(windBlows_.y) +
-                             ", " + PlugLimits::number(windBlows_.z) +
-                             "), farther in a step than the field cache's widest lattice; the cache covers where most "
-                             "of the field is asked for and leaves out the rings flung wider, and the field beyond it "
-                             "and theirs are summed directly.");
+    PlugLimits::warnOnceAnEpisode(flingingWind_, "flings",
+                                  ": it blows (" + PlugLimits::number(windBlows_.x) + ", " +
+                                      PlugLimits::number(windBlows_.y) + ", " + PlugLimits::number(windBlows_.z) +
+                                      "), farther in a step than the field cache's widest lattice; the cache covers "
+                                      "where most of the field is asked for and leaves out the rings flung wider, and "
+                                      "the field beyond it and theirs are summed directly.");
     return true;
 }
 
@@ -835,7 +844,8 @@ BBox3d NVortexSet::latticeBox(const BBox3d& box, double resolution) {
         if (wasTooWide) PlugLimits::forget(this, "octreeResolution");
         return box;
     }
-    if (!tellFlingingWind())
+    // A cell size below its least is a cause of its own, beside a wind that flings.
+    if (!tellFlingingWind() || resolution < LeastCellSize)
         PlugLimits::warnOnce(this, "octreeResolution",
                              ".octreeResolution makes the field cache's lattice too large for the scene: the cache "
                              "covers where most of the field is asked for, and the field beyond it is summed directly.");
@@ -863,7 +873,7 @@ void NVortexSet::buildOctree() {
     if (!octree) return;
     // Which rings the cache holds and which it leaves out, as they stand now: gathered once for
     // the lattice's box and its sampling.
-    windLooked_ = false;
+    lookForFlingingWind();
     collectRingSamples(ringSites_);
     reportLeftOutRings();
     const bool laid = layLattice(*octree, box, resolution);

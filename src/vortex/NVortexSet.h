@@ -129,9 +129,11 @@ private:
     // An emitter's ring flung wider than the lattice, named by its emitter: once for all its
     // rings, until one of them retires without having been flung (retiring).
     void tellFlungRing(DagNode* ring, DagNode* emitter);
-    // Whether a wind of the scene blows so hard that it takes what it reaches beyond the widest
-    // lattice in one step; if so it is named, once for how it blows, as the cause of what the
-    // cache would tell of its cell size or of flung rings.
+    // The first wind of the scene that blows so hard that it takes what it reaches beyond the
+    // widest lattice in one step, into flingingWind_; the others' cases end.
+    void lookForFlingingWind();
+    // Whether such a wind was found; if so it is named, once for as long as it flings, as the
+    // cause of what the cache would tell of its cell size or of flung rings.
     bool tellFlingingWind();
     void retiring(DagNode* ring);
     // The direct sum at every leaf created since the lattice was laid: the sources copied into a
@@ -242,7 +244,6 @@ private:
     std::vector<unsigned long long> flungRings_, stillFlung_;
     // The wind that blows beyond the widest lattice in one step, looked for once a rebuild, and
     // how it blows.
-    bool windLooked_ = false;
     DagNode* flingingWind_ = nullptr;
     Vec3d windBlows_;
     // The direct sum beyond a partial cache, as the frozen field asks it.

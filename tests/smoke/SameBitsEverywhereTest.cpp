@@ -9,6 +9,7 @@
 // and 8 threads. Every pass that shares the particles or the rings out over the worker pool is
 // in it.
 #include "FrameScene.h"
+#include "support/BitDigest.h"
 
 #include "graph/DagNode.h"
 #include "graph/Plug.h"
@@ -42,29 +43,8 @@ constexpr const char* ReportOnlyVariable = "CIRROVANE_FRAME_DIGESTS";
 constexpr const char* ReportPrefix = "frame digest: ";
 constexpr const char* WithoutFusedMultiplyAdd = "glibc.cpu.hwcaps=-AVX2,-FMA,-AVX512F,-FMA4";
 
-// FNV-1a over the bits of the numbers added.
-class Digest {
-public:
-    void add(double x) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &x, sizeof bits);
-        for (int i = 0; i < 8; ++i, bits >>= 8) value_ = (value_ ^ (bits & 0xFF)) * 0x100000001B3ULL;
-    }
-    void add(const double* x, int count) {
-        for (int i = 0; i < count; ++i) add(x[i]);
-    }
-    std::string text() const {
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(value_));
-        return hex;
-    }
-
-private:
-    std::uint64_t value_ = 0xCBF29CE484222325ULL;
-};
-
 std::string particlesDigest(const SmokeParticleList& particles) {
-    Digest d;
+    BitDigest d;
     for (const SmokeParticle& p : particles) {
         d.add(&p.position.x, 3);
         d.add(&p.velocity.x, 3);
@@ -81,7 +61,7 @@ std::string particlesDigest(const SmokeParticleList& particles) {
 std::string ringsDigest() {
     std::list<DagNode*> rings;
     DagNode::findNodeByPath(":VortexSet0")->findChildrenByType("VortexRing", rings);
-    Digest d;
+    BitDigest d;
     for (DagNode* ring : rings) {
         for (const char* samples : {"motionSamples", "textureSamples"})
             for (const Pnt3d& p : ring->getPnt3dArray(samples)) d.add(&p.x, 3);
@@ -96,7 +76,7 @@ std::string ringsDigest() {
 
 std::string cacheDigest() {
     TwistOctree& cache = *static_cast<PlugOctree*>(DagNode::findNodeByPath(":VortexSet0")->plug("octree"))->octree();
-    Digest d;
+    BitDigest d;
     long leaves = 0;
     cache.forEachLeaf([&](TwistOctree::Leaf& leaf) {
         ++leaves;

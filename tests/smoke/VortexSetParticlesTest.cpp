@@ -78,6 +78,27 @@ protected:
         }
         EXPECT_LT(nearBirth, positions.size() / 2);
     }
+    // A fresh scene of one source of each kind, their paths by kind: the smoke emitters of both
+    // particle systems ("smoke", "second smoke"), a ring emitter ("rings"), a noise, an obstacle
+    // about the emitters, without the baked matrix whose placing in every case would cost more
+    // than the rest, a turbulence box and a wind.
+    std::map<std::string, std::string> oneSourceOfEachKind() {
+        TearDown();
+        SetUp();
+        std::map<std::string, std::string> paths;
+        for (const auto& made : {std::pair<const char*, const char*>{"smoke", "SmokeGenerator"},
+                                 {"rings", "CurrentGenerator"}, {"noise", "Noise"},
+                                 {"second smoke", "SmokeGPUGenerator"}, {"obstacle", "Obstacle"},
+                                 {"turbulence", "Turbulence"}, {"wind", "Wind"}}) {
+            DagNode* node = run(std::string("new -type ") + made.second + " -path :");
+            EXPECT_NE(node, nullptr) << lastErrors;
+            if (node != nullptr) paths[made.first] = node->path().c_str();
+        }
+        DagNode* obstacle = node(paths["obstacle"].c_str());
+        obstacle->setString("meshfile", dataPath("obstacle.obs").c_str());
+        obstacle->setString("matrixfile", "");
+        return paths;
+    }
 };
 
 TEST_F(VortexSetParticles, TheSetBoundsAndSamplesItsCacheWhereTheParticlesAre) {
@@ -297,17 +318,15 @@ TEST_F(VortexSetParticles, ASourceAtAnyValueOfItsRangeStopsNothingAndIsNamedOnce
     }
 }
 
-// A scene of one source of each kind (the smoke emitters of both particle systems, a ring emitter,
-// a noise, an obstacle about the emitters, without the baked matrix whose placing in every case
-// would cost more than the rest, a turbulence box and a wind), one setting of one source given a
-// value the source cannot work with as it stands, played for 20 frames: the source acts,
-// flinging what it reaches, or stands, and one line names it and says why, beside at most one of
-// the field cache's own; never a line a frame or a ring, and every ring and particle keeps finite
-// state. Each of these took its source away without a word: a noise or turbulence strength, a
-// smoke emitter's frequency, an obstacle's radius or zone that is not a number or lies beyond
-// every number; a turbulence strength of 1e300 or 1e307 carried the eddies out of reach of their
-// tile, and with them its field. A wind of 1e200 was told as the field cache's cell size and as
-// the ring emitter whose rings it flung.
+// A scene of one source of each kind, one setting of one source given a value the source cannot
+// work with as it stands, played for 20 frames: the source acts, flinging what it reaches, or
+// stands, and one line names it and says why, beside at most one of the field cache's own; never a
+// line a frame or a ring, and every ring and particle keeps finite state. Each of these took its
+// source away without a word: a noise or turbulence strength, a smoke emitter's frequency, an
+// obstacle's radius or zone that is not a number or lies beyond every number; a turbulence
+// strength of 1e300 or 1e307 carried the eddies farther from their tile than the wrap brings them
+// back within any shot, and with them its field. A wind of 1e200 was told as the field cache's
+// cell size and as the ring emitter whose rings it flung.
 TEST_F(VortexSetParticles, ASourceSetBeyondWhatItCanWorkWithActsOrStandsAndIsNamedOnce) {
     const struct {
         const char* source;
@@ -329,20 +348,7 @@ TEST_F(VortexSetParticles, ASourceSetBeyondWhatItCanWorkWithActsOrStandsAndIsNam
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " " + c.setting + " " + c.value);
-        TearDown();
-        SetUp();
-        std::map<std::string, std::string> paths;
-        for (const auto& made : {std::pair<const char*, const char*>{"smoke", "SmokeGenerator"},
-                                 {"rings", "CurrentGenerator"}, {"noise", "Noise"},
-                                 {"second smoke", "SmokeGPUGenerator"}, {"obstacle", "Obstacle"},
-                                 {"turbulence", "Turbulence"}, {"wind", "Wind"}}) {
-            DagNode* node = run(std::string("new -type ") + made.second + " -path :");
-            ASSERT_NE(node, nullptr) << lastErrors;
-            paths[made.first] = node->path().c_str();
-        }
-        DagNode* obstacle = node(paths["obstacle"].c_str());
-        obstacle->setString("meshfile", dataPath("obstacle.obs").c_str());
-        obstacle->setString("matrixfile", "");
+        std::map<std::string, std::string> paths = oneSourceOfEachKind();
         const std::string source = paths[c.source];
         std::string said;
         capturedOutput([&] {
@@ -371,6 +377,94 @@ TEST_F(VortexSetParticles, ASourceSetBeyondWhatItCanWorkWithActsOrStandsAndIsNam
         } else {
             EXPECT_LT(farthest, 100.0);
         }
+    }
+}
+
+// In the scene of one source of each kind, a setting taken out of what its source can act at, then
+// to another value out of it, back, and out again: the source is named as it goes out, not while
+// it stays out whatever values it takes (a wind whose "src.x" follows the clock's frame blows
+// another way every frame), and again as it goes out after it came back. Each changed value was
+// named anew while the source stayed out, and a value named before was not named when it came
+// back.
+TEST_F(VortexSetParticles, ASourceIsNamedAsItGoesOutOfWhatItCanActAtAndNotWhileItStaysOut) {
+    const struct {
+        const char* source;
+        const char* setting;
+        const char* out;
+        const char* otherOut;
+        const char* back;
+        const char* linkedToTheFrame;  // a setting of the source that follows the clock's frame
+    } cases[] = {
+        {"noise", "strength", "inf", "-inf", "1", nullptr},
+        {"obstacle", "radius", "nan", "inf", "1", nullptr},
+        {"obstacle", "smoothZone", "nan", "-inf", "0.01", nullptr},
+        {"smoke", "freq", "nan", "-inf", "7", nullptr},
+        {"turbulence", "strength", "inf", "nan", "2", nullptr},
+        {"turbulence", "strength", "1e300", "2e300", "2", nullptr},
+        {"wind", "dst.z", "1e300", "2e300", "1", "src.x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + c.setting + " " + c.out);
+        std::map<std::string, std::string> paths = oneSourceOfEachKind();
+        const std::string source = paths[c.source];
+        auto setTo = [&](const char* value) {
+            Command::execute(String(("set -path " + source + "." + c.setting + " -value " + value).c_str()));
+        };
+        std::string said;
+        capturedOutput([&] {
+            testing::internal::CaptureStderr();
+            if (c.linkedToTheFrame != nullptr)
+                Command::execute(String(("connect -src :Clock0.fd -dst " + source + "." + c.linkedToTheFrame).c_str()));
+            for (int f = 0; f <= 11; ++f) {
+                if (f == 0 || f == 9) setTo(c.out);
+                if (f == 4) setTo(c.otherOut);
+                if (f == 7) setTo(c.back);
+                stepTo(f);
+            }
+            said = testing::internal::GetCapturedStderr();
+        });
+        EXPECT_EQ(linesStartingWith(said, "Warning: " + source + ".") + linesStartingWith(said, "Warning: " + source + ":"),
+                  2)
+            << said;
+        EXPECT_EQ(linesStartingWith(said, "Error: "), 0) << said;
+    }
+}
+
+// A wind that blows farther in a step than the field cache's widest lattice is named for the
+// lattice laid about part of the scene and for the rings left out; but a cell size below the least
+// the cache takes makes the lattice narrower than the step of an ordinary wind by itself, and is
+// named, with the emitter whose rings no lattice that narrow holds, as without the wind; and both
+// when both are so. The ordinary wind was named in the place of the cell size.
+TEST_F(VortexSetParticles, AWindIsNamedForTheLatticeOnlyWhereItsOwnStepIsTheCause) {
+    const struct {
+        const char* cellSize;
+        const char* windX;  // the wind blows (-windX, 0, 1)
+        bool windNamed, cellSizeNamed;
+    } cases[] = {{"1e-300", "0", false, true}, {"0.25", "1e200", true, false}, {"1e-300", "1e200", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cellSize) + " " + c.windX);
+        TearDown();
+        SetUp();
+        DagNode* emitter = run("new -type CurrentGenerator -path :");
+        DagNode* wind = run("new -type Wind -path :");
+        run("new -type SmokeGenerator -path :");
+        ASSERT_NE(emitter, nullptr);
+        ASSERT_NE(wind, nullptr);
+        for (int f = 0; f <= 5; ++f) stepTo(f);
+        testing::internal::CaptureStderr();
+        Command::execute(String((std::string("set -path :VortexSet0.octreeResolution -value ") + c.cellSize).c_str()));
+        Command::execute(String(("set -path " + std::string(wind->path().c_str()) + ".src.x -value " + c.windX).c_str()));
+        for (int f = 6; f <= 9; ++f) stepTo(f);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(linesStartingWith(said, "Warning: " + std::string(wind->path().c_str()) + ": it blows "),
+                  c.windNamed ? 1 : 0)
+            << said;
+        EXPECT_EQ(linesStartingWith(said, "Warning: :VortexSet0.octreeResolution makes the field cache's lattice"),
+                  c.cellSizeNamed ? 1 : 0)
+            << said;
+        EXPECT_EQ(linesStartingWith(said, "Warning: " + std::string(emitter->path().c_str()) + ".radius is 1: "),
+                  c.cellSizeNamed ? 1 : 0)
+            << said;
     }
 }
 

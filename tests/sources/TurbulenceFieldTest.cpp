@@ -146,35 +146,55 @@ TEST(TurbulenceFieldTest, EveryTileShowsTheSameEddiesFadedToNothingAtTheFaces) {
     expectTwistNear(nearFace.twistTiled(y, 1), nearFace.twistAt(y) * fade);
 }
 
-TEST(TurbulenceFieldTest, ALoneEddySpinsInPlaceADrivenOneWrapsOnceIntoTheTileAndOneDrivenOutOfReachStays) {
+// A pair of eddies in which the spin of the second about z drives the first out in +x and +z.
+TurbulenceField drivenPair(double strength) {
+    TurbulenceField pair;
+    pair.eddies = {{Pnt3d(0.99, 0.5, 0.5), Vec3d(1, 0, 0)}, {Pnt3d(0.99, 0.6, 0.5), Vec3d(0, 0, 1)}};
+    pair.radiusSquared = 0.04;
+    pair.strength = strength;
+    return pair;
+}
+
+// Each coordinate below 0 or above 1 taken one tile back.
+Pnt3d wrappedOnce(const Pnt3d& p) {
+    Pnt3d q = p;
+    for (int a = 0; a < 3; ++a) q[a] += q[a] < 0.0 ? 1.0 : q[a] > 1.0 ? -1.0 : 0.0;
+    return q;
+}
+
+TEST(TurbulenceFieldTest, ALoneEddySpinsInPlaceADrivenOneWrapsOnceAndOnlyOneDrivenBeyondEveryShotsReachStays) {
     TurbulenceField lone = oneEddy(Pnt3d(0.4, 0.5, 0.6), Vec3d(0, 0.6, 0.8), 0.3, 2.0);
     lone.advance(0.1);
     EXPECT_NEAR((lone.eddies[0].pos - Pnt3d(0.4, 0.5, 0.6)).length(), 0.0, 1e-12);
     EXPECT_NEAR((lone.eddies[0].axis - Vec3d(0, 0.6, 0.8)).length(), 0.0, 1e-9);
 
-    // An eddy at x = 0.99 carried in +x by the spin of a neighbour about z.
-    TurbulenceField pair;
-    pair.eddies = {{Pnt3d(0.99, 0.5, 0.5), Vec3d(1, 0, 0)}, {Pnt3d(0.99, 0.6, 0.5), Vec3d(0, 0, 1)}};
-    pair.radiusSquared = 0.04;
-    pair.strength = 50.0;
-    Pnt3d expected = pair.eddies[0].pos;
-    (pair.twistAt(expected) * 0.1).apply(expected);
-    ASSERT_GT(expected.x, 1.0);
-    EXPECT_EQ(pair.advance(0.1), 0);
-    EXPECT_NEAR(pair.eddies[0].pos.x, expected.x - 1.0, 1e-12);
-    EXPECT_NEAR(pair.eddies[0].pos.y, expected.y, 1e-12);
-    EXPECT_NEAR(pair.eddies[0].axis.length(), 1.0, 1e-12);
-
-    // Driven so hard that, wrapped once, they would lie beyond the tiles next to their own, where
-    // no image of theirs reaches the tile, both stay as they were, and are counted.
-    TurbulenceField hard;
-    hard.eddies = {{Pnt3d(0.99, 0.5, 0.5), Vec3d(1, 0, 0)}, {Pnt3d(0.99, 0.6, 0.5), Vec3d(0, 0, 1)}};
-    hard.radiusSquared = 0.04;
-    hard.strength = 1e300;
-    EXPECT_EQ(hard.advance(0.1), 2);
-    EXPECT_EQ(hard.eddies[0].pos, Pnt3d(0.99, 0.5, 0.5));
-    EXPECT_EQ(hard.eddies[1].pos, Pnt3d(0.99, 0.6, 0.5));
-    EXPECT_EQ(hard.eddies[1].axis, Vec3d(0, 0, 1));
+    // Driven out of the tile, an eddy is wrapped once, however far out that leaves it: beyond
+    // the tiles next to its own it adds nothing to the tile, and the wrap brings it one tile
+    // nearer a step. Only where it would lie farther out than the steps of the longest shot
+    // (the frames a clock counts, some 4.3e9) would it be lost for good: there both stay as they
+    // were, and are counted.
+    const double longestShot = 2.0 * 2147483647.0;
+    const struct {
+        double strength;
+        bool held;
+    } cases[] = {{50.0, false}, {5e6, false}, {1e12, false}, {1e13, true}, {1e300, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strength);
+        TurbulenceField pair = drivenPair(c.strength);
+        Pnt3d expected = pair.eddies[0].pos;
+        (pair.twistAt(expected) * 0.1).apply(expected);
+        ASSERT_GT(expected.x, 1.0);
+        ASSERT_EQ(c.held, expected.x - 1.0 > 1.0 + longestShot);
+        EXPECT_EQ(pair.advance(0.1), c.held ? 2 : 0);
+        if (c.held) {
+            EXPECT_EQ(pair.eddies[0].pos, Pnt3d(0.99, 0.5, 0.5));
+            EXPECT_EQ(pair.eddies[1].pos, Pnt3d(0.99, 0.6, 0.5));
+            EXPECT_EQ(pair.eddies[1].axis, Vec3d(0, 0, 1));
+        } else {
+            EXPECT_EQ(pair.eddies[0].pos, wrappedOnce(expected));
+            EXPECT_NEAR(pair.eddies[0].axis.length(), 1.0, 1e-12);
+        }
+    }
 
     // Without a field nothing moves, a coordinate exactly 1 included.
     TurbulenceField still = oneEddy(Pnt3d(1.0, 0.0, 0.5), Vec3d(0, 0, 1), 0.3, 0.0);

@@ -1,4 +1,5 @@
 #include "SourcesTestRoot.h"
+#include "support/BitDigest.h"
 #include "support/GLFeedback.h"
 #include "support/GLTestContext.h"
 #include "support/TwistExpect.h"
@@ -22,6 +23,20 @@
 #include <vector>
 
 namespace {
+
+// The bits of every eddy, position and axis, in order.
+std::string eddyBits(const TurbulenceField& field) {
+    BitDigest digest;
+    for (const TurbulenceEddy& e : field.eddies) {
+        digest.add(&e.pos.x, 3);
+        digest.add(&e.axis.x, 3);
+    }
+    return digest.text();
+}
+
+// What a step did with the eddies: held them where they were, moved them, or either (a box
+// without a field).
+enum class EddiesAfter { Held, Moved, Either };
 
 void expectSameEddies(const TurbulenceField& actual, const TurbulenceField& expected) {
     ASSERT_EQ(actual.eddies.size(), expected.eddies.size());
@@ -295,3 +310,83 @@ TEST_F(TurbulenceTest, DrawingShowsTheBoxAndTheEddiesOfOneTileExceptInRenderMode
 }
 
 }  // namespace
+
+// Steps strong or long enough to carry eddies beyond the tiles next to their own, but not so far
+// that the wrap, a tile a step, would not bring them back within a shot: the eddies move as that
+// single wrap moves them, to the last bit (the digests are of the eddies as the box left them
+// before any eddy was ever held), and nothing is said. The box held eddies at each of these, with
+// a line that named the strength.
+TEST_F(TurbulenceTest, EddiesTheWrapBringsBackWithinAShotMoveAsEverAndNothingIsSaid) {
+    const std::string box = turbulence->path().c_str();
+    const struct {
+        const char* strength;
+        double dt;
+        int lastFrame;  // steps: frame 0 and those from 2 on
+        const char* bits;
+    } cases[] = {{"100", 1.0 / 24.0, 20, "d9f0e377dce641b6"},
+                 {"1000", 1.0 / 24.0, 4, "7999f95f5719e48f"},
+                 {"2", 10.0, 4, "bd3c203109824f4a"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.strength << " " << c.dt);
+        run("set -path " + box + ".strength -value " + c.strength);
+        clock->setDouble("dt", c.dt);
+        Random::srand(5);
+        ::testing::internal::CaptureStderr();
+        updateAt(0);
+        for (int f = 2; f <= c.lastFrame; ++f) updateAt(f);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(eddyBits(field()), c.bits);
+    }
+}
+
+// A step that would carry eddies farther out than any shot could bring them back holds them and
+// says so when it begins, naming the setting that made the step so long (the strength, or the
+// clock's time step); not again while it lasts, whatever the settings become, and again once the
+// box acted and it began anew. Set back, the box acts again at once. A strength that is not finite
+// is said the same way. The line came once for every value, and not again for a value said before.
+TEST_F(TurbulenceTest, AStepThatWouldLoseEddiesForGoodHoldsThemAndIsSaidOnceAnEpisode) {
+    const std::string box = turbulence->path().c_str();
+    const double frame = 1.0 / 24.0;
+    const std::string heldLine = " would carry eddies so far from their tile in a step that the wrap, a tile a step, "
+                                 "would bring them back in no shot; those stand where they are, and the field "
+                                 "flings what it reaches.\n";
+    const struct {
+        const char* strength;
+        double dt;
+        EddiesAfter eddies;
+        std::string said;  // after the box's path
+    } steps[] = {
+        {"1e300", frame, EddiesAfter::Held, ".strength is 1e+300: its field" + heldLine},
+        {"3e300", frame, EddiesAfter::Held, ""},
+        {"1e301", frame, EddiesAfter::Held, ""},
+        {"2", frame, EddiesAfter::Moved, ""},
+        {"1e300", frame, EddiesAfter::Held, ".strength is 1e+300: its field" + heldLine},
+        {"2", frame, EddiesAfter::Moved, ""},
+        {"2", 1e300, EddiesAfter::Held, ": its time step, :Clock0.dt, is 1e+300, so its field" + heldLine},
+        {"2", 2e300, EddiesAfter::Held, ""},
+        {"2", frame, EddiesAfter::Moved, ""},
+        {"inf", frame, EddiesAfter::Either, ".strength is inf; the turbulence box induces no field.\n"},
+        {"nan", frame, EddiesAfter::Either, ""},
+        {"2", frame, EddiesAfter::Moved, ""},
+        {"-inf", frame, EddiesAfter::Either, ".strength is -inf; the turbulence box induces no field.\n"},
+    };
+    updateAt(0);
+    int f = 2;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(::testing::Message() << s.strength << " " << s.dt << " at frame " << f);
+        run("set -path " + box + ".strength -value " + s.strength);
+        clock->setDouble("dt", s.dt);
+        const TurbulenceField before = field();
+        ::testing::internal::CaptureStderr();
+        updateAt(f++);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), s.said.empty() ? "" : "Warning: " + box + s.said);
+        if (s.eddies == EddiesAfter::Moved) {
+            EXPECT_NE(eddyBits(field()), eddyBits(before));
+            const TwistLog t = rlogAt(Pnt3d(0.3, 0.4, 0.6));
+            EXPECT_TRUE(t.isFinite());
+            EXPECT_NE(t, TwistLog::zero());
+        } else if (s.eddies == EddiesAfter::Held) {
+            expectSameEddies(field(), before);
+        }
+    }
+}
